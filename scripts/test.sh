@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer + UndefinedBehaviorSanitizer and
+# -Werror, runs every test under a virtual X server, runs each fuzzer for a short while on a
+# corpus made by the project's own writers, and builds and briefly runs the benchmarks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+
+bash scripts/deps.sh
+
+echo "== sanitizer build and tests"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_WERROR=ON -DPLAYER_SANITIZE=ON
+cmake --build build/asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+export SDL_AUDIODRIVER=dummy
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== fuzzing (${fuzz_seconds}s each)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF -DPLAYER_WERROR=ON
+cmake --build build/fuzz -j "$jobs"
+unset ASAN_OPTIONS
+pids=()
+for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  corpus=build/fuzz/corpus/$name
+  rm -rf "$corpus" && mkdir -p "$corpus"
+  # Each fuzz target writes its own seeds (valid files made by our writers) when asked.
+  FUZZ_WRITE_SEEDS="$corpus" "$fuzzer" -runs=0 >/dev/null 2>&1 || true
+  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/$name-" "$corpus" > "build/fuzz/$name.log" 2>&1 &
+  pids+=("$!:$name")
+done
+status=0
+for entry in "${pids[@]}"; do
+  pid=${entry%%:*}; name=${entry#*:}
+  if wait "$pid"; then
+    echo "$name: $(grep -E 'stat::number_of_executed_units' "build/fuzz/$name.log" | tail -1)"
+  else
+    echo "$name FAILED"; tail -60 "build/fuzz/$name.log"; status=1
+  fi
+done
+[ $status -eq 0 ] || exit $status
+
+echo "== benchmarks (build and a short run)"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAYER_WERROR=ON \
+  -DPLAYER_TESTS=OFF -DPLAYER_BENCHMARKS=ON
+cmake --build build/release -j "$jobs"
+for bench in build/release/benchmarks/*/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "-- $(basename "$bench")"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --benchmark_min_time=0.01 \
+    --benchmark_filter="${BENCH_FILTER:-.}" > "build/release/$(basename "$bench").txt" 2>&1 \
+    || { cat "build/release/$(basename "$bench").txt"; exit 1; }
+done
+echo "benchmarks ran"
