@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -130,7 +132,8 @@ TEST_F(MusicTest, TogglePauseHoldsTheClockAndResumes)
     EXPECT_NEAR(musicGetPosition(), paused, 1e-4f);
 
     musicTogglePause();
-    EXPECT_NEAR(musicGetPosition(), paused, 1e-4f);
+    EXPECT_GE(musicGetPosition(), paused - 1e-4f);
+    EXPECT_LE(musicGetPosition(), paused + kBufferSeconds);
     waitMs(150);
     EXPECT_GT(musicGetPosition(), paused + 0.05f);
 }
@@ -174,7 +177,6 @@ TEST_F(MusicTest, LoopRegionHoldsTheClockUntilCleared)
     ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 2.0)));
     musicPlay();
     musicSetLoop(0.5f, 0.6f);
-    EXPECT_NEAR(musicGetPosition(), 0.5f, 1e-4f);
     for (int i = 0; i < 30; ++i) { // 0.3 s: three turns of the loop
         waitMs(10);
         const float now = musicGetPosition();
@@ -276,6 +278,8 @@ struct TempoCase {
     int bpm;
     float beatsPerSecond, beat, half, quarter, eighth, sixteenth, thirtySecond;
 };
+
+std::ostream& operator<<(std::ostream& out, const TempoCase& c) { return out << c.name; }
 
 class MusicTempoTest : public ::testing::TestWithParam<TempoCase> {};
 

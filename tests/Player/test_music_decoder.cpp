@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -20,6 +22,8 @@ struct DecodeCase {
     const char* name;
     Tone tone;
 };
+
+std::ostream& operator<<(std::ostream& out, const DecodeCase& c) { return out << c.name; }
 
 // Frequency from the zero crossings of the left channel, away from the edges.
 double measuredFrequency(const Audio::Pcm& pcm)
@@ -82,6 +86,8 @@ struct BadCase {
     std::vector<uint8_t> (*make)();
     const char* error;
 };
+
+std::ostream& operator<<(std::ostream& out, const BadCase& c) { return out << c.name; }
 
 std::vector<uint8_t> mp3File() { return encode({Codec::Mp3, 1000.0, 1.0, 44100, 2}); }
 std::vector<uint8_t> oggFile() { return encode({Codec::Ogg, 1000.0, 1.0, 44100, 2}); }

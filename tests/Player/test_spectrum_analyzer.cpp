@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,8 @@ struct ToneCase {
     int band;
     double amplitude;
 };
+
+std::ostream& operator<<(std::ostream& out, const ToneCase& c) { return out << c.name; }
 
 class SpectrumToneTest : public ::testing::TestWithParam<ToneCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,8 @@ struct PlayCase {
     int frames;
     Segments expected; // runs of frame numbers; -1 runs are silence
 };
+
+std::ostream& operator<<(std::ostream& out, const PlayCase& c) { return out << c.name; }
 
 class StreamPlayTest : public ::testing::TestWithParam<PlayCase> {};
 
