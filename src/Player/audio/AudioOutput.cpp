@@ -43,13 +43,11 @@ bool AudioOutput::openWith(const char* driver)
     want.samples = kBufferFrames;
     want.callback = fillBuffer;
     want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); // SDL converts to the device
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); // SDL converts to the device
     if (!device_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    bufferFrames_ = have.samples;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }

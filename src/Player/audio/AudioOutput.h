@@ -25,7 +25,6 @@ public:
     // Stops the callback, then closes the device. Safe when not open.
     void close();
     bool isOpen() const { return device_ != 0; }
-    int bufferFrames() const { return bufferFrames_; }
 
     // Blocks the callback while alive (a no-op without a device).
     class Lock {
@@ -50,7 +49,6 @@ private:
     bool openWith(const char* driver);
 
     uint32_t device_ = 0;
-    int bufferFrames_ = kBufferFrames;
     Stream* stream_ = nullptr;
 };
 

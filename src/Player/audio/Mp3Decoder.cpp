@@ -20,8 +20,10 @@ using Handle = std::unique_ptr<mpg123_handle, HandleDelete>;
 
 Handle openDecoder()
 {
-    static const int initialised = mpg123_init(); // a no-op on current versions
-    int error = initialised;
+    static const int initResult = mpg123_init(); // older libraries need it once
+    if (initResult != MPG123_OK)
+        throw std::runtime_error(std::string("MP3: no decoder: ") + mpg123_plain_strerror(initResult));
+    int error = MPG123_OK;
     Handle handle(mpg123_new(nullptr, &error));
     if (!handle)
         throw std::runtime_error(std::string("MP3: no decoder: ") + mpg123_plain_strerror(error));
