@@ -119,6 +119,11 @@ TEST_F(MusicTest, SeekLandsWithinOneBuffer)
         EXPECT_FALSE(musicSeek(bad)) << bad;
         EXPECT_GE(musicGetPosition(), 2.0f - 1e-4f) << "a refused seek moved the music";
     }
+    // The accepted seek is still the remembered place: toggling goes back to it.
+    waitMs(150);
+    ASSERT_GT(musicGetPosition(), 2.05f);
+    musicTogglePause();
+    EXPECT_LE(musicGetPosition(), 2.0f + kBufferSeconds);
 }
 
 TEST_F(MusicTest, TogglePauseHoldsTheClockAndResumes)
@@ -241,6 +246,27 @@ TEST_F(MusicTest, WithoutMusicEverythingIsHarmless)
     EXPECT_EQ(musicGetLength(), 0.0f);
     const float* spectrum = musicGetSpectrum();
     EXPECT_TRUE(std::all_of(spectrum, spectrum + kMusicSpectrumSize, [](float v) { return v == 0.0f; }));
+}
+
+TEST_F(MusicTest, InitAndFreePairUpAndFreeKeepsTheResource)
+{
+    musicInit(); // a second init keeps the open device
+    const Core::Ref<Core::Resource> music = toneResource(Codec::Mp3, 1.0);
+    ASSERT_TRUE(musicLoad(music));
+    musicPlay();
+    musicFree();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(music->getRefCount(), 2) << "the music resource is kept until the next load";
+    EXPECT_EQ(musicGetPosition(), 0.0f);
+    EXPECT_EQ(musicGetLength(), 0.0f);
+    musicFree(); // harmless twice
+
+    musicInit(); // the module starts again
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 1.0)));
+    EXPECT_EQ(music->getRefCount(), 1);
+    musicPlay();
+    waitMs(150);
+    EXPECT_GT(musicGetPosition(), 0.05f);
 }
 
 TEST_F(MusicTest, SpectrumOutlivesTheMusic)
