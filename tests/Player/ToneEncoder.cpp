@@ -80,7 +80,8 @@ std::vector<uint8_t> encodeOgg(const Tone& tone, const std::vector<int16_t>& pcm
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state os;
-    ogg_stream_init(&os, 12345);
+    // A serial of its own per tone, so that tones can be chained into one stream.
+    ogg_stream_init(&os, static_cast<int>(tone.frequencyHz) * 1000 + tone.sampleRate / 100 + tone.channels);
 
     std::vector<uint8_t> out;
     ogg_packet header, headerComment, headerCode;

@@ -80,6 +80,19 @@ TEST(DecodeMp3, KeepsTheExactLengthAndIgnoresATrailingTag)
     EXPECT_EQ(Audio::decodeMusic(bytes.data(), bytes.size()).frames(), 44100u);
 }
 
+std::vector<uint8_t> joined(std::vector<uint8_t> first, const std::vector<uint8_t>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(DecodeOgg, PlaysChainedStreamsOneAfterTheOther)
+{
+    const std::vector<uint8_t> bytes =
+        joined(encode({Codec::Ogg, 1000.0, 0.5, 44100, 2}), encode({Codec::Ogg, 500.0, 0.25, 44100, 2}));
+    EXPECT_EQ(Audio::decodeMusic(bytes.data(), bytes.size()).frames(), 33075u);
+}
+
 // Bad input: slices and patches of one valid file of each kind, and foreign bytes.
 struct BadCase {
     const char* name;
@@ -116,6 +129,12 @@ const BadCase kBadCases[] = {
     {"OggCutInHeaders", [] { return cut(oggFile(), 100); }, "Ogg Vorbis: cannot open the stream"},
     {"OggCutMidway", [] { return cut(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
     {"OggLastByteMissing", [] { return cut(oggFile(), oggFile().size() - 1); }, "Ogg Vorbis: truncated"},
+    {"OggChainedRatesDiffer",
+     [] { return joined(encode({Codec::Ogg, 1000.0, 0.3, 44100, 2}), encode({Codec::Ogg, 500.0, 0.3, 22050, 2})); },
+     "Ogg Vorbis: the format changes midway (2 channels at 44100 Hz, then 2 channels at 22050 Hz)"},
+    {"Mp3RatesDiffer",
+     [] { return joined(encode({Codec::Mp3, 1000.0, 0.3, 44100, 2}), encode({Codec::Mp3, 500.0, 0.3, 32000, 2})); },
+     "MP3: the format changes midway"},
     {"OggHeaderDamaged", [] { return flipped(oggFile(), 40); }, "Ogg Vorbis: cannot open the stream"},
     {"OggAudioDamaged", [] { return flipped(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
 };

@@ -122,6 +122,9 @@ Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
     const ogg_int64_t expectedFrames = ov_pcm_total(&vorbis.file, -1);
     if (expectedFrames <= 0)
         throw std::runtime_error("Ogg Vorbis: truncated stream or no audio (no final page found)");
+    // Opening a chain can leave the reader past a short first stream; start at the start.
+    if (ov_raw_seek(&vorbis.file, 0) != 0)
+        throw std::runtime_error("Ogg Vorbis: cannot go back to the start of the stream");
 
     PcmConverter converter("Ogg Vorbis", maxSeconds);
     int16_t buffer[8192];
