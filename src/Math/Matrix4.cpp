@@ -316,9 +316,17 @@ Matrix4& Matrix4::placeAt(Matrix4& out, const Vector3& position, const Vector3& 
 {
     const Vector3 f = (target - position).normalize();
     const Vector3 u = (up - f * f.dot(up)).normalize();
-    const Quaternion q(Vector3(0, 0, -1), Vector3(0, 1, 0), f, u);
     Matrix4 rotation, move;
-    q.inverse().toMatrix4(rotation); // toMatrix4 holds the transposed rotation
+    if (f.dot(f) != 0 && u.dot(u) != 0) {
+        // The rotation taking (0, 0, -1) to f and (0, 1, 0) to u, built from the
+        // frame directly: columns (f x u, u, -f).
+        basis(rotation, f.cross(u), u, -f);
+    } else {
+        // No frame (target at the position, or up along the view): the quaternion
+        // construction still yields a rotation, with whatever roll it picks.
+        const Quaternion q(Vector3(0, 0, -1), Vector3(0, 1, 0), f, u);
+        q.inverse().toMatrix4(rotation); // toMatrix4 holds the transposed rotation
+    }
     return out = translation(move, position) * rotation;
 }
 

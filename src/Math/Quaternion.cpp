@@ -70,7 +70,10 @@ void Quaternion::setRotationArc(const Vector3& from, const Vector3& to)
             seed = Vector3(0, 0, 1);
         setAxisAngle(kPi, (seed - a * a.dot(seed)).normalize());
     } else {
-        setAxisAngle(std::acos(d), a.cross(b).normalize());
+        // atan2 of sine and cosine is acos(d) without acos's loss of precision
+        // near ±1 (small and near-half turns).
+        const Vector3 axis = a.cross(b);
+        setAxisAngle(std::atan2(axis.length(), d), axis);
     }
 }
 

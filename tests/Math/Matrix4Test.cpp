@@ -296,3 +296,25 @@ TEST(Matrix4, ProjectionInversesUndoProjections)
     Matrix4::perspectiveInverse(pi, 70, 16.0f / 9, 0.1f, 1000);
     EXPECT_TRUE(near(p * pi, identity4(), 1e-4f));
 }
+
+TEST(Matrix4, PlacementWithoutFrameIsStillRigid)
+{
+    // Up along the view direction, or the target at the position, leaves no frame
+    // to build; the result must still be a rotation plus the position.
+    struct Case {
+        Vector3 target, up;
+    } cases[] = {{Vector3(0, 5, 0), Vector3(0, 1, 0)}, {Vector3(1, 2, 3), Vector3(0, 1, 0)}};
+    for (const Case& c : cases) {
+        Matrix4 place, view;
+        Matrix4::placeAt(place, Vector3(1, 2, 3), c.target, c.up);
+        Matrix4::viewFrom(view, Vector3(1, 2, 3), c.target, c.up);
+        Matrix4 rotation = place;
+        rotation.at(0, 3) = rotation.at(1, 3) = rotation.at(2, 3) = 0;
+        EXPECT_TRUE(near(rotation.transpose() * rotation, identity4(), 1e-5f));
+        EXPECT_TRUE(near(place * Vector3(), Vector3(1, 2, 3), 1e-6f));
+        EXPECT_TRUE(near(view * place, identity4(), 1e-5f));
+    }
+    Matrix4 place;
+    Matrix4::placeAt(place, Vector3(), Vector3(0, 5, 0), Vector3(0, 1, 0));
+    EXPECT_TRUE(near(place * Vector3(0, 0, -1), Vector3(0, 1, 0), 1e-5f)); // still looks at the target
+}
