@@ -52,27 +52,27 @@ public:
                                Matrix4::FrameLayout layout = Matrix4::FrameLayout::PKQ);
     static Matrix3& lookAt(Matrix3& out, const Vector3& eye, const Vector3& target, const Vector3& p);
 
+    // 2-D affine transform: (m00·x + m01·y + m02, m10·x + m11·y + m12); both operand
+    // orders. Hidden friends read m_ directly so stores into vectors are known not
+    // to touch the matrix.
+    friend Vector2 operator*(const Matrix3& m, const Vector2& v)
+    {
+        return {m.m_[0] * v.x + m.m_[1] * v.y + m.m_[2], m.m_[3] * v.x + m.m_[4] * v.y + m.m_[5]};
+    }
+    friend Vector2 operator*(const Vector2& v, const Matrix3& m) { return m * v; }
+
+    // Row i dotted with v; both operand orders.
+    friend Vector3 operator*(const Matrix3& m, const Vector3& v)
+    {
+        return {m.m_[0] * v.x + m.m_[1] * v.y + m.m_[2] * v.z, m.m_[3] * v.x + m.m_[4] * v.y + m.m_[5] * v.z,
+                m.m_[6] * v.x + m.m_[7] * v.y + m.m_[8] * v.z};
+    }
+    friend Vector3 operator*(const Vector3& v, const Matrix3& m) { return m * v; }
+
 private:
     static Matrix3 upper(const Matrix4& m);
 
     float m_[9];
 };
-
-// 2-D affine transform: (m00·x + m01·y + m02, m10·x + m11·y + m12); both operand orders.
-inline Vector2 operator*(const Matrix3& m, const Vector2& v)
-{
-    const float* e = m.data();
-    return {e[0] * v.x + e[1] * v.y + e[2], e[3] * v.x + e[4] * v.y + e[5]};
-}
-inline Vector2 operator*(const Vector2& v, const Matrix3& m) { return m * v; }
-
-// Row i dotted with v; both operand orders.
-inline Vector3 operator*(const Matrix3& m, const Vector3& v)
-{
-    const float* e = m.data();
-    return {e[0] * v.x + e[1] * v.y + e[2] * v.z, e[3] * v.x + e[4] * v.y + e[5] * v.z,
-            e[6] * v.x + e[7] * v.y + e[8] * v.z};
-}
-inline Vector3 operator*(const Vector3& v, const Matrix3& m) { return m * v; }
 
 } // namespace Math

@@ -113,29 +113,26 @@ public:
     static Matrix4& perspectiveInverse(Matrix4& out, float fovY, float aspect, float n, float f);
     static Matrix4& ortho(Matrix4& out, float l, float r, float b, float t, float n, float f);
 
+    // Point transform: rows 0-2 dotted with (x, y, z, 1); row 3 is ignored, no
+    // division by w. Both operand orders mean the same. (Hidden friends reading m_
+    // directly let the compiler see that stores into vectors never touch the matrix.)
+    friend Vector3 operator*(const Matrix4& m, const Vector3& v)
+    {
+        return {m.m_[0] * v.x + m.m_[1] * v.y + m.m_[2] * v.z + m.m_[3], m.m_[4] * v.x + m.m_[5] * v.y + m.m_[6] * v.z + m.m_[7],
+                m.m_[8] * v.x + m.m_[9] * v.y + m.m_[10] * v.z + m.m_[11]};
+    }
+    friend Vector3 operator*(const Vector3& v, const Matrix4& m) { return m * v; }
+
+    friend Vector4 operator*(const Matrix4& m, const Vector4& v)
+    {
+        return {m.m_[0] * v.x + m.m_[1] * v.y + m.m_[2] * v.z + m.m_[3] * v.w, m.m_[4] * v.x + m.m_[5] * v.y + m.m_[6] * v.z + m.m_[7] * v.w,
+                m.m_[8] * v.x + m.m_[9] * v.y + m.m_[10] * v.z + m.m_[11] * v.w,
+                m.m_[12] * v.x + m.m_[13] * v.y + m.m_[14] * v.z + m.m_[15] * v.w};
+    }
+    friend Vector4 operator*(const Vector4& v, const Matrix4& m) { return m * v; }
+
 private:
     float m_[16];
 };
-
-// Point transform: rows 0-2 dotted with (x, y, z, 1); row 3 is ignored, no division
-// by w. Both operand orders mean the same.
-inline Vector3 operator*(const Matrix4& m, const Vector3& v)
-{
-    const float* e = m.data();
-    return {e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3],
-            e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7],
-            e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11]};
-}
-inline Vector3 operator*(const Vector3& v, const Matrix4& m) { return m * v; }
-
-inline Vector4 operator*(const Matrix4& m, const Vector4& v)
-{
-    const float* e = m.data();
-    return {e[0] * v.x + e[1] * v.y + e[2] * v.z + e[3] * v.w,
-            e[4] * v.x + e[5] * v.y + e[6] * v.z + e[7] * v.w,
-            e[8] * v.x + e[9] * v.y + e[10] * v.z + e[11] * v.w,
-            e[12] * v.x + e[13] * v.y + e[14] * v.z + e[15] * v.w};
-}
-inline Vector4 operator*(const Vector4& v, const Matrix4& m) { return m * v; }
 
 } // namespace Math
