@@ -75,4 +75,10 @@ private:
     float m_[9];
 };
 
+// Namespace-scope declarations of the hidden friends, so Math::operator* names them too.
+Vector2 operator*(const Matrix3& m, const Vector2& v);
+Vector2 operator*(const Vector2& v, const Matrix3& m);
+Vector3 operator*(const Matrix3& m, const Vector3& v);
+Vector3 operator*(const Vector3& v, const Matrix3& m);
+
 } // namespace Math

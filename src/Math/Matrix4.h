@@ -135,4 +135,10 @@ private:
     float m_[16];
 };
 
+// Namespace-scope declarations of the hidden friends, so Math::operator* names them too.
+Vector3 operator*(const Matrix4& m, const Vector3& v);
+Vector3 operator*(const Vector3& v, const Matrix4& m);
+Vector4 operator*(const Matrix4& m, const Vector4& v);
+Vector4 operator*(const Vector4& v, const Matrix4& m);
+
 } // namespace Math

@@ -80,3 +80,13 @@ TEST(Matrix3, TransformsVectorsAndPoints2D)
     EXPECT_TRUE(near(frame * Vector3(1, 0, 0), Vector3(0, 1, 0), 0));
     EXPECT_TRUE(near(Matrix3::identity(frame), Matrix3(), 0));
 }
+
+TEST(Matrix3, TransformsNamedByQualifiedOperator)
+{
+    Matrix3 move;
+    Matrix3::translation(move, 3, 4, 1);
+    Matrix4 t;
+    Matrix4::translation(t, 1, 2, 3);
+    EXPECT_TRUE(near(Math::operator*(move, Vector2(1, 1)), Vector2(4, 5), 0));
+    EXPECT_TRUE(near(Math::operator*(Vector3(1, 1, 1), t), Vector3(2, 3, 4), 0));
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 
@@ -139,6 +140,9 @@ struct WrapCase {
     const char* name;
     float lo, hi, v, expected;
 };
+
+// Readable test names in CTest instead of a byte dump.
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class WrapTest : public testing::TestWithParam<WrapCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <random>
+#include <ostream>
 #include <string>
 
 
@@ -132,6 +133,9 @@ struct BoxCase {
     Vector3 centre;
     bool visible;
 };
+
+// Readable test names in CTest instead of a byte dump.
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class FrustumBoxTest : public testing::TestWithParam<BoxCase> {};
 
