@@ -28,6 +28,7 @@ struct LayoutCase {
     DDSFile file;
     Kind kind;
     int32_t format;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 DDSFile withMips(DDSFile file, uint32_t mips)
@@ -178,6 +179,7 @@ struct BrokenCase {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> damage;
     const char* message; // start of the expected error text
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)

@@ -63,6 +63,7 @@ struct PackingCase {
     std::vector<uint8_t> stored;  // bytes of one pixel
     uint32_t value;               // packed value of those bytes
     std::vector<uint8_t> written; // bytes that setPixel(0x11223344) stores
+    friend void PrintTo(const PackingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Packing : public testing::TestWithParam<PackingCase> {};
