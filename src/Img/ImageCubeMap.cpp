@@ -18,9 +18,10 @@ void ImageCubeMap::setFace(int index, const Core::Ref<Image>& face)
 {
     if (index < 0 || index >= faceCount)
         throw std::runtime_error("CubeMap face index " + std::to_string(index) + " out of range");
-    if (!face || typeid(*face) != typeid(Image2D))
+    const Image* candidate = face.get();
+    if (!candidate || typeid(*candidate) != typeid(Image2D))
         throw std::runtime_error("CubeMap can only use 2D images");
-    const auto& side = static_cast<const Image2D&>(*face);
+    const auto& side = static_cast<const Image2D&>(*candidate);
     if (width_ == 0 || height_ == 0)
         setSize(side.getWidth(), side.getHeight(), side.getFormat());
     if (side.getWidth() != width_ || side.getHeight() != height_)
