@@ -20,7 +20,21 @@ public:
 
     // 1 for RED..INTENSITY, 2 for LUMINANCE_ALPHA, 3 for RGB/BGR, 4 for RGBA/BGRA,
     // 0 for the compressed formats and any number outside the table.
-    static int32_t getBytesPerPixel(int32_t format);
+    static constexpr int32_t getBytesPerPixel(int32_t format)
+    {
+        switch (format) {
+        case 0: case 1: case 2: case 3: case 4: case 5: // RED .. INTENSITY
+            return 1;
+        case 6: // LUMINANCE_ALPHA
+            return 2;
+        case 7: case 9: // RGB, BGR
+            return 3;
+        case 8: case 10: // RGBA, BGRA
+            return 4;
+        default:
+            return 0;
+        }
+    }
 
 private:
     std::string name_;

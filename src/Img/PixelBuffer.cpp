@@ -35,20 +35,4 @@ void PixelBuffer::setPixel(size_t index, int32_t format, uint32_t value)
     store(data_.get() + index * static_cast<size_t>(bytesPerPixel_), bytesPerPixel_, value);
 }
 
-uint32_t PixelBuffer::load(const uint8_t* bytes, int32_t bytesPerPixel)
-{
-    uint32_t value = 0;
-    for (int32_t i = 0; i < bytesPerPixel; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-void PixelBuffer::store(uint8_t* bytes, int32_t bytesPerPixel, uint32_t value)
-{
-    for (int32_t i = bytesPerPixel - 1; i >= 0; --i) {
-        bytes[i] = static_cast<uint8_t>(value);
-        value >>= 8;
-    }
-}
-
 } // namespace Img

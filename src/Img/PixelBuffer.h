@@ -24,8 +24,21 @@ public:
     uint32_t getPixel(size_t index) const;
     void setPixel(size_t index, int32_t format, uint32_t value); // ignored above BGRA
 
-    static uint32_t load(const uint8_t* bytes, int32_t bytesPerPixel);
-    static void store(uint8_t* bytes, int32_t bytesPerPixel, uint32_t value);
+    // The packing of one pixel: bytes in memory order, the first most significant.
+    static uint32_t load(const uint8_t* bytes, int32_t bytesPerPixel)
+    {
+        uint32_t value = 0;
+        for (int32_t i = 0; i < bytesPerPixel; ++i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+    static void store(uint8_t* bytes, int32_t bytesPerPixel, uint32_t value)
+    {
+        for (int32_t i = bytesPerPixel - 1; i >= 0; --i) {
+            bytes[i] = static_cast<uint8_t>(value);
+            value >>= 8;
+        }
+    }
 
 private:
     int32_t bytesPerPixel_ = 0;

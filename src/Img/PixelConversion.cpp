@@ -15,13 +15,34 @@ uint32_t bytes4(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3)
     return (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
 }
 
-template <class Convert>
-void convertRow(const uint8_t* source, int channels, int32_t format, uint8_t* destination,
-                uint32_t count, Convert convert)
+// Converts a row with the format fixed at compile time, so the per-pixel conversion and
+// the byte stores fold into straight-line code; `convert(pixel, format)` gives the value.
+template <int32_t Format, class Convert>
+void convertRowAs(const uint8_t* source, int channels, uint8_t* destination, uint32_t count, Convert convert)
 {
-    const int32_t bytesPerPixel = Image::getBytesPerPixel(format);
+    constexpr int32_t bytesPerPixel = Image::getBytesPerPixel(Format);
     for (uint32_t x = 0; x < count; ++x, source += channels, destination += bytesPerPixel)
-        PixelBuffer::store(destination, bytesPerPixel, convert(source));
+        PixelBuffer::store(destination, bytesPerPixel, convert(source, Format));
+}
+
+template <class Convert>
+void convertRow(const uint8_t* source, int channels, int32_t format, uint8_t* destination, uint32_t count,
+                Convert convert)
+{
+    switch (format) {
+    case RED: return convertRowAs<RED>(source, channels, destination, count, convert);
+    case GREEN: return convertRowAs<GREEN>(source, channels, destination, count, convert);
+    case BLUE: return convertRowAs<BLUE>(source, channels, destination, count, convert);
+    case ALPHA: return convertRowAs<ALPHA>(source, channels, destination, count, convert);
+    case LUMINANCE: return convertRowAs<LUMINANCE>(source, channels, destination, count, convert);
+    case INTENSITY: return convertRowAs<INTENSITY>(source, channels, destination, count, convert);
+    case LUMINANCE_ALPHA: return convertRowAs<LUMINANCE_ALPHA>(source, channels, destination, count, convert);
+    case RGB: return convertRowAs<RGB>(source, channels, destination, count, convert);
+    case RGBA: return convertRowAs<RGBA>(source, channels, destination, count, convert);
+    case BGR: return convertRowAs<BGR>(source, channels, destination, count, convert);
+    case BGRA: return convertRowAs<BGRA>(source, channels, destination, count, convert);
+    default: return; // no single pixels to store
+    }
 }
 
 } // namespace
@@ -88,15 +109,18 @@ uint32_t convertRGBPixel(const uint8_t* pixel, int32_t format)
 
 void convertPNGRow(const uint8_t* source, int channels, int32_t format, uint8_t* destination, uint32_t count)
 {
-    const bool hasAlpha = channels == 4;
-    convertRow(source, channels, format, destination, count,
-               [&](const uint8_t* pixel) { return convertPixel(pixel, hasAlpha, format); });
+    if (channels == 4)
+        convertRow(source, 4, format, destination, count,
+                   [](const uint8_t* pixel, int32_t f) { return convertPixel(pixel, true, f); });
+    else
+        convertRow(source, 3, format, destination, count,
+                   [](const uint8_t* pixel, int32_t f) { return convertPixel(pixel, false, f); });
 }
 
 void convertJPEGRow(const uint8_t* source, int32_t format, uint8_t* destination, uint32_t count)
 {
     convertRow(source, 3, format, destination, count,
-               [&](const uint8_t* pixel) { return convertRGBPixel(pixel, format); });
+               [](const uint8_t* pixel, int32_t f) { return convertRGBPixel(pixel, f); });
 }
 
 } // namespace Img
