@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace ImgTest {
@@ -23,6 +24,14 @@ inline Core::Ref<Core::Resource> makeResource(const std::string& name, const std
 inline Core::Ref<Core::Resource> makeResource(const std::string& name, const std::string& text)
 {
     return makeResource(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// True when the object is exactly a T (not a subclass).
+template <class T, class U>
+bool hasExactType(const Core::Ref<U>& ref)
+{
+    const U* object = ref.get();
+    return object && typeid(*object) == typeid(T);
 }
 
 // Names TEST_P cases after their `name` field.

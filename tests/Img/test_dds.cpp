@@ -74,14 +74,14 @@ TEST_P(DDSLayout, StoredBytesLandUnchangedInTheRightImage)
 
     switch (c.kind) {
     case Kind::Row: {
-        ASSERT_EQ(typeid(*image), typeid(Image1D));
+        ASSERT_TRUE(ImgTest::hasExactType<Image1D>(image));
         const auto& row = static_cast<const Image1D&>(*image);
         EXPECT_EQ(row.getWidth(), w);
         EXPECT_EQ(0, std::memcmp(row.getData(), pixels.data(), pixels.size()));
         break;
     }
     case Kind::Picture: {
-        ASSERT_EQ(typeid(*image), typeid(Image2D));
+        ASSERT_TRUE(ImgTest::hasExactType<Image2D>(image));
         const auto& picture = static_cast<const Image2D&>(*image);
         EXPECT_EQ(picture.getWidth(), w);
         EXPECT_EQ(picture.getHeight(), h);
@@ -89,7 +89,7 @@ TEST_P(DDSLayout, StoredBytesLandUnchangedInTheRightImage)
         break;
     }
     case Kind::Volume: {
-        ASSERT_EQ(typeid(*image), typeid(Image3D));
+        ASSERT_TRUE(ImgTest::hasExactType<Image3D>(image));
         const auto& vol = static_cast<const Image3D&>(*image);
         EXPECT_EQ(vol.getWidth(), w);
         EXPECT_EQ(vol.getHeight(), h);
@@ -98,7 +98,7 @@ TEST_P(DDSLayout, StoredBytesLandUnchangedInTheRightImage)
         break;
     }
     case Kind::Cube: {
-        ASSERT_EQ(typeid(*image), typeid(ImageCubeMap));
+        ASSERT_TRUE(ImgTest::hasExactType<ImageCubeMap>(image));
         const auto& cubeMap = static_cast<const ImageCubeMap&>(*image);
         EXPECT_EQ(cubeMap.getWidth(), w);
         const uint64_t faceBytes = ImgTest::ddsFaceSize(c.file);
@@ -106,7 +106,7 @@ TEST_P(DDSLayout, StoredBytesLandUnchangedInTheRightImage)
         for (int k = 0; k < 6; ++k) {
             const Core::Ref<Image> face = cubeMap.getFace(k);
             ASSERT_TRUE(face) << "face " << k;
-            ASSERT_EQ(typeid(*face), typeid(Image2D));
+            ASSERT_TRUE(ImgTest::hasExactType<Image2D>(face));
             const auto& side = static_cast<const Image2D&>(*face);
             EXPECT_EQ(side.getFormat(), c.format);
             EXPECT_EQ(0, std::memcmp(side.getData(), pixels.data() + k * faceBytes, level0)) << "face " << k;
@@ -151,7 +151,7 @@ TEST(DDSReader, TheFileDecidesWhateverTheLoaderSlotAndFormat)
     ImageLoaderDDS loader;
     for (const Core::Ref<Image>& image :
          {loader.load1D(resource, RGBA), loader.load2D(resource, LUMINANCE), loader.load3D(resource, 99)}) {
-        ASSERT_EQ(typeid(*image), typeid(Image2D));
+        ASSERT_TRUE(ImgTest::hasExactType<Image2D>(image));
         EXPECT_EQ(image->getFormat(), DXT1);
         EXPECT_EQ(static_cast<Image2D&>(*image).getWidth(), 256);
     }
@@ -162,7 +162,7 @@ TEST(DDSReader, CubeFlagInTheFirstCapsFieldIsNotACubeMap)
     std::vector<uint8_t> bytes = ImgTest::encodeDDS(makeDDS(4, 4, "", 32, 64));
     bytes[108 + 1] |= 0x02; // 0x200 in caps, not caps2
     const Core::Ref<Image> image = readDDS(ImgTest::makeResource("t.dds", bytes));
-    EXPECT_EQ(typeid(*image), typeid(Image2D));
+    EXPECT_TRUE(ImgTest::hasExactType<Image2D>(image));
 }
 
 TEST(DDSReader, PitchAndLinearSizeAreNotConsulted)

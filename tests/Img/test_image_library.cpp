@@ -87,7 +87,7 @@ TEST_F(Library, LoadsNamesAndKeepsTheImage)
     EXPECT_EQ(library().findImage("pic.png"), image);
 
     const Core::Ref<Image> row = library().load1DFromResource(makeResource("row.png", pngBytes()), RGBA);
-    EXPECT_EQ(typeid(*row), typeid(Image1D));
+    EXPECT_TRUE(ImgTest::hasExactType<Image1D>(row));
     EXPECT_FALSE(library().load3DFromResource(makeResource("vol.png", pngBytes()), RGB));
     EXPECT_EQ(library().getImages().size(), 2u);
 }
