@@ -139,6 +139,52 @@ bool storesRowsAsDecoded(int channels, int32_t format)
     return format == RGBA || format == BGRA;
 }
 
+// Where decoded rows go: `rows` rows of `width` pixels in `format`, row 0 first.
+struct RowTarget {
+    uint8_t* pixels;
+    size_t rows;
+    size_t rowBytes; // width times the format's bytes per pixel
+    int32_t format;
+    bool direct; // libpng's rows already are the format's bytes
+};
+
+// libpng fills an interlaced picture pass by pass, so every row is decoded before any
+// row is complete.
+bool readInterlaced(png_structp png, const PNGLayout& layout, const RowTarget& target)
+{
+    std::unique_ptr<uint8_t[]> decoded;
+    uint8_t* rows = target.pixels;
+    if (!target.direct || target.rows < layout.height) {
+        decoded.reset(new uint8_t[size_t(layout.height) * layout.rowBytes]);
+        rows = decoded.get();
+    }
+    std::vector<png_bytep> rowPointers(layout.height);
+    for (size_t y = 0; y < rowPointers.size(); ++y)
+        rowPointers[y] = rows + y * layout.rowBytes;
+    if (!guarded(png, [&] { png_read_image(png, rowPointers.data()); }))
+        return false;
+    if (decoded)
+        for (size_t y = 0; y < target.rows; ++y)
+            convertPNGRow(rowPointers[y], layout.channels, target.format, target.pixels + y * target.rowBytes,
+                          layout.width);
+    return true;
+}
+
+// Rows of a non-interlaced picture arrive complete, one at a time; later rows stay unread.
+bool readSequential(png_structp png, const PNGLayout& layout, const RowTarget& target)
+{
+    std::unique_ptr<uint8_t[]> decoded(target.direct ? nullptr : new uint8_t[layout.rowBytes]);
+    for (size_t y = 0; y < target.rows; ++y) {
+        uint8_t* destination = target.pixels + y * target.rowBytes;
+        png_bytep row = target.direct ? destination : decoded.get();
+        if (!guarded(png, [&] { png_read_row(png, row, nullptr); }))
+            return false;
+        if (!target.direct)
+            convertPNGRow(row, layout.channels, target.format, destination, layout.width);
+    }
+    return true;
+}
+
 Core::Ref<Image> decodePNG(const Core::Ref<Core::Resource>& resource, int32_t format, bool firstRowOnly)
 {
     const int32_t bytesPerPixel = Image::getBytesPerPixel(format);
@@ -156,44 +202,16 @@ Core::Ref<Image> decodePNG(const Core::Ref<Core::Resource>& resource, int32_t fo
         return nullptr;
     if (!guarded(png, [&] { setUpTransformations(png, reader.info, layout); }))
         return nullptr;
-    const size_t width = layout.width, height = layout.height;
-    const int channels = layout.channels;
-    if ((channels != 3 && channels != 4) || layout.rowBytes != width * size_t(channels))
+    const size_t width = layout.width;
+    if ((layout.channels != 3 && layout.channels != 4) || layout.rowBytes != width * size_t(layout.channels))
         return nullptr;
 
-    const size_t rows = firstRowOnly ? 1 : height;
-    const size_t pixelRowBytes = width * size_t(bytesPerPixel);
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[rows * pixelRowBytes]);
-    const bool direct = storesRowsAsDecoded(channels, format);
-
-    if (layout.passes > 1) {
-        // libpng fills an interlaced picture pass by pass, so every row is decoded
-        // before any row is complete.
-        std::unique_ptr<uint8_t[]> decoded;
-        uint8_t* target = pixels.get();
-        if (!direct || firstRowOnly) {
-            decoded.reset(new uint8_t[height * layout.rowBytes]);
-            target = decoded.get();
-        }
-        std::vector<png_bytep> rowPointers(height);
-        for (size_t y = 0; y < height; ++y)
-            rowPointers[y] = target + y * layout.rowBytes;
-        if (!guarded(png, [&] { png_read_image(png, rowPointers.data()); }))
-            return nullptr;
-        if (target != pixels.get())
-            for (size_t y = 0; y < rows; ++y)
-                convertPNGRow(rowPointers[y], channels, format, pixels.get() + y * pixelRowBytes, layout.width);
-    } else {
-        std::unique_ptr<uint8_t[]> decoded(direct ? nullptr : new uint8_t[layout.rowBytes]);
-        for (size_t y = 0; y < rows; ++y) {
-            uint8_t* destination = pixels.get() + y * pixelRowBytes;
-            png_bytep row = direct ? destination : decoded.get();
-            if (!guarded(png, [&] { png_read_row(png, row, nullptr); }))
-                return nullptr;
-            if (!direct)
-                convertPNGRow(row, channels, format, destination, layout.width);
-        }
-    }
+    const size_t rows = firstRowOnly ? 1 : size_t(layout.height);
+    const size_t rowBytes = width * size_t(bytesPerPixel);
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[rows * rowBytes]);
+    const RowTarget target{pixels.get(), rows, rowBytes, format, storesRowsAsDecoded(layout.channels, format)};
+    if (!(layout.passes > 1 ? readInterlaced(png, layout, target) : readSequential(png, layout, target)))
+        return nullptr;
 
     if (firstRowOnly) {
         Core::Ref<Image1D> image(new Image1D());
@@ -201,7 +219,7 @@ Core::Ref<Image> decodePNG(const Core::Ref<Core::Resource>& resource, int32_t fo
         return image;
     }
     Core::Ref<Image2D> image(new Image2D());
-    image->setData(int32_t(width), int32_t(height), format, std::move(pixels));
+    image->setData(int32_t(width), int32_t(layout.height), format, std::move(pixels));
     return image;
 }
 
