@@ -5,8 +5,11 @@
 // targets are not kept here.
 #pragma once
 
+#include "Math/Matrix4.h"
+#include "Math/Vector3.h"
 #include "Rend/ColoredVertex.h"
 #include "Rend/WindowSettings.h"
+#include "Vis/Frustum.h"
 
 #include <cstdint>
 #include <memory>
@@ -103,10 +106,30 @@ public:
 
     // Matrices: 0 projection, 1 model-view, 2 texture; other values are ignored.
     void setMatrixMode(int mode);
-    void popMatrix();
+    void pushMatrix(const Math::Matrix4& m);  // multiplies the GL matrix by m, keeps m as the model matrix
+    void popMatrix();                         // the model matrix stays as it is
+    const Math::Matrix4& getModelMatrix() const { return modelMatrix; }
 
+    // Loads the camera's projection and view (both the identity without a camera), then
+    // rebuilds the frustum and the view axes from them.
     void setCamera(SG::Camera* newCamera);
     SG::Camera* getCamera() const { return camera; }
+    const Math::Matrix4& getViewMatrix() const { return viewMatrix; }
+    const Math::Matrix4& getProjectionMatrix() const { return projectionMatrix; }
+    const Math::Vector3& getViewRight() const { return viewRight; }
+    const Math::Vector3& getViewUp() const { return viewUp; }
+    const Math::Vector3& getViewBackward() const { return viewBackward; }
+
+    // The view volume of the current GL projection and model-view, normals pointing in.
+    void computeFrustum(Vis::Frustum& out) const;
+    void computeFrustumFromCamera(Vis::Frustum& out) const;
+    // The volume of a perspective view built from its corners: eye position, world Y and
+    // Z axes (Z is the viewing direction), vertical field of view in degrees, width / height.
+    static Vis::Frustum perspectiveFrustum(const Math::Vector3& position, const Math::Vector3& axisY,
+                                           const Math::Vector3& axisZ, float fieldOfViewDeg,
+                                           float aspect, float nearDistance, float farDistance);
+    Vis::Frustum& getFrustum() { return frustum; }
+    const Vis::Frustum& getFrustum() const { return frustum; }
 
     void disableLightUnit(int unit);
     void removeAllLights();
@@ -129,6 +152,10 @@ private:
     int32_t lightSlotCount = 0;    // light units in use, set on first use by the scene drawing
     int32_t textureUnitCount = 0;  // found by run, at most kMaxTextureUnits
     SG::Camera* camera = nullptr;  // not owned
+    Math::Vector3 viewRight, viewUp, viewBackward;  // world axes of the view, kept by setCamera
+    Math::Matrix4 viewMatrix, projectionMatrix;      // row by row, kept by setCamera
+    Math::Matrix4 modelMatrix;                       // the last one given to pushMatrix
+    Vis::Frustum frustum;                            // of the current camera
 
     std::vector<SG::Light*> lightSlots;  // not owned; entry i holds light unit i
     uint32_t lightSlotBits = 0;          // bit i set while slot i holds a light

@@ -1,4 +1,4 @@
-// Renderer: window size, viewport, clearing, matrices, statistics and the scratch vertex buffer.
+// Renderer: window size, viewport, clearing, model matrix, statistics and the scratch vertex buffer.
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>
@@ -102,6 +102,13 @@ void Renderer::setMatrixMode(int mode)
     static const GLenum modes[] = {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE};
     if (mode >= 0 && mode < 3)
         glMatrixMode(modes[mode]);
+}
+
+void Renderer::pushMatrix(const Math::Matrix4& m)
+{
+    glPushMatrix();
+    glMultMatrixf(m.transpose().data());  // OpenGL reads column by column
+    modelMatrix = m;
 }
 
 void Renderer::popMatrix()

@@ -108,6 +108,7 @@ TEST(FrameLoop, CallsInitResizeThenIdleAndDisplayUntilQuitThenExit)
 {
     RecordingApp app;
     app.quitOnIdle(3);
+    app.initHook = [](RecordingApp& a) { a.reserveVertexBuffer(64); };
     app.run();
 
     // The quit inside the third onIdle closes the window at once (onExit), the current
@@ -117,6 +118,7 @@ TEST(FrameLoop, CallsInitResizeThenIdleAndDisplayUntilQuitThenExit)
                    "idle", "exit", "display"}));
     EXPECT_EQ(app.swaps, 3);
     expectReleased(app);
+    EXPECT_EQ(app.getVertexCapacity(), 0u) << "shutdown frees the scratch vertices";
 }
 
 TEST(FrameLoop, ClockStartsAfterStartUpAndAdvancesEachFrame)

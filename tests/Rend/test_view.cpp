@@ -2,8 +2,11 @@
 #include "Rend/GLTest.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 namespace {
@@ -184,7 +187,9 @@ TEST_P(VertexBufferFlush, CountsThePrimitivesOfItsMode)
 INSTANTIATE_TEST_SUITE_P(Modes, VertexBufferFlush, testing::ValuesIn(kPrimitives),
                          [](const auto& c) { return std::string(c.param.name); });
 
-TEST_F(GLTest, FlushedVerticesAreDrawnWithTheirColoursAndLeaveNoArrayEnabled)
+class VertexBuffer : public GLTest {};
+
+TEST_F(VertexBuffer, FlushedVerticesAreDrawnWithTheirColoursAndLeaveNoArrayEnabled)
 {
     Rend::Renderer& r = renderer();
     r.setClearColor(0, 0, 0, 1);
@@ -210,6 +215,154 @@ TEST_F(GLTest, FlushedVerticesAreDrawnWithTheirColoursAndLeaveNoArrayEnabled)
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+}
+
+// Row-by-row matrix from GL's current one.
+Math::Matrix4 glMatrix(GLenum which)
+{
+    GLfloat c[16];
+    glGetFloatv(which, c);
+    Math::Matrix4 m;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            m.at(row, col) = c[col * 4 + row];
+    return m;
+}
+
+void expectPlaneNear(const Math::Plane& actual, const Math::Plane& expected, const char* which)
+{
+    EXPECT_NEAR(actual.a, expected.a, 1e-4) << which;
+    EXPECT_NEAR(actual.b, expected.b, 1e-4) << which;
+    EXPECT_NEAR(actual.c, expected.c, 1e-4) << which;
+    EXPECT_NEAR(actual.d, expected.d, 1e-5 * std::max(1.0f, std::abs(expected.d))) << which;
+}
+
+const char* const kPlaneNames[] = {"left", "right", "top", "bottom", "near", "far"};
+
+void expectFrustumNear(const Vis::Frustum& actual, const Vis::Frustum& expected)
+{
+    for (int i = 0; i < Vis::Frustum::PlaneCount; ++i)
+        expectPlaneNear(actual.getPlane(i), expected.getPlane(i), kPlaneNames[i]);
+}
+
+class Matrices : public GLTest {};
+
+TEST_F(Matrices, PushMatrixHandsGLTheTransposeAndKeepsTheRowMatrix)
+{
+    Math::Matrix4 m;
+    Math::Matrix4::translation(m, 1, 2, 3);
+    m.at(0, 1) = 0.5f;  // not symmetric, so a missing transpose shows
+    renderer().pushMatrix(m);
+    GLfloat c[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, c);
+    EXPECT_EQ(c[12], 1.0f);
+    EXPECT_EQ(c[13], 2.0f);
+    EXPECT_EQ(c[14], 3.0f);
+    EXPECT_EQ(c[4], 0.5f);  // column 1, row 0
+    EXPECT_EQ(c[1], 0.0f);
+
+    renderer().popMatrix();
+    glGetFloatv(GL_MODELVIEW_MATRIX, c);
+    EXPECT_EQ(c[12], 0.0f);
+    EXPECT_EQ(renderer().getModelMatrix().get(0, 3), 1.0f) << "popMatrix keeps the model matrix";
+    EXPECT_EQ(renderer().getModelMatrix().get(0, 1), 0.5f);
+}
+
+TEST_F(Matrices, IdentityMatricesGiveTheClipCubeWithInwardNormals)
+{
+    Vis::Frustum f;
+    renderer().computeFrustum(f);
+    Vis::Frustum cube;
+    cube.setPlane(Vis::Frustum::Left, Math::Plane(1, 0, 0, 1));
+    cube.setPlane(Vis::Frustum::Right, Math::Plane(-1, 0, 0, 1));
+    cube.setPlane(Vis::Frustum::Top, Math::Plane(0, -1, 0, 1));
+    cube.setPlane(Vis::Frustum::Bottom, Math::Plane(0, 1, 0, 1));
+    cube.setPlane(Vis::Frustum::Near, Math::Plane(0, 0, 1, 1));
+    cube.setPlane(Vis::Frustum::Far, Math::Plane(0, 0, -1, 1));
+    expectFrustumNear(f, cube);
+}
+
+TEST_F(Matrices, FrustumCombinesProjectionAndModelView)
+{
+    // An orthographic box x in [-2, 2], y in [-1, 1], z in [-10, -0.5], seen from a
+    // camera moved 5 along +x (the model-view shifts the world by -5).
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-2, 2, -1, 1, 0.5, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(-5, 0, 0);
+    Vis::Frustum f;
+    renderer().computeFrustum(f);
+
+    Vis::Frustum box;
+    box.setPlane(Vis::Frustum::Left, Math::Plane(1, 0, 0, -3));
+    box.setPlane(Vis::Frustum::Right, Math::Plane(-1, 0, 0, 7));
+    box.setPlane(Vis::Frustum::Top, Math::Plane(0, -1, 0, 1));
+    box.setPlane(Vis::Frustum::Bottom, Math::Plane(0, 1, 0, 1));
+    box.setPlane(Vis::Frustum::Near, Math::Plane(0, 0, -1, -0.5f));
+    box.setPlane(Vis::Frustum::Far, Math::Plane(0, 0, 1, 10));
+    expectFrustumNear(f, box);
+    EXPECT_TRUE(f.containsPoint({5, 0, -1}));
+    EXPECT_FALSE(f.containsPoint({0, 0, -1}));
+}
+
+TEST_F(Matrices, PerspectiveFrustumFromCornersMatchesTheOneFromGLMatrices)
+{
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(60, 4.0 / 3.0, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    Vis::Frustum fromMatrices;
+    renderer().computeFrustum(fromMatrices);
+
+    // GL's camera sits at the origin, up along +y, looking along -z.
+    const Vis::Frustum fromCorners =
+        Rend::Renderer::perspectiveFrustum({0, 0, 0}, {0, 1, 0}, {0, 0, -1}, 60, 4.0f / 3.0f, 1, 100);
+    expectFrustumNear(fromCorners, fromMatrices);
+
+    // And placed elsewhere: at (0, 0, 10) looking along +x, what lies ahead is inside.
+    const Vis::Frustum moved =
+        Rend::Renderer::perspectiveFrustum({0, 0, 10}, {0, 0, 1}, {1, 0, 0}, 60, 1, 1, 100);
+    EXPECT_TRUE(moved.containsPoint({50, 0, 10}));
+    EXPECT_FALSE(moved.containsPoint({-5, 0, 10}));
+    EXPECT_FALSE(moved.containsPoint({150, 0, 10}));
+    EXPECT_FALSE(moved.containsPoint({50, 0, 60}));
+}
+
+TEST_F(Matrices, NoCameraLoadsIdentityAndRebuildsFrustumAndAxes)
+{
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-2, 2, -1, 1, 0.5, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glRotatef(90, 0, 0, 1);
+    renderer().setCamera(nullptr);
+
+    Math::Matrix4 identity;
+    Math::Matrix4::identity(identity);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX).data()[i], identity.data()[i]);
+        EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX).data()[i], identity.data()[i]);
+        EXPECT_EQ(renderer().getViewMatrix().data()[i], identity.data()[i]);
+        EXPECT_EQ(renderer().getProjectionMatrix().data()[i], identity.data()[i]);
+    }
+    Vis::Frustum cube;
+    renderer().computeFrustum(cube);
+    expectFrustumNear(renderer().getFrustum(), cube);
+    EXPECT_EQ(renderer().getViewRight().x, 1.0f);
+    EXPECT_EQ(renderer().getViewUp().y, 1.0f);
+    EXPECT_EQ(renderer().getViewBackward().z, 1.0f);
+    EXPECT_EQ(renderer().getCamera(), nullptr);
+}
+
+TEST_F(Matrices, ResizeWithoutACameraLeavesTheMatricesAlone)
+{
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-2, 2, -1, 1, 0.5, 10);
+    glMatrixMode(GL_MODELVIEW);
+    const Math::Matrix4 before = glMatrix(GL_PROJECTION_MATRIX);
+    renderer().setWindowSize(320, 240);
+    renderer().setViewport(0, 0, 100, 100);
+    renderer().resetViewport();
+    EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX).get(0, 0), before.get(0, 0));
+    renderer().setWindowSize(640, 480);
 }
 
 } // namespace
