@@ -1,7 +1,13 @@
 // The Core classes, registered under their plain class names.
 #include "Core/ClassRegistry.h"
+#include "Core/EnumVariable.h"
+#include "Core/FloatVariable.h"
+#include "Core/IntegerVariable.h"
 #include "Core/Property.h"
 #include "Core/Resource.h"
+#include "Core/SEL.h"
+#include "Core/StringVariable.h"
+#include "Core/VariableMap.h"
 
 namespace Core {
 
@@ -11,6 +17,13 @@ void ClassRegistry::registerCoreClasses()
     registerClass<IntegerProperty>("IntegerProperty");
     registerClass<StringProperty>("StringProperty");
     registerClass<Resource>("Resource");
+
+    registerClass<FloatVariable>("FloatVariable");
+    registerClass<IntegerVariable>("IntegerVariable");
+    registerClass<EnumVariable>("EnumVariable");
+    registerClass<StringVariable>("StringVariable");
+    registerClass<VariableMap>("VariableMap");
+    registerClass<SEL>("SEL");
 }
 
 } // namespace Core

@@ -14,7 +14,7 @@ public:
     virtual ~Value() = default;
 };
 
-class IntegerValue : public Value {
+class IntegerValue final : public Value {
 public:
     int32_t getValue() const { return value_; }
     void setValue(int32_t value) { value_ = value; }
@@ -23,7 +23,7 @@ private:
     int32_t value_ = 0;
 };
 
-class FloatValue : public Value {
+class FloatValue final : public Value {
 public:
     float getValue() const { return value_; }
     void setValue(float value) { value_ = value; }
@@ -33,7 +33,7 @@ private:
 };
 
 // The chosen entry of an enumeration: its name and its value.
-class EnumValue : public Value {
+class EnumValue final : public Value {
 public:
     int32_t getValue() const { return value_; }
     const std::string& getName() const { return name_; }
@@ -48,7 +48,7 @@ private:
     int32_t value_ = 0;
 };
 
-class StringValue : public Value {
+class StringValue final : public Value {
 public:
     const std::string& getValue() const { return value_; }
     void setValue(const std::string& value) { value_ = value; }
