@@ -85,8 +85,10 @@ Ref<Streamable> ClassRegistry::readObject(std::istream& in)
 
 void ClassRegistry::writeObject(std::ostream& out, const Ref<Streamable>& object)
 {
-    const std::type_info& type = typeid(*object.get()); // throws std::bad_typeid on null
-    writeString(out, className(type));
+    if (!object)
+        throw std::bad_typeid();
+    Streamable& target = *object;
+    writeString(out, className(typeid(target)));
     object->write(out);
 }
 

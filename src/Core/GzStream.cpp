@@ -158,13 +158,25 @@ std::streamsize gzfilebuf::showmanyc()
     return 0;
 }
 
+int gzfilebuf::read_file(char* to, unsigned size)
+{
+    const int got = gzread(file_, to, size);
+    if (got <= 0) {
+        int error = Z_OK;
+        gzerror(file_, &error);
+        if (got < 0 || (error != Z_OK && error != Z_STREAM_END))
+            corrupt_ = true;
+    }
+    return got;
+}
+
 gzfilebuf::int_type gzfilebuf::underflow()
 {
     if (gptr() && gptr() < egptr())
         return traits_type::to_int_type(*gptr());
     if (!is_open() || !(io_mode_ & std::ios::in))
         return traits_type::eof();
-    const int got = gzread(file_, buffer_, static_cast<unsigned>(buffer_size_));
+    const int got = read_file(buffer_, static_cast<unsigned>(buffer_size_));
     if (got <= 0) {
         setg(buffer_, buffer_, buffer_);
         return traits_type::eof();
@@ -192,7 +204,7 @@ std::streamsize gzfilebuf::xsgetn(char* s, std::streamsize n)
         return done;
     while (done < n) {
         const std::streamsize want = n - done < INT_MAX ? n - done : INT_MAX;
-        const int got = gzread(file_, s + done, static_cast<unsigned>(want));
+        const int got = read_file(s + done, static_cast<unsigned>(want));
         if (got <= 0)
             break;
         done += got;

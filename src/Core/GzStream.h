@@ -23,6 +23,8 @@ public:
     gzfilebuf* attach(int fd, std::ios::openmode mode);
     gzfilebuf* close();
     int setcompression(int level, int strategy = Z_DEFAULT_STRATEGY);
+    // True once zlib reported corrupt or truncated data while reading.
+    bool corrupt() const { return corrupt_; }
 
 protected:
     std::streambuf* setbuf(char* p, std::streamsize n) override;
@@ -36,12 +38,14 @@ private:
     static bool open_mode(std::ios::openmode mode, char* gzmode);
     void enable_buffer();
     void disable_buffer();
+    int read_file(char* to, unsigned size);
 
     gzFile file_ = nullptr;
     std::ios::openmode io_mode_{};
     char* buffer_ = nullptr;
     std::streamsize buffer_size_ = 512;
     bool own_buffer_ = true;
+    bool corrupt_ = false;
 };
 
 class gzifstream : public std::istream {

@@ -43,7 +43,15 @@ void PPCFormat::load(const std::string& fileName)
         gzifstream in(fileName.c_str(), std::ios::in | std::ios::binary);
         if (!in.is_open())
             throw std::runtime_error(failure);
-        read(in);
+        try {
+            read(in);
+            in.peek(); // run to the end so the gzip trailer's checksum is verified
+        } catch (const std::runtime_error&) {
+            if (!in.rdbuf()->corrupt())
+                throw;
+        }
+        if (in.rdbuf()->corrupt())
+            throw std::runtime_error("Corrupt PPZ file");
     } else {
         std::ifstream in(fileName, std::ios::in | std::ios::binary);
         if (!in.is_open())
@@ -92,13 +100,19 @@ void PPCFormat::read(std::istream& in)
 
     if (std::memcmp(header.magic, "PPFS", 4) != 0)
         throw std::runtime_error("Unknown file type");
+    if (!in)
+        throw std::runtime_error("Truncated file header");
     if (header.version != version)
         throw std::runtime_error("Unsupported file version");
     if (header.flags != 0)
         throw std::runtime_error("Unsupported file properties");
 
     for (uint32_t i = 0; i < header.count; ++i) {
-        add(readObject<Resource>(in));
+        Ref<Resource> resource = readObject<Resource>(in);
+        // A stream that ended inside the entry reads as zeros; never accept that as content.
+        if (!in)
+            throw std::runtime_error("Truncated entry \"" + resource->getName() + "\"");
+        add(resource);
         if (readCallback_)
             readCallback_->progress(static_cast<float>(double(i) / double(header.count)));
     }

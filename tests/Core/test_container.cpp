@@ -1,0 +1,252 @@
+#include "ContainerFixture.h"
+#include "Core/GzStream.h"
+#include "Core/ResourceReader.h"
+#include "Core/Stream.h"
+#include "RegistryFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Recorder : Core::ProgressCallback {
+    std::vector<float>* calls;
+    explicit Recorder(std::vector<float>* c) : calls(c) {}
+    void progress(float f) override { calls->push_back(f); }
+};
+
+class ContainerTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        dir = fs::path(::testing::TempDir()) /
+              ("container_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+        RegistryTest::TearDown();
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    void writeFile(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    static std::string readFile(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string loadError(Core::PPCFormat& c, const std::string& p)
+    {
+        try {
+            c.load(p);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    fs::path dir;
+};
+
+TEST_F(ContainerTest, EmptyContainerIsTheTenByteHeader)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    std::vector<float> calls;
+    c->setProgressCallbacks(std::make_unique<Recorder>(&calls), nullptr);
+    std::ostringstream out;
+    c->write(out);
+    EXPECT_EQ(out.str(), std::string("PPFS\x10\0\0\0\0\0", 10));
+    std::istringstream in(out.str());
+    c->read(in);
+    EXPECT_TRUE(c->getEntries().empty());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ContainerTest, WritingSortsStablyByLoadOrder)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    c->add(makeResource("track", "t", 100000));
+    c->add(makeResource("first", "a", 0));
+    c->add(makeResource("rend", "r", 100));
+    c->add(makeResource("second", "b", 0));
+    std::ostringstream out;
+    c->write(out);
+
+    std::vector<std::string> order;
+    for (auto& e : c->getEntries())
+        order.push_back(e.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "rend", "track"}));
+    EXPECT_EQ(c->getEntries()[0].offset, 10u);
+
+    Core::Ref<Core::PPCFormat> back(new Core::PPCFormat);
+    std::istringstream in(out.str());
+    back->read(in);
+    std::vector<std::string> read;
+    back->forEach([&](const Core::Ref<Core::Resource>& r) { read.push_back(r->getName()); });
+    EXPECT_EQ(read, order);
+}
+
+TEST_F(ContainerTest, ReadReportsProgressAfterEachEntry)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    std::vector<float> calls;
+    c->setProgressCallbacks(std::make_unique<Recorder>(&calls), nullptr);
+    std::istringstream in(sampleContainerBytes());
+    c->read(in);
+    EXPECT_EQ(calls, (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f}));
+    EXPECT_EQ(c->find("track.efx")->findPropertyAs<Core::StringProperty>("Alias")->getValue(), "main");
+    EXPECT_EQ(c->find("font.ttf")->getSize(), 17u);
+}
+
+TEST_F(ContainerTest, EntriesAreDistinctAndKeepTheirNames)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    auto r = makeResource("old", "x");
+    c->add(r);
+    c->add(r);
+    c->add(Core::Ref<Core::Resource>());
+    EXPECT_EQ(c->getEntries().size(), 1u);
+    r->setName("new");
+    EXPECT_EQ(c->find("old"), r);
+    EXPECT_FALSE(c->find("new"));
+    EXPECT_TRUE(c->contains(Core::Ref<Core::Resource>()));
+    c->remove(r);
+    EXPECT_FALSE(c->contains(r));
+}
+
+TEST_F(ContainerTest, SaveAndLoadPlainAndCompressed)
+{
+    const std::string plainPath = path("demo.ppc");
+    const std::string gzPath = path("demo.ppz.bak"); // ".ppz" anywhere means compressed
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    {
+        std::istringstream in(sampleContainerBytes());
+        c->read(in);
+    }
+    c->save(plainPath);
+    c->save(gzPath);
+    EXPECT_EQ(c->getFileName(), gzPath);
+    for (auto& e : c->getEntries())
+        EXPECT_EQ(e.offset, 0xffffffffu) << "a compressed stream has no position";
+
+    const std::string plain = readFile(plainPath);
+    EXPECT_EQ(plain, sampleContainerBytes());
+    const std::string gz = readFile(gzPath);
+    EXPECT_EQ(gz.substr(0, 2), "\x1f\x8b");
+
+    Core::Ref<Core::PPCFormat> back(new Core::PPCFormat);
+    Core::Ref<Core::ResourceReader> reader(new Core::ResourceReaderPPC(back));
+    reader->open(gzPath);
+    EXPECT_EQ(reader->get("font.ttf")->getSize(), 17u);
+    EXPECT_EQ(back->getFileName(), gzPath);
+    reader->close();
+    EXPECT_EQ(back->getEntries().size(), 3u);
+}
+
+TEST_F(ContainerTest, WriterAddsToAnExistingContainer)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    c->add(makeResource("a", "1"));
+    c->save(path("w.ppc"));
+
+    Core::Ref<Core::PPCFormat> again(new Core::PPCFormat);
+    Core::Ref<Core::ResourceWriter> writer(new Core::ResourceWriterPPC(again));
+    writer->open(path("w.ppc"));
+    writer->add(makeResource("b", "2"));
+    writer->save();
+    Core::Ref<Core::PPCFormat> check(new Core::PPCFormat);
+    check->load(path("w.ppc"));
+    EXPECT_EQ(check->getEntries().size(), 2u);
+}
+
+TEST_F(ContainerTest, ImportNamesAfterTheLastBackslashPart)
+{
+    writeFile("in.bin", "payload");
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    auto r = c->importFile(path("in.bin"));
+    EXPECT_EQ(r->getName(), path("in.bin")); // forward slashes are not separators
+    EXPECT_EQ(r->getSize(), 7u);
+    const std::string windowsish = "dir\\sub\\in.bin";
+    writeFile(windowsish, "x");
+    auto named = c->importFile(path(windowsish));
+    EXPECT_EQ(named->getName(), "in.bin");
+    EXPECT_THROW(c->importFile(path("absent")), std::runtime_error);
+}
+
+TEST_F(ContainerTest, BadFilesFailWithClearMessages)
+{
+    const std::string valid = sampleContainerBytes();
+    auto patched = [&](size_t at, char byte) {
+        std::string s = valid;
+        s[at] = byte;
+        return s;
+    };
+    std::string hugeCount = valid;
+    hugeCount.replace(6, 4, std::string("\xff\xff\xff\xff", 4));
+    std::string noZero = valid.substr(0, 10) + "Resource"; // class name never ends
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty file", "", "Unknown file type"},
+        {"wrong magic", patched(0, 'X'), "Unknown file type"},
+        {"version 0x11", patched(4, 0x11), "Unsupported file version"},
+        {"version 0x00", patched(4, 0x00), "Unsupported file version"},
+        {"flags 1", patched(5, 1), "Unsupported file properties"},
+        {"entry count beyond the file", hugeCount, "unable to read Core::Resource but found Core::Streamable*"},
+        {"class name with no zero byte", noZero, "Truncated entry \"\""},
+    };
+    for (const Case& c : cases) {
+        writeFile("bad.ppc", c.bytes);
+        Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+        EXPECT_EQ(loadError(*container, path("bad.ppc")), c.message) << c.name;
+        EXPECT_EQ(container->getFileName(), "default.ppc") << c.name;
+    }
+
+    Core::PPCFormat c;
+    EXPECT_EQ(loadError(c, path("missing.ppc")), "Unable to open PPC file");
+    EXPECT_EQ(loadError(c, path("missing.ppz")), "Unable to open PPZ file");
+    fs::create_directories(path("folder.ppc"));
+    EXPECT_EQ(loadError(c, path("folder.ppc")), "Unable to open PPC file");
+}
+
+TEST_F(ContainerTest, EveryTruncationFails)
+{
+    const std::string valid = sampleContainerBytes();
+    for (size_t keep = 0; keep < valid.size(); ++keep) {
+        Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+        std::istringstream in(valid.substr(0, keep));
+        EXPECT_THROW(c->read(in), std::runtime_error) << "kept " << keep << " bytes";
+    }
+}
+
+TEST_F(ContainerTest, TruncatedOrCorruptCompressedFilesFail)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    std::istringstream in(sampleContainerBytes());
+    c->read(in);
+    c->save(path("good.ppz"));
+    const std::string gz = readFile(path("good.ppz"));
+
+    for (size_t keep = 0; keep < gz.size(); keep += 3) {
+        writeFile("cut.ppz", gz.substr(0, keep));
+        Core::PPCFormat cut;
+        EXPECT_NE(loadError(cut, path("cut.ppz")), "no error") << "kept " << keep;
+    }
+    std::string corrupt = gz;
+    for (size_t i = 12; i < corrupt.size() - 8; i += 5)
+        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    writeFile("corrupt.ppz", corrupt);
+    Core::PPCFormat bad;
+    EXPECT_NE(loadError(bad, path("corrupt.ppz")), "no error");
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "Core/ClassRegistry.h"
+#include "Core/Property.h"
+#include "Core/Resource.h"
+#include "Core/Stream.h"
+#include "RegistryFixture.h"
+#include "TestNode.h"
+
+#include <sstream>
+
+namespace {
+
+using ObjectStreamTest = RegistryTest;
+
+TEST(StringStream, ZeroTerminatedStrings)
+{
+    std::stringstream s;
+    Core::writeString(s, "");
+    Core::writeString(s, std::string("ab\0cd", 5));
+    EXPECT_EQ(s.str(), std::string("\0ab\0cd\0", 7));
+    EXPECT_EQ(Core::readString(s), "");
+    EXPECT_EQ(Core::readString(s), "ab"); // an inner zero ends the string ...
+    EXPECT_EQ(Core::readString(s), "cd"); // ... and the rest reads as the next field
+    EXPECT_TRUE(s.good());
+}
+
+TEST(StringStream, UnterminatedStringKeepsItsBytesAndFailsTheStream)
+{
+    std::istringstream s("abc");
+    EXPECT_EQ(Core::readString(s), "abc");
+    EXPECT_TRUE(s.fail());
+    EXPECT_EQ(Core::readU32(s), 0u); // later counts read as 0
+    EXPECT_EQ(Core::readString(s), "");
+}
+
+TEST(StringStream, LittleEndianFields)
+{
+    std::stringstream s;
+    Core::writeU32(s, 0x01020304u);
+    Core::writeI32(s, -2);
+    Core::writeFloat(s, 1.0f);
+    Core::writeByte(s, 0xab);
+    EXPECT_EQ(s.str(), std::string("\x04\x03\x02\x01\xfe\xff\xff\xff\x00\x00\x80\x3f\xab", 13));
+    EXPECT_EQ(Core::readU32(s), 0x01020304u);
+    EXPECT_EQ(Core::readI32(s), -2);
+    EXPECT_EQ(Core::readFloat(s), 1.0f);
+    EXPECT_EQ(Core::readByte(s), 0xab);
+    EXPECT_EQ(Core::readU32(s), 0u);
+    EXPECT_TRUE(s.fail());
+}
+
+TEST_F(ObjectStreamTest, RoundTripKeepsClassFieldsAndPosition)
+{
+    Core::Ref<Core::StringProperty> p(new Core::StringProperty("Alias", "logo"));
+    std::stringstream s;
+    Core::writeObject(s, p);
+    Core::writeU32(s, 77); // a field after the object
+    const auto written = s.str().size() - 4;
+
+    auto back = Core::readObject<Core::Property>(s);
+    EXPECT_EQ(static_cast<size_t>(s.tellg()), written);
+    auto typed = Core::refCast<Core::StringProperty>(back);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->getName(), "Alias");
+    EXPECT_EQ(typed->getValue(), "logo");
+    EXPECT_EQ(Core::readU32(s), 77u);
+}
+
+TEST_F(ObjectStreamTest, UntypedReadOfUnknownNameStopsAfterTheName)
+{
+    std::stringstream s;
+    Core::writeString(s, "NoSuchClass");
+    Core::writeU32(s, 5);
+    EXPECT_FALSE(Core::ClassRegistry::instance().readObject(s));
+    EXPECT_EQ(Core::readU32(s), 5u);
+}
+
+TEST_F(ObjectStreamTest, TypedReadFailsOnUnknownOrWrongClass)
+{
+    const std::string message = "unable to read Core::Property but found Core::Streamable*";
+    {
+        std::stringstream s;
+        Core::writeString(s, "NoSuchClass");
+        try {
+            Core::readObject<Core::Property>(s);
+            FAIL();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+    {
+        // A resource frame is read whole, then rejected as not a property.
+        std::stringstream s;
+        Core::writeObject(s, Core::Ref<Core::Resource>(new Core::Resource));
+        Core::writeU32(s, 9);
+        try {
+            Core::readObject<Core::Property>(s);
+            FAIL();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+        EXPECT_EQ(Core::readU32(s), 9u);
+    }
+}
+
+TEST_F(ObjectStreamTest, WritingUnregisteredOrNullObjects)
+{
+    std::stringstream s;
+    Core::writeObject(s, TestNode::make("x")); // not registered: empty class name
+    EXPECT_EQ(s.str(), std::string("\0x\0\0\0\0\0", 7));
+    EXPECT_THROW(Core::writeObject(s, Core::Ref<Core::Property>()), std::bad_typeid);
+}
+
+TEST_F(ObjectStreamTest, LaterRegistrationReplacesTheCreator)
+{
+    auto& registry = Core::ClassRegistry::instance();
+    registry.registerClass<Core::IntegerProperty>("Thing");
+    registry.registerClass<Core::FloatProperty>("Thing");
+    EXPECT_TRUE(Core::refCast<Core::FloatProperty>(registry.create("Thing")));
+    EXPECT_TRUE(registry.getCreator(typeid(Core::Resource)));
+    EXPECT_FALSE(registry.create("Nothing"));
+}
+
+TEST_F(ObjectStreamTest, DestroyedRegistryComesBackEmpty)
+{
+    Core::ClassRegistry::destroyInstance();
+    EXPECT_FALSE(Core::ClassRegistry::instance().create("Resource"));
+}
+
+TEST_F(ObjectStreamTest, NestingIsBounded)
+{
+    Core::ClassRegistry::instance().registerClass<TestNode>("TestNode");
+    // A chain of nodes deeper than the limit, written by hand so writing needs no recursion.
+    std::stringstream s;
+    const int depth = Core::ClassRegistry::maxNesting + 10;
+    for (int i = 0; i < depth; ++i) {
+        Core::writeString(s, "TestNode");
+        Core::writeString(s, "n");
+        Core::writeU32(s, i + 1 < depth ? 1 : 0);
+    }
+    EXPECT_THROW(Core::readObject<Core::Node>(s), std::runtime_error);
+
+    // A deep-but-allowed chain reads.
+    std::stringstream ok;
+    for (int i = 0; i < 100; ++i) {
+        Core::writeString(ok, "TestNode");
+        Core::writeString(ok, "n");
+        Core::writeU32(ok, i + 1 < 100 ? 1 : 0);
+    }
+    EXPECT_TRUE(Core::readObject<Core::Node>(ok));
+}
+
+} // namespace
