@@ -1,0 +1,27 @@
+// A fresh class registry with the Core and Math classes for each test.
+#pragma once
+
+#include "Core/ClassRegistry.h"
+#include "Math/MathRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class ParamsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Core::ClassRegistry::destroyInstance();
+        Core::ClassRegistry::instance().registerCoreClasses();
+        Math::registerClasses();
+    }
+    void TearDown() override { Core::ClassRegistry::destroyInstance(); }
+};
+
+// Test names of a table of cases that carry a `name`.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
