@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <streambuf>
 #include <string>
 
 class ParamsTest : public ::testing::Test {
@@ -25,3 +26,16 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
 }
+
+// Bytes behind a stream buffer that cannot seek, so the stream cannot tell its length
+// (like a gzip stream).
+class UnseekableBuffer : public std::streambuf {
+public:
+    explicit UnseekableBuffer(std::string bytes) : bytes_(std::move(bytes))
+    {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+private:
+    std::string bytes_;
+};
