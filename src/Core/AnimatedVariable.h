@@ -63,7 +63,8 @@ protected:
     // A clear bit leaves the reference as it was; an object of another class throws.
     void readAnimation(std::istream& in)
     {
-        const uint16_t bits = uint16_t(readByte(in) | readByte(in) << 8);
+        const uint8_t low = readByte(in);
+        const uint16_t bits = uint16_t(low | readByte(in) << 8);
         if (bits & 1)
             envelope_ = readObject<EnvelopeT>(in);
         for (int i = 0; i < Components; ++i)
