@@ -1,14 +1,9 @@
 // Twenty realistic parameter formulas written in SEL and, with the same meaning, for
 // muparser (the reference in tests and benchmarks only). SEL groups every operator
 // level to the right and writes conditions as if/then/else, so the muparser texts use
-// ?: and the SEL texts parenthesise where the grouping would differ.
+// ?: and the SEL texts parenthesise where the grouping would differ. The muparser side
+// is set up by SelMuparser.h.
 #pragma once
-
-#include "Core/Spectrum.h"
-
-#include <muParser.h>
-
-#include <cmath>
 
 namespace SelReference {
 
@@ -40,38 +35,5 @@ inline const Formula formulas[] = {
     {"Gate", "((time * 0.5) <= 1) * 10", "((time*0.5) <= 1)*10"},
     {"Decay", "e ^ (0 - time * 0.5)", "e^(0-time*0.5)"},
 };
-
-inline double fft(double x)
-{
-    const double band = std::floor(x + 0.5);
-    return band >= 0 && band < Core::spectrumSize ? Core::musicGetSpectrum()[int(band)] : 0.0;
-}
-inline double floorOf(double x) { return std::floor(x); }
-inline double ceilOf(double x) { return std::ceil(x); }
-inline double deg(double x) { return x * 57.2957763671875; }
-inline double rad(double x) { return x * 0.01745329238474369; }
-inline double mod(double a, double b) { return std::fmod(a, b); }
-
-// A muparser with SEL's names: time, pi, e, fft, floor, ceil, deg, rad and %.
-inline void setUp(mu::Parser& parser, double* time)
-{
-    parser.DefineVar("time", time);
-    parser.DefineConst("pi", 3.1415927);
-    parser.DefineConst("e", 2.7182817);
-    parser.DefineFun("fft", fft, false);
-    parser.DefineFun("floor", floorOf);
-    parser.DefineFun("ceil", ceilOf);
-    parser.DefineFun("deg", deg);
-    parser.DefineFun("rad", rad);
-    parser.DefineOprt("%", mod, mu::prMUL_DIV, mu::oaLEFT);
-}
-
-// A spectrum with a distinct value in each band, falling with the band.
-inline void fillSpectrum()
-{
-    float* spectrum = Core::musicGetSpectrum();
-    for (int i = 0; i < Core::spectrumSize; ++i)
-        spectrum[i] = 1.0f / float(i + 2) + 0.001f * float(i % 7);
-}
 
 } // namespace SelReference

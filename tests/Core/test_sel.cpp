@@ -2,7 +2,7 @@
 #include "Core/SEL.h"
 #include "Core/Spectrum.h"
 #include "ParamsFixture.h"
-#include "SelFormulas.h"
+#include "SelMuparser.h"
 
 #include <gtest/gtest.h>
 
