@@ -211,8 +211,9 @@ private:
         }
     }
 
-    // Runs parse(Op) for each operand of a right-grouping chain whose operators the
-    // function `opOf` recognises, then emits the operators from the right.
+    // One level's chain: operands separated by the operators `opOf` recognises. The
+    // operands' code comes first, then the operators from the right, so the chain
+    // groups to the right without recursing once per operator.
     template <class ParseOperand, class OpOf>
     void parseChain(ParseOperand parseOperand, OpOf opOf)
     {

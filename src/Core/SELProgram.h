@@ -37,8 +37,6 @@ public:
 
     float evaluate(float time);
 
-    const std::vector<Instruction>& code() const { return code_; }
-
 private:
     SELProgram(std::vector<Instruction> code, size_t stackSize);
 
