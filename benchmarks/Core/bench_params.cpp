@@ -11,9 +11,12 @@
 #include "Core/StringVariable.h"
 #include "Core/Value.h"
 #include "Core/VariableMap.h"
+#include "Core/VectorValue.h"
+#include "Core/VectorVariable.h"
 #include "Math/Envelope.h"
 #include "Math/FFTFunction.h"
 #include "Math/PeriodicFunction.h"
+#include "Math/VectorEnvelope.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,10 +112,12 @@ Core::Ref<Core::Function> expression(const char* text)
     return sel;
 }
 
-// Kinds of the 50 parameters, in a repeating mix of ten.
-enum class Kind { FloatTCB, FloatLinearSine, FloatExpression, FloatPlain, FloatBezier2D, IntegerStepped, Enum, FloatFft, FloatHermite, String };
-constexpr Kind mix[] = {Kind::FloatTCB, Kind::FloatLinearSine, Kind::FloatExpression, Kind::FloatPlain, Kind::FloatBezier2D,
-                        Kind::IntegerStepped, Kind::Enum, Kind::FloatFft, Kind::FloatHermite, Kind::String};
+// Kinds of the 50 parameters, in a repeating mix of twelve.
+enum class Kind { FloatTCB, FloatLinearSine, FloatExpression, FloatPlain, FloatBezier2D, IntegerStepped, Enum, FloatFft,
+                  FloatHermite, String, Colour, Position };
+constexpr Kind mix[] = {Kind::FloatTCB, Kind::FloatLinearSine, Kind::FloatExpression, Kind::FloatPlain,
+                        Kind::FloatBezier2D, Kind::IntegerStepped, Kind::Enum, Kind::FloatFft,
+                        Kind::FloatHermite, Kind::String, Kind::Colour, Kind::Position};
 
 Core::Ref<Core::Variable> makeVariable(Kind kind)
 {
@@ -132,6 +137,18 @@ Core::Ref<Core::Variable> makeVariable(Kind kind)
     case Kind::String: {
         Core::Ref<Core::StringVariable> v(new Core::StringVariable);
         v->setValue("texture");
+        return v;
+    }
+    case Kind::Colour: {
+        const auto component = [] { return curve(4, Math::Envelope::KeyShape::Linear); };
+        Core::Ref<Core::Vector4Variable> v(new Core::Vector4Variable);
+        v->setEnvelope(new Math::Vector4Envelope(component(), component(), component(), component()));
+        return v;
+    }
+    case Kind::Position: {
+        Core::Ref<Core::Vector3Variable> v(new Core::Vector3Variable);
+        v->setValue({1, 2, 3});
+        v->setFunction(1, sine());
         return v;
     }
     default: break;
@@ -173,7 +190,7 @@ void BM_VariableMap50(benchmark::State& state)
     Core::Ref<Core::VariableMap> map(new Core::VariableMap);
     std::vector<std::pair<std::string, Kind>> keys;
     for (int i = 0; i < 50; ++i) {
-        const Kind kind = mix[i % 10];
+        const Kind kind = mix[i % 12];
         std::string key = keyNames[i];
         map->addVariable(key, makeVariable(kind), "benchmark parameter");
         keys.emplace_back(std::move(key), kind);
@@ -195,6 +212,18 @@ void BM_VariableMap50(benchmark::State& state)
                 Core::StringValue value;
                 map->evaluate(key, time, &value);
                 sum += float(value.getValue().size());
+                break;
+            }
+            case Kind::Colour: {
+                Core::Vector4Value value;
+                map->evaluate(key, time, &value);
+                sum += value.getValue().w;
+                break;
+            }
+            case Kind::Position: {
+                Core::Vector3Value value;
+                map->evaluate(key, time, &value);
+                sum += value.getValue().y;
                 break;
             }
             default: {

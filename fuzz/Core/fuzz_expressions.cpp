@@ -12,10 +12,14 @@
 #include "Core/StringVariable.h"
 #include "Core/Value.h"
 #include "Core/VariableMap.h"
+#include "Core/VectorValue.h"
+#include "Core/VectorVariable.h"
 #include "Math/Envelope.h"
 #include "Math/FFTFunction.h"
 #include "Math/MathRegistration.h"
 #include "Math/PeriodicFunction.h"
+#include "Math/RandomFunction.h"
+#include "Math/VectorEnvelope.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -53,7 +57,11 @@ void evaluateMap(const std::string& bytes)
             Core::IntegerValue i;
             Core::EnumValue e;
             Core::StringValue s;
-            for (Core::Value* out : {(Core::Value*)&f, (Core::Value*)&i, (Core::Value*)&e, (Core::Value*)&s, (Core::Value*)nullptr})
+            Core::Vector2Value v2;
+            Core::Vector3Value v3;
+            Core::Vector4Value v4;
+            for (Core::Value* out : {(Core::Value*)&f, (Core::Value*)&i, (Core::Value*)&e, (Core::Value*)&s,
+                                     (Core::Value*)&v2, (Core::Value*)&v3, (Core::Value*)&v4, (Core::Value*)nullptr})
                 variable->evaluate(t, out);
         }
     }
@@ -63,7 +71,7 @@ void evaluateMap(const std::string& bytes)
     map->write(out);
 }
 
-// A map with every scalar kind, every key shape and behaviour, and every function.
+// A map with every variable kind, every key shape and behaviour, and every function.
 std::string sampleMapBytes()
 {
     Core::Ref<Core::VariableMap> map(new Core::VariableMap);
@@ -77,11 +85,11 @@ std::string sampleMapBytes()
         v->setEnvelope(envelope);
         map->addVariable("Float" + std::to_string(n++), v, "");
     }
-    Core::Ref<Core::Function> functions[] = {new Math::SinusFunction, new Math::SawToothFunction,
+    Core::Ref<Core::Function> functions[] = {new Math::RandomFunction, new Math::SinusFunction, new Math::SawToothFunction,
                                              new Math::InvSawToothFunction, new Math::TriangleFunction,
                                              new Math::QuadFunction, new Math::FFTFunction, new Core::SEL};
-    Core::refCast<Math::FFTFunction>(functions[5])->setHistoryLength(4);
-    Core::refCast<Core::SEL>(functions[6])->setSource("if time <= 1 then fft(2) else sin(time) endif");
+    Core::refCast<Math::FFTFunction>(functions[6])->setHistoryLength(4);
+    Core::refCast<Core::SEL>(functions[7])->setSource("if time <= 1 then fft(2) else sin(time) endif");
     for (auto& function : functions) {
         Core::Ref<Core::IntegerVariable> v(new Core::IntegerVariable);
         v->setFunction(function);
@@ -91,6 +99,17 @@ std::string sampleMapBytes()
     mode->addEntry("Add", 1);
     mode->addEntry("Multiply", 2);
     map->addVariable("Mode", mode, "");
+    Core::Ref<Core::Vector2Variable> size(new Core::Vector2Variable);
+    size->setEnvelope(new Math::Vector2Envelope);
+    size->setFunction(1, new Math::SinusFunction);
+    map->addVariable("Size", size, "");
+    Core::Ref<Core::Vector3Variable> position(new Core::Vector3Variable);
+    position->setFunction(2, new Math::TriangleFunction);
+    map->addVariable("Position", position, "");
+    Core::Ref<Core::Vector4Variable> colour(new Core::Vector4Variable);
+    colour->setEnvelope(new Math::Vector4Envelope);
+    colour->setFunction(3, new Math::QuadFunction);
+    map->addVariable("Color", colour, "");
     Core::Ref<Core::StringVariable> text(new Core::StringVariable);
     text->setValue("logo");
     map->addVariable("Texture", text, "");

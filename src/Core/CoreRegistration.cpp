@@ -8,6 +8,7 @@
 #include "Core/SEL.h"
 #include "Core/StringVariable.h"
 #include "Core/VariableMap.h"
+#include "Core/VectorVariable.h"
 
 namespace Core {
 
@@ -20,6 +21,9 @@ void ClassRegistry::registerCoreClasses()
 
     registerClass<FloatVariable>("FloatVariable");
     registerClass<IntegerVariable>("IntegerVariable");
+    registerClass<Vector2Variable>("Vector2Variable");
+    registerClass<Vector3Variable>("Vector3Variable");
+    registerClass<Vector4Variable>("Vector4Variable");
     registerClass<EnumVariable>("EnumVariable");
     registerClass<StringVariable>("StringVariable");
     registerClass<VariableMap>("VariableMap");

@@ -4,6 +4,7 @@
 #include "Core/Stream.h"
 #include "Math/FFTFunction.h"
 #include "Math/PeriodicFunction.h"
+#include "Math/RandomFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,10 @@ TEST_P(FunctionRoundTrip, KeepsEveryField)
         periodic->setFrequency(0.5f);
         periodic->setPhase(0.125f);
         periodic->setPause(0.25f);
+    } else if (auto random = Core::refCast<Math::RandomFunction>(function)) {
+        random->setMin(-1);
+        random->setMax(4);
+        random->setFrequency(3);
     } else if (auto fft = Core::refCast<Math::FFTFunction>(function)) {
         fft->setBand(12);
         fft->setHistoryLength(3);
@@ -204,12 +209,14 @@ TEST_P(FunctionRoundTrip, KeepsEveryField)
     EXPECT_EQ(typeid(*back.get()), typeid(*function.get()));
     EXPECT_EQ(bytesOf(back), bytes);
     EXPECT_EQ(back->getCombineMode(), Core::Function::Subtract);
+    if (Core::refCast<Math::RandomFunction>(function))
+        return; // every evaluation draws a new number
     for (float t : {0.0f, 0.3f, 1.1f, 1.9f})
         EXPECT_EQ(back->evaluate(t), function->evaluate(t)) << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, FunctionRoundTrip,
-                         ::testing::Values("SinusFunction", "SawToothFunction", "InvSawToothFunction",
+                         ::testing::Values("RandomFunction", "SinusFunction", "SawToothFunction", "InvSawToothFunction",
                                            "TriangleFunction", "QuadFunction", "FFTFunction"));
 
 TEST_F(FunctionStream, StreamValuesAreNotCorrected)
