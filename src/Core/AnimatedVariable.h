@@ -65,6 +65,7 @@ protected:
     {
         const uint8_t low = readByte(in);
         const uint16_t bits = uint16_t(low | readByte(in) << 8);
+        this->checkRead(in); // the stored value and the bit word are complete
         if (bits & 1)
             envelope_ = readObject<EnvelopeT>(in);
         for (int i = 0; i < Components; ++i)

@@ -34,6 +34,10 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
+protected:
+    // Throws when the stream failed while the function's fields were read.
+    void checkRead(std::istream& in) const;
+
 private:
     int32_t combineMode_ = Add;
 };

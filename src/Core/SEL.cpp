@@ -15,7 +15,9 @@ void SEL::setSource(const std::string& text)
 void SEL::read(std::istream& in)
 {
     Function::read(in);
-    setSource(readString(in));
+    const std::string source = readString(in);
+    checkRead(in);
+    setSource(source);
 }
 
 void SEL::write(std::ostream& out)

@@ -17,6 +17,7 @@ void StringVariable::read(std::istream& in)
 {
     Variable::read(in);
     value_ = readString(in);
+    checkRead(in);
 }
 
 void StringVariable::write(std::ostream& out)

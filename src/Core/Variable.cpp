@@ -1,8 +1,12 @@
 #include "Core/Variable.h"
 
 #include "Core/Stream.h"
+#include "Core/TypeName.h"
 
 #include <cmath>
+#include <istream>
+#include <stdexcept>
+#include <typeinfo>
 
 namespace Core {
 
@@ -30,6 +34,12 @@ void Variable::write(std::ostream& out)
     writeByte(out, flag1_);
     writeByte(out, notify_);
     writeByte(out, flag3_);
+}
+
+void Variable::checkRead(std::istream& in) const
+{
+    if (!in)
+        throw std::runtime_error(typeName(typeid(*this)) + " \"" + name_ + "\": stream ends inside the variable");
 }
 
 int32_t floorToInt(float x)

@@ -49,6 +49,10 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
+protected:
+    // Throws when the stream failed while the variable's fields were read.
+    void checkRead(std::istream& in) const;
+
 private:
     Node* owner_ = nullptr;
     std::string name_;

@@ -434,6 +434,8 @@ void Envelope::read(std::istream& in)
     post_ = Core::readI32(in);
     extra_ = Core::readI32(in);
     const int32_t count = Core::readI32(in); // signed: a count of 2^31 or more reads no keys
+    if (!in)
+        throw std::runtime_error("envelope: stream ends inside the header");
     if (count <= 0)
         return;
     constexpr size_t keyBytes = 40;

@@ -55,6 +55,7 @@ void FFTFunction::read(std::istream& in)
     historyLength_ = Core::readI32(in); // kept as stored; 0 or below means no history
     scale_ = Core::readFloat(in);
     offset_ = Core::readFloat(in);
+    checkRead(in);
     resetHistory();
 }
 

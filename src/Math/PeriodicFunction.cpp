@@ -35,6 +35,7 @@ void PeriodicFunction::read(std::istream& in)
     frequency_ = Core::readFloat(in);
     phase_ = Core::readFloat(in);
     pause_ = Core::readFloat(in);
+    checkRead(in);
 }
 
 void PeriodicFunction::write(std::ostream& out)

@@ -17,6 +17,7 @@ void RandomFunction::read(std::istream& in)
     min_ = Core::readFloat(in);
     max_ = Core::readFloat(in);
     frequency_ = Core::readFloat(in);
+    checkRead(in);
 }
 
 void RandomFunction::write(std::ostream& out)

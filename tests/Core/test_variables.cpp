@@ -304,6 +304,15 @@ TEST_P(VariableRoundTrip, KeepsEveryFieldAndValue)
     }
 }
 
+TEST_P(VariableRoundTrip, EveryTruncationFails)
+{
+    const std::string bytes = bytesOf(GetParam().make());
+    for (size_t keep = 0; keep < bytes.size(); ++keep) {
+        std::istringstream in(bytes.substr(0, keep));
+        EXPECT_THROW(Core::readObject<Core::Variable>(in), std::runtime_error) << keep << " of " << bytes.size();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variables, VariableRoundTrip, ::testing::ValuesIn(kinds), caseName<KindCase>);
 
 TEST_F(VariableStream, LayoutOfAFloatVariable)

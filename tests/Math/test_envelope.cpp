@@ -300,6 +300,15 @@ TEST_F(EnvelopeStream, RoundTripKeepsEverything)
         EXPECT_EQ(back->evaluate(t), envelope->evaluate(t));
 }
 
+TEST_F(EnvelopeStream, EveryTruncationFails)
+{
+    const std::string bytes = bytesOf(envelopeOf(tcbHill()));
+    for (size_t keep = 0; keep < bytes.size(); ++keep) {
+        std::istringstream in(bytes.substr(0, keep));
+        EXPECT_THROW(Core::readObject<Envelope>(in), std::runtime_error) << keep << " of " << bytes.size();
+    }
+}
+
 TEST_F(EnvelopeStream, RegistryCreatesAnEmptyConstantEnvelope)
 {
     const auto envelope = Core::refCast<Envelope>(Core::ClassRegistry::instance().create("Envelope"));

@@ -215,6 +215,15 @@ TEST_P(FunctionRoundTrip, KeepsEveryField)
         EXPECT_EQ(back->evaluate(t), function->evaluate(t)) << t;
 }
 
+TEST_P(FunctionRoundTrip, EveryTruncationFails)
+{
+    const std::string bytes = bytesOf(Core::ClassRegistry::instance().create(GetParam()));
+    for (size_t keep = 0; keep < bytes.size(); ++keep) {
+        std::istringstream in(bytes.substr(0, keep));
+        EXPECT_THROW(Core::readObject<Core::Function>(in), std::runtime_error) << keep << " of " << bytes.size();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Functions, FunctionRoundTrip,
                          ::testing::Values("RandomFunction", "SinusFunction", "SawToothFunction", "InvSawToothFunction",
                                            "TriangleFunction", "QuadFunction", "FFTFunction"));
