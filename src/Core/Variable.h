@@ -37,9 +37,11 @@ public:
 
     // The owner is the node that holds the variable's map (or the node a controller is
     // attached to). The link is a plain back pointer: the owner holds the variable, so a
-    // counted link would keep both alive forever.
+    // counted link would keep both alive forever. The raw form lets a node name itself in
+    // its constructor, before any Ref holds it.
+    void setOwner(Node* owner) { owner_ = owner; }
     void setOwner(const Ref<Node>& owner) { owner_ = owner.get(); }
-    Ref<Node> getOwner() const { return Ref<Node>(owner_); }
+    Ref<Node> getOwner() const { return Ref<Node>(owner_); } // only once a Ref holds the owner
 
     // With an owner and the notify flag set: the owner's release, then its init, so it
     // rebuilds what it derived from its parameters.

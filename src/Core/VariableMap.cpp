@@ -18,7 +18,7 @@ void VariableMap::add(const Ref<Variable>& variable)
 {
     if (!variable)
         return;
-    variable->setOwner(Ref<Node>(owner_));
+    variable->setOwner(owner_);
     variables_[variable->getName()] = variable;
 }
 

@@ -23,9 +23,11 @@ public:
     using Variables = std::map<std::string, Ref<Variable>, std::less<>>;
 
     // Variables already in the map keep their owner; those added later get this one.
-    // A plain back pointer, like the variables' own link (see Core/Variable.h).
+    // A plain back pointer, like the variables' own link (see Core/Variable.h); a track
+    // node names itself with setOwner(this) in its constructor.
+    void setOwner(Node* owner) { owner_ = owner; }
     void setOwner(const Ref<Node>& owner) { owner_ = owner.get(); }
-    Ref<Node> getOwner() const { return Ref<Node>(owner_); }
+    Ref<Node> getOwner() const { return Ref<Node>(owner_); } // only once a Ref holds the owner
 
     // Names the variable after the key, sets its description and adds it. Null is ignored.
     void addVariable(const std::string& key, const Ref<Variable>& variable, const std::string& description);

@@ -138,6 +138,29 @@ TEST_F(VariableMapTest, OwnerGoesToVariablesAddedAfterwards)
     EXPECT_EQ(angle->getOwner(), nullptr);
 }
 
+// A track node owns its parameter table and names itself its owner while it is built.
+struct Effect : TestNode, Core::VariableMap {
+    Effect()
+    {
+        setOwner(this);
+        Ref<Core::FloatVariable> radius(new Core::FloatVariable);
+        radius->setNotify(1);
+        addVariable("Radius", radius, "blur radius (in pixels)");
+    }
+    void read(std::istream& in) override { Core::VariableMap::read(in); }
+    void write(std::ostream& out) override { Core::VariableMap::write(out); }
+};
+
+TEST_F(VariableMapTest, NodeOwnsItsTableWithoutKeepingItselfAlive)
+{
+    Ref<Effect> effect(new Effect);
+    EXPECT_EQ(effect->getRefCount(), 1);
+    Core::refCast<Core::FloatVariable>(effect->findVariable("Radius"))->setValue(2);
+    EXPECT_EQ(effect->releases, 1);
+    EXPECT_EQ(effect->inits, 1);
+    // Dropping the last reference frees the node and its variables (LeakSanitizer checks).
+}
+
 TEST_F(VariableMapTest, TimeEditsReachTheEnvelopes)
 {
     Ref<Math::Envelope> envelope(new Math::Envelope);
