@@ -1,7 +1,7 @@
 // Per-frame parameter evaluation: the twenty formulas of tests/Core/SelFormulas.h
 // compiled once and evaluated per frame by SEL and, in the same run, by muparser; and a
 // parameter table of 50 variables with envelopes, functions and expressions evaluated
-// by key (items = variables, so the time per item is the time per variable).
+// by key. The counters give the time per formula and per variable.
 #include "Core/ClassRegistry.h"
 #include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
@@ -27,6 +27,12 @@ namespace {
 
 constexpr int formulaCount = int(std::size(SelReference::formulas));
 
+// Seconds per item (formula or variable), printed beside the per-iteration time.
+benchmark::Counter perItem(int items)
+{
+    return benchmark::Counter(double(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 float frameTime(int64_t frame)
 {
     return float(frame % 600) * (1.0f / 60.0f);
@@ -48,7 +54,7 @@ void BM_SelFormulas(benchmark::State& state)
             sum += program->evaluate(time);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * formulaCount);
+    state.counters["per_formula"] = perItem(formulaCount);
 }
 BENCHMARK(BM_SelFormulas);
 
@@ -70,7 +76,7 @@ void BM_MuparserFormulas(benchmark::State& state)
             sum += parser.Eval();
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * formulaCount);
+    state.counters["per_formula"] = perItem(formulaCount);
 }
 BENCHMARK(BM_MuparserFormulas);
 
@@ -79,7 +85,7 @@ void BM_SelCompile(benchmark::State& state)
     for (auto _ : state)
         for (const auto& f : SelReference::formulas)
             benchmark::DoNotOptimize(Core::SELProgram::compile(f.sel));
-    state.SetItemsProcessed(state.iterations() * formulaCount);
+    state.counters["per_formula"] = perItem(formulaCount);
 }
 BENCHMARK(BM_SelCompile);
 
@@ -235,7 +241,7 @@ void BM_VariableMap50(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+    state.counters["per_variable"] = perItem(int(keys.size()));
 }
 BENCHMARK(BM_VariableMap50);
 

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -260,3 +264,167 @@ INSTANTIATE_TEST_SUITE_P(Sel, SelVersusMuparser, ::testing::ValuesIn(SelReferenc
                          caseName<SelReference::Formula>);
 
 } // namespace
+
+// ---- the compiled program against a direct reading of the grammar
+
+namespace reference {
+
+// Evaluates text the slow way: recursive descent straight over the tokens, values
+// computed while parsing (both branches of an if are parsed, one is kept). Accepts only
+// the well-formed texts the generator below writes.
+class Evaluator {
+public:
+    Evaluator(const std::string& text, float time) : text_(text), time_(time) {}
+    float run() { return expr(); }
+
+private:
+    std::string token()
+    {
+        while (pos_ < text_.size() && text_[pos_] == ' ')
+            ++pos_;
+        const size_t begin = pos_;
+        if (pos_ >= text_.size())
+            return "";
+        const char c = text_[pos_];
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+            while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
+                ++pos_;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            while (pos_ < text_.size() && std::isalnum(static_cast<unsigned char>(text_[pos_])))
+                ++pos_;
+        } else {
+            pos_ += c == '<' ? 2 : 1;
+        }
+        return text_.substr(begin, pos_ - begin);
+    }
+    std::string peek()
+    {
+        const size_t saved = pos_;
+        std::string t = token();
+        pos_ = saved;
+        return t;
+    }
+
+    float expr()
+    {
+        const float left = term();
+        const std::string op = peek();
+        if (op != "+" && op != "-" && op != "<=")
+            return left;
+        token();
+        const float right = expr();
+        return op == "+" ? left + right : op == "-" ? left - right : (left <= right ? 1.0f : 0.0f);
+    }
+    float term()
+    {
+        const float left = atom();
+        const std::string op = peek();
+        if (op != "*" && op != "/" && op != "^" && op != "%")
+            return left;
+        token();
+        const float right = term();
+        if (op == "*")
+            return left * right;
+        if (op == "/")
+            return right == 0 ? 0.0f : left / right;
+        return op == "^" ? std::pow(left, right) : std::fmod(left, right);
+    }
+    float atom()
+    {
+        const std::string t = token();
+        if (t == "if") {
+            const float condition = expr();
+            token(); // then
+            const float then = expr();
+            token(); // else
+            const float otherwise = expr();
+            token(); // endif
+            return condition == 0 ? otherwise : then;
+        }
+        if (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')
+            return float(std::atof(t.c_str()));
+        if (t == "(") {
+            const float v = expr();
+            token();
+            return v;
+        }
+        if (peek() == "(") {
+            token();
+            const float x = expr();
+            token();
+            if (t == "sin") return std::sin(x);
+            if (t == "abs") return std::fabs(x);
+            if (t == "floor") return std::floor(x);
+            if (t == "sqrt") return std::sqrt(x);
+            if (t == "deg") return x * 57.2957763671875f;
+            if (t == "fft") {
+                const float band = std::floor(x + 0.5f);
+                return band >= 0 && band <= 511 ? Core::musicGetSpectrum()[int(band)] : 0.0f;
+            }
+            return 0;
+        }
+        return t == "time" ? time_ : t == "pi" ? 3.1415927f : 0.0f;
+    }
+
+    const std::string text_;
+    size_t pos_ = 0;
+    float time_;
+};
+
+// Random well-formed texts over every operator, call, constant and if.
+class Generator {
+public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    std::string expr(int depth)
+    {
+        std::string s = term(depth);
+        if (pick(3) == 0)
+            s += std::string(" ") + pickOf({"+", "-", "<="}) + " " + expr(depth);
+        return s;
+    }
+
+private:
+    std::string term(int depth)
+    {
+        std::string s = atom(depth);
+        if (pick(3) == 0)
+            s += std::string(" ") + pickOf({"*", "/", "^", "%"}) + " " + term(depth);
+        return s;
+    }
+    std::string atom(int depth)
+    {
+        switch (depth <= 0 ? pick(3) : pick(7)) {
+        case 0: return std::to_string(pick(10)) + (pick(2) ? ".5" : "");
+        case 1: return "time";
+        case 2: return pickOf({"pi", "zero", "nothing"});
+        case 3: return "(" + expr(depth - 1) + ")";
+        case 4:
+        case 5: return std::string(pickOf({"sin", "abs", "floor", "sqrt", "deg", "fft", "unknown"})) + "(" + expr(depth - 1) + ")";
+        default: return "if " + expr(depth - 1) + " then " + expr(depth - 1) + " else " + expr(depth - 1) + " endif";
+        }
+    }
+    unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(random_); }
+    const char* pickOf(std::initializer_list<const char*> options) { return options.begin()[pick(unsigned(options.size()))]; }
+
+    std::mt19937 random_;
+};
+
+} // namespace reference
+
+TEST_F(SpectrumTest, CompiledProgramAgreesWithTheGrammarOnRandomTexts)
+{
+    reference::Generator generator(2024);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = generator.expr(4);
+        Core::SELProgram program = Core::SELProgram::compile(text);
+        for (float t : {0.0f, 0.5f, 2.0f, -1.5f, 7.25f}) {
+            const float expected = reference::Evaluator(text, t).run();
+            const float actual = program.evaluate(t);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(actual)) << text << " at " << t;
+            else
+                EXPECT_EQ(actual, expected) << text << " at " << t;
+        }
+    }
+}
