@@ -1,0 +1,74 @@
+#include "Player/FrameCapture.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+const char* kFolderVariable = "PLAYER_TEST_FRAMES";
+const char* kTimesVariable = "PLAYER_TEST_TIMES";
+
+} // namespace
+
+bool FrameCapture::requested()
+{
+    const char* folder = std::getenv(kFolderVariable);
+    return folder && *folder;
+}
+
+std::unique_ptr<FrameCapture> FrameCapture::fromEnvironment()
+{
+    if (!requested())
+        return nullptr;
+    std::vector<float> times;
+    if (const char* list = std::getenv(kTimesVariable)) {
+        std::istringstream in(list);
+        std::string item;
+        while (std::getline(in, item, ','))
+            times.push_back(std::strtof(item.c_str(), nullptr));
+    }
+    std::sort(times.begin(), times.end());
+    return std::unique_ptr<FrameCapture>(new FrameCapture(std::getenv(kFolderVariable), std::move(times)));
+}
+
+FrameCapture::FrameCapture(std::string outputFolder, std::vector<float> captureTimes)
+    : folder(std::move(outputFolder)), times(std::move(captureTimes))
+{
+}
+
+void FrameCapture::loadingFrame()
+{
+    save("loading-" + std::to_string(loadingFrames++) + ".ppm", 0.0f);
+}
+
+void FrameCapture::showFrame(float timeSec)
+{
+    if (nextTime < times.size() && timeSec >= times[nextTime]) {
+        save("show-" + std::to_string(nextTime) + ".ppm", timeSec);
+        ++nextTime;
+    }
+}
+
+void FrameCapture::save(const std::string& name, float timeSec) const
+{
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[2], height = viewport[3];
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(viewport[0], viewport[1], width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+
+    std::FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
+    if (!file)
+        return;
+    std::fprintf(file, "P6\n# time %.4f\n%d %d\n255\n", timeSec, width, height);
+    for (int row = height - 1; row >= 0; --row) // GL rows run bottom to top
+        std::fwrite(pixels.data() + static_cast<std::size_t>(row) * width * 3, 1,
+                    static_cast<std::size_t>(width) * 3, file);
+    std::fclose(file);
+}

@@ -1,0 +1,30 @@
+// FrameCapture: a test hook, off in normal runs. When the environment variable
+// PLAYER_TEST_FRAMES names a folder, it saves pictures being drawn there as binary PPM
+// files (rows top to bottom, "# time <seconds>" in the header): every loading-bar frame as
+// "loading-<n>.ppm", and for each music time listed in PLAYER_TEST_TIMES (comma-separated
+// seconds) the first show frame at or after it as "show-<index>.ppm". With the hook on, a
+// fatal error is reported on standard error only, since no one is there to close a box.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FrameCapture {
+public:
+    static bool requested(); // PLAYER_TEST_FRAMES is set
+    static std::unique_ptr<FrameCapture> fromEnvironment(); // null unless requested
+
+    void loadingFrame();               // the back buffer as it is now
+    void showFrame(float timeSec);     // saves it when timeSec reached the next listed time
+
+private:
+    FrameCapture(std::string outputFolder, std::vector<float> captureTimes);
+    void save(const std::string& name, float timeSec) const;
+
+    std::string folder;
+    std::vector<float> times; // ascending
+    std::size_t nextTime = 0;
+    int loadingFrames = 0;
+};

@@ -1,0 +1,224 @@
+#include "Player/Player.h"
+
+#include "Core/ClassRegistry.h"
+#include "Core/PPCFormat.h"
+#include "Core/ResourceReader.h"
+#include "Img/ImageLibrary.h"
+#include "Math/MathRegistration.h"
+#include "Math/Perlin.h"
+#include "Math/Random.h"
+#include "Player/Music.h"
+#include "Player/MusicLoader.h"
+#include "Player/ReadProgress.h"
+
+#ifdef PLAYER_HAS_EFX
+#include "EFX/EFXRegistration.h"
+#include "EFX/TrackResource.h"
+#endif
+#if __has_include("Rend/RendRegistration.h")
+#include "Rend/RendRegistration.h"
+#define PLAYER_HAS_REND_CLASSES 1
+#endif
+#ifdef PLAYER_HAS_FONTS
+#include "Rend/FontLibrary.h"
+#include "Rend/TextureLibrary.h"
+#endif
+#if __has_include("Rend/ShaderLibrary.h")
+#include "Rend/ShaderLibrary.h"
+#define PLAYER_HAS_STATES 1
+#endif
+
+#include <GL/glew.h>
+
+#include <ctime>
+#include <fstream>
+
+Player::Player()
+    : capture(FrameCapture::fromEnvironment())
+{
+    Rend::WindowSettings settings;
+    settings.title = "Player";
+    settings.width = 1024;
+    settings.height = 768;
+    settings.colorBits = 32;
+    settings.samples = 1;
+    settings.fullscreen = true;
+    settings.eventDriven = false;
+    setWindowSettings(settings);
+}
+
+Player::~Player() = default;
+
+void Player::registerClasses()
+{
+    Core::ClassRegistry::instance().registerCoreClasses();
+    Math::registerClasses();
+    // Scene graph: SG::registerClasses() goes here, between Math and the effects.
+#ifdef PLAYER_HAS_EFX
+    EFX::registerClasses();
+#endif
+#ifdef PLAYER_HAS_REND_CLASSES
+    Rend::registerClasses();
+#endif
+}
+
+void Player::createLibraries()
+{
+    Img::ImageLibrary::instance().init();
+#ifdef PLAYER_HAS_FONTS
+    Rend::FontLibrary::instance().init();
+    Rend::TextureLibrary::instance().init(); // pixel-unpack alignment 1
+#endif
+#ifdef PLAYER_HAS_STATES
+    Rend::ShaderLibrary::instance().init();
+#endif
+    // Scene graph: SG::MeshLibrary and SG::SceneLibrary (instance, then init) go here.
+}
+
+void Player::onInit()
+{
+    registerClasses();
+    // The noise tables come from the clock-seeded standard generator, so they differ from
+    // run to run; Math::random keeps its own fixed seed.
+    Math::seedRandom(static_cast<int>(std::clock()));
+    Math::Perlin::instance()->init(0);
+    createLibraries();
+    musicInit();
+    setClearColor(0, 0, 0, 1);
+    readContainer();
+}
+
+void Player::readContainer()
+{
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->setProgressCallbacks(std::make_unique<ReadProgress>(capture.get()), nullptr);
+    Core::Ref<Core::ResourceReader> reader(new Core::ResourceReaderPPC(container));
+    // The plain form wins when both are there. Each resource's content goes to its library
+    // while it is read, with the loading bar drawn after each one.
+    const bool plainExists = std::ifstream("demo.ppc", std::ios::binary).is_open();
+    reader->open(plainExists ? "demo.ppc" : "demo.ppz");
+
+#ifdef PLAYER_HAS_FONTS
+    if (!Rend::FontLibrary::instance().getFonts().empty())
+        font = Rend::FontLibrary::instance().getFonts().front();
+#endif
+
+    container->forEach(MusicLoader());
+
+#ifdef PLAYER_HAS_EFX
+    // Reading the resource initialised the track once; this second walk resolves every
+    // effect's textures, fonts, programs and scenes by name again, now that all are loaded.
+    if (Core::Ref<EFX::TrackResource> resource = Core::refCast<EFX::TrackResource>(reader->get("track.efx"))) {
+        track = resource->getTrack();
+        if (track)
+            track->initTree();
+    }
+#endif
+
+    musicPlay();
+#ifdef PLAYER_HAS_EFX
+    if (track)
+        musicSeek(track->getTimeInterval().getStart());
+#endif
+}
+
+void Player::onExit()
+{
+#ifdef PLAYER_HAS_EFX
+    track = nullptr;
+#endif
+#ifdef PLAYER_HAS_FONTS
+    font = nullptr; // its GL objects go while the context is still there
+#endif
+    musicFree();
+    // Scene graph: SG::SceneLibrary and SG::MeshLibrary destroyInstance go here.
+#ifdef PLAYER_HAS_STATES
+    Rend::ShaderLibrary::destroyInstance();
+#endif
+#ifdef PLAYER_HAS_FONTS
+    Rend::TextureLibrary::destroyInstance();
+    Rend::FontLibrary::destroyInstance();
+#endif
+    Img::ImageLibrary::destroyInstance();
+    Math::Perlin::destroyInstance();
+    Core::ClassRegistry::destroyInstance();
+}
+
+void Player::onIdle(float)
+{
+    const float timeSec = musicGetPosition();
+    (void)timeSec;
+    musicUpdateSpectrum(); // every function evaluated this frame reads the same spectrum
+#ifdef PLAYER_HAS_EFX
+    if (track) {
+        track->updateTree(timeSec);
+        if (timeSec >= track->getTimeInterval().getEnd()) // a NaN time never ends the show
+            quit();
+        return;
+    }
+#endif
+    quit(); // no track: nothing to show
+}
+
+void Player::onDisplay()
+{
+    if (!hasWindow())
+        return; // the show ended in this frame's update: the context is gone
+
+    setClearColor(0, 0, 0, 1);
+    setClearAccum(0, 0, 0, 1);
+    setClearDepth(1);
+    setClearStencil(0);
+    clear(1 | 2 | 4);
+    resetViewport();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+#ifdef PLAYER_HAS_STATES
+    resetStateMask();
+    applyDefaultStates();
+#endif
+
+    // The render reads the position afresh; it may be a little later than the update's.
+    const float timeSec = musicGetPosition();
+    (void)timeSec;
+#ifdef PLAYER_HAS_EFX
+    if (track)
+        track->renderTree(this, timeSec);
+#endif
+
+#ifdef PLAYER_HAS_FONTS
+    if (font) {
+        // The overlay text pass: set up and torn down, with nothing to write.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 640, 480, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        font->begin();
+        glColor4f(1, 1, 1, 0.25f);
+        glGetError();
+        font->end();
+        glDisable(GL_BLEND);
+    }
+#endif
+
+    glDepthMask(GL_TRUE);
+    resetStatistics();
+    if (capture)
+        capture->showFrame(timeSec);
+}
+
+void Player::onKeyUp(int key)
+{
+    if (key == kEscape) // on release: holding Escape down does nothing yet
+        quit();
+}
+
+void Player::onResize(int width, int height)
+{
+    glViewport(0, 0, width, height);
+}

@@ -1,0 +1,48 @@
+// Player: the application. It is the renderer (through Rend::ApplicationAdapter) and fills
+// its callbacks: start-up (class registration, libraries, audio, the container read behind
+// the loading bar, the music and the effects track), one update and one render of the
+// track per frame at the music position, Escape, and shut-down. It draws nothing itself
+// beyond clearing; the track's effects draw.
+#pragma once
+
+#include "Core/Ref.h"
+#include "Player/FrameCapture.h"
+#include "Rend/ApplicationAdapter.h"
+
+#include <memory>
+
+#ifdef PLAYER_HAS_EFX
+#include "EFX/Track.h"
+#endif
+#if __has_include("Rend/Font.h")
+#include "Rend/Font.h"
+#define PLAYER_HAS_FONTS 1
+#endif
+
+class Player : public Rend::ApplicationAdapter {
+public:
+    static constexpr int kEscape = 27;
+
+    Player(); // window: "Player", 1024 x 768, 32-bit colour, one sample, full screen
+    ~Player() override;
+
+    void onInit() override;
+    void onExit() override;
+    void onIdle(float ignoredTimeSec) override; // the music position is the show's clock
+    void onDisplay() override;
+    void onKeyUp(int key) override;
+    void onResize(int width, int height) override;
+
+private:
+    void registerClasses();
+    void createLibraries();
+    void readContainer();
+
+#ifdef PLAYER_HAS_EFX
+    Core::Ref<EFX::Track> track; // null until start-up finds "track.efx", and after shut-down
+#endif
+#ifdef PLAYER_HAS_FONTS
+    Core::Ref<Rend::Font> font;  // the font library's first font, if any
+#endif
+    std::unique_ptr<FrameCapture> capture; // test hook; null in normal runs
+};
