@@ -1,0 +1,101 @@
+#include "show/Images.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace Show {
+
+namespace {
+
+uint8_t byte(double v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+}
+
+template <class Shade> // Shade(u, v) -> Rgba, u and v in [0, 1)
+Picture paint(int width, int height, Shade shade)
+{
+    Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at(x, y) = shade(static_cast<double>(x) / width, static_cast<double>(y) / height);
+    return p;
+}
+
+void appendBytes(png_structp png, png_bytep data, png_size_t size)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+} // namespace
+
+Picture solid(int width, int height, Rgba colour)
+{
+    return paint(width, height, [&](double, double) { return colour; });
+}
+
+Picture plasma(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        const double a = std::sin(u * 12.0) + std::sin(v * 9.0 + u * 4.0) + std::sin(std::hypot(u - 0.5, v - 0.5) * 20.0);
+        const double s = a / 3.0;
+        return Rgba{byte(0.5 + 0.5 * std::sin(s * 3.1)), byte(0.5 + 0.5 * std::sin(s * 3.1 + 2.1)),
+                    byte(0.5 + 0.5 * std::sin(s * 3.1 + 4.2)), 255};
+    });
+}
+
+Picture rings(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        const double d = std::hypot(u - 0.5, v - 0.5);
+        const double ring = 0.5 + 0.5 * std::cos(d * 60.0);
+        const double glow = std::max(0.0, 1.0 - d * 2.0);
+        return Rgba{byte(ring * glow + 0.2 * glow), byte(ring * 0.6 * glow), byte(glow), 255};
+    });
+}
+
+Picture checker(int width, int height, int cells)
+{
+    return paint(width, height, [cells](double u, double v) {
+        const bool odd = (static_cast<int>(u * cells) + static_cast<int>(v * cells)) % 2 != 0;
+        return odd ? Rgba{240, 240, 250, 255} : Rgba{30, 40, 90, 255};
+    });
+}
+
+Picture stripes(int width, int height, int period)
+{
+    return paint(width, height, [period](double u, double v) {
+        const double s = 0.5 + 0.5 * std::sin((u + v) * period * 3.14159265);
+        return Rgba{byte(0.9 * s + 0.1), byte(0.5 * s), byte(0.2 * (1 - s)), 255};
+    });
+}
+
+std::vector<uint8_t> encodePng(const Picture& picture)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        throw std::runtime_error("png_create_write_struct failed");
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> out;
+    std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        throw std::runtime_error("PNG encoding failed");
+    }
+    png_set_write_fn(png, &out, appendBytes, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        rows[static_cast<size_t>(y)] = reinterpret_cast<png_bytep>(const_cast<Rgba*>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+} // namespace Show

@@ -1,0 +1,31 @@
+// Images for generated shows: procedural RGBA pictures and a PNG encoder (libpng) for
+// them. Writes no files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Show {
+
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgba> pixels; // rows top to bottom
+
+    Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
+    Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Picture solid(int width, int height, Rgba colour);
+Picture plasma(int width, int height);                // smooth interfering colour waves
+Picture rings(int width, int height);                 // concentric rings, bright centre
+Picture checker(int width, int height, int cells);    // two-tone checkerboard
+Picture stripes(int width, int height, int period);   // diagonal warm stripes
+
+std::vector<uint8_t> encodePng(const Picture& picture); // 8-bit RGBA
+
+} // namespace Show

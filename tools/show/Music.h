@@ -1,0 +1,23 @@
+// Music for generated shows: a chord progression with bass, arpeggio, kick and hi-hat,
+// synthesised in code, and an Ogg Vorbis encoder (libvorbisenc) for it. Writes no files.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Show {
+
+struct MusicDesc {
+    double seconds = 30.0;
+    double beatsPerMinute = 120.0;
+    int sampleRate = 44100;
+};
+
+// Interleaved 16-bit stereo. Four beats a bar, one chord a bar (I-vi-IV-V in C), a kick on
+// every beat, so the low spectrum bands pulse with the beat.
+std::vector<int16_t> synthesiseMusic(const MusicDesc& desc);
+
+// A complete Ogg Vorbis file of the stereo samples.
+std::vector<uint8_t> encodeOggVorbis(const std::vector<int16_t>& stereo, int sampleRate);
+
+} // namespace Show

@@ -1,0 +1,42 @@
+// ShowWriter: gathers the resources of a show into one container and saves it as
+// "demo.ppc" or gzip'd "demo.ppz" with the project's own writers. Resources are stored in
+// load order (images, fonts, programs, renderer resource, music, track last) so every
+// name is known before a resource that refers to it. Knows nothing of what a show shows.
+#pragma once
+
+#include "Core/PPCFormat.h"
+#include "Core/Ref.h"
+#include "show/Images.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Show {
+
+// Load orders of the kinds of resource; the track comes after all of them.
+enum LoadOrder : int32_t {
+    kImageOrder = 0,
+    kFontOrder = 10,
+    kProgramOrder = 20,
+    kRendererOrder = 30,
+    kMusicOrder = 40,
+};
+
+class ShowWriter {
+public:
+    ShowWriter(); // registers the classes the writers need
+
+    void addImage(const std::string& name, const Picture& picture); // name ends in ".png"
+    void addMusic(const std::string& name, const std::vector<uint8_t>& encoded);
+    void addBytes(const std::string& name, const std::vector<uint8_t>& bytes, int32_t order); // a plain resource
+    void add(const Core::Ref<Core::Resource>& resource, int32_t order);
+
+    Core::PPCFormat& container() { return *container_; }
+    void save(const std::string& fileName); // ".ppz" anywhere in the name: gzip
+
+private:
+    Core::Ref<Core::PPCFormat> container_;
+};
+
+} // namespace Show
