@@ -1,0 +1,169 @@
+// The `player` program end to end: it runs in a temporary folder under the virtual X
+// server with the dummy audio driver, reads the show generated there, and is judged by
+// its exit code, its standard error and the frames its test hook saved.
+#include "PlayerProcess.h"
+
+#include "CaseName.h"
+
+#include "show/Music.h"
+#include "show/ShowWriter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+using PlayerTest::Frame;
+using PlayerTest::PlayerProcess;
+using PlayerTest::PlayerRun;
+using testing::HasSubstr;
+
+std::vector<uint8_t> shortMusic(double seconds)
+{
+    Show::MusicDesc desc;
+    desc.seconds = seconds;
+    return Show::encodeOggVorbis(Show::synthesiseMusic(desc), desc.sampleRate);
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Three images and a second of music, no track.
+void writeImagesAndMusic(Show::ShowWriter& writer)
+{
+    writer.addImage("red.png", Show::solid(16, 16, {255, 0, 0, 255}));
+    writer.addImage("green.png", Show::solid(16, 16, {0, 255, 0, 255}));
+    writer.addImage("blue.png", Show::solid(16, 16, {0, 0, 255, 255}));
+    writer.addMusic("music.ogg", shortMusic(1.0));
+}
+
+void saveShow(const PlayerProcess& p, const std::string& name, const std::function<void(Show::ShowWriter&)>& fill)
+{
+    Show::ShowWriter writer;
+    fill(writer);
+    writer.save(p.folder() + "/" + name);
+}
+
+std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t keep)
+{
+    bytes.resize(keep);
+    return bytes;
+}
+
+bool isWhite(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool isBlack(const uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
+
+// --- Bad shows: a clear message on standard error and exit code 1, or the documented end.
+
+struct BadShow {
+    std::string name;
+    std::function<void(const PlayerProcess&)> make;
+    int exitCode;
+    std::string error; // expected in standard error; empty: nothing is written there
+};
+
+void PrintTo(const BadShow& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BadShowTest : public testing::TestWithParam<BadShow> {};
+
+TEST_P(BadShowTest, EndsCleanlyWithItsMessage)
+{
+    const BadShow& c = GetParam();
+    PlayerProcess player;
+    c.make(player);
+    const PlayerRun run = player.run();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errorText;
+    if (c.error.empty()) {
+        EXPECT_EQ(run.errorText.find("std::"), std::string::npos) << run.errorText;
+    } else {
+        EXPECT_THAT(run.errorText, HasSubstr(c.error));
+    }
+}
+
+const BadShow kBadShows[] = {
+    {"NoContainer", [](const PlayerProcess&) {}, 1, "std::runtime_error: Unable to open PPZ file"},
+    {"EmptyFile", [](const PlayerProcess& p) { p.writeFile("demo.ppc", {}); }, 1, "std::runtime_error: "},
+    {"WrongMagic",
+     [](const PlayerProcess& p) { p.writeFile("demo.ppc", {'P', 'P', 'F', 'X', 0x10, 0, 0, 0, 0, 0}); }, 1,
+     "std::runtime_error: Unknown file type"},
+    {"NotGzip", [](const PlayerProcess& p) { p.writeFile("demo.ppz", {'n', 'o', 't', ' ', 'g', 'z'}); }, 1,
+     "std::runtime_error: "},
+    {"TruncatedContainer",
+     [](const PlayerProcess& p) {
+         saveShow(p, "whole.ppc", writeImagesAndMusic);
+         const std::vector<uint8_t> whole = fileBytes(p.folder() + "/whole.ppc");
+         p.writeFile("demo.ppc", cut(whole, whole.size() / 2));
+     },
+     1, "std::runtime_error: "},
+    {"CorruptMusic",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addBytes("music.ogg", {'O', 'g', 'g', 'S', 1, 2, 3}, 0); });
+     },
+     1, "std::runtime_error: music \"music.ogg\": Ogg Vorbis: cannot open"},
+    {"TruncatedMusic",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppz", [](Show::ShowWriter& w) {
+             const std::vector<uint8_t> music = shortMusic(1.0);
+             w.addMusic("music.ogg", cut(music, 100)); // inside the Vorbis headers
+         });
+     },
+     1, "std::runtime_error: music \"music.ogg\": Ogg Vorbis: cannot open"},
+    // Without "track.efx" there is nothing to show: the show ends in its first frame.
+    {"EmptyContainer", [](const PlayerProcess& p) { saveShow(p, "demo.ppc", [](Show::ShowWriter&) {}); }, 0, ""},
+    {"NoTrack", [](const PlayerProcess& p) { saveShow(p, "demo.ppz", writeImagesAndMusic); }, 0, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shows, BadShowTest, testing::ValuesIn(kBadShows), PlayerTest::caseName<BadShow>);
+
+// --- Loading.
+
+TEST(PlayerLoading, BarGrowsOneStepPerResource)
+{
+    PlayerProcess player;
+    saveShow(player, "demo.ppz", writeImagesAndMusic);
+    const PlayerRun run = player.run();
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    ASSERT_EQ(player.loadingFrameCount(), 4); // one frame per resource
+
+    // 1024 x 768 shows the 640 x 480 loading screen 1.6 times larger; the bar's middle row
+    // is 384 from the top, the bar starts at x = 51 and ends at 1.6 * (32 + 576 * fraction).
+    const Frame first = player.frame("loading-0"); // fraction 0: an empty frame
+    const Frame last = player.frame("loading-3");  // fraction 3/4: the bar ends at x = 742
+    ASSERT_TRUE(first.valid() && last.valid());
+    ASSERT_EQ(last.width, 1024);
+    ASSERT_EQ(last.height, 768);
+    EXPECT_TRUE(isBlack(first.at(100, 384)));
+    EXPECT_TRUE(isWhite(last.at(100, 384)));
+    EXPECT_TRUE(isWhite(last.at(735, 384)));
+    EXPECT_TRUE(isBlack(last.at(750, 384)));
+    EXPECT_TRUE(isBlack(last.at(100, 100)));
+    EXPECT_TRUE(isBlack(last.at(900, 700)));
+}
+
+TEST(PlayerLoading, PlainContainerIsPreferredToGzip)
+{
+    PlayerProcess player;
+    saveShow(player, "demo.ppz", writeImagesAndMusic);
+    saveShow(player, "demo.ppc", [](Show::ShowWriter& w) { w.addImage("one.png", Show::solid(4, 4, {})); });
+    PlayerRun run = player.run();
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_EQ(player.loadingFrameCount(), 1);
+
+    std::remove((player.folder() + "/demo.ppc").c_str());
+    run = player.run();
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_EQ(player.loadingFrameCount(), 4);
+}
+
+} // namespace
