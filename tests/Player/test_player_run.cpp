@@ -93,12 +93,12 @@ TEST_P(BadShowTest, EndsCleanlyWithItsMessage)
 
 const BadShow kBadShows[] = {
     {"NoContainer", [](const PlayerProcess&) {}, 1, "std::runtime_error: Unable to open PPZ file"},
-    {"EmptyFile", [](const PlayerProcess& p) { p.writeFile("demo.ppc", {}); }, 1, "std::runtime_error: "},
+    {"EmptyFile", [](const PlayerProcess& p) { p.writeFile("demo.ppc", {}); }, 1, "std::runtime_error: Unknown file type"},
     {"WrongMagic",
      [](const PlayerProcess& p) { p.writeFile("demo.ppc", {'P', 'P', 'F', 'X', 0x10, 0, 0, 0, 0, 0}); }, 1,
      "std::runtime_error: Unknown file type"},
     {"NotGzip", [](const PlayerProcess& p) { p.writeFile("demo.ppz", {'n', 'o', 't', ' ', 'g', 'z'}); }, 1,
-     "std::runtime_error: "},
+     "std::runtime_error: Unknown file type"},
     {"TruncatedContainer",
      [](const PlayerProcess& p) {
          saveShow(p, "whole.ppc", writeImagesAndMusic);
