@@ -25,6 +25,8 @@ std::vector<WalkFrame>& walkStack()
     return stack;
 }
 
+} // namespace
+
 class WalkScope {
 public:
     WalkScope() : stack_(walkStack()), base_(stack_.size()) {}
@@ -40,12 +42,11 @@ public:
         stack_.push_back({&root, 0});
         while (stack_.size() > base_) {
             WalkFrame& frame = stack_.back();
-            const Core::Node::Children& children = frame.node->getChildren();
-            if (frame.nextChild >= children.size()) {
+            if (frame.nextChild >= frame.node->getChildren().size()) {
                 stack_.pop_back();
                 continue;
             }
-            Node* child = dynamic_cast<Node*>(children[frame.nextChild++].get());
+            Node* child = frame.node->trackChild(frame.nextChild++);
             if (!child || !enter(*child))
                 continue;
             visit(*child);
@@ -57,6 +58,8 @@ private:
     std::vector<WalkFrame>& stack_;
     size_t base_;
 };
+
+namespace {
 
 // The track node children of a node, in list order.
 std::vector<Node*> trackChildren(Node& node)
@@ -112,9 +115,25 @@ Node::~Node()
     }
 }
 
+Node* Node::trackChild(size_t i)
+{
+    Core::Node* child = getChildren()[i].get();
+    if (!child)
+        return nullptr;
+    if (childSlots_.size() <= i)
+        childSlots_.resize(getChildren().size());
+    ChildSlot& slot = childSlots_[i];
+    const std::type_info& type = typeid(*child);
+    if (slot.base != child || slot.type != &type)
+        slot = {child, &type, dynamic_cast<Node*>(child)};
+    return slot.node;
+}
+
 void Node::read(std::istream& in)
 {
     Core::Node::read(in);
+    for (size_t i = 0; i < getChildren().size(); ++i) // so that no frame's walk has to allocate
+        trackChild(i);
     Core::VariableMap::read(in);
     interval_.read(in);
 }

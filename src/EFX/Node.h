@@ -11,6 +11,8 @@
 #include "EFX/TimeInterval.h"
 
 #include <cstdint>
+#include <typeinfo>
+#include <vector>
 
 namespace Rend {
 class Renderer;
@@ -61,8 +63,22 @@ public:
     static void beginSecondPass(int mode);
 
 private:
+    friend class WalkScope;
+
+    // The track-node part of child i, or null when the child is not a track node. Cached
+    // per slot and checked against the slot's object and dynamic type, so a frame's walk
+    // needs no dynamic_cast and stays right when the child list is edited.
+    Node* trackChild(size_t i);
+
+    struct ChildSlot {
+        Core::Node* base = nullptr;
+        const std::type_info* type = nullptr;
+        Node* node = nullptr;
+    };
+
     TimeInterval interval_;
     int32_t drawMode_ = 0;
+    std::vector<ChildSlot> childSlots_;
 };
 
 } // namespace EFX
