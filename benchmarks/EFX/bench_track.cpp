@@ -95,7 +95,8 @@ Core::Ref<EFX::Track> makeTrack(Layout layout)
         for (int e = 0; e < 49; ++e) {
             interval(start, end);
             auto effect = node<StubEffect>("effect", start, end);
-            parameter<Core::FloatVariable>(*effect, "Angle")->setEnvelope(linearEnvelope(start, 0, start + 5, 360));
+            parameter<Core::FloatVariable>(*effect, "Angle")
+                ->setEnvelope(linearEnvelope(start, 0, start + 5, 360));
             parameter<Core::FloatVariable>(*effect, "Scale")->setFunction(sine(2, 0.5f, 1.5f));
             parameter<Core::IntegerVariable>(*effect, "Width")->setFunction(expression("sin(time * 3) * 40"));
             parameter<Core::Vector2Variable>(*effect, "Position")->setFunction(0, sine(0.5f, -100, 100));

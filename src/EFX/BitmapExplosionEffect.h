@@ -1,5 +1,6 @@
-// BitmapExplosionEffect: turns the pixels of a texture into particles that fly apart. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// BitmapExplosionEffect: turns the pixels of a texture into particles that fly apart.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

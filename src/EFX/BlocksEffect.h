@@ -1,5 +1,6 @@
-// BlocksEffect: cuts a texture into tiles that fly apart and turn. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// BlocksEffect: cuts a texture into tiles that fly apart and turn.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

@@ -1,5 +1,6 @@
-// CreationRaysEffect: emits short-lived textured rays from a point. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// CreationRaysEffect: emits short-lived textured rays from a point.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

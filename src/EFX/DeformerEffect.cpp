@@ -22,7 +22,8 @@ DeformerEffect::DeformerEffect()
     addParameter<Core::FloatVariable>("Segments", "segments (per second)", 16.0f, kFlag1 | kNotify);
     addParameter<Core::IntegerVariable>("Rows", "mesh resolution", 24, kFlag1 | kNotify);
     addParameter<Core::IntegerVariable>("Cols", "mesh resolution", 32, kFlag1 | kNotify);
-    addEnumParameter("Operator", "deformer operation", {"nothing", "twirl", "expand", "trumpet", "reflect", "center out", "wave"}, "nothing");
+    addEnumParameter("Operator", "deformer operation",
+                     {"nothing", "twirl", "expand", "trumpet", "reflect", "center out", "wave"}, "nothing");
 }
 
 } // namespace EFX

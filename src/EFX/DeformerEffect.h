@@ -1,5 +1,6 @@
-// DeformerEffect: distorts a texture through a grid by planned local deformations. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// DeformerEffect: distorts a texture through a grid by planned local deformations.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

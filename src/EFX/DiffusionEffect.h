@@ -1,5 +1,6 @@
-// DiffusionEffect: draws a texture through a grid whose texture coordinates follow an analytic field. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// DiffusionEffect: draws a texture through a grid whose texture coordinates follow an analytic field.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

@@ -1,5 +1,6 @@
-// DistortEffect: draws a texture through a grid whose texture coordinates jitter in steps. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// DistortEffect: draws a texture through a grid whose texture coordinates jitter in steps.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

@@ -1,5 +1,6 @@
-// KnifeExplosionEffect: cuts a textured square into shards that fly apart. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// KnifeExplosionEffect: cuts a textured square into shards that fly apart.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

@@ -1,5 +1,6 @@
-// SceneEffect: shows a scene of the scene library at the track time plus an offset. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// SceneEffect: shows a scene of the scene library at the track time plus an offset.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

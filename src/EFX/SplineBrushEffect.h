@@ -1,5 +1,6 @@
-// SplineBrushEffect: paints a brush stroke along an animated path and blends a texture through it. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// SplineBrushEffect: paints a brush stroke along an animated path and blends a texture through it.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

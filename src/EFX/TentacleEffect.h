@@ -1,5 +1,6 @@
-// TentacleEffect: draws a chain of textured quads that bends towards a moving target. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// TentacleEffect: draws a chain of textured quads that bends towards a moving target.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

@@ -1,5 +1,6 @@
-// TunnelEffect: flies the viewer through a textured, waving tube. For now it declares its parameters only: init, release and render do
-// nothing, so it draws nothing yet.
+// TunnelEffect: flies the viewer through a textured, waving tube.
+// For now it only declares its parameters: init, release and render do nothing, so it
+// draws nothing yet.
 #pragma once
 
 #include "Core/ClassRegistry.h"

@@ -94,7 +94,8 @@ inline Core::Ref<EFX::Track> makeSampleTrack()
     auto nested = node<EFX::Sequence>("nested", 20, 30);
     auto tentacle = node<EFX::TentacleEffect>("tentacle", 20, 25);
     parameter<Core::IntegerVariable>(*tentacle, "Num. Joints")->setValue(12);
-    parameter<Core::Vector2Variable>(*tentacle, "Effector")->setFunction(1, expression("time * 3", Core::Function::Multiply));
+    parameter<Core::Vector2Variable>(*tentacle, "Effector")
+        ->setFunction(1, expression("time * 3", Core::Function::Multiply));
     nested->addChild(tentacle);
     auto scene = node<EFX::SceneEffect>("scene", 10, 60);
     parameter<Core::StringVariable>(*scene, "Scene")->setValue("city");

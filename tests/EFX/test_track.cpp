@@ -106,7 +106,8 @@ struct BadTrack {
 };
 
 const BadTrack kBadTracks[] = {
-    {"MagicWithZero", [](std::string b, size_t h) { b[h + 3] = '\0'; return b; }, "unable to read effect resource"},
+    {"MagicWithZero", [](std::string b, size_t h) { b[h + 3] = '\0'; return b; },
+     "unable to read effect resource"},
     {"Version17", [](std::string b, size_t h) { b[h + 4] = 17; b[h + 5] = 1; return b; },
      "unsupported effect resource version"},
     {"Flags1", [](std::string b, size_t h) { b[h + 5] = 1; return b; }, "unsupporte effect resource flags"},
