@@ -1,5 +1,6 @@
 #include "EFX/Effect.h"
 
+#include "Core/EnumVariable.h"
 #include "Core/Value.h"
 #include "EFX/DrawModes.h"
 

@@ -5,11 +5,9 @@
 // at a time. Drawing itself is each subclass's.
 #pragma once
 
-#include "Core/EnumVariable.h"
 #include "Core/Ref.h"
 #include "EFX/Node.h"
 
-#include <cstdint>
 #include <initializer_list>
 
 namespace EFX {

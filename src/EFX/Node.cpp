@@ -61,16 +61,6 @@ private:
 
 namespace {
 
-// The track node children of a node, in list order.
-std::vector<Node*> trackChildren(Node& node)
-{
-    std::vector<Node*> out;
-    for (const Core::Ref<Core::Node>& child : node.getChildren())
-        if (Node* n = dynamic_cast<Node*>(child.get()))
-            out.push_back(n);
-    return out;
-}
-
 float sortKey(const Core::Ref<Core::Node>& child)
 {
     const Node* n = dynamic_cast<const Node*>(child.get());
@@ -190,9 +180,11 @@ void Node::scaleTime(float factor)
         const float start = node.interval_.getStart();
         node.interval_.setEnd(start + (node.interval_.getEnd() - start) * factor);
         node.Core::VariableMap::scaleTime(start, factor);
-        for (Node* child : trackChildren(node)) {
-            const float childStart = child->interval_.getStart() + p.shift;
-            pending.push_back({child, p.shift + (factor - 1.0f) * (childStart - start)});
+        for (size_t i = 0; i < node.getChildren().size(); ++i) {
+            if (Node* child = node.trackChild(i)) {
+                const float childStart = child->interval_.getStart() + p.shift;
+                pending.push_back({child, p.shift + (factor - 1.0f) * (childStart - start)});
+            }
         }
     }
 }
