@@ -171,6 +171,26 @@ TEST_F(EFXTest, NodeStreamRoundTrip)
     EXPECT_EQ(read->getChildren().front()->getParent().get(), static_cast<Core::Node*>(read.get()));
 }
 
+TEST_F(EFXTest, NotifyingParameterReinitialisesItsNode)
+{
+    auto probe = ProbeNode::make("probe", 0, 1);
+    Ref<Core::StringVariable> texture(new Core::StringVariable);
+    probe->addVariable("Texture", texture, "texture");
+    texture->setNotify(1);
+    texture->setValue("stone");
+    EXPECT_EQ(ProbeNode::log(), (Log{"release probe", "init probe"}));
+
+    // Variables read from a stream notify the node they were read into.
+    std::stringstream bytes;
+    Core::writeObject(bytes, probe);
+    Ref<ProbeNode> read = Core::readObject<ProbeNode>(bytes);
+    ProbeNode::log().clear();
+    Core::refCast<Core::StringVariable>(read->findVariable("Texture"))->setValue("wood");
+    EXPECT_EQ(ProbeNode::log(), (Log{"release probe", "init probe"}));
+    EXPECT_EQ(read->releases, 1);
+    EXPECT_EQ(probe->releases, 1);
+}
+
 // A chain built in code far deeper than any stream may nest.
 class DeepTree : public EFXTest {
 protected:
