@@ -3,6 +3,7 @@
 // functions and SEL expressions; and the container round trip of a track.
 #pragma once
 
+#include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
 #include "Core/IntegerVariable.h"
 #include "Core/PPCFormat.h"
