@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <istream>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace EFX {
@@ -126,6 +128,8 @@ void Node::read(std::istream& in)
         trackChild(i);
     Core::VariableMap::read(in);
     interval_.read(in);
+    if (!in) // a stream cut inside the last floats would otherwise leave a zero end unnoticed
+        throw std::runtime_error("track node \"" + getName() + "\": stream ends inside its time interval");
 }
 
 void Node::write(std::ostream& out)

@@ -3,7 +3,8 @@
 // (only children whose interval holds the time take part) and applies the drawing modes'
 // blend set-ups. What a node draws is its subclass's job; init and release stay abstract.
 //
-// Stream form: the tree part (name, children), the parameters, then start and end.
+// Stream form: the tree part (name, children), the parameters, then start and end; a
+// stream that ends inside the interval throws std::runtime_error.
 #pragma once
 
 #include "Core/Node.h"

@@ -126,7 +126,9 @@ const BadTrack kBadTracks[] = {
          return b;
      },
      "unable to read EFX::Track"},
-    {"CutInsideTree", [](std::string b, size_t) { return b.substr(0, b.size() - 40); }, ""},
+    {"CutInsideParameters", [](std::string b, size_t) { return b.substr(0, b.size() - 40); }, "variables"},
+    {"CutInsideLastInterval", [](std::string b, size_t) { return b.substr(0, b.size() - 1); },
+     "track node \"show\": stream ends inside its time interval"},
 };
 
 class BadTrackInput : public EFXTest, public ::testing::WithParamInterface<BadTrack> {};
