@@ -44,7 +44,7 @@ TEST_F(EFXTest, SampleTrackSurvivesTheContainer)
     EXPECT_EQ(read->getTimeInterval(), EFX::TimeInterval(0, 60));
 }
 
-TEST_F(EFXTest, ReadingInitialisesTheTreeOnceInListOrder)
+TEST_F(EFXTest, ReadTrackInitialisesOnceAndWalksActiveNodes)
 {
     Ref<EFX::Track> track(new EFX::Track);
     auto group = TrackFixture::node<EFX::Sequence>("group", 0, 10);
@@ -59,6 +59,12 @@ TEST_F(EFXTest, ReadingInitialisesTheTreeOnceInListOrder)
     ProbeNode::log().clear();
     read->initTree(); // the application's own walk: init runs again, with no release between
     EXPECT_EQ(ProbeNode::log(), (std::vector<std::string>{"init first", "init second", "init third"}));
+
+    ProbeNode::log().clear();
+    read->updateTree(7);
+    read->renderTree(nullptr, 7);
+    EXPECT_EQ(ProbeNode::log(), (std::vector<std::string>{"update second", "update third", "render second",
+                                                           "render third"}));
 }
 
 TEST_F(EFXTest, ResourceIsNamedTrackAfterReading)
