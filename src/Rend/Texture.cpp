@@ -52,7 +52,9 @@ void Texture::setTextureFilter(uint32_t target, int32_t mode)
     case 5: value = GL_LINEAR_MIPMAP_LINEAR; break;
     default: break;
     }
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, value); // refused (stays linear) for mipmap values
+    // Magnification takes no mipmap value: it keeps its initial GL_LINEAR for those.
+    if (value == GL_NEAREST || value == GL_LINEAR)
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, value);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, value);
 }
 

@@ -35,8 +35,8 @@ public:
 
     // Sets GL_TEXTURE_MAG_FILTER and GL_TEXTURE_MIN_FILTER of the bound target by mode:
     // 0 nearest, 1 linear, 2 nearest-mipmap-nearest, 3 and 4 nearest-mipmap-linear,
-    // 5 linear-mipmap-linear, anything else linear. GL keeps the magnification filter at
-    // linear for the mipmap values.
+    // 5 linear-mipmap-linear, anything else linear. The magnification filter takes no
+    // mipmap value and keeps its initial linear for those.
     static void setTextureFilter(uint32_t target, int32_t mode);
 
 protected:

@@ -76,6 +76,6 @@ const BadText kBadTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, GLSLTextBad, testing::ValuesIn(kBadTexts),
-                         [](const testing::TestParamInfo<BadText>& info) { return info.param.name; });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
