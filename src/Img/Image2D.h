@@ -1,0 +1,34 @@
+// Image2D: rows of pixels without gaps, row 0 first (the top row of a PNG or JPEG, the
+// first row stored in a DDS file). Pixel (x, y) lies at byte (x + y * width) * bytes per pixel.
+#pragma once
+
+#include "Img/Image.h"
+#include "Img/PixelBuffer.h"
+
+namespace Img {
+
+class Image2D : public Image {
+public:
+    void create(int32_t width, int32_t height, int32_t format); // zeroed pixels
+    void setData(int32_t width, int32_t height, int32_t format, std::unique_ptr<uint8_t[]> data);
+
+    int32_t getWidth() const { return width_; }
+    int32_t getHeight() const { return height_; }
+    int32_t getBytesPerPixel() const { return pixels_.getBytesPerPixel(); }
+    uint8_t* getData() { return pixels_.getData(); }
+    const uint8_t* getData() const { return pixels_.getData(); }
+
+    // Out of range: 0 on reading, nothing on writing.
+    uint32_t getPixel(int32_t x, int32_t y) const;
+    void setPixel(int32_t x, int32_t y, uint32_t value);
+
+private:
+    bool contains(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+    size_t index(int32_t x, int32_t y) const { return size_t(x) + size_t(y) * size_t(width_); }
+
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    PixelBuffer pixels_;
+};
+
+} // namespace Img

@@ -1,0 +1,160 @@
+// Ogg Vorbis through libvorbisfile over a seekable reader of the bytes in memory. The
+// library finds the stream's end by seeking, so a cut file opens with no length and is
+// refused; a lost page in the middle (a hole) counts as corruption.
+#include "Player/audio/MusicDecoder.h"
+#include "Player/audio/PcmConverter.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace Audio {
+
+namespace {
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+};
+
+size_t readMemory(void* out, size_t itemSize, size_t count, void* source)
+{
+    auto* r = static_cast<MemoryReader*>(source);
+    if (itemSize == 0)
+        return 0;
+    const size_t items = std::min(count, (r->size - r->offset) / itemSize);
+    std::memcpy(out, r->data + r->offset, items * itemSize);
+    r->offset += items * itemSize;
+    return items;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence)
+{
+    auto* r = static_cast<MemoryReader*>(source);
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(r->offset);
+    else if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(r->size);
+    else if (whence != SEEK_SET)
+        return -1;
+    if (offset < -base || offset > static_cast<ogg_int64_t>(r->size) - base)
+        return -1;
+    r->offset = static_cast<size_t>(base + offset);
+    return 0;
+}
+
+long tellMemory(void* source)
+{
+    return static_cast<long>(static_cast<MemoryReader*>(source)->offset);
+}
+
+std::string openError(int code)
+{
+    switch (code) {
+    case OV_ENOTVORBIS: return "not Vorbis data";
+    case OV_EBADHEADER: return "bad or truncated header";
+    case OV_EVERSION: return "unsupported Vorbis version";
+    case OV_EREAD: return "read error";
+    default: return "error " + std::to_string(code);
+    }
+}
+
+struct VorbisFile {
+    OggVorbis_File file;
+    bool open = false; // a failed open clears the file itself
+    ~VorbisFile()
+    {
+        if (open)
+            ov_clear(&file);
+    }
+};
+
+constexpr int kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+constexpr int kMaxChannels = 8;
+
+// Side of each channel in Vorbis channel order, for 3 to 8 channels: left, right, or
+// centre (centre and LFE go to both sides, 3 dB down).
+const char* const kVorbisSides[kMaxChannels + 1] = {
+    nullptr, nullptr, nullptr, "LCR", "LRLR", "LCRLR", "LCRLRC", "LCRLRCC", "LCRLRLRC"};
+
+// Mixes frames of 3 to 8 channels down to stereo in place, keeping the level of a signal
+// common to all channels.
+void mixDownToStereo(int16_t* samples, size_t frames, int channels)
+{
+    const char* sides = kVorbisSides[channels];
+    float leftWeight = 0.0f, rightWeight = 0.0f;
+    float weights[kMaxChannels][2];
+    for (int c = 0; c < channels; ++c) {
+        weights[c][0] = sides[c] == 'L' ? 1.0f : sides[c] == 'C' ? 0.7071f : 0.0f;
+        weights[c][1] = sides[c] == 'R' ? 1.0f : sides[c] == 'C' ? 0.7071f : 0.0f;
+        leftWeight += weights[c][0];
+        rightWeight += weights[c][1];
+    }
+    for (size_t i = 0; i < frames; ++i) {
+        const int16_t* in = samples + i * static_cast<size_t>(channels);
+        float left = 0.0f, right = 0.0f;
+        for (int c = 0; c < channels; ++c) {
+            left += weights[c][0] * in[c];
+            right += weights[c][1] * in[c];
+        }
+        samples[2 * i] = static_cast<int16_t>(left / leftWeight); // in[] is read before it is overwritten
+        samples[2 * i + 1] = static_cast<int16_t>(right / rightWeight);
+    }
+}
+
+} // namespace
+
+Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
+{
+    MemoryReader reader{data, size, 0};
+    const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+    VorbisFile vorbis;
+    const int opened = ov_open_callbacks(&reader, &vorbis.file, nullptr, 0, callbacks);
+    if (opened < 0)
+        throw std::runtime_error("Ogg Vorbis: cannot open the stream (" + openError(opened) + ")");
+    vorbis.open = true;
+    const ogg_int64_t expectedFrames = ov_pcm_total(&vorbis.file, -1);
+    if (expectedFrames <= 0)
+        throw std::runtime_error("Ogg Vorbis: truncated stream or no audio (no final page found)");
+    // Opening a chain can leave the reader past a short first stream; start at the start.
+    if (ov_raw_seek(&vorbis.file, 0) != 0)
+        throw std::runtime_error("Ogg Vorbis: cannot go back to the start of the stream");
+
+    PcmConverter converter("Ogg Vorbis", maxSeconds);
+    int16_t buffer[8192];
+    ogg_int64_t decodedFrames = 0;
+    for (;;) {
+        int link = 0;
+        const long bytes = ov_read(&vorbis.file, reinterpret_cast<char*>(buffer), sizeof buffer, kBigEndian, 2, 1, &link);
+        if (bytes == 0)
+            break;
+        if (bytes == OV_HOLE)
+            throw std::runtime_error("Ogg Vorbis: corrupt stream (data missing at frame " +
+                                     std::to_string(decodedFrames) + ")");
+        if (bytes < 0)
+            throw std::runtime_error("Ogg Vorbis: decoding failed (error " + std::to_string(bytes) + ")");
+        const vorbis_info* info = ov_info(&vorbis.file, link);
+        if (!info)
+            throw std::runtime_error("Ogg Vorbis: no stream information");
+        if (info->channels < 1 || info->channels > kMaxChannels)
+            throw std::runtime_error("Ogg Vorbis: unsupported channel count " + std::to_string(info->channels));
+        const size_t frames = static_cast<size_t>(bytes) / (sizeof(int16_t) * static_cast<size_t>(info->channels));
+        if (info->channels > 2)
+            mixDownToStereo(buffer, frames, info->channels);
+        converter.setFormat(std::min(info->channels, 2), info->rate);
+        converter.put(buffer, frames);
+        decodedFrames += static_cast<ogg_int64_t>(frames);
+    }
+    if (decodedFrames < expectedFrames)
+        throw std::runtime_error("Ogg Vorbis: truncated, " + std::to_string(decodedFrames) + " of " +
+                                 std::to_string(expectedFrames) + " frames decoded");
+    return converter.finish();
+}
+
+} // namespace Audio

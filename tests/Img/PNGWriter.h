@@ -1,0 +1,29 @@
+// PNGWriter: encodes test pictures to PNG bytes in memory through libpng, and gives the
+// 8-bit red, green, blue, alpha a decoder should deliver for them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ImgTest {
+
+struct PNGPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int colorType = 0; // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<uint8_t> rows;         // height rows packed as libpng stores them (16-bit big-endian)
+    std::vector<uint8_t> palette;      // red, green, blue triples of a palette picture
+    std::vector<uint8_t> paletteAlpha; // tRNS entries of a palette picture
+};
+
+// A picture filled with a deterministic pattern that uses every sample value range.
+PNGPicture makePNGPicture(uint32_t width, uint32_t height, int colorType, int bitDepth, bool interlaced = false);
+
+std::vector<uint8_t> encodePNG(const PNGPicture& picture);
+
+// Red, green, blue, alpha per pixel, row 0 first, as libpng expands and strips them.
+std::vector<uint8_t> expectedRGBA(const PNGPicture& picture);
+
+} // namespace ImgTest

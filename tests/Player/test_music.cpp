@@ -1,0 +1,344 @@
+// The music module through its public functions, playing on SDL's dummy driver (which
+// consumes samples in real time): the clock, seeking, pause, stop, loops, length,
+// replacing and refusing music, the spectrum and the tempo.
+#include "Player/Music.h"
+#include "Player/audio/AudioOutput.h"
+#include "CaseName.h"
+#include "ToneEncoder.h"
+
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+using namespace PlayerTest;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr float kBufferSeconds = static_cast<float>(Audio::AudioOutput::kBufferFrames) / 44100.0f;
+// The band of the test tone: 12 * 44100 / 512 Hz.
+constexpr int kToneBand = 12;
+
+void waitMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Core::Ref<Core::Resource> resource(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    Core::Ref<Core::Resource> r(new Core::Resource);
+    r->setName(name);
+    r->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return r;
+}
+
+Core::Ref<Core::Resource> toneResource(Codec codec, double seconds)
+{
+    Tone tone;
+    tone.codec = codec;
+    tone.seconds = seconds;
+    tone.frequencyHz = kToneBand * 44100.0 / 512.0;
+    return resource(codec == Codec::Mp3 ? "music.mp3" : "music.ogg", encode(tone));
+}
+
+class MusicTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        musicInit();
+    }
+    void TearDown() override
+    {
+        musicFree();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio device was left open";
+    }
+};
+
+class MusicCodecTest : public MusicTest, public ::testing::WithParamInterface<Codec> {};
+
+TEST_P(MusicCodecTest, PositionFollowsPlaybackAndLengthMatches)
+{
+    ASSERT_TRUE(musicLoad(toneResource(GetParam(), 2.0)));
+    EXPECT_NEAR(musicGetLength(), 2.0f, 0.01f);
+    waitMs(100);
+    EXPECT_EQ(musicGetPosition(), 0.0f) << "moves before playing";
+
+    musicPlay();
+    float last = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        waitMs(15);
+        const float now = musicGetPosition();
+        ASSERT_GE(now, last) << "the clock went back";
+        last = now;
+    }
+    EXPECT_GT(last, 0.15f);
+    EXPECT_LT(last, 0.6f);
+}
+
+TEST_P(MusicCodecTest, SpectrumOfAToneShowsItsBand)
+{
+    ASSERT_TRUE(musicLoad(toneResource(GetParam(), 2.0)));
+    musicPlay();
+    ASSERT_TRUE(musicSeek(0.5f));
+    waitMs(50);
+    musicUpdateSpectrum();
+
+    const float* spectrum = musicGetSpectrum();
+    EXPECT_EQ(std::max_element(spectrum, spectrum + kMusicSpectrumSize) - spectrum, kToneBand);
+    EXPECT_NEAR(spectrum[kToneBand], 0.5f, 0.1f);
+    for (int k = 256; k < kMusicSpectrumSize; ++k)
+        ASSERT_EQ(spectrum[k], 0.0f) << "band " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MusicCodecTest, ::testing::Values(Codec::Mp3, Codec::Ogg),
+                         [](const ::testing::TestParamInfo<Codec>& test) { return codecName(test.param); });
+
+TEST_F(MusicTest, SeekLandsWithinOneBuffer)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 3.0)));
+    musicPlay();
+    waitMs(50);
+    ASSERT_TRUE(musicSeek(2.0f));
+    const float landed = musicGetPosition();
+    EXPECT_GE(landed, 2.0f - 1e-4f);
+    EXPECT_LE(landed, 2.0f + kBufferSeconds);
+
+    for (float bad : {-0.5f, 3.5f, std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity()}) {
+        EXPECT_FALSE(musicSeek(bad)) << bad;
+        EXPECT_GE(musicGetPosition(), 2.0f - 1e-4f) << "a refused seek moved the music";
+    }
+    // The accepted seek is still the remembered place: toggling goes back to it.
+    waitMs(150);
+    ASSERT_GT(musicGetPosition(), 2.05f);
+    musicTogglePause();
+    EXPECT_LE(musicGetPosition(), 2.0f + kBufferSeconds);
+}
+
+TEST_F(MusicTest, TogglePauseHoldsTheClockAndResumes)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
+    musicPlay();
+    waitMs(150);
+    musicTogglePause();
+    const float paused = musicGetPosition();
+    waitMs(150);
+    EXPECT_NEAR(musicGetPosition(), paused, 1e-4f);
+
+    musicTogglePause();
+    EXPECT_GE(musicGetPosition(), paused - 1e-4f);
+    EXPECT_LE(musicGetPosition(), paused + kBufferSeconds);
+    waitMs(150);
+    EXPECT_GT(musicGetPosition(), paused + 0.05f);
+}
+
+TEST_F(MusicTest, ToggleAfterASeekPlaysOnFromTheSeekTarget)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
+    musicPlay();
+    ASSERT_TRUE(musicSeek(1.0f));
+    musicTogglePause(); // the seek is the remembered place: this resumes, not pauses
+    waitMs(150);
+    EXPECT_GT(musicGetPosition(), 1.05f);
+}
+
+TEST_F(MusicTest, PauseAtTheVeryStartCanBeResumed)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
+    musicTogglePause(); // remembers frame 0
+    musicTogglePause();
+    waitMs(150);
+    EXPECT_GT(musicGetPosition(), 0.05f);
+}
+
+TEST_F(MusicTest, StopHoldsTheClockAndPlayRestarts)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 2.0)));
+    musicPlay();
+    waitMs(200);
+    musicStop();
+    const float stopped = musicGetPosition();
+    EXPECT_GT(stopped, 0.1f);
+    waitMs(100);
+    EXPECT_NEAR(musicGetPosition(), stopped, 1e-4f);
+
+    musicPlay();
+    EXPECT_LT(musicGetPosition(), kBufferSeconds);
+}
+
+TEST_F(MusicTest, LoopRegionHoldsTheClockUntilCleared)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 2.0)));
+    musicPlay();
+    musicSetLoop(0.5f, 0.6f);
+    for (int i = 0; i < 30; ++i) { // 0.3 s: three turns of the loop
+        waitMs(10);
+        const float now = musicGetPosition();
+        ASSERT_GE(now, 0.5f - 1e-4f);
+        ASSERT_LE(now, 0.6f + 1e-4f);
+    }
+
+    musicClearLoop();
+    EXPECT_LT(musicGetPosition(), kBufferSeconds);
+    ASSERT_TRUE(musicSeek(0.55f));
+    waitMs(150);
+    EXPECT_GT(musicGetPosition(), 0.6f);
+}
+
+TEST_F(MusicTest, LoadReplacesTheMusicAndReleasesTheOldResource)
+{
+    const Core::Ref<Core::Resource> first = toneResource(Codec::Mp3, 2.0);
+    ASSERT_TRUE(musicLoad(first));
+    EXPECT_EQ(first->getRefCount(), 2);
+    musicPlay();
+    musicSetLoop(0.5f, 0.6f);
+
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 1.0)));
+    EXPECT_EQ(first->getRefCount(), 1);
+    EXPECT_NEAR(musicGetLength(), 1.0f, 0.01f);
+    EXPECT_EQ(musicGetPosition(), 0.0f);
+    waitMs(100);
+    EXPECT_EQ(musicGetPosition(), 0.0f) << "the new music plays before musicPlay";
+}
+
+TEST_F(MusicTest, BadMusicThrowsAndKeepsThePreviousMusic)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 2.0)));
+    musicPlay();
+    ASSERT_TRUE(musicSeek(1.0f));
+
+    const Core::Ref<Core::Resource> bad = resource("broken.ogg", {'O', 'g', 'g', 'S', 1, 2, 3});
+    try {
+        musicLoad(bad);
+        FAIL() << "loaded broken music";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("music \"broken.ogg\": Ogg Vorbis: cannot open"));
+    }
+    EXPECT_EQ(bad->getRefCount(), 1);
+    EXPECT_THROW(musicLoad(resource("empty.mp3", {})), std::runtime_error);
+    EXPECT_THROW(musicLoad(nullptr), std::runtime_error);
+
+    EXPECT_NEAR(musicGetLength(), 2.0f, 0.01f);
+    EXPECT_GE(musicGetPosition(), 1.0f - 1e-4f);
+}
+
+TEST_F(MusicTest, WithoutMusicEverythingIsHarmless)
+{
+    musicPlay();
+    EXPECT_FALSE(musicSeek(0.0f));
+    musicTogglePause();
+    musicStop();
+    musicSetLoop(0.0f, 1.0f);
+    musicClearLoop();
+    musicUpdateSpectrum();
+    EXPECT_EQ(musicGetPosition(), 0.0f);
+    EXPECT_EQ(musicGetLength(), 0.0f);
+    const float* spectrum = musicGetSpectrum();
+    EXPECT_TRUE(std::all_of(spectrum, spectrum + kMusicSpectrumSize, [](float v) { return v == 0.0f; }));
+}
+
+TEST_F(MusicTest, InitAndFreePairUpAndFreeKeepsTheResource)
+{
+    musicInit(); // a second init keeps the open device
+    const Core::Ref<Core::Resource> music = toneResource(Codec::Mp3, 1.0);
+    ASSERT_TRUE(musicLoad(music));
+    musicPlay();
+    musicFree();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(music->getRefCount(), 2) << "the music resource is kept until the next load";
+    EXPECT_EQ(musicGetPosition(), 0.0f);
+    EXPECT_EQ(musicGetLength(), 0.0f);
+    musicFree(); // harmless twice
+
+    musicInit(); // the module starts again
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 1.0)));
+    EXPECT_EQ(music->getRefCount(), 1);
+    musicPlay();
+    waitMs(150);
+    EXPECT_GT(musicGetPosition(), 0.05f);
+}
+
+TEST_F(MusicTest, SpectrumOutlivesTheMusic)
+{
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
+    musicPlay();
+    ASSERT_TRUE(musicSeek(0.5f));
+    musicUpdateSpectrum();
+    float* before = musicGetSpectrum();
+    const float peak = before[kToneBand];
+    ASSERT_GT(peak, 0.1f);
+
+    musicStop();
+    musicUpdateSpectrum(); // nothing plays: the values stay
+    EXPECT_EQ(before[kToneBand], peak);
+    musicFree();
+    musicUpdateSpectrum();
+    EXPECT_EQ(musicGetSpectrum(), before);
+    EXPECT_EQ(before[kToneBand], peak);
+}
+
+TEST_F(MusicTest, FallsBackToTheDummyDriver)
+{
+    musicFree();
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    musicInit();
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
+    musicPlay();
+    waitMs(150);
+    EXPECT_GT(musicGetPosition(), 0.05f);
+}
+
+struct TempoCase {
+    const char* name;
+    int bpm;
+    float beatsPerSecond, beat, half, quarter, eighth, sixteenth, thirtySecond;
+};
+
+std::ostream& operator<<(std::ostream& out, const TempoCase& c) { return out << c.name; }
+
+class MusicTempoTest : public ::testing::TestWithParam<TempoCase> {};
+
+TEST_P(MusicTempoTest, BeatLengthsFollowTheTempo)
+{
+    const TempoCase& c = GetParam();
+    musicSetBPM(c.bpm);
+    EXPECT_EQ(musicGetBPM(), c.bpm);
+    EXPECT_FLOAT_EQ(musicGetBeatsPerSecond(), c.beatsPerSecond);
+    EXPECT_FLOAT_EQ(musicGetBeatLength(), c.beat);
+    EXPECT_FLOAT_EQ(musicGetHalfBeatLength(), c.half);
+    EXPECT_FLOAT_EQ(musicGetQuarterBeatLength(), c.quarter);
+    EXPECT_FLOAT_EQ(musicGetEighthBeatLength(), c.eighth);
+    EXPECT_FLOAT_EQ(musicGetSixteenthBeatLength(), c.sixteenth);
+    EXPECT_FLOAT_EQ(musicGetThirtySecondBeatLength(), c.thirtySecond);
+}
+
+const TempoCase kTempoCases[] = {
+    {"Bpm60", 60, 1.0f, 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f},
+    {"Bpm120", 120, 2.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f},
+    {"Bpm90", 90, 1.5f, 2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 12.0f, 1.0f / 24.0f, 1.0f / 48.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tempos, MusicTempoTest, ::testing::ValuesIn(kTempoCases),
+                         PlayerTest::caseName<TempoCase>);
+
+TEST(MusicTempo, StartsAt60AndIgnoresTemposBelowOne)
+{
+    EXPECT_EQ(musicGetBPM(), 60);
+    musicSetBPM(0);
+    musicSetBPM(-120);
+    EXPECT_EQ(musicGetBPM(), 60);
+    EXPECT_FLOAT_EQ(musicGetBeatLength(), 1.0f);
+}
+
+} // namespace

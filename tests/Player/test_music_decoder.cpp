@@ -1,0 +1,176 @@
+// Decoding MP3 and Ogg Vorbis from memory into 44100 Hz stereo: length, tone and format
+// conversion survive; empty, foreign, cut and damaged data give a clear error.
+#include "Player/audio/MusicDecoder.h"
+#include "CaseName.h"
+#include "ToneEncoder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+using namespace PlayerTest;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    Tone tone;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecodeCase& c) { return out << c.name; }
+
+// Frequency from the zero crossings of the left channel, away from the edges.
+double measuredFrequency(const Audio::Pcm& pcm)
+{
+    const uint64_t first = pcm.frames() / 10, last = pcm.frames() - pcm.frames() / 10;
+    int crossings = 0;
+    for (uint64_t i = first + 1; i < last; ++i)
+        if ((pcm.samples[2 * (i - 1)] < 0) != (pcm.samples[2 * i] < 0))
+            ++crossings;
+    return crossings / 2.0 / (static_cast<double>(last - first) / Audio::kOutputRate);
+}
+
+double rms(const Audio::Pcm& pcm)
+{
+    double sum = 0.0;
+    for (int16_t s : pcm.samples)
+        sum += static_cast<double>(s) * s;
+    return std::sqrt(sum / static_cast<double>(pcm.samples.size()));
+}
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesTheToneAsStereoAtTheOutputRate)
+{
+    const Tone& tone = GetParam().tone;
+    const std::vector<uint8_t> bytes = encode(tone);
+    const Audio::Pcm pcm = Audio::decodeMusic(bytes.data(), bytes.size());
+
+    EXPECT_NEAR(static_cast<double>(pcm.frames()), tone.seconds * Audio::kOutputRate, 0.02 * Audio::kOutputRate);
+    EXPECT_NEAR(measuredFrequency(pcm), tone.frequencyHz, tone.frequencyHz * 0.02);
+    EXPECT_NEAR(rms(pcm), tone.amplitude * 32767.0 / std::sqrt(2.0), 0.15 * tone.amplitude * 32767.0);
+    for (uint64_t i = 0; i < pcm.frames(); i += 997) // same tone on both sides
+        ASSERT_NEAR(pcm.samples[2 * i], pcm.samples[2 * i + 1], 600) << "frame " << i;
+}
+
+const DecodeCase kDecodeCases[] = {
+    {"Mp3Stereo44100", {Codec::Mp3, 1000.0, 1.0, 44100, 2}},
+    {"Mp3Mono22050", {Codec::Mp3, 500.0, 1.0, 22050, 1}},
+    {"Mp3Stereo48000", {Codec::Mp3, 440.0, 0.7, 48000, 2}},
+    {"OggStereo44100", {Codec::Ogg, 1000.0, 1.0, 44100, 2}},
+    {"OggMono48000", {Codec::Ogg, 440.0, 0.8, 48000, 1}},
+    {"OggSixChannels", {Codec::Ogg, 700.0, 0.5, 44100, 6}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest, ::testing::ValuesIn(kDecodeCases),
+                         PlayerTest::caseName<DecodeCase>);
+
+TEST(DecodeMp3, KeepsTheExactLengthAndIgnoresATrailingTag)
+{
+    std::vector<uint8_t> bytes = encode({Codec::Mp3, 1000.0, 1.0, 44100, 2});
+    std::string tag = "TAG";
+    tag.resize(128, 'x');
+    bytes.insert(bytes.end(), tag.begin(), tag.end());
+    EXPECT_EQ(Audio::decodeMusic(bytes.data(), bytes.size()).frames(), 44100u);
+}
+
+std::vector<uint8_t> joined(std::vector<uint8_t> first, const std::vector<uint8_t>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(DecodeOgg, PlaysChainedStreamsOneAfterTheOther)
+{
+    const std::vector<uint8_t> bytes =
+        joined(encode({Codec::Ogg, 1000.0, 0.5, 44100, 2}), encode({Codec::Ogg, 500.0, 0.25, 44100, 2}));
+    EXPECT_EQ(Audio::decodeMusic(bytes.data(), bytes.size()).frames(), 33075u);
+}
+
+// Bad input: slices and patches of one valid file of each kind, and foreign bytes.
+struct BadCase {
+    const char* name;
+    std::vector<uint8_t> (*make)();
+    const char* error;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadCase& c) { return out << c.name; }
+
+std::vector<uint8_t> mp3File() { return encode({Codec::Mp3, 1000.0, 1.0, 44100, 2}); }
+std::vector<uint8_t> oggFile() { return encode({Codec::Ogg, 1000.0, 1.0, 44100, 2}); }
+std::vector<uint8_t> bytesOf(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
+std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t keep)
+{
+    bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+std::vector<uint8_t> flipped(std::vector<uint8_t> bytes, size_t at)
+{
+    bytes[at] ^= 0xFF;
+    return bytes;
+}
+
+const BadCase kBadCases[] = {
+    {"Empty", [] { return std::vector<uint8_t>(); }, "empty music data"},
+    {"OneByte", [] { return std::vector<uint8_t>{0xFF}; }, "MP3: no MPEG audio frames"},
+    {"Text", [] { return bytesOf(std::string(2000, 'a').c_str()); }, "MP3: no MPEG audio frames"},
+    {"PngSignature", [] { return bytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"); }, "MP3: no MPEG audio frames"},
+    {"ZeroBytes", [] { return std::vector<uint8_t>(4096, 0); }, "MP3: no MPEG audio frames"},
+    {"OggMarkerOnly", [] { return bytesOf("OggS"); }, "Ogg Vorbis: cannot open the stream"},
+    {"Mp3CutInFirstFrame", [] { return cut(mp3File(), 10); }, "MP3: no MPEG audio frames"},
+    {"Mp3CutMidway", [] { return cut(mp3File(), mp3File().size() / 2); }, "MP3: truncated"},
+    {"Mp3LastByteMissing", [] { return cut(mp3File(), mp3File().size() - 1); }, "MP3: truncated"},
+    {"OggCutInHeaders", [] { return cut(oggFile(), 100); }, "Ogg Vorbis: cannot open the stream"},
+    {"OggCutMidway", [] { return cut(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
+    {"OggLastByteMissing", [] { return cut(oggFile(), oggFile().size() - 1); }, "Ogg Vorbis: truncated"},
+    {"OggChainedRatesDiffer",
+     [] { return joined(encode({Codec::Ogg, 1000.0, 0.3, 44100, 2}), encode({Codec::Ogg, 500.0, 0.3, 22050, 2})); },
+     "Ogg Vorbis: the format changes midway (2 channels at 44100 Hz, then 2 channels at 22050 Hz)"},
+    {"Mp3RatesDiffer",
+     [] { return joined(encode({Codec::Mp3, 1000.0, 0.3, 44100, 2}), encode({Codec::Mp3, 500.0, 0.3, 32000, 2})); },
+     "MP3: the format changes midway"},
+    {"OggHeaderDamaged", [] { return flipped(oggFile(), 40); }, "Ogg Vorbis: cannot open the stream"},
+    {"OggAudioDamaged", [] { return flipped(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
+};
+
+class BadMusicTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadMusicTest, ThrowsAClearError)
+{
+    const std::vector<uint8_t> bytes = GetParam().make();
+    try {
+        Audio::decodeMusic(bytes.data(), bytes.size());
+        FAIL() << "decoded without error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr(GetParam().error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadMusicTest, ::testing::ValuesIn(kBadCases),
+                         PlayerTest::caseName<BadCase>);
+
+TEST(DecodeLimits, RefusesMusicLongerThanTheLimit)
+{
+    for (Codec codec : {Codec::Mp3, Codec::Ogg}) {
+        const std::vector<uint8_t> bytes = encode({codec, 1000.0, 1.0, 44100, 2});
+        EXPECT_THROW(
+            {
+                try {
+                    Audio::decodeMusic(bytes.data(), bytes.size(), 0.5);
+                } catch (const std::runtime_error& e) {
+                    EXPECT_THAT(e.what(), HasSubstr("longer than 0.5 seconds"));
+                    throw;
+                }
+            },
+            std::runtime_error)
+            << codecName(codec);
+    }
+}
+
+} // namespace
