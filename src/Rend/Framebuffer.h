@@ -11,7 +11,7 @@ namespace Rend {
 
 class Framebuffer : public PBuffer {
 public:
-    ~Framebuffer() override = default; // the GL objects go with it
+    ~Framebuffer() override { release(); } // ends drawing into it first when still active
 
     // Throws std::runtime_error for a size outside 1..the driver's texture and renderbuffer
     // limits and for an incomplete framebuffer; the target then keeps what it had before.

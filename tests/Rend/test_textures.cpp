@@ -438,3 +438,44 @@ TEST_F(DepthTextureTest, ZeroOrGiantSizeFailsWithoutTexture)
 }
 
 } // namespace
+
+namespace {
+
+class GlHandles : public GLTest {};
+
+TEST_F(GlHandles, MovingHandsTheNameOverAndItIsFreedOnce)
+{
+    Rend::GlTexture first = Rend::makeGlTexture();
+    const GLuint name = first.get();
+    glBindTexture(GL_TEXTURE_2D, name); // a generated name becomes a texture when first bound
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ASSERT_TRUE(glIsTexture(name));
+
+    Rend::GlTexture second(std::move(first));
+    EXPECT_EQ(first.get(), 0u);
+    EXPECT_EQ(second.get(), name);
+    Rend::GlTexture third = Rend::makeGlTexture();
+    const GLuint replaced = third.get();
+    glBindTexture(GL_TEXTURE_2D, replaced);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    third = std::move(second); // frees what `third` held
+    EXPECT_FALSE(glIsTexture(replaced));
+    EXPECT_TRUE(glIsTexture(name));
+    third.reset();
+    EXPECT_FALSE(glIsTexture(name));
+    third.reset(); // nothing left to free
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+
+    Rend::GlDisplayLists lists(4);
+    const GLuint base = lists.base();
+    ASSERT_NE(base, 0u);
+    glNewList(base + 3, GL_COMPILE);
+    glEndList();
+    Rend::GlDisplayLists moved(std::move(lists));
+    EXPECT_EQ(lists.base(), 0u);
+    EXPECT_TRUE(glIsList(base + 3));
+    moved.reset();
+    EXPECT_FALSE(glIsList(base + 3));
+}
+
+} // namespace
