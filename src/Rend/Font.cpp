@@ -181,7 +181,8 @@ void Font::load(const std::string& fontName, const void* data, size_t size, cons
     newAdvances.reserve(kGlyphCount);
     std::vector<uint8_t> texels;
     for (int c = 0; c < kGlyphCount; ++c)
-        newAdvances.push_back(createGlyph(rawFace, c, newTextures[size_t(c)].get(), newLists.base() + GLuint(c), texels));
+        newAdvances.push_back(
+            createGlyph(rawFace, c, newTextures[size_t(c)].get(), newLists.base() + GLuint(c), texels));
     glBindTexture(GL_TEXTURE_2D, 0);
 
     name = fontName;

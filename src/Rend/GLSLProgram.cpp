@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Rend {
@@ -55,9 +56,10 @@ void GLSLProgram::loadFromResource(const Core::Ref<Core::Resource>& resource)
     if (!resource)
         throw std::runtime_error("GLSL program '" + getName() + "': no resource to load");
     const std::string resourceName = resource->getName();
+    const char* data = reinterpret_cast<const char*>(resource->getData());
     GLSLText text;
     try {
-        text = parseGLSLText(std::string(reinterpret_cast<const char*>(resource->getData()), resource->getSize()));
+        text = parseGLSLText(data ? std::string(data, resource->getSize()) : std::string());
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string(e.what()) + "\n(GLSL resource '" + resourceName + "')");
     }
@@ -211,48 +213,155 @@ int32_t GLSLProgram::find(const std::vector<NamedLocation>& list, const std::str
     return -1;
 }
 
-int32_t GLSLProgram::findSamplerUnit(const std::string& name) const { return find(samplers, name); }
-int32_t GLSLProgram::findUniform(const std::string& name) const { return find(uniforms, name); }
-int32_t GLSLProgram::findAttribute(const std::string& name) const { return find(attributes, name); }
-
-namespace {
-
-// Runs `call` with a location found by name; nothing for an unknown name (-1).
-template <class Call>
-void atLocation(int32_t location, Call call)
+int32_t GLSLProgram::findSamplerUnit(const std::string& name) const
 {
-    if (location >= 0)
-        call(location);
+    return find(samplers, name);
 }
 
-} // namespace
+int32_t GLSLProgram::findUniform(const std::string& name) const
+{
+    return find(uniforms, name);
+}
 
-void GLSLProgram::setUniform1f(const std::string& name, float x) { atLocation(find(uniforms, name), [&](GLint location) { glUniform1fARB(location, x); }); }
-void GLSLProgram::setUniform2f(const std::string& name, float x, float y) { atLocation(find(uniforms, name), [&](GLint location) { glUniform2fARB(location, x, y); }); }
-void GLSLProgram::setUniform3f(const std::string& name, float x, float y, float z) { atLocation(find(uniforms, name), [&](GLint location) { glUniform3fARB(location, x, y, z); }); }
-void GLSLProgram::setUniform4f(const std::string& name, float x, float y, float z, float w) { atLocation(find(uniforms, name), [&](GLint location) { glUniform4fARB(location, x, y, z, w); }); }
-void GLSLProgram::setUniform1fv(const std::string& name, const float* v) { atLocation(find(uniforms, name), [&](GLint location) { glUniform1fvARB(location, 1, v); }); }
-void GLSLProgram::setUniform2fv(const std::string& name, const float* v) { atLocation(find(uniforms, name), [&](GLint location) { glUniform2fvARB(location, 1, v); }); }
-void GLSLProgram::setUniform3fv(const std::string& name, const float* v) { atLocation(find(uniforms, name), [&](GLint location) { glUniform3fvARB(location, 1, v); }); }
-void GLSLProgram::setUniform4fv(const std::string& name, const float* v) { atLocation(find(uniforms, name), [&](GLint location) { glUniform4fvARB(location, 1, v); }); }
-void GLSLProgram::setUniformMatrix2fv(const std::string& name, bool transpose, const float* v) { atLocation(find(uniforms, name), [&](GLint location) { glUniformMatrix2fvARB(location, 1, transpose, v); }); }
-void GLSLProgram::setUniformMatrix3fv(const std::string& name, bool transpose, const float* v) { atLocation(find(uniforms, name), [&](GLint location) { glUniformMatrix3fvARB(location, 1, transpose, v); }); }
-void GLSLProgram::setUniformMatrix4fv(const std::string& name, bool transpose, const float* v) { atLocation(find(uniforms, name), [&](GLint location) { glUniformMatrix4fvARB(location, 1, transpose, v); }); }
-void GLSLProgram::setVertexAttrib1f(const std::string& name, float x) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib1fARB(location, x); }); }
-void GLSLProgram::setVertexAttrib2f(const std::string& name, float x, float y) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib2fARB(location, x, y); }); }
-void GLSLProgram::setVertexAttrib3f(const std::string& name, float x, float y, float z) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib3fARB(location, x, y, z); }); }
-void GLSLProgram::setVertexAttrib4f(const std::string& name, float x, float y, float z, float w) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib4fARB(location, x, y, z, w); }); }
-void GLSLProgram::setVertexAttrib1fv(const std::string& name, const float* v) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib1fvARB(location, v); }); }
-void GLSLProgram::setVertexAttrib2fv(const std::string& name, const float* v) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib2fvARB(location, v); }); }
-void GLSLProgram::setVertexAttrib3fv(const std::string& name, const float* v) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib3fvARB(location, v); }); }
-void GLSLProgram::setVertexAttrib4fv(const std::string& name, const float* v) { atLocation(find(attributes, name), [&](GLint location) { glVertexAttrib4fvARB(location, v); }); }
+int32_t GLSLProgram::findAttribute(const std::string& name) const
+{
+    return find(attributes, name);
+}
+
+// Each setter does nothing for a name the program does not have (location -1).
+
+void GLSLProgram::setUniform1f(const std::string& name, float x)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform1fARB(location, x);
+}
+
+void GLSLProgram::setUniform2f(const std::string& name, float x, float y)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform2fARB(location, x, y);
+}
+
+void GLSLProgram::setUniform3f(const std::string& name, float x, float y, float z)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform3fARB(location, x, y, z);
+}
+
+void GLSLProgram::setUniform4f(const std::string& name, float x, float y, float z, float w)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform4fARB(location, x, y, z, w);
+}
+
+void GLSLProgram::setUniform1fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform1fvARB(location, 1, v);
+}
+
+void GLSLProgram::setUniform2fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform2fvARB(location, 1, v);
+}
+
+void GLSLProgram::setUniform3fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform3fvARB(location, 1, v);
+}
+
+void GLSLProgram::setUniform4fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniform4fvARB(location, 1, v);
+}
+
+void GLSLProgram::setUniformMatrix2fv(const std::string& name, bool transpose, const float* v)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniformMatrix2fvARB(location, 1, transpose, v);
+}
+
+void GLSLProgram::setUniformMatrix3fv(const std::string& name, bool transpose, const float* v)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniformMatrix3fvARB(location, 1, transpose, v);
+}
+
+void GLSLProgram::setUniformMatrix4fv(const std::string& name, bool transpose, const float* v)
+{
+    if (const GLint location = findUniform(name); location >= 0)
+        glUniformMatrix4fvARB(location, 1, transpose, v);
+}
+
+void GLSLProgram::setVertexAttrib1f(const std::string& name, float x)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib1fARB(location, x);
+}
+
+void GLSLProgram::setVertexAttrib2f(const std::string& name, float x, float y)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib2fARB(location, x, y);
+}
+
+void GLSLProgram::setVertexAttrib3f(const std::string& name, float x, float y, float z)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib3fARB(location, x, y, z);
+}
+
+void GLSLProgram::setVertexAttrib4f(const std::string& name, float x, float y, float z, float w)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib4fARB(location, x, y, z, w);
+}
+
+void GLSLProgram::setVertexAttrib1fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib1fvARB(location, v);
+}
+
+void GLSLProgram::setVertexAttrib2fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib2fvARB(location, v);
+}
+
+void GLSLProgram::setVertexAttrib3fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib3fvARB(location, v);
+}
+
+void GLSLProgram::setVertexAttrib4fv(const std::string& name, const float* v)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttrib4fvARB(location, v);
+}
+
 void GLSLProgram::setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, bool normalized,
                                          int32_t stride, const void* pointer)
 {
-    atLocation(find(attributes, name), [&](GLint location) { glVertexAttribPointerARB(location, size, type, normalized, stride, pointer); });
+    if (const GLint location = findAttribute(name); location >= 0)
+        glVertexAttribPointerARB(location, size, type, normalized, stride, pointer);
 }
-void GLSLProgram::enableVertexAttribArray(const std::string& name) { atLocation(find(attributes, name), [&](GLint location) { glEnableVertexAttribArrayARB(location); }); }
-void GLSLProgram::disableVertexAttribArray(const std::string& name) { atLocation(find(attributes, name), [&](GLint location) { glDisableVertexAttribArrayARB(location); }); }
+
+void GLSLProgram::enableVertexAttribArray(const std::string& name)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glEnableVertexAttribArrayARB(location);
+}
+
+void GLSLProgram::disableVertexAttribArray(const std::string& name)
+{
+    if (const GLint location = findAttribute(name); location >= 0)
+        glDisableVertexAttribArrayARB(location);
+}
 
 Core::Ref<GLSLProgram> GLSLProgram::combine(const Core::Ref<GLSLProgram>& a, const Core::Ref<GLSLProgram>& b)
 {
