@@ -1,5 +1,7 @@
 #include "Player/Music.h"
 
+#include "Core/Spectrum.h"
+
 #include "Player/audio/AudioOutput.h"
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
@@ -33,7 +35,8 @@ MusicState& state()
     return s;
 }
 
-float spectrum[kMusicSpectrumSize]; // zeros until the first refresh; lives for the process
+// The spectrum lives in Core, where the spectrum functions and expressions read it.
+static_assert(kMusicSpectrumSize == Core::spectrumSize, "one spectrum size");
 
 // Seconds to a frame in [0, lastFrame]; false for NaN, negative or too large a time.
 bool toFrame(float seconds, uint64_t lastFrame, uint64_t& frame)
@@ -136,12 +139,12 @@ void musicUpdateSpectrum()
     }
     // The window is centred on what is heard now; the samples themselves never change.
     const int64_t first = static_cast<int64_t>(heard) - Audio::SpectrumAnalyzer::kSize / 2;
-    s.analyzer.analyse(s.stream->samples(), s.stream->length(), first, spectrum);
+    s.analyzer.analyse(s.stream->samples(), s.stream->length(), first, Core::musicGetSpectrum());
 }
 
 float* musicGetSpectrum()
 {
-    return spectrum;
+    return Core::musicGetSpectrum();
 }
 
 void musicFree()

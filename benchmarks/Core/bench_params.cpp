@@ -1,0 +1,248 @@
+// Per-frame parameter evaluation: the twenty formulas of tests/Core/SelFormulas.h
+// compiled once and evaluated per frame by SEL and, in the same run, by muparser; and a
+// parameter table of 50 variables with envelopes, functions and expressions evaluated
+// by key. The counters give the time per formula and per variable.
+#include "Core/ClassRegistry.h"
+#include "Core/EnumVariable.h"
+#include "Core/FloatVariable.h"
+#include "Core/IntegerVariable.h"
+#include "Core/SEL.h"
+#include "Core/SelMuparser.h"
+#include "Core/StringVariable.h"
+#include "Core/Value.h"
+#include "Core/VariableMap.h"
+#include "Core/VectorValue.h"
+#include "Core/VectorVariable.h"
+#include "Math/Envelope.h"
+#include "Math/FFTFunction.h"
+#include "Math/PeriodicFunction.h"
+#include "Math/VectorEnvelope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int formulaCount = int(std::size(SelReference::formulas));
+
+// Seconds per item (formula or variable), printed beside the per-iteration time.
+benchmark::Counter perItem(int items)
+{
+    return benchmark::Counter(double(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+float frameTime(int64_t frame)
+{
+    return float(frame % 600) * (1.0f / 60.0f);
+}
+
+void BM_SelFormulas(benchmark::State& state)
+{
+    SelReference::fillSpectrum();
+    std::vector<Core::Ref<Core::SEL>> programs;
+    for (const auto& f : SelReference::formulas) {
+        programs.emplace_back(new Core::SEL);
+        programs.back()->setSource(f.sel);
+    }
+    int64_t frame = 0;
+    for (auto _ : state) {
+        const float time = frameTime(frame++);
+        float sum = 0;
+        for (auto& program : programs)
+            sum += program->evaluate(time);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_formula"] = perItem(formulaCount);
+}
+BENCHMARK(BM_SelFormulas);
+
+void BM_MuparserFormulas(benchmark::State& state)
+{
+    SelReference::fillSpectrum();
+    double time = 0;
+    std::vector<mu::Parser> parsers(formulaCount);
+    for (int i = 0; i < formulaCount; ++i) {
+        SelReference::setUp(parsers[size_t(i)], &time);
+        parsers[size_t(i)].SetExpr(SelReference::formulas[i].muparser);
+        parsers[size_t(i)].Eval(); // muparser compiles on the first evaluation
+    }
+    int64_t frame = 0;
+    for (auto _ : state) {
+        time = frameTime(frame++);
+        double sum = 0;
+        for (auto& parser : parsers)
+            sum += parser.Eval();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_formula"] = perItem(formulaCount);
+}
+BENCHMARK(BM_MuparserFormulas);
+
+void BM_SelCompile(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const auto& f : SelReference::formulas)
+            benchmark::DoNotOptimize(Core::SELProgram::compile(f.sel));
+    state.counters["per_formula"] = perItem(formulaCount);
+}
+BENCHMARK(BM_SelCompile);
+
+// ---- a parameter table as a busy effect has it
+
+Core::Ref<Math::Envelope> curve(int keys, int32_t shape)
+{
+    // Tangents for the Hermite kinds; for 2-D Bezier keys, handles a third of a span long.
+    const bool handles = shape == Math::Envelope::KeyShape::Bezier2D;
+    Core::Ref<Math::Envelope> envelope(new Math::Envelope);
+    for (int k = 0; k < keys; ++k)
+        envelope->insertKey(handles ? Math::Envelope::makeKey(shape, float(k % 3), float(k) * 1.5f, 0, 0, 0, -0.5f, 0.2f, 0.5f, -0.2f)
+                                    : Math::Envelope::makeKey(shape, float(k % 3), float(k) * 1.5f, 0, 0, 0, 0.5f, 0.5f, 0, 0));
+    envelope->setBehaviours(Math::Envelope::Behaviour::Repeat, Math::Envelope::Behaviour::Oscillate);
+    return envelope;
+}
+
+Core::Ref<Core::Function> sine()
+{
+    Core::Ref<Math::SinusFunction> f(new Math::SinusFunction);
+    f->setFrequency(0.5f);
+    return f;
+}
+
+Core::Ref<Core::Function> expression(const char* text)
+{
+    Core::Ref<Core::SEL> sel(new Core::SEL);
+    sel->setSource(text);
+    sel->setCombineMode(Core::Function::Multiply);
+    return sel;
+}
+
+// Kinds of the 50 parameters, in a repeating mix of twelve.
+enum class Kind { FloatTCB, FloatLinearSine, FloatExpression, FloatPlain, FloatBezier2D, IntegerStepped, Enum, FloatFft,
+                  FloatHermite, String, Colour, Position };
+constexpr Kind mix[] = {Kind::FloatTCB, Kind::FloatLinearSine, Kind::FloatExpression, Kind::FloatPlain,
+                        Kind::FloatBezier2D, Kind::IntegerStepped, Kind::Enum, Kind::FloatFft,
+                        Kind::FloatHermite, Kind::String, Kind::Colour, Kind::Position};
+
+Core::Ref<Core::Variable> makeVariable(Kind kind)
+{
+    switch (kind) {
+    case Kind::IntegerStepped: {
+        Core::Ref<Core::IntegerVariable> v(new Core::IntegerVariable);
+        v->setEnvelope(curve(6, Math::Envelope::KeyShape::Stepped));
+        return v;
+    }
+    case Kind::Enum: {
+        Core::Ref<Core::EnumVariable> v(new Core::EnumVariable);
+        for (int i = 0; i < 4; ++i)
+            v->addEntry("Mode" + std::to_string(i), i * 10);
+        v->setEnvelope(curve(4, Math::Envelope::KeyShape::Linear));
+        return v;
+    }
+    case Kind::String: {
+        Core::Ref<Core::StringVariable> v(new Core::StringVariable);
+        v->setValue("texture");
+        return v;
+    }
+    case Kind::Colour: {
+        const auto component = [] { return curve(4, Math::Envelope::KeyShape::Linear); };
+        Core::Ref<Core::Vector4Variable> v(new Core::Vector4Variable);
+        v->setEnvelope(new Math::Vector4Envelope(component(), component(), component(), component()));
+        return v;
+    }
+    case Kind::Position: {
+        Core::Ref<Core::Vector3Variable> v(new Core::Vector3Variable);
+        v->setValue({1, 2, 3});
+        v->setFunction(1, sine());
+        return v;
+    }
+    default: break;
+    }
+    Core::Ref<Core::FloatVariable> v(new Core::FloatVariable);
+    v->setValue(1.5f);
+    switch (kind) {
+    case Kind::FloatTCB: v->setEnvelope(curve(8, Math::Envelope::KeyShape::TCB)); break;
+    case Kind::FloatLinearSine:
+        v->setEnvelope(curve(5, Math::Envelope::KeyShape::Linear));
+        v->setFunction(sine());
+        break;
+    case Kind::FloatExpression: v->setFunction(expression("sin(time * 2 * pi) * 0.5 + 0.5")); break;
+    case Kind::FloatBezier2D: v->setEnvelope(curve(4, Math::Envelope::KeyShape::Bezier2D)); break;
+    case Kind::FloatFft: {
+        Core::Ref<Math::FFTFunction> fft(new Math::FFTFunction);
+        fft->setBand(4);
+        fft->setHistoryLength(8);
+        v->setFunction(fft);
+        break;
+    }
+    case Kind::FloatHermite: v->setEnvelope(curve(8, Math::Envelope::KeyShape::Hermite)); break;
+    default: break;
+    }
+    return v;
+}
+
+// Keys like the effects' own ("Radius", "DrawMode", ...): most differ early.
+const char* const keyNames[50] = {
+    "Alpha", "Amount", "Angle", "BlendMode", "Blur", "Brightness", "Center", "Color", "Contrast", "Count",
+    "Decay", "Density", "Depth", "Direction", "DrawMode", "End", "Exposure", "Fade", "Font", "Frequency",
+    "Gamma", "Glow", "Height", "Intensity", "Iterations", "Length", "Mode", "Noise", "Offset", "Opacity",
+    "Passes", "Phase", "Position", "Radius", "Rotation", "Scale", "Seed", "Size", "Source", "Speed",
+    "Spread", "Start", "Steps", "Strength", "Target", "Text", "Texture", "Threshold", "Width", "Zoom"};
+
+void BM_VariableMap50(benchmark::State& state)
+{
+    SelReference::fillSpectrum();
+    Core::Ref<Core::VariableMap> map(new Core::VariableMap);
+    std::vector<std::pair<std::string, Kind>> keys;
+    for (int i = 0; i < 50; ++i) {
+        const Kind kind = mix[i % 12];
+        std::string key = keyNames[i];
+        map->addVariable(key, makeVariable(kind), "benchmark parameter");
+        keys.emplace_back(std::move(key), kind);
+    }
+    int64_t frame = 0;
+    for (auto _ : state) {
+        const float time = frameTime(frame++);
+        float sum = 0;
+        for (const auto& [key, kind] : keys) {
+            switch (kind) {
+            case Kind::IntegerStepped:
+            case Kind::Enum: {
+                Core::IntegerValue value;
+                map->evaluate(key, time, &value);
+                sum += float(value.getValue());
+                break;
+            }
+            case Kind::String: {
+                Core::StringValue value;
+                map->evaluate(key, time, &value);
+                sum += float(value.getValue().size());
+                break;
+            }
+            case Kind::Colour: {
+                Core::Vector4Value value;
+                map->evaluate(key, time, &value);
+                sum += value.getValue().w;
+                break;
+            }
+            case Kind::Position: {
+                Core::Vector3Value value;
+                map->evaluate(key, time, &value);
+                sum += value.getValue().y;
+                break;
+            }
+            default: {
+                Core::FloatValue value;
+                map->evaluate(key, time, &value);
+                sum += value.getValue();
+            }
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_variable"] = perItem(int(keys.size()));
+}
+BENCHMARK(BM_VariableMap50);
+
+} // namespace

@@ -1,0 +1,478 @@
+#include "Math/Envelope.h"
+
+#include "Core/Stream.h"
+
+#include <cmath>
+#include <istream>
+#include <stdexcept>
+#include <string>
+
+namespace Math {
+
+namespace {
+
+using Key = Envelope::Key;
+using KeyShape = Envelope::KeyShape;
+
+// x * dt / total, the share of a tangent that falls on one span. Keys with equal
+// times make total 0 (and dt with it); the share is then 0 instead of NaN.
+inline float share(float x, float dt, float total)
+{
+    return total == 0.0f ? 0.0f : x * dt / total;
+}
+
+bool isHermiteLike(int32_t shape)
+{
+    return shape == KeyShape::Hermite || shape == KeyShape::Bezier || shape == KeyShape::AutoHermite;
+}
+
+// The tangent leaving key0 towards key1, by key0's shape.
+float outgoing(const Key& key0, const Key& key1)
+{
+    const float d = key1.value - key0.value;
+    const float dt = key1.time - key0.time;
+    const Key* p = key0.prev;
+    switch (key0.shape) {
+    case KeyShape::TCB: {
+        const float a = (1 - key0.tension) * (1 + key0.continuity) * (1 + key0.bias);
+        const float b = (1 - key0.tension) * (1 - key0.continuity) * (1 - key0.bias);
+        return p ? share((key0.value - p->value) * a + b * d, dt, key1.time - p->time) : b * d;
+    }
+    case KeyShape::Hermite:
+    case KeyShape::Bezier:
+    case KeyShape::AutoHermite:
+        return p ? share(key0.param[1], dt, key1.time - p->time) : key0.param[1];
+    case KeyShape::Linear:
+        return p ? share(d + (key0.value - p->value), dt, key1.time - p->time) : d;
+    case KeyShape::Bezier2D: {
+        const float e = dt * key0.param[3];
+        return std::fabs(key0.param[2]) > 0.00001f ? e / key0.param[2] : e * 100000.0f;
+    }
+    default: return 0.0f;
+    }
+}
+
+// The tangent arriving at key1 from key0, by key1's shape.
+float incoming(const Key& key0, const Key& key1)
+{
+    const float d = key1.value - key0.value;
+    const float dt = key1.time - key0.time;
+    const Key* q = key1.next;
+    switch (key1.shape) {
+    case KeyShape::TCB: {
+        const float a = (1 - key1.tension) * (1 - key1.continuity) * (1 + key1.bias);
+        const float b = (1 - key1.tension) * (1 + key1.continuity) * (1 - key1.bias);
+        return q ? share((q->value - key1.value) * b + a * d, dt, q->time - key0.time) : a * d;
+    }
+    case KeyShape::Hermite:
+    case KeyShape::Bezier:
+    case KeyShape::AutoHermite:
+        return q ? share(key1.param[0], dt, q->time - key0.time) : key1.param[0];
+    case KeyShape::Linear:
+        return q ? share(d + (q->value - key1.value), dt, q->time - key0.time) : d;
+    case KeyShape::Bezier2D: {
+        const float e = dt * key1.param[1];
+        return std::fabs(key1.param[0]) > 0.00001f ? e / key1.param[0] : e * 100000.0f;
+    }
+    default: return 0.0f;
+    }
+}
+
+float bezier(float x0, float x1, float x2, float x3, float u)
+{
+    const float c = 3 * (x1 - x0);
+    const float b = 3 * (x2 - x1) - c;
+    const float a = x3 - x0 - c - b;
+    return x0 + (a * u * u * u + b * u * u + c * u);
+}
+
+// The curve parameter at which the time polynomial reaches t, by bisection; at most
+// 256 midpoints are evaluated, then the midpoint of the interval left is taken.
+float bezierTime(float x0, float x1, float x2, float x3, float t)
+{
+    float lo = 0.0f, hi = 1.0f;
+    for (int step = 0; step < 256; ++step) {
+        const float m = lo + (hi - lo) * 0.5f;
+        const float x = bezier(x0, x1, x2, x3, m);
+        if (!(std::fabs(t - x) > 0.0001f))
+            return m;
+        if (t < x)
+            hi = m;
+        else
+            lo = m;
+    }
+    return lo + (hi - lo) * 0.5f;
+}
+
+float bezier2D(const Key& key0, const Key& key1, float t)
+{
+    const bool handle0 = key0.shape == KeyShape::Bezier2D;
+    const float x1 = handle0 ? key0.time + key0.param[2] : key0.time + (key1.time - key0.time) / 3;
+    const float x2 = key1.time + key1.param[0];
+    const float u = bezierTime(key0.time, x1, x2, key1.time, t);
+    const float y1 = handle0 ? key0.value + key0.param[3] : key0.value + key0.param[1] / 3;
+    const float y2 = key1.value + key1.param[1];
+    return bezier(key0.value, y1, y2, key1.value, u);
+}
+
+// Folds v into [lo, hi) by whole ranges; cycles counts the ranges removed (negative
+// before lo). Kept as a float so extreme times cannot overflow an integer.
+float range(float v, float lo, float hi, float& cycles)
+{
+    const float r = hi - lo;
+    if (r == 0.0f) {
+        cycles = 0.0f;
+        return lo;
+    }
+    const float w = lo + v - r * std::floor(v / r);
+    cycles = -std::trunc((w - v) / r + (w > v ? 0.5f : -0.5f));
+    return w;
+}
+
+} // namespace
+
+// --- keys
+
+Envelope::KeyPtr Envelope::makeKey(int32_t shape, float value, float time, float tension, float continuity,
+                                   float bias, float p0, float p1, float p2, float p3)
+{
+    KeyPtr key(new Key);
+    key->shape = shape;
+    key->value = value;
+    key->time = time;
+    key->tension = tension;
+    key->continuity = continuity;
+    key->bias = bias;
+    key->param[0] = p0;
+    key->param[1] = p1;
+    key->param[2] = p2;
+    key->param[3] = p3;
+    return key;
+}
+
+Envelope::KeyPtr Envelope::makeTCBKey(float value, float time, float tension, float continuity, float bias)
+{
+    return makeKey(KeyShape::TCB, value, time, tension, continuity, bias, 0, 0, 0, 0);
+}
+
+Envelope::KeyPtr Envelope::makeHermiteKey(float value, float time)
+{
+    return makeKey(KeyShape::Hermite, value, time, 0, 0, 0, 0, 0, 0, 0);
+}
+
+Envelope::KeyPtr Envelope::makeBezierKey(float value, float time, float p0, float p1, float p2, float p3)
+{
+    return makeKey(KeyShape::Bezier, value, time, 0, 0, 0, p0, p1, p2, p3);
+}
+
+Envelope::KeyPtr Envelope::makeLinearKey(float value, float time)
+{
+    return makeKey(KeyShape::Linear, value, time, 0, 0, 0, 0, 0, 0, 0);
+}
+
+Envelope::KeyPtr Envelope::makeSteppedKey(float value, float time)
+{
+    return makeKey(KeyShape::Stepped, value, time, 0, 0, 0, 0, 0, 0, 0);
+}
+
+Envelope::KeyPtr Envelope::makeBezier2DKey(float value, float time, float p0, float p1, float p2, float p3)
+{
+    return makeKey(KeyShape::Bezier2D, value, time, 0, 0, 0, p0, p1, p2, p3);
+}
+
+Envelope::KeyPtr Envelope::makeAutoHermiteKey(float value, float time)
+{
+    return makeKey(KeyShape::AutoHermite, value, time, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// --- list
+
+Envelope::~Envelope()
+{
+    for (Key* key = first_; key;) {
+        Key* next = key->next;
+        delete key;
+        key = next;
+    }
+}
+
+bool Envelope::insertKey(KeyPtr owned)
+{
+    if (!owned)
+        return false;
+    Key* key = owned.release();
+    // Scanning from the end keeps reading a sorted stream linear.
+    Key* before = last_;
+    while (before && before->time > key->time)
+        before = before->prev;
+    key->prev = before;
+    key->next = before ? before->next : first_;
+    (key->prev ? key->prev->next : first_) = key;
+    (key->next ? key->next->prev : last_) = key;
+    ++count_;
+    return true;
+}
+
+bool Envelope::removeKey(Key* key)
+{
+    if (!key || count_ <= 1)
+        return false;
+    Key* found = first_;
+    while (found && found != key)
+        found = found->next;
+    if (!found)
+        return false;
+    (key->prev ? key->prev->next : first_) = key->next;
+    (key->next ? key->next->prev : last_) = key->prev;
+    --count_;
+    delete key;
+    return true;
+}
+
+Envelope::Key* Envelope::findKey(float time, float tolerance) const
+{
+    if (!first_ || time < first_->time)
+        return nullptr;
+    for (Key* key = first_; key; key = key->next)
+        if (time - tolerance <= key->time && key->time <= time + tolerance)
+            return key;
+    return nullptr;
+}
+
+Envelope::Key* Envelope::keyAt(int n) const
+{
+    Key* key = first_;
+    for (int i = 1; key && i < n; ++i)
+        key = key->next;
+    return key;
+}
+
+Envelope::Key* Envelope::addKeyAt(float time)
+{
+    if (Key* existing = findKey(time, 1e-6f))
+        return existing;
+    KeyPtr owned = makeTCBKey(evaluate(time), time);
+    Key* key = owned.get();
+    insertKey(std::move(owned));
+    if (key->next)
+        key->shape = key->next->shape;
+    else if (key->prev)
+        key->shape = key->prev->shape;
+    computeTangents(key);
+    return key;
+}
+
+void Envelope::addValueAt(float time, float delta, bool create, float tolerance)
+{
+    Key* key = findKey(time, tolerance);
+    if (!key && create)
+        key = addKeyAt(time);
+    if (key)
+        key->value += delta;
+}
+
+void Envelope::removeKeyAt(float time, float tolerance)
+{
+    if (Key* key = findKey(time, tolerance))
+        removeKey(key);
+}
+
+void Envelope::computeTangents(Key* key)
+{
+    if (!key)
+        return;
+    const Key* prev = key->prev;
+    const Key* next = key->next;
+    if (isHermiteLike(key->shape)) {
+        if (prev && next) {
+            key->param[0] = (next->value - prev->value) / 2;
+            key->param[1] = next->next ? (next->next->value - key->value) / 2 : 0.0f;
+        } else if (key->shape == KeyShape::AutoHermite) {
+            key->param[0] = key->param[1] = 0.0f;
+        }
+    } else if (key->shape == KeyShape::Bezier2D) {
+        key->param[0] = prev ? (prev->time - key->time) / 2 : 0.0f;
+        key->param[1] = prev ? (prev->value - key->value) / 2 : 0.0f;
+        key->param[2] = next ? (next->time - key->time) / 2 : 0.0f;
+        key->param[3] = next ? (next->value - key->value) / 2 : 0.0f;
+    }
+}
+
+void Envelope::shiftTime(float dt)
+{
+    for (Key* key = first_; key; key = key->next)
+        key->time += dt;
+}
+
+void Envelope::scaleTime(float origin, float factor)
+{
+    if (!first_)
+        return;
+    const float firstTime = first_->time;
+    for (Key* key = first_; key; key = key->next)
+        key->time = (key->time - origin) * factor + firstTime;
+}
+
+void Envelope::shiftValues(float dv)
+{
+    for (Key* key = first_; key; key = key->next)
+        key->value += dv;
+}
+
+void Envelope::scaleValues(float k)
+{
+    for (Key* key = first_; key; key = key->next)
+        key->value *= k;
+}
+
+Core::Ref<Envelope> Envelope::clone() const
+{
+    Core::Ref<Envelope> copy(new Envelope);
+    copy->setBehaviours(pre_, post_);
+    copy->extra_ = extra_;
+    for (const Key* key = first_; key; key = key->next) {
+        KeyPtr duplicate(new Key(*key));
+        duplicate->prev = duplicate->next = nullptr;
+        copy->insertKey(std::move(duplicate));
+    }
+    return copy;
+}
+
+// --- evaluation
+
+// Outside the keys: either gives the value outright (true) or folds the time back
+// into the keys' range, possibly with a value offset for whole repeats (false).
+bool Envelope::applyBehaviour(int32_t behaviour, bool before, float& time, float& offset, float& result) const
+{
+    const Key& first = *first_;
+    const Key& last = *last_;
+    float cycles = 0.0f;
+    switch (behaviour) {
+    case Behaviour::Reset: result = 0.0f; return true;
+    case Behaviour::Constant: result = before ? first.value : last.value; return true;
+    case Behaviour::Repeat: time = range(time, first.time, last.time, cycles); return false;
+    case Behaviour::Oscillate:
+        time = range(time, first.time, last.time, cycles);
+        if (std::fmod(cycles, 2.0f) != 0.0f) // odd cycles run mirrored
+            time = last.time - first.time - time;
+        return false;
+    case Behaviour::OffsetRepeat:
+        time = range(time, first.time, last.time, cycles);
+        offset = cycles * (last.value - first.value);
+        return false;
+    case Behaviour::Linear:
+        if (before) {
+            const float span = first.next->time - first.time;
+            result = span == 0.0f ? first.value
+                                  : first.value + (time - first.time) * outgoing(first, *first.next) / span;
+        } else {
+            const float span = last.time - last.prev->time;
+            result = span == 0.0f ? last.value
+                                  : last.value + (time - last.time) * incoming(*last.prev, last) / span;
+        }
+        return true;
+    default: return false; // unknown codes leave the time as it is
+    }
+}
+
+float Envelope::evaluate(float time) const
+{
+    if (!first_)
+        return 0.0f;
+    if (first_ == last_)
+        return first_->value;
+
+    float offset = 0.0f;
+    float result = 0.0f;
+    if (time < first_->time) {
+        if (applyBehaviour(pre_, true, time, offset, result))
+            return result;
+    } else if (time > last_->time) {
+        if (applyBehaviour(post_, false, time, offset, result))
+            return result;
+    }
+
+    const Key* key0 = first_;
+    while (key0->next && key0->next->time < time)
+        key0 = key0->next;
+    const Key* key1 = key0->next;
+    if (time == key0->time || !key1) // no span after the last key: hold its value
+        return key0->value + offset;
+    if (time == key1->time)
+        return key1->value + offset;
+    const float span = key1->time - key0->time;
+    if (span == 0.0f) // only reachable before the first key by an unknown behaviour
+        return key0->value + offset;
+
+    const float u = (time - key0->time) / span;
+    switch (key1->shape) {
+    case KeyShape::Linear: return offset + (key0->value + (key1->value - key0->value) * u);
+    case KeyShape::Stepped: return offset + key0->value;
+    case KeyShape::Bezier2D: return bezier2D(*key0, *key1, time) + offset;
+    case KeyShape::TCB:
+    case KeyShape::Hermite:
+    case KeyShape::Bezier:
+    case KeyShape::AutoHermite: {
+        const float u2 = u * u;
+        const float u3 = u * u2;
+        const float h2 = 3 * u2 - u3 - u3;
+        const float h1 = 1 - h2;
+        const float h4 = u3 - u2;
+        const float h3 = h4 - u2 + u;
+        return h1 * key0->value + h2 * key1->value + h3 * outgoing(*key0, *key1) +
+               h4 * incoming(*key0, *key1) + offset;
+    }
+    default: return offset;
+    }
+}
+
+// --- stream
+
+void Envelope::read(std::istream& in)
+{
+    pre_ = Core::readI32(in);
+    post_ = Core::readI32(in);
+    extra_ = Core::readI32(in);
+    const int32_t count = Core::readI32(in); // signed: a count of 2^31 or more reads no keys
+    if (!in)
+        throw std::runtime_error("envelope: stream ends inside the header");
+    if (count <= 0)
+        return;
+    constexpr size_t keyBytes = 40;
+    Core::checkCount(in, uint32_t(count), keyBytes, "envelope keys");
+    for (int32_t i = 0; i < count; ++i) {
+        KeyPtr key(new Key);
+        key->value = Core::readFloat(in);
+        key->time = Core::readFloat(in);
+        key->shape = Core::readI32(in);
+        key->tension = Core::readFloat(in);
+        key->continuity = Core::readFloat(in);
+        key->bias = Core::readFloat(in);
+        for (float& p : key->param)
+            p = Core::readFloat(in);
+        if (!in)
+            throw std::runtime_error("envelope: stream ends inside key " + std::to_string(i + 1) + " of " +
+                                     std::to_string(count));
+        insertKey(std::move(key));
+    }
+}
+
+void Envelope::write(std::ostream& out)
+{
+    Core::writeI32(out, pre_);
+    Core::writeI32(out, post_);
+    Core::writeI32(out, extra_);
+    Core::writeU32(out, count_);
+    for (const Key* key = first_; key; key = key->next) {
+        Core::writeFloat(out, key->value);
+        Core::writeFloat(out, key->time);
+        Core::writeI32(out, key->shape);
+        Core::writeFloat(out, key->tension);
+        Core::writeFloat(out, key->continuity);
+        Core::writeFloat(out, key->bias);
+        for (float p : key->param)
+            Core::writeFloat(out, p);
+    }
+}
+
+} // namespace Math

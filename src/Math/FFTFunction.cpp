@@ -1,0 +1,71 @@
+#include "Math/FFTFunction.h"
+
+#include "Core/Spectrum.h"
+#include "Core/Stream.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace Math {
+
+float FFTFunction::evaluate(float)
+{
+    // A band read from a stream is used as stored but never indexes outside the spectrum.
+    const int32_t band = std::clamp(band_, 0, Core::spectrumSize - 1);
+    const float v = Core::musicGetSpectrum()[band] * scale_ + offset_;
+    if (history_.empty())
+        return v;
+
+    std::copy(history_.begin() + 1, history_.end(), history_.begin());
+    history_.back() = v;
+    float sum = 0.0f;
+    int count = 0;
+    for (float sample : history_)
+        if (sample > -1.0f) {
+            sum += sample;
+            ++count;
+        }
+    return count > 0 ? sum / float(count) : v;
+}
+
+void FFTFunction::setBand(int32_t band)
+{
+    band_ = std::clamp(band, 0, Core::spectrumSize - 1);
+}
+
+void FFTFunction::setHistoryLength(int32_t length)
+{
+    historyLength_ = std::max(length, 0);
+    resetHistory();
+}
+
+void FFTFunction::resetHistory()
+{
+    if (historyLength_ > maxHistoryLength)
+        throw std::runtime_error("FFTFunction: history length " + std::to_string(historyLength_) +
+                                 " exceeds " + std::to_string(maxHistoryLength));
+    history_.assign(size_t(std::max(historyLength_, 0)), 0.0f);
+}
+
+void FFTFunction::read(std::istream& in)
+{
+    Function::read(in);
+    band_ = Core::readI32(in);
+    historyLength_ = Core::readI32(in); // kept as stored; 0 or below means no history
+    scale_ = Core::readFloat(in);
+    offset_ = Core::readFloat(in);
+    checkRead(in);
+    resetHistory();
+}
+
+void FFTFunction::write(std::ostream& out)
+{
+    Function::write(out);
+    Core::writeI32(out, band_);
+    Core::writeI32(out, historyLength_);
+    Core::writeFloat(out, scale_);
+    Core::writeFloat(out, offset_);
+}
+
+} // namespace Math

@@ -1,0 +1,43 @@
+// FFTFunction: follows one band of the music spectrum, scaled and offset, optionally
+// averaged over its last historyLength evaluations (not frames: every evaluation
+// pushes one sample). The history is allocated when the length is set or read.
+#pragma once
+
+#include "Core/Function.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Math {
+
+class FFTFunction : public Core::Function {
+public:
+    static constexpr int32_t maxHistoryLength = 1 << 16; // a longer history in a stream is refused
+
+    float evaluate(float time) override; // time is ignored
+
+    void setBand(int32_t band); // clamped to the spectrum
+    int32_t getBand() const { return band_; }
+    void setScale(float scale) { scale_ = scale; }
+    float getScale() const { return scale_; }
+    void setOffset(float offset) { offset_ = offset; }
+    float getOffset() const { return offset_; }
+    // A new history of max(length, 0) zeros; throws beyond maxHistoryLength.
+    void setHistoryLength(int32_t length);
+    int32_t getHistoryLength() const { return historyLength_; }
+
+    // combine mode, band, history length, scale, offset; reading restarts the history
+    void read(std::istream& in) override;
+    void write(std::ostream& out) override;
+
+private:
+    void resetHistory();
+
+    int32_t band_ = 0;
+    int32_t historyLength_ = 0;
+    std::vector<float> history_; // oldest first
+    float scale_ = 1.0f;
+    float offset_ = 0.0f;
+};
+
+} // namespace Math

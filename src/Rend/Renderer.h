@@ -1,0 +1,180 @@
+// Renderer: the one object that owns the OpenGL window and runs the frame loop, calling the
+// application's callbacks; it also keeps the viewport, clear values, model matrix, view
+// frustum, per-frame statistics and a scratch vertex buffer. The window, context, events and
+// timer are the platform layer's (RendererSDL); render states, textures, programs and render
+// targets are not kept here.
+#pragma once
+
+#include "Math/Matrix4.h"
+#include "Math/Vector3.h"
+#include "Rend/ColoredVertex.h"
+#include "Rend/WindowSettings.h"
+#include "Vis/Frustum.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace SG {
+class Camera;
+class Light;
+} // namespace SG
+
+namespace Rend {
+
+class Renderer {
+public:
+    // Per-frame counters: the drawing code adds to them, the application zeroes them.
+    struct Statistics {
+        int32_t primitives = 0;
+        int32_t particles = 0;
+        int32_t objects = 0;
+        int32_t drawCalls = 0;
+        int32_t billboards = 0;
+        int32_t flares = 0;
+    };
+
+    static constexpr int kMaxTextureUnits = 8;
+    static constexpr int kInitialLightSlots = 8;
+
+    Renderer();
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Platform slots, filled by the window layer.
+    virtual void open() = 0;             // window, context, extension loader; then onInit, onResize
+    virtual void close() = 0;            // onExit, then shutdown; the window is going away
+    virtual bool processMessages() = 0;  // handle pending events; false once the program must stop
+    virtual void swapBuffers() = 0;
+    virtual void quit() = 0;             // closes the window at once; run ends at the next message check
+    virtual void redraw() = 0;           // one frame outside the loop
+    virtual void setTitle(const std::string& title) {}
+
+    // Application callbacks. onResize and onFocus* may come before onInit.
+    virtual void onInit() = 0;
+    virtual void onExit() = 0;
+    virtual void onIdle(float timeSec) = 0;  // seconds since the clock started after start-up
+    virtual void onDisplay() = 0;
+    virtual void onMouseMove(int x, int y) = 0;
+    virtual void onMouseDown(int x, int y, int button) = 0;  // 1 left, 2 right, 3 middle, 4/5 wheel
+    virtual void onMouseUp(int x, int y, int button) = 0;
+    virtual void onKeyDown(int key) = 0;  // 27 Escape, 13 Enter, 273-281 arrows and navigation
+    virtual void onKeyUp(int key) = 0;
+    virtual void onFocus() = 0;
+    virtual void onFocusLost() = 0;
+    virtual void onResize(int width, int height) = 0;
+
+    // Timer slots.
+    virtual double getTime() const = 0;       // seconds accumulated since resetTimer
+    virtual double getFrameTime() const = 0;  // seconds of the last updateTimer interval
+    virtual void resetTimer() = 0;
+    virtual void updateTimer() = 0;
+
+    void setWindowSettings(const WindowSettings& settings) { windowSettings = settings; }
+    const WindowSettings& getWindowSettings() const { return windowSettings; }
+    void setEventDriven(bool eventDriven) { windowSettings.eventDriven = eventDriven; }
+
+    // Opens the window, then loops (update, display, swap) until the window is closed.
+    void run();
+    // Releases what the renderer holds on the GL side; called by close.
+    void shutdown();
+
+    int getTextureUnitCount() const { return textureUnitCount; }
+
+    // Window and viewport.
+    void setWindowSize(int width, int height);
+    void setViewport(int x, int y, int width, int height);  // also scissors to the rectangle
+    void resetViewport();                                   // whole window, scissor test off
+    void getViewport(int& x, int& y, int& width, int& height) const;
+    int getViewportWidth() const { return viewportWidth; }
+    int getViewportHeight() const { return viewportHeight; }
+    int getWindowWidth() const { return windowWidth; }
+    int getWindowHeight() const { return windowHeight; }
+
+    // Clearing. Mask bits: 1 colour, 2 depth, 4 stencil, 8 accumulation.
+    void setClearColor(float r, float g, float b, float a);
+    void setClearDepth(float depth);
+    void setClearStencil(int stencil);
+    void setClearAccum(float r, float g, float b, float a);  // stored only
+    void clear(int mask);
+    void clearColorBuffer();
+    void clearDepthBuffer();
+    void clearStencilBuffer();
+    void clearAccumBuffer();
+
+    // Matrices: 0 projection, 1 model-view, 2 texture; other values are ignored.
+    void setMatrixMode(int mode);
+    void pushMatrix(const Math::Matrix4& m);  // multiplies the GL matrix by m, keeps m as the model matrix
+    void popMatrix();                         // the model matrix stays as it is
+    const Math::Matrix4& getModelMatrix() const { return modelMatrix; }
+
+    // Loads the camera's projection and view (both the identity without a camera), then
+    // rebuilds the frustum and the view axes from them.
+    void setCamera(SG::Camera* newCamera);
+    SG::Camera* getCamera() const { return camera; }
+    const Math::Matrix4& getViewMatrix() const { return viewMatrix; }
+    const Math::Matrix4& getProjectionMatrix() const { return projectionMatrix; }
+    const Math::Vector3& getViewRight() const { return viewRight; }
+    const Math::Vector3& getViewUp() const { return viewUp; }
+    const Math::Vector3& getViewBackward() const { return viewBackward; }
+
+    // The view volume of the current GL projection and model-view, normals pointing in.
+    void computeFrustum(Vis::Frustum& out) const;
+    void computeFrustumFromCamera(Vis::Frustum& out) const;
+    // The volume of a perspective view built from its corners: eye position, world Y and
+    // Z axes (Z is the viewing direction), vertical field of view in degrees, width / height.
+    static Vis::Frustum perspectiveFrustum(const Math::Vector3& position, const Math::Vector3& axisY,
+                                           const Math::Vector3& axisZ, float fieldOfViewDeg,
+                                           float aspect, float nearDistance, float farDistance);
+    Vis::Frustum& getFrustum() { return frustum; }
+    const Vis::Frustum& getFrustum() const { return frustum; }
+
+    void disableLightUnit(int unit);
+    void removeAllLights();
+
+    const Statistics& getStatistics() const { return statistics; }
+    void resetStatistics() { statistics = Statistics(); }
+
+    // Scratch vertices, written by the particle drawing between reserve and flush.
+    void reserveVertexBuffer(uint32_t count);  // empties the buffer; grows it (contents lost) when needed
+    void flushVertexBuffer(uint32_t primitiveMode);  // draws the vertices in use and counts primitives
+    ColoredVertex* getVertexBuffer() { return vertexBuffer.get(); }
+    void setVertexCount(uint32_t count);  // vertices in use, at most the capacity
+    uint32_t getVertexCount() const { return vertexCount; }
+    uint32_t getVertexCapacity() const { return vertexCapacity; }
+
+protected:
+    WindowSettings windowSettings;
+
+private:
+    int32_t lightSlotCount = 0;    // light units in use, set on first use by the scene drawing
+    int32_t textureUnitCount = 0;  // found by run, at most kMaxTextureUnits
+    SG::Camera* camera = nullptr;  // not owned
+    Math::Vector3 viewRight, viewUp, viewBackward;  // world axes of the view, kept by setCamera
+    Math::Matrix4 viewMatrix, projectionMatrix;      // row by row, kept by setCamera
+    Math::Matrix4 modelMatrix;                       // the last one given to pushMatrix
+    Vis::Frustum frustum;                            // of the current camera
+
+    std::vector<SG::Light*> lightSlots;  // not owned; entry i holds light unit i
+    uint32_t lightSlotBits = 0;          // bit i set while slot i holds a light
+
+    int32_t windowWidth = 0, windowHeight = 0;
+    int32_t viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+    float clearColor[4] = {0, 0, 0, 1};
+    float clearAccumColor[4] = {0, 0, 0, 1};
+    float clearDepth = 0;
+    int32_t clearStencil = 0;
+
+    Statistics statistics;
+
+    std::unique_ptr<ColoredVertex[]> vertexBuffer;
+    uint32_t vertexCount = 0;  // vertices in use
+    uint32_t vertexCapacity = 0;
+};
+
+// The renderer constructed last; null again once it is destroyed.
+extern Renderer* currentRenderer;
+
+} // namespace Rend

@@ -1,0 +1,340 @@
+#include "Rend/platform/RendererSDL.h"
+
+#include "Rend/platform/KeyCodes.h"
+#include "Rend/platform/MultisampleSearch.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <stdexcept>
+
+namespace Rend {
+
+namespace {
+
+// Pixel format of every window we make; the multisample search varies the last two.
+void setPixelFormat(const WindowSettings& settings, int samples, int sampleBuffers)
+{
+    const int channelBits = settings.colorBits >= 24 ? 8 : 5;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, settings.colorBits == 32 ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, settings.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, settings.stencilBits);
+    const int accumChannelBits = settings.accumBits / 4;
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, accumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, accumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, accumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, accumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, sampleBuffers);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, sampleBuffers ? samples : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+bool colorDepthMatches(int wantedBits, int modeBits)
+{
+    // A 32-bit request means true colour, which X servers report as 24 bits a pixel.
+    return wantedBits >= 24 ? modeBits >= 24 : modeBits == wantedBits;
+}
+
+// The display mode of exactly this size and depth (and rate, unless -1), if the display has one.
+bool findDisplayMode(const WindowSettings& settings, SDL_DisplayMode& found)
+{
+    const int modes = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < modes; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+            continue;
+        if (mode.w == settings.width && mode.h == settings.height &&
+            colorDepthMatches(settings.colorBits, SDL_BITSPERPIXEL(mode.format)) &&
+            (settings.refreshRate == -1 || mode.refresh_rate == settings.refreshRate)) {
+            found = mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+RendererSDL::RendererSDL()
+{
+    resetTimer();  // the clock is readable even before run starts it again
+}
+
+RendererSDL::~RendererSDL()
+{
+    // Only a window abandoned by an exception is still here; the application part of this
+    // object is gone, so no callback runs.
+    releaseContext();
+    releaseWindow();
+}
+
+void RendererSDL::open()
+{
+    createWindow();
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) {
+        destroyWindow();
+        throw std::runtime_error("glewInit() failed");
+    }
+    onInit();
+    onResize(getWindowWidth(), getWindowHeight());
+}
+
+void RendererSDL::close()
+{
+    onExit();
+    shutdown();
+}
+
+void RendererSDL::createWindow()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error("Unable to create window");
+    videoStarted = true;
+    quitPosted = false;
+
+    SDL_DisplayMode mode;
+    if (windowSettings.fullscreen)
+        windowSettings.fullscreen = findDisplayMode(windowSettings, mode);  // else windowed
+
+    setPixelFormat(windowSettings, 0, 0);
+    window = makeWindow();
+    if (!window) {
+        // SDL chooses the pixel format as it makes the window; a plain window tells
+        // whether the format or the window system refused.
+        SDL_Window* plain = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+        const bool formatRefused = plain != nullptr;
+        if (plain)
+            SDL_DestroyWindow(plain);
+        releaseWindow();
+        throw std::runtime_error(formatRefused ? "Unable to choose pixel format"
+                                               : "Unable to create window");
+    }
+
+    try {
+        context = SDL_GL_CreateContext(window);
+        if (!context)
+            throw std::runtime_error("Unable to create OpenGL context");
+        if (windowSettings.samples > 1)
+            searchMultisampleFormat();
+
+        if (windowSettings.fullscreen)
+            SDL_SetWindowDisplayMode(window, &mode);
+        SDL_ShowWindow(window);
+        SDL_ShowCursor(SDL_DISABLE);
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        setWindowSize(width, height);
+
+        if (windowSettings.samples > 1)
+            glEnable(GL_MULTISAMPLE_ARB);
+    } catch (const std::runtime_error&) {
+        destroyWindow();
+        throw;
+    }
+}
+
+SDL_Window* RendererSDL::makeWindow()
+{
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+    if (windowSettings.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN;
+        x = y = 0;
+    }
+    return SDL_CreateWindow(windowSettings.title.c_str(), x, y, windowSettings.width,
+                            windowSettings.height, flags);
+}
+
+void RendererSDL::searchMultisampleFormat()
+{
+    SDL_Window* candidate = nullptr;
+    SDL_GLContext candidateContext = nullptr;
+    const int samples = findMultisampleFormat([&](int requested, int sampleBuffers) {
+        setPixelFormat(windowSettings, requested, sampleBuffers);
+        candidate = makeWindow();
+        if (!candidate)
+            return false;
+        candidateContext = SDL_GL_CreateContext(candidate);
+        if (candidateContext)
+            return true;
+        SDL_DestroyWindow(candidate);
+        candidate = nullptr;
+        return false;
+    });
+
+    if (samples < 0) {  // nothing found: keep the first window
+        windowSettings.samples = 1;
+        SDL_GL_MakeCurrent(window, context);
+        return;
+    }
+    // The window made with the found format replaces the first one and its context.
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    window = candidate;
+    context = candidateContext;
+    SDL_GL_MakeCurrent(window, context);
+    windowSettings.samples = samples;
+}
+
+void RendererSDL::destroyWindow()
+{
+    if (!window)
+        return;
+    close();
+    releaseContext();
+    releaseWindow();
+    quitPosted = true;
+}
+
+void RendererSDL::releaseContext()
+{
+    if (!context)
+        return;
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+    context = nullptr;
+}
+
+void RendererSDL::releaseWindow()
+{
+    if (window) {
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted = false;
+    }
+}
+
+bool RendererSDL::processMessages()
+{
+    if (quitPosted)
+        return false;
+    SDL_Event event;
+    if (windowSettings.eventDriven ? SDL_WaitEvent(&event) : SDL_PollEvent(&event))
+        handleEvent(event);
+    return true;
+}
+
+void RendererSDL::handleEvent(const SDL_Event& event)
+{
+    if (!window)
+        return;
+    switch (event.type) {
+    case SDL_QUIT:
+        destroyWindow();
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID != SDL_GetWindowID(window))
+            break;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            setWindowSize(event.window.data1, event.window.data2);
+            onResize(event.window.data1, event.window.data2);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            onFocus();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            onFocusLost();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            destroyWindow();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        onKeyDown(keyCode(event.key.keysym));
+        break;
+    case SDL_KEYUP:
+        onKeyUp(keyCode(event.key.keysym));
+        break;
+    case SDL_MOUSEMOTION:
+        onMouseMove(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (const int button = mouseButtonCode(event.button.button)) {
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                onMouseDown(event.button.x, event.button.y, button);
+            else
+                onMouseUp(event.button.x, event.button.y, button);
+        }
+        break;
+    case SDL_MOUSEWHEEL: {
+        int away = event.wheel.y;  // > 0: turned away from the user
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            away = -away;
+        if (away == 0)
+            break;  // sideways scrolling is not reported
+        // Wheel positions count from the window's outer corner, frame included.
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr);
+        onMouseDown(event.wheel.mouseX + left, event.wheel.mouseY + top, away > 0 ? 5 : 4);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RendererSDL::swapBuffers()
+{
+    if (window && context)
+        SDL_GL_SwapWindow(window);
+}
+
+void RendererSDL::quit()
+{
+    destroyWindow();
+}
+
+void RendererSDL::redraw()
+{
+    if (!window)
+        return;
+    if (windowSettings.eventDriven) {
+        // Wake the waiting loop, which draws one frame after every event. (SDL drops
+        // expose events pushed from outside, so this is an event of our own.)
+        static const Uint32 redrawEvent = SDL_RegisterEvents(1);
+        SDL_Event wake{};
+        wake.type = redrawEvent;
+        SDL_PushEvent(&wake);
+    } else {
+        onDisplay();
+        swapBuffers();
+    }
+}
+
+void RendererSDL::setTitle(const std::string& title)
+{
+    if (window)
+        SDL_SetWindowTitle(window, title.c_str());
+}
+
+void RendererSDL::resetTimer()
+{
+    lastCounter = SDL_GetPerformanceCounter();
+    counterFrequency = SDL_GetPerformanceFrequency();
+    frameTime = 0;
+    totalTime = 0;
+}
+
+void RendererSDL::updateTimer()
+{
+    const uint64_t counter = SDL_GetPerformanceCounter();
+    frameTime = static_cast<double>(counter - lastCounter) / static_cast<double>(counterFrequency);
+    totalTime += frameTime;
+    lastCounter = counter;
+}
+
+} // namespace Rend

@@ -1,0 +1,46 @@
+// GLTest: a test fixture with the one window and OpenGL context that all tests of a binary
+// share (opened on first use, closed after the last test), and pixel read-back helpers.
+// The window is 640x480, double-buffered, with depth and stencil; reads come from the back
+// buffer, where the tests draw.
+#pragma once
+
+#include "Rend/RecordingApp.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace RendTest {
+
+using Pixel = std::array<uint8_t, 4>;  // RGBA
+
+// The shared renderer; its window is open with the context current.
+RecordingApp& glRenderer();
+
+class GLTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { glRenderer(); }
+    void SetUp() override;  // whole-window viewport, identity matrices, no errors pending
+
+    RecordingApp& renderer() { return glRenderer(); }
+
+    static Pixel readPixel(int x, int y);  // window coordinates, origin bottom left
+    static float readDepth(int x, int y);
+    static int readStencil(int x, int y);
+    static unsigned glError();  // the first pending OpenGL error, clearing all of them
+
+    // Handles window events until `done` holds or about a second has passed.
+    template <class Done>
+    bool pumpUntil(Done done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i)
+            pumpOnce();
+        return done();
+    }
+
+private:
+    void pumpOnce();
+};
+
+} // namespace RendTest
