@@ -165,6 +165,18 @@ TEST_F(Fonts, MeasureTakesTheWidestLineAndWholeHeightsPerLine)
     EXPECT_EQ(font->getName(), "DejaVuSans.ttf");
 }
 
+TEST_F(Fonts, FileFormIsNamedAfterItsPathAndFailsForAMissingFile)
+{
+    Rend::Font fromFile;
+    fromFile.loadFromFile(kFontPath, kPixelHeight);
+    EXPECT_EQ(fromFile.getName(), kFontPath);
+    EXPECT_EQ(fromFile.getCharWidth('H'), font->getCharWidth('H'));
+
+    Rend::Font missing;
+    EXPECT_THROW(missing.loadFromFile("/nonexistent/font.ttf", kPixelHeight), std::runtime_error);
+    EXPECT_EQ(missing.getListBase(), 0u);
+}
+
 TEST(FontWithoutGlyphs, WidthLookupFails)
 {
     Rend::Font font;
