@@ -40,6 +40,7 @@ Core::Ref<Core::Resource> fontResource(const std::string& name, const std::strin
 // Where FreeType itself puts a glyph relative to the pen, y downward.
 struct GlyphBox {
     int left, top, width, rows, advance;
+    std::vector<uint8_t> coverage; // rows x width, top row first
 };
 
 GlyphBox freetypeBox(const std::string& bytes, char c)
@@ -50,8 +51,12 @@ GlyphBox freetypeBox(const std::string& bytes, char c)
     FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face);
     FT_Set_Char_Size(face, kPixelHeight * 64, kPixelHeight * 64, 96, 96);
     FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_RENDER);
-    const GlyphBox box{face->glyph->bitmap_left, face->glyph->bitmap_top, int(face->glyph->bitmap.width),
-                       int(face->glyph->bitmap.rows), int(face->glyph->advance.x >> 6)};
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    GlyphBox box{face->glyph->bitmap_left, face->glyph->bitmap_top, int(bitmap.width), int(bitmap.rows),
+                 int(face->glyph->advance.x >> 6), {}};
+    for (unsigned row = 0; row < bitmap.rows; ++row)
+        for (unsigned col = 0; col < bitmap.width; ++col)
+            box.coverage.push_back(bitmap.buffer[row * unsigned(bitmap.pitch) + col]);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return box;
@@ -119,6 +124,17 @@ protected:
             EXPECT_GT(inside[b], 20) << "glyph " << b << " left (almost) no pixels";
     }
 
+    // Every pixel the glyph's bitmap covers well is drawn, at the pen (x, y) plus the bearings.
+    static void checkCovered(const std::vector<bool>& lit, const GlyphBox& glyph, int x, int y)
+    {
+        int missing = 0;
+        for (int j = 0; j < glyph.rows; ++j)
+            for (int i = 0; i < glyph.width; ++i)
+                if (glyph.coverage[size_t(j) * glyph.width + i] >= 64)
+                    missing += !lit[size_t(y - glyph.top + j) * width + (x + glyph.left + i)];
+        EXPECT_EQ(missing, 0) << "covered pixels of the glyph bitmap left blank";
+    }
+
     static constexpr int width = 640, height = 480;
     std::string bytes;
     Core::Ref<Rend::Font> font;
@@ -133,6 +149,8 @@ TEST_F(Fonts, GlyphPixelsLieInsideTheBoxTheMetricsGiveAndNowhereElse)
     const int gx = x + h.advance;
     check(lit, {{x + h.left, y - h.top, x + h.left + h.width, y - h.top + h.rows},
                 {gx + g.left, y - g.top, gx + g.left + g.width, y - g.top + g.rows}});
+    checkCovered(lit, h, x, y);
+    checkCovered(lit, g, gx, y);
     EXPECT_EQ(font->getCharWidth('H'), h.advance);
     EXPECT_GT(y - g.top + g.rows, y) << "the descender reaches below the baseline";
 }
@@ -145,6 +163,8 @@ TEST_F(Fonts, EachLineStandsHeightOverPointSixThreeBelowTheOneBefore)
     const auto lit = printAndRead(float(x), float(y), "H\nH\n");
     check(lit, {{x + h.left, y - h.top, x + h.left + h.width, y - h.top + h.rows},
                 {x + h.left, secondY - h.top, x + h.left + h.width, secondY - h.top + h.rows}});
+    checkCovered(lit, h, x, y);
+    checkCovered(lit, h, x, secondY);
 }
 
 TEST_F(Fonts, CodesAbove127DrawNothingAndMeasureZero)
