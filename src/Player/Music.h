@@ -6,8 +6,9 @@
 
 #include "Core/Ref.h"
 #include "Core/Resource.h"
+#include "Core/Spectrum.h"
 
-constexpr int kMusicSpectrumSize = 512; // floats behind musicGetSpectrum()
+constexpr int kMusicSpectrumSize = Core::spectrumSize; // floats behind musicGetSpectrum()
 
 // Opens the audio device (the dummy driver when no real one opens). Call before playing.
 void musicInit();
