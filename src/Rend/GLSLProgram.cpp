@@ -99,7 +99,7 @@ void GLSLProgram::compile()
     if (!isSupported() || handle)
         return;
 
-    // Everything is made aside and kept only once the program links.
+    // Everything is made aside and kept only once the program links and validates.
     Core::Ref<Shader> vertex = vertexShader ? vertexShader : compileShader(GL_VERTEX_SHADER_ARB, vertexSource);
     Core::Ref<Shader> fragment =
         fragmentShader ? fragmentShader : compileShader(GL_FRAGMENT_SHADER_ARB, fragmentSource);
@@ -107,51 +107,62 @@ void GLSLProgram::compile()
     glAttachObjectARB(program.get(), vertex->object.get());
     glAttachObjectARB(program.get(), fragment->object.get());
     glLinkProgramARB(program.get());
-    glValidateProgramARB(program.get());
+    const bool linked = objectParameter(program.get(), GL_OBJECT_LINK_STATUS_ARB) &&
+                        objectParameter(vertex->object.get(), GL_OBJECT_COMPILE_STATUS_ARB) &&
+                        objectParameter(fragment->object.get(), GL_OBJECT_COMPILE_STATUS_ARB);
+    if (!linked)
+        throwLog(program.get(), vertex->object.get(), fragment->object.get());
 
-    const bool ok = objectParameter(program.get(), GL_OBJECT_VALIDATE_STATUS_ARB) &&
-                    objectParameter(program.get(), GL_OBJECT_LINK_STATUS_ARB) &&
-                    objectParameter(vertex->object.get(), GL_OBJECT_COMPILE_STATUS_ARB) &&
-                    objectParameter(fragment->object.get(), GL_OBJECT_COMPILE_STATUS_ARB);
-    if (!ok) {
-        std::string report = "GLSL LOG:\n";
-        const std::string programLog = infoLog(program.get());
-        const std::string vertexLog = infoLog(vertex->object.get());
-        const std::string fragmentLog = infoLog(fragment->object.get());
-        if (!programLog.empty())
-            report += "Program:\n\t" + programLog;
-        if (!vertexLog.empty())
-            report += "\nVertex Shader:\n\t" + vertexLog;
-        if (!fragmentLog.empty())
-            report += "\nFragment Shader:\n\t" + fragmentLog;
-        if (programLog.empty() && vertexLog.empty() && fragmentLog.empty())
-            report += "the driver refused program '" + getName() + "' without a log";
-        throw std::runtime_error(report);
+    // Samplers get their units before the program is validated: until then they all read
+    // unit 0, which drivers refuse for samplers of different kinds.
+    glUseProgramObjectARB(program.get());
+    readActiveUniforms(program.get());
+    readActiveAttributes(program.get());
+    glValidateProgramARB(program.get());
+    glUseProgramObjectARB(0);
+    if (!objectParameter(program.get(), GL_OBJECT_VALIDATE_STATUS_ARB)) {
+        samplers.clear();
+        uniforms.clear();
+        attributes.clear();
+        throwLog(program.get(), vertex->object.get(), fragment->object.get());
     }
 
     handle = std::move(program);
     vertexShader = vertex;
     fragmentShader = fragment;
-    glUseProgramObjectARB(handle.get());
-    readActiveUniforms();
-    readActiveAttributes();
-    glUseProgramObjectARB(0);
 }
 
-void GLSLProgram::readActiveUniforms()
+void GLSLProgram::throwLog(uint32_t program, uint32_t vertex, uint32_t fragment) const
+{
+    std::string report = "GLSL LOG:\n";
+    const std::string programLog = infoLog(program);
+    const std::string vertexLog = infoLog(vertex);
+    const std::string fragmentLog = infoLog(fragment);
+    if (!programLog.empty())
+        report += "Program:\n\t" + programLog;
+    if (!vertexLog.empty())
+        report += "\nVertex Shader:\n\t" + vertexLog;
+    if (!fragmentLog.empty())
+        report += "\nFragment Shader:\n\t" + fragmentLog;
+    if (programLog.empty() && vertexLog.empty() && fragmentLog.empty())
+        report += "the driver refused program '" + getName() + "' without a log";
+    throw std::runtime_error(report);
+}
+
+void GLSLProgram::readActiveUniforms(uint32_t program)
 {
     samplers.clear();
     uniforms.clear();
-    const GLint count = objectParameter(handle.get(), GL_OBJECT_ACTIVE_UNIFORMS_ARB);
-    const GLint longest = objectParameter(handle.get(), GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB);
+    const GLint count = objectParameter(program, GL_OBJECT_ACTIVE_UNIFORMS_ARB);
+    const GLint longest = objectParameter(program, GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB);
     std::string name(static_cast<size_t>(std::max(longest, 1)), '\0');
     for (GLint i = 0; i < count; ++i) {
         GLsizei length = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniformARB(handle.get(), i, static_cast<GLsizei>(name.size()), &length, &size, &type, &name[0]);
+        glGetActiveUniformARB(program, i, static_cast<GLsizei>(name.size()), &length, &size, &type, &name[0]);
         const std::string uniformName(name.data(), static_cast<size_t>(std::max<GLsizei>(length, 0)));
-        const GLint location = glGetUniformLocationARB(handle.get(), uniformName.c_str());
+        const GLint location = glGetUniformLocationARB(program, uniformName.c_str());
         if (type >= GL_SAMPLER_1D_ARB && type <= GL_SAMPLER_2D_RECT_SHADOW_ARB) {
             const auto unit = static_cast<int32_t>(samplers.size());
             glUniform1iARB(location, unit);
@@ -162,19 +173,19 @@ void GLSLProgram::readActiveUniforms()
     }
 }
 
-void GLSLProgram::readActiveAttributes()
+void GLSLProgram::readActiveAttributes(uint32_t program)
 {
     attributes.clear();
-    const GLint count = objectParameter(handle.get(), GL_OBJECT_ACTIVE_ATTRIBUTES_ARB);
-    const GLint longest = objectParameter(handle.get(), GL_OBJECT_ACTIVE_ATTRIBUTE_MAX_LENGTH_ARB);
+    const GLint count = objectParameter(program, GL_OBJECT_ACTIVE_ATTRIBUTES_ARB);
+    const GLint longest = objectParameter(program, GL_OBJECT_ACTIVE_ATTRIBUTE_MAX_LENGTH_ARB);
     std::string name(static_cast<size_t>(std::max(longest, 1)), '\0');
     for (GLint i = 0; i < count; ++i) {
         GLsizei length = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveAttribARB(handle.get(), i, static_cast<GLsizei>(name.size()), &length, &size, &type, &name[0]);
+        glGetActiveAttribARB(program, i, static_cast<GLsizei>(name.size()), &length, &size, &type, &name[0]);
         const std::string attributeName(name.data(), static_cast<size_t>(std::max<GLsizei>(length, 0)));
-        attributes.emplace_back(attributeName, glGetAttribLocationARB(handle.get(), attributeName.c_str()));
+        attributes.emplace_back(attributeName, glGetAttribLocationARB(program, attributeName.c_str()));
     }
 }
 

@@ -20,7 +20,7 @@ public:
     void bind() override;
     void unbind() override;
     // Throws std::runtime_error with "GLSL LOG:\n" and the driver's logs when a shader does
-    // not compile or the program does not link or validate.
+    // not compile or the program does not link or validate (once its samplers have units).
     void compile() override;
     void release() override; // shader objects go with the last program that holds them
     // Throws std::runtime_error for a malformed text and for a reference to a program that
@@ -80,8 +80,10 @@ private:
 
     static Core::Ref<Shader> compileShader(uint32_t type, const std::string& source);
     static int32_t find(const std::vector<NamedLocation>& list, const std::string& name);
-    void readActiveUniforms();
-    void readActiveAttributes();
+    void readActiveUniforms(uint32_t program);   // gives each sampler its unit
+    void readActiveAttributes(uint32_t program);
+    // Throws the "GLSL LOG:" report of the driver's logs of the three objects.
+    [[noreturn]] void throwLog(uint32_t program, uint32_t vertex, uint32_t fragment) const;
 
     Core::Ref<Shader> vertexShader;
     Core::Ref<Shader> fragmentShader;

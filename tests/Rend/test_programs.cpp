@@ -137,6 +137,18 @@ TEST_F(Programs, SamplersGetUnitsInOrderAndTexturesBindBySamplerName)
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(Programs, SamplersOfDifferentKindsValidateOnTheirOwnUnits)
+{
+    Core::Ref<Rend::GLSLProgram> program =
+        load("mixed", std::string(kVertex) + "#fragmentprogram\n"
+                                             "uniform sampler2D picture;\n"
+                                             "uniform samplerCube sky;\n"
+                                             "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].xy)\n"
+                                             "                           + textureCube(sky, vec3(1.0)); }\n");
+    EXPECT_NE(program->getHandle(), 0u);
+    EXPECT_NE(program->findSamplerUnit("picture"), program->findSamplerUnit("sky"));
+}
+
 TEST_F(Programs, ReferenceTakesOverTheOtherProgramsShaderObject)
 {
     Core::Ref<Rend::GLSLProgram> base =
