@@ -3,6 +3,8 @@
 #include "Core/ClassRegistry.h"
 #include "Core/PPCFormat.h"
 #include "Core/ResourceReader.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/TrackResource.h"
 #include "Img/ImageLibrary.h"
 #include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
@@ -10,18 +12,12 @@
 #include "Player/Music.h"
 #include "Player/MusicLoader.h"
 #include "Player/ReadProgress.h"
+#include "Rend/FontLibrary.h"
+#include "Rend/TextureLibrary.h"
 
-#ifdef PLAYER_HAS_EFX
-#include "EFX/EFXRegistration.h"
-#include "EFX/TrackResource.h"
-#endif
 #if __has_include("Rend/RendRegistration.h")
 #include "Rend/RendRegistration.h"
 #define PLAYER_HAS_REND_CLASSES 1
-#endif
-#ifdef PLAYER_HAS_FONTS
-#include "Rend/FontLibrary.h"
-#include "Rend/TextureLibrary.h"
 #endif
 #if __has_include("Rend/ShaderLibrary.h")
 #include "Rend/ShaderLibrary.h"
@@ -54,9 +50,7 @@ void Player::registerClasses()
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     // Scene graph: SG::registerClasses() goes here, between Math and the effects.
-#ifdef PLAYER_HAS_EFX
     EFX::registerClasses();
-#endif
 #ifdef PLAYER_HAS_REND_CLASSES
     Rend::registerClasses();
 #endif
@@ -65,10 +59,8 @@ void Player::registerClasses()
 void Player::createLibraries()
 {
     Img::ImageLibrary::instance().init();
-#ifdef PLAYER_HAS_FONTS
     Rend::FontLibrary::instance().init();
     Rend::TextureLibrary::instance().init(); // pixel-unpack alignment 1
-#endif
 #ifdef PLAYER_HAS_STATES
     Rend::ShaderLibrary::instance().init();
 #endif
@@ -98,14 +90,11 @@ void Player::readContainer()
     const bool plainExists = std::ifstream("demo.ppc", std::ios::binary).is_open();
     reader->open(plainExists ? "demo.ppc" : "demo.ppz");
 
-#ifdef PLAYER_HAS_FONTS
     if (!Rend::FontLibrary::instance().getFonts().empty())
         font = Rend::FontLibrary::instance().getFonts().front();
-#endif
 
     container->forEach(MusicLoader());
 
-#ifdef PLAYER_HAS_EFX
     // Reading the resource initialised the track once; this second walk resolves every
     // effect's textures, fonts, programs and scenes by name again, now that all are loaded.
     if (Core::Ref<EFX::TrackResource> resource = Core::refCast<EFX::TrackResource>(reader->get("track.efx"))) {
@@ -113,32 +102,23 @@ void Player::readContainer()
         if (track)
             track->initTree();
     }
-#endif
 
     musicPlay();
-#ifdef PLAYER_HAS_EFX
     if (track)
         musicSeek(track->getTimeInterval().getStart());
-#endif
 }
 
 void Player::onExit()
 {
-#ifdef PLAYER_HAS_EFX
     track = nullptr;
-#endif
-#ifdef PLAYER_HAS_FONTS
     font = nullptr; // its GL objects go while the context is still there
-#endif
     musicFree();
     // Scene graph: SG::SceneLibrary and SG::MeshLibrary destroyInstance go here.
 #ifdef PLAYER_HAS_STATES
     Rend::ShaderLibrary::destroyInstance();
 #endif
-#ifdef PLAYER_HAS_FONTS
     Rend::TextureLibrary::destroyInstance();
     Rend::FontLibrary::destroyInstance();
-#endif
     Img::ImageLibrary::destroyInstance();
     Math::Perlin::destroyInstance();
     Core::ClassRegistry::destroyInstance();
@@ -147,16 +127,13 @@ void Player::onExit()
 void Player::onIdle(float)
 {
     const float timeSec = musicGetPosition();
-    (void)timeSec;
     musicUpdateSpectrum(); // every function evaluated this frame reads the same spectrum
-#ifdef PLAYER_HAS_EFX
     if (track) {
         track->updateTree(timeSec);
         if (timeSec >= track->getTimeInterval().getEnd()) // a NaN time never ends the show
             quit();
         return;
     }
-#endif
     quit(); // no track: nothing to show
 }
 
@@ -182,13 +159,9 @@ void Player::onDisplay()
 
     // The render reads the position afresh; it may be a little later than the update's.
     const float timeSec = musicGetPosition();
-    (void)timeSec;
-#ifdef PLAYER_HAS_EFX
     if (track)
         track->renderTree(this, timeSec);
-#endif
 
-#ifdef PLAYER_HAS_FONTS
     if (font) {
         // The overlay text pass: set up and torn down, with nothing to write.
         glMatrixMode(GL_PROJECTION);
@@ -204,7 +177,6 @@ void Player::onDisplay()
         font->end();
         glDisable(GL_BLEND);
     }
-#endif
 
     glDepthMask(GL_TRUE);
     resetStatistics();

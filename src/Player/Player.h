@@ -6,18 +6,12 @@
 #pragma once
 
 #include "Core/Ref.h"
+#include "EFX/Track.h"
 #include "Player/FrameCapture.h"
 #include "Rend/ApplicationAdapter.h"
+#include "Rend/Font.h"
 
 #include <memory>
-
-#ifdef PLAYER_HAS_EFX
-#include "EFX/Track.h"
-#endif
-#if __has_include("Rend/Font.h")
-#include "Rend/Font.h"
-#define PLAYER_HAS_FONTS 1
-#endif
 
 class Player : public Rend::ApplicationAdapter {
 public:
@@ -38,11 +32,7 @@ private:
     void createLibraries();
     void readContainer();
 
-#ifdef PLAYER_HAS_EFX
     Core::Ref<EFX::Track> track; // null until start-up finds "track.efx", and after shut-down
-#endif
-#ifdef PLAYER_HAS_FONTS
     Core::Ref<Rend::Font> font;  // the font library's first font, if any
-#endif
     std::unique_ptr<FrameCapture> capture; // test hook; null in normal runs
 };
