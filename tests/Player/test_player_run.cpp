@@ -7,6 +7,16 @@
 
 #include "show/Music.h"
 #include "show/ShowWriter.h"
+#include "show/TrackParts.h"
+
+#include "Core/FloatVariable.h"
+#include "Core/StringVariable.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/SceneEffect.h"
+#include "EFX/Sequence.h"
+#include "EFX/Track.h"
+#include "EFX/TrackResource.h"
+#include "EFX/TunnelEffect.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -164,6 +174,66 @@ TEST(PlayerLoading, PlainContainerIsPreferredToGzip)
     run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
     EXPECT_EQ(player.loadingFrameCount(), 4);
+}
+
+// --- Shows with a track.
+
+// A track over [start, end] with a sequence and effects that name resources the show
+// does not hold (absent names leave an effect with nothing to draw).
+void addTrack(Show::ShowWriter& writer, float startSec, float endSec)
+{
+    EFX::registerClasses();
+    auto track = Show::timedNode<EFX::Track>("show", startSec, endSec);
+    auto scene = Show::timedNode<EFX::Sequence>("scene", startSec, endSec);
+    auto tunnel = Show::timedNode<EFX::TunnelEffect>("tunnel", startSec, endSec);
+    Show::parameter<Core::StringVariable>(*tunnel, "Texture")->setValue("missing.png");
+    Show::parameter<Core::FloatVariable>(*tunnel, "Speed")->setFunction(Show::spectrumBand(1, 2.0f));
+    auto sceneEffect = Show::timedNode<EFX::SceneEffect>("3d", startSec, endSec);
+    Show::parameter<Core::StringVariable>(*sceneEffect, "Scene")->setValue("missing scene");
+    scene->addChild(tunnel);
+    scene->addChild(sceneEffect);
+    track->addChild(scene);
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+}
+
+TEST(PlayerShow, PlaysFromTheTrackStartToItsEndInMusicTime)
+{
+    PlayerProcess player;
+    saveShow(player, "demo.ppz", [](Show::ShowWriter& w) {
+        w.addMusic("music.ogg", shortMusic(4.0));
+        addTrack(w, 1.0f, 2.5f); // starts one second into the music
+    });
+    const PlayerRun run = player.run("0,2,2.6");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    // The music was sought to the track's start: the first frame is already past 1 s.
+    const Frame first = player.frame("show-0");
+    ASSERT_TRUE(first.valid());
+    EXPECT_GE(first.timeSec, 1.0f);
+    EXPECT_LT(first.timeSec, 1.5f);
+    // It played on in real time to 2 s, and stopped at the track's end, not the music's.
+    const Frame later = player.frame("show-1");
+    ASSERT_TRUE(later.valid());
+    EXPECT_GE(later.timeSec, 2.0f);
+    EXPECT_LT(later.timeSec, 2.5f);
+    EXPECT_FALSE(player.frame("show-2").valid()) << "a frame drawn after the track's end";
+    EXPECT_GE(run.seconds, 1.4);
+    EXPECT_EQ(player.loadingFrameCount(), 2);
+}
+
+// Without music the clock stands at 0: the show holds its first frame until the window
+// is closed (here by the SIGTERM SDL turns into a quit), and then ends normally.
+TEST(PlayerShow, WithoutMusicHoldsTheFirstFrameUntilClosed)
+{
+    PlayerProcess player;
+    saveShow(player, "demo.ppc", [](Show::ShowWriter& w) { addTrack(w, 0.0f, 1.0f); });
+    const PlayerRun run = player.run("0", 3.0);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_GE(run.seconds, 3.0); // it did not end on its own
+    const Frame held = player.frame("show-0");
+    ASSERT_TRUE(held.valid());
+    EXPECT_EQ(held.timeSec, 0.0f);
 }
 
 } // namespace
