@@ -69,7 +69,8 @@ public:
     virtual void redraw() = 0;           // one frame outside the loop
     virtual void setTitle(const std::string& title) {}
 
-    // Application callbacks. onResize and onFocus* may come before onInit.
+    // Application callbacks. onExit also comes when opening failed after the window was
+    // made (without onInit), and onDisplay may run once more after onExit.
     virtual void onInit() = 0;
     virtual void onExit() = 0;
     virtual void onIdle(float timeSec) = 0;  // seconds since the clock started after start-up
