@@ -343,12 +343,12 @@ void Renderer::applyTextureEnv(uint32_t target, const Core::Ref<TextureEnv>& env
             glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(glEnum(table, index)));
         };
         setEnv(GL_COMBINE_RGB_ARB, T::combineFunction, env->getCombineRGB());
-        setEnv(GL_COMBINE_ALPHA_ARB, T::combineFunction, env->getCombineAlpha());
+        setEnv(GL_COMBINE_ALPHA_ARB, T::combineAlphaFunction, env->getCombineAlpha());
         for (unsigned arg = 0; arg < 3; ++arg) {
             setEnv(sourceRGB[arg], T::combineSource, env->getSourceRGB(arg));
             setEnv(sourceAlpha[arg], T::combineSource, env->getSourceAlpha(arg));
             setEnv(operandRGB[arg], T::combineOperand, env->getOperandRGB(arg));
-            setEnv(operandAlpha[arg], T::combineOperand, env->getOperandAlpha(arg));
+            setEnv(operandAlpha[arg], T::combineAlphaOperand, env->getOperandAlpha(arg));
         }
         glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, rgbScale(env->getRGBScale()));
     }

@@ -63,7 +63,11 @@ const uint32_t combineSourceValues[] = {GL_TEXTURE,          GL_TEXTURE0_ARB,   
                                         GL_TEXTURE3_ARB,     GL_TEXTURE4_ARB,   GL_TEXTURE5_ARB, GL_TEXTURE6_ARB,
                                         GL_TEXTURE7_ARB,     GL_PRIMARY_COLOR_ARB, GL_CONSTANT_ARB,
                                         GL_PREVIOUS_ARB};
+const uint32_t combineAlphaFunctionValues[] = {GL_REPLACE,        GL_MODULATE,     GL_ADD,
+                                               GL_ADD_SIGNED_ARB, GL_SUBTRACT_ARB, GL_INTERPOLATE_ARB};
 const uint32_t combineOperandValues[] = {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+const uint32_t combineAlphaOperandValues[] = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA,
+                                              GL_ONE_MINUS_SRC_ALPHA};
 
 } // namespace
 
@@ -85,8 +89,10 @@ const EnumTable polygonMode = table("polygon mode", polygonModeValues, 2);
 const EnumTable stencilOp = table("stencil op", stencilOpValues, 0);
 const EnumTable envMode = table("env mode", envModeValues, 2);
 const EnumTable combineFunction = table("combine function", combineFunctionValues, 1);
+const EnumTable combineAlphaFunction = table("combine alpha function", combineAlphaFunctionValues, 1);
 const EnumTable combineSource = table("combine source", combineSourceValues, 11);
 const EnumTable combineOperand = table("combine operand", combineOperandValues, 0);
+const EnumTable combineAlphaOperand = table("combine alpha operand", combineAlphaOperandValues, 2);
 } // namespace StateTables
 
 uint32_t glEnum(const EnumTable& table, int32_t index)

@@ -34,9 +34,12 @@ extern const EnumTable shadeModel;
 extern const EnumTable polygonMode;
 extern const EnumTable stencilOp;
 extern const EnumTable envMode;
-extern const EnumTable combineFunction;
+extern const EnumTable combineFunction;      // RGB combine
+extern const EnumTable combineAlphaFunction; // the same without the two DOT3 entries, which alpha refuses
 extern const EnumTable combineSource;
-extern const EnumTable combineOperand;
+extern const EnumTable combineOperand;       // RGB operands
+extern const EnumTable combineAlphaOperand;  // the same indices; alpha takes no colour operand, so
+                                             // a colour operand stands for its alpha counterpart
 } // namespace StateTables
 
 // The enumerant at `index`, or the table's fallback entry when the index is out of range.
