@@ -39,8 +39,10 @@ class IndexBatch;
 class LogicOpState;
 class MaterialState;
 class PolygonState;
+class ProgramState;
 class StencilState;
 class TextureEnv;
+class TextureState;
 class ZBufferState;
 
 class Renderer {
@@ -210,6 +212,15 @@ public:
     void applyPolygonState(const PolygonState* state);
     void applyStencilState(const StencilState* state);
     void applyZBufferState(const ZBufferState* state);
+    // An enabled texture state binds its texture (on its sampler's unit while a program is
+    // bound, else on its unit) and applies its environment; end unbinds it and switches its
+    // coordinate generation off. A unit outside the texture units or a sampler the program
+    // lacks binds nothing.
+    void beginTextureState(const TextureState* state);
+    void endTextureState(const TextureState* state);
+    // An enabled program state binds (begin) or unbinds (end) its GLSL program.
+    void beginProgramState(const ProgramState* state);
+    void endProgramState(const ProgramState* state);
     // Applies (begin) or undoes (end) one state of any kind through the operation above for
     // its kind; unknown kinds are passed over. End re-applies the default of the kind.
     void beginState(const State& state);
@@ -283,6 +294,7 @@ private:
 
     void createDefaultStates();
     void applyDefaultState(int32_t type); // culling's defaults when the slot is empty
+    int textureStateUnit(const TextureState& state) const; // -1 when it has no usable unit
     uint32_t stateMask = kAllStates;
     std::array<Core::Ref<State>, State::kTypeCount> defaultStates; // by kind; none for programs
 

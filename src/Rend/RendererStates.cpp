@@ -6,14 +6,17 @@
 #include "Rend/CullState.h"
 #include "Rend/DitherState.h"
 #include "Rend/FogState.h"
+#include "Rend/GLSLProgram.h"
 #include "Rend/IndexBatch.h"
 #include "Rend/LogicOpState.h"
 #include "Rend/MaterialState.h"
 #include "Rend/PolygonState.h"
+#include "Rend/ProgramState.h"
 #include "Rend/Renderer.h"
 #include "Rend/StateTables.h"
 #include "Rend/StencilState.h"
 #include "Rend/TextureEnv.h"
+#include "Rend/TextureState.h"
 #include "Rend/ZBufferState.h"
 
 #include <GL/glew.h>
@@ -98,6 +101,7 @@ void Renderer::createDefaultStates()
     defaultStates[State::Material] = new MaterialState;
     defaultStates[State::Polygon] = new PolygonState;
     defaultStates[State::Stencil] = new StencilState;
+    defaultStates[State::Texture] = new TextureState;
     defaultStates[State::ZBuffer] = new ZBufferState;
 }
 
@@ -293,7 +297,9 @@ void Renderer::beginState(const State& state)
     case State::Material: applyMaterialState(static_cast<const MaterialState*>(&state)); break;
     case State::Polygon: applyPolygonState(static_cast<const PolygonState*>(&state)); break;
     case State::Stencil: applyStencilState(static_cast<const StencilState*>(&state)); break;
+    case State::Texture: beginTextureState(static_cast<const TextureState*>(&state)); break;
     case State::ZBuffer: applyZBufferState(static_cast<const ZBufferState*>(&state)); break;
+    case State::Program: beginProgramState(static_cast<const ProgramState*>(&state)); break;
     default: break;
     }
 }
@@ -301,7 +307,11 @@ void Renderer::beginState(const State& state)
 void Renderer::endState(const State& state)
 {
     const int32_t type = state.getType();
-    if (type >= 0 && type < State::kTypeCount)
+    if (type == State::Texture)
+        endTextureState(static_cast<const TextureState*>(&state));
+    else if (type == State::Program)
+        endProgramState(static_cast<const ProgramState*>(&state));
+    else if (type >= 0 && type < State::kTypeCount)
         applyDefaultState(type);
 }
 
@@ -320,7 +330,66 @@ void Renderer::applyDefaultStates()
         if (type != State::Texture)
             applyDefaultState(type);
     }
+    unbindAllTextures();
     removeAllLights();
+    if (currentProgram)
+        unbindProgram(currentProgram);
+}
+
+int Renderer::textureStateUnit(const TextureState& state) const
+{
+    if (programFlags & kProgramBound) {
+        const auto program = Core::refCast<GLSLProgram>(currentProgram);
+        return program ? program->findSamplerUnit(state.getSamplerName()) : -1;
+    }
+    const int unit = state.getUnit();
+    return unit >= 0 && unit < kMaxTextureUnits ? unit : -1;
+}
+
+void Renderer::beginTextureState(const TextureState* state)
+{
+    if (!state || !isStateWritable(State::Texture) || !state->isEnabled())
+        return;
+    // Without a unit the environment would land on whatever unit is active.
+    if (textureStateUnit(*state) < 0)
+        return;
+    const Core::Ref<Texture>& texture = state->getTexture();
+    if (programFlags & kProgramBound)
+        bindTextureBySampler(state->getSamplerName(), texture);
+    else
+        bindTexture(state->getUnit(), texture);
+    if (texture)
+        applyTextureEnv(texture->getTarget(), state->getTextureEnv());
+}
+
+void Renderer::endTextureState(const TextureState* state)
+{
+    if (!state || !isStateWritable(State::Texture) || !state->isEnabled())
+        return;
+    if (textureStateUnit(*state) < 0)
+        return;
+    const Core::Ref<Texture>& texture = state->getTexture();
+    if (programFlags & kProgramBound)
+        unbindTextureBySampler(state->getSamplerName(), texture);
+    else
+        unbindTexture(state->getUnit(), texture);
+    disableTexGen(texture ? texture->getTarget() : 0, state->getTextureEnv());
+}
+
+void Renderer::beginProgramState(const ProgramState* state)
+{
+    if (!state || !isStateWritable(State::Program) || !state->isEnabled())
+        return;
+    if (const auto program = Core::refCast<GLSLProgram>(state->getProgram()))
+        bindProgram(program);
+}
+
+void Renderer::endProgramState(const ProgramState* state)
+{
+    if (!state || !isStateWritable(State::Program) || !state->isEnabled())
+        return;
+    if (const auto program = Core::refCast<GLSLProgram>(state->getProgram()))
+        unbindProgram(program);
 }
 
 void Renderer::applyTextureEnv(uint32_t target, const Core::Ref<TextureEnv>& env)

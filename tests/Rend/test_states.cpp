@@ -2,6 +2,7 @@
 // data and streams; no GL context.
 #include "Core/Stream.h"
 #include "Rend/IndexBatch.h"
+#include "Rend/NoWindowRenderer.h"
 #include "Rend/Renderer.h"
 #include "Rend/Shader.h"
 #include "Rend/ShaderLibrary.h"
@@ -404,32 +405,6 @@ TEST(IndexBatch, HugeReserveFailsAndLeavesTheBatchAlone)
 
 // --- the renderer's state mask (no window needed) ---
 
-class NoWindowRenderer : public Rend::Renderer {
-public:
-    void open() override {}
-    void close() override {}
-    bool processMessages() override { return false; }
-    void swapBuffers() override {}
-    void quit() override {}
-    void redraw() override {}
-    void onInit() override {}
-    void onExit() override {}
-    void onIdle(float) override {}
-    void onDisplay() override {}
-    void onMouseMove(int, int) override {}
-    void onMouseDown(int, int, int) override {}
-    void onMouseUp(int, int, int) override {}
-    void onKeyDown(int) override {}
-    void onKeyUp(int) override {}
-    void onFocus() override {}
-    void onFocusLost() override {}
-    void onResize(int, int) override {}
-    double getTime() const override { return 0; }
-    double getFrameTime() const override { return 0; }
-    void resetTimer() override {}
-    void updateTimer() override {}
-};
-
 TEST(StateMask, EachKindOwnsItsBitsAndResetSetsAllOfThem)
 {
     NoWindowRenderer renderer;
@@ -456,12 +431,10 @@ TEST(StateMask, ProgramKindIsWritableWhileEitherOfItsBitsIsSet)
     EXPECT_TRUE(renderer.isProgramStateWritable());
 }
 
-TEST(DefaultStates, OnePerKindUpToDepthNoneForProgramsAndNoneAfterShutdown)
+TEST(DefaultStates, OnePerKindButProgramsAndNoneAfterShutdown)
 {
     NoWindowRenderer renderer;
     for (int32_t type = 0; type <= Rend::State::ZBuffer; ++type) {
-        if (type == Rend::State::Texture)
-            continue;
         ASSERT_TRUE(renderer.getDefaultState(type)) << type;
         EXPECT_EQ(renderer.getDefaultState(type)->getType(), type);
     }
