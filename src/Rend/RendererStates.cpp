@@ -332,8 +332,10 @@ void Renderer::applyDefaultStates()
     }
     unbindAllTextures();
     removeAllLights();
-    if (currentProgram)
-        unbindProgram(currentProgram);
+    if (currentProgram) {
+        const Core::Ref<Program> program = currentProgram; // unbindProgram clears the member
+        unbindProgram(program);
+    }
 }
 
 int Renderer::textureStateUnit(const TextureState& state) const

@@ -355,6 +355,19 @@ TEST_F(RendStreams, EveryCutOfARendResourceFails)
     }
 }
 
+TEST_F(RendStreams, GLSLResourceReadWithoutARendererFailsClearly)
+{
+    Rend::GLSLText text;
+    text.vertex.text = "void main() {}";
+    text.fragment.text = "void main() {}";
+    const std::string bytes = framed(Rend::makeGLSLResource("early", text));
+    Rend::Renderer* const saved = Rend::currentRenderer;
+    Rend::currentRenderer = nullptr;
+    std::istringstream in(bytes);
+    EXPECT_THROW(Core::readObject<Rend::GLSLResource>(in), std::runtime_error);
+    Rend::currentRenderer = saved;
+}
+
 // --- the writer ---
 
 TEST(RendWriter, GLSLTextRoundTripsThroughTheParser)
