@@ -13,16 +13,10 @@
 #include "Player/MusicLoader.h"
 #include "Player/ReadProgress.h"
 #include "Rend/FontLibrary.h"
+#include "Rend/RendRegistration.h"
+#include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
 
-#if __has_include("Rend/RendRegistration.h")
-#include "Rend/RendRegistration.h"
-#define PLAYER_HAS_REND_CLASSES 1
-#endif
-#if __has_include("Rend/ShaderLibrary.h")
-#include "Rend/ShaderLibrary.h"
-#define PLAYER_HAS_STATES 1
-#endif
 
 #include <GL/glew.h>
 
@@ -51,9 +45,7 @@ void Player::registerClasses()
     Math::registerClasses();
     // Scene graph: SG::registerClasses() goes here, between Math and the effects.
     EFX::registerClasses();
-#ifdef PLAYER_HAS_REND_CLASSES
     Rend::registerClasses();
-#endif
 }
 
 void Player::createLibraries()
@@ -61,9 +53,7 @@ void Player::createLibraries()
     Img::ImageLibrary::instance().init();
     Rend::FontLibrary::instance().init();
     Rend::TextureLibrary::instance().init(); // pixel-unpack alignment 1
-#ifdef PLAYER_HAS_STATES
     Rend::ShaderLibrary::instance().init();
-#endif
     // Scene graph: SG::MeshLibrary and SG::SceneLibrary (instance, then init) go here.
 }
 
@@ -114,9 +104,7 @@ void Player::onExit()
     font = nullptr; // its GL objects go while the context is still there
     musicFree();
     // Scene graph: SG::SceneLibrary and SG::MeshLibrary destroyInstance go here.
-#ifdef PLAYER_HAS_STATES
     Rend::ShaderLibrary::destroyInstance();
-#endif
     Rend::TextureLibrary::destroyInstance();
     Rend::FontLibrary::destroyInstance();
     Img::ImageLibrary::destroyInstance();
@@ -152,10 +140,8 @@ void Player::onDisplay()
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-#ifdef PLAYER_HAS_STATES
     resetStateMask();
     applyDefaultStates();
-#endif
 
     // The render reads the position afresh; it may be a little later than the update's.
     const float timeSec = musicGetPosition();

@@ -181,7 +181,10 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
 {
     EFX::registerClasses();
     addImages(writer);
-    (void)readFile; // the font joins once the font resource exists
+    writer.addFont("DejaVuSans.ttf", readFile(desc.fontPath), 32);
+    for (int i = 0; i < kProgramCount; ++i)
+        writer.addProgram(kPrograms[i]);
+    writer.addRendererResource();
     MusicDesc music;
     music.seconds = desc.musicSeconds;
     writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), music.sampleRate));

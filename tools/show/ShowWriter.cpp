@@ -3,7 +3,13 @@
 #include "Core/ClassRegistry.h"
 #include "Img/ImageLibrary.h"
 #include "Img/ImageResource.h"
+#include "Img/Image2D.h"
 #include "Math/MathRegistration.h"
+#include "Rend/RendRegistration.h"
+#include "Rend/RendResourceWriter.h"
+#include "Rend/ShaderLibrary.h"
+#include "Rend/TextureImage.h"
+#include "Rend/TextureLibrary.h"
 
 namespace Show {
 
@@ -14,6 +20,7 @@ ShowWriter::ShowWriter()
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     Img::ImageLibrary::instance(); // registers the image resource
+    Rend::registerClasses();
 }
 
 void ShowWriter::addImage(const std::string& name, const Picture& picture)
@@ -23,6 +30,35 @@ void ShowWriter::addImage(const std::string& name, const Picture& picture)
     image->setName(name);
     image->setData(png.data(), static_cast<uint32_t>(png.size()));
     add(image, kImageOrder);
+    imageNames_.push_back(name);
+}
+
+void ShowWriter::addFont(const std::string& name, const std::vector<uint8_t>& fontFile, int32_t pixelHeight)
+{
+    add(Rend::makeFontResource(name, fontFile, pixelHeight), kFontOrder);
+}
+
+void ShowWriter::addProgram(const ProgramSource& program)
+{
+    Rend::GLSLText text;
+    text.vertex.text = program.vertex;
+    text.fragment.text = program.fragment;
+    add(Rend::makeGLSLResource(program.name, text), kProgramOrder);
+}
+
+void ShowWriter::addRendererResource()
+{
+    Rend::ShaderLibrary::destroyInstance();
+    Rend::TextureLibrary::destroyInstance();
+    for (const std::string& name : imageNames_) {
+        // The texture stores only its image's name; the player finds the image by it.
+        Core::Ref<Img::Image2D> image(new Img::Image2D);
+        image->setName(name);
+        Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+        texture->setImage(image);
+        Rend::TextureLibrary::instance().addTexture(texture);
+    }
+    add(Rend::makeRendResource(), Rend::RendResource::kLoadOrder);
 }
 
 void ShowWriter::addMusic(const std::string& name, const std::vector<uint8_t>& encoded)

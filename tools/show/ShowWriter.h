@@ -7,6 +7,7 @@
 #include "Core/PPCFormat.h"
 #include "Core/Ref.h"
 #include "show/Images.h"
+#include "show/Programs.h"
 
 #include <cstdint>
 #include <string>
@@ -14,12 +15,12 @@
 
 namespace Show {
 
-// Load orders of the kinds of resource; the track comes after all of them.
+// Load orders of the kinds of resource; "renderer.rend" (100) and the track (100000) come
+// after all of them.
 enum LoadOrder : int32_t {
     kImageOrder = 0,
     kFontOrder = 10,
     kProgramOrder = 20,
-    kRendererOrder = 30,
     kMusicOrder = 40,
 };
 
@@ -28,6 +29,11 @@ public:
     ShowWriter(); // registers the classes the writers need
 
     void addImage(const std::string& name, const Picture& picture); // name ends in ".png"
+    void addFont(const std::string& name, const std::vector<uint8_t>& fontFile, int32_t pixelHeight);
+    void addProgram(const ProgramSource& program);
+    // "renderer.rend" with one texture per image added so far (found by the image's name).
+    // It empties the process's texture and shader libraries, which it is written from.
+    void addRendererResource();
     void addMusic(const std::string& name, const std::vector<uint8_t>& encoded);
     void addBytes(const std::string& name, const std::vector<uint8_t>& bytes, int32_t order); // a plain resource
     void add(const Core::Ref<Core::Resource>& resource, int32_t order);
@@ -37,6 +43,7 @@ public:
 
 private:
     Core::Ref<Core::PPCFormat> container_;
+    std::vector<std::string> imageNames_;
 };
 
 } // namespace Show
