@@ -129,6 +129,18 @@ const BadShow kBadShows[] = {
          });
      },
      1, "std::runtime_error: music \"music.ogg\": Ogg Vorbis: cannot open"},
+    {"FontThatIsNoFont",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addFont("font.ttf", {'n', 'o', 'p', 'e'}, 24); });
+     },
+     1, "std::runtime_error: "},
+    {"ProgramThatDoesNotCompile",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
+             w.addProgram({"broken.glsl", "void main() { gl_Position = ftransform(); }", "void main() { nonsense; }"});
+         });
+     },
+     1, "std::runtime_error: GLSL LOG:"},
     // Without "track.efx" there is nothing to show: the show ends in its first frame.
     {"EmptyContainer", [](const PlayerProcess& p) { saveShow(p, "demo.ppc", [](Show::ShowWriter&) {}); }, 0, ""},
     {"NoTrack", [](const PlayerProcess& p) { saveShow(p, "demo.ppz", writeImagesAndMusic); }, 0, ""},
