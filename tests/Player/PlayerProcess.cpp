@@ -65,6 +65,7 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
 
     PlayerRun result;
     bool terminated = false;
+    double firstFrameSec = -1;
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -73,7 +74,9 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
             break;
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (terminateAfterSec >= 0 && !terminated && elapsed >= terminateAfterSec) {
+        if (firstFrameSec < 0 && fs::exists(framesDir + "/show-0.ppm"))
+            firstFrameSec = elapsed;
+        if (terminateAfterSec >= 0 && !terminated && firstFrameSec >= 0 && elapsed >= firstFrameSec + terminateAfterSec) {
             kill(pid, SIGTERM);
             terminated = true;
         }

@@ -32,8 +32,9 @@ public:
     const std::string& folder() const { return workDir; }
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
-    // Runs the player until it exits; after `terminateAfterSec` (when >= 0) it is sent
-    // SIGTERM, after `timeoutSec` SIGKILL. `captureTimes`: comma-separated music seconds.
+    // Runs the player until it exits. When `terminateAfterSec` >= 0 it is sent SIGTERM
+    // that long after its first show frame was saved (so list a capture time it reaches);
+    // after `timeoutSec` SIGKILL. `captureTimes`: comma-separated music seconds.
     PlayerRun run(const std::string& captureTimes = "", double terminateAfterSec = -1, double timeoutSec = 60) const;
 
     Frame frame(const std::string& name) const; // a saved "loading-<n>" or "show-<i>"; invalid when absent

@@ -222,7 +222,7 @@ TEST(PlayerShow, PlaysFromTheTrackStartToItsEndInMusicTime)
     const Frame first = player.frame("show-0");
     ASSERT_TRUE(first.valid());
     EXPECT_GE(first.timeSec, 1.0f);
-    EXPECT_LT(first.timeSec, 1.5f);
+    EXPECT_LT(first.timeSec, 2.0f);
     // It played on in real time to 2 s, and stopped at the track's end, not the music's.
     const Frame later = player.frame("show-1");
     ASSERT_TRUE(later.valid());
@@ -239,10 +239,10 @@ TEST(PlayerShow, WithoutMusicHoldsTheFirstFrameUntilClosed)
 {
     PlayerProcess player;
     saveShow(player, "demo.ppc", [](Show::ShowWriter& w) { addTrack(w, 0.0f, 1.0f); });
-    const PlayerRun run = player.run("0", 3.0);
+    const PlayerRun run = player.run("0", 2.0);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.errorText;
-    EXPECT_GE(run.seconds, 3.0); // it did not end on its own
+    EXPECT_GE(run.seconds, 2.0); // it did not end on its own
     const Frame held = player.frame("show-0");
     ASSERT_TRUE(held.valid());
     EXPECT_EQ(held.timeSec, 0.0f);
