@@ -198,8 +198,8 @@ void BareQuads(benchmark::State& state)
     state.counters["quads"] = quads;
 }
 
-BENCHMARK(ShowFrame)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BareQuads)->Arg(-1)->Arg(0)->UseRealTime()->MinTime(2.0); // -1: the show's effect count
-BENCHMARK(UpdateRender)->MinTime(1.0);
+BENCHMARK(ShowFrame)->UseRealTime();
+BENCHMARK(BareQuads)->Arg(-1)->Arg(0)->UseRealTime(); // -1: the show's effect count
+BENCHMARK(UpdateRender);
 
 } // namespace
