@@ -221,6 +221,7 @@ TEST(PlayerShow, PlaysFromTheTrackStartToItsEndInMusicTime)
     // The music was sought to the track's start: the first frame is already past 1 s.
     const Frame first = player.frame("show-0");
     ASSERT_TRUE(first.valid());
+    EXPECT_TRUE(isBlack(first.at(100, 384))) << "the loading bar was not cleared away";
     EXPECT_GE(first.timeSec, 1.0f);
     EXPECT_LT(first.timeSec, 2.0f);
     // It played on in real time to 2 s, and stopped at the track's end, not the music's.
