@@ -65,7 +65,7 @@ std::vector<int16_t> synthesiseMusic(const MusicDesc& desc)
         padSample *= 0.06 * std::min(1.0, inBar / (0.5 * beatSec));
 
         // Bass: the chord's root two octaves down, plucked on every beat.
-        const double bass = 0.22 * std::sin(2 * kPi * midiToHz(chord[0] - 24) * t) * std::exp(-3.0 * inBeat);
+        const double bass = 0.22 * std::sin(2 * kPi * midiToHz(chord[0] - 24) * t) * std::exp(-7.0 * inBeat);
 
         // Arpeggio: chord notes an octave up on eighth notes.
         const double eighthSec = beatSec / 2;
