@@ -12,6 +12,8 @@
 #include "EFX/ImageEffect.h"
 
 #include <array>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +52,11 @@ const PlaceCase kPlacements[] = {
     {"NegativeSizeMirrors", {320, 240}, {0, 0}, {1, 1}, 0, -320, -240, {{161, 121}, {478, 358}}, {{158, 118}}},
     {"ZeroWidthDrawsNothing", {320, 240}, {0, 0}, {1, 1}, 0, 0, 240, {}, {{320, 240}, {321, 240}}},
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ImageEffectTest : public EFXTest::EffectGLTest {
 protected:
@@ -136,6 +143,11 @@ struct PassCase {
     const char* name;
     const char* mode;
 };
+
+void PrintTo(const PassCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ImagePasses : public ImageEffectTest, public testing::WithParamInterface<PassCase> {};
 
