@@ -101,9 +101,11 @@ void BoxBlurEffect::render(Rend::Renderer* renderer, float timeSec)
 {
     if (!source_ || !destination_)
         return;
+    if (!GLEW_ARB_multitexture || !GLEW_ARB_texture_env_combine)
+        return; // the average needs two units and the combiner; without them, no blur
     Core::IntegerValue radius;
     evaluate("Radius", timeSec, &radius);
-    const int32_t passes = largestPowerOfTwo(float(radius.getValue())); // spacing of the last pass
+    const int32_t lastSpacing = largestPowerOfTwo(float(radius.getValue()));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     auto* destination = dynamic_cast<Rend::InternalTexture*>(destination_.get());
@@ -122,7 +124,7 @@ void BoxBlurEffect::render(Rend::Renderer* renderer, float timeSec)
     glEnable(GL_SCISSOR_TEST);
     {
         const OrthoScope ortho(0, w, 0, h);
-        for (int32_t i = 1; i <= passes; i *= 2) {
+        for (int32_t i = 1; i <= lastSpacing; i *= 2) { // spacing i pixels at the edges
             const float d = float(i) / (2 * w), e = float(i) / (2 * h);
             // The second unit's copy is narrowed by 2d (2e) about the centre.
             const TexCoords horizontal[4] = {{0, 0, d, 0}, {0, 1, d, 1}, {1, 1, 1 - d, 1}, {1, 0, 1 - d, 0}};
@@ -137,7 +139,7 @@ void BoxBlurEffect::render(Rend::Renderer* renderer, float timeSec)
             drawAverageQuad(w, h, vertical);
             endAverage(*renderer, destination_);
             destination->copySubImage(0, 0, vx, vy, width, height);
-            if (i > passes / 2)
+            if (i > lastSpacing / 2)
                 break; // the next doubling would pass the last spacing (and could overflow)
         }
     }

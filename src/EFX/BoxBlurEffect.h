@@ -3,8 +3,9 @@
 // copy of itself narrowed about the centre; the spacing doubles from pass to pass up to
 // the radius. The passes draw into the current frame buffer over a rectangle of the
 // destination's size at the viewport's origin (the last one stays there) and are copied
-// back into the destination after each. Draws nothing without both textures, or when the
-// destination is not an internal texture or has no area.
+// back into the destination after each. Draws nothing without both textures, when the
+// destination is not an internal texture or has no area, or on a driver without
+// multitexture and the combine texture environment.
 #pragma once
 
 #include "Core/ClassRegistry.h"

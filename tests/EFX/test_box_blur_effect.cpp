@@ -159,6 +159,15 @@ TEST_P(BoxBlurMissing, DrawsNothing)
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
+TEST_F(BoxBlurTest, DriverWithoutTheCombinerDrawsNothing)
+{
+    const GLboolean saved = __GLEW_ARB_texture_env_combine;
+    __GLEW_ARB_texture_env_combine = GL_FALSE;
+    makeEffect(8)->render(&renderer(), 0);
+    __GLEW_ARB_texture_env_combine = saved;
+    EXPECT_TRUE(near(readPixel(10, 10), rgba(255, 0, 0)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BoxBlurMissing, testing::ValuesIn(kMissing), EFXTest::caseName<MissingCase>);
 
 } // namespace
