@@ -99,7 +99,7 @@ void BoxBlurEffect::endAverage(Rend::Renderer& renderer, const Core::Ref<Rend::T
 
 void BoxBlurEffect::render(Rend::Renderer* renderer, float timeSec)
 {
-    if (!source_ || !destination_)
+    if (!source_ || !destination_ || !renderer)
         return;
     if (!GLEW_ARB_multitexture || !GLEW_ARB_texture_env_combine)
         return; // the average needs two units and the combiner; without them, no blur

@@ -42,8 +42,10 @@ void CopyTextureEffect::init()
     destination_ = Rend::TextureLibrary::instance().findTexture(name.getValue());
 }
 
-void CopyTextureEffect::render(Rend::Renderer*, float timeSec)
+void CopyTextureEffect::render(Rend::Renderer* renderer, float timeSec)
 {
+    if (!renderer)
+        return; // a headless walk of the track
     auto* destination = dynamic_cast<Rend::InternalTexture*>(destination_.get());
     if (!destination)
         return;

@@ -18,7 +18,7 @@ public:
 
     void init() override; // looks the destination up by name
     void release() override {}
-    void render(Rend::Renderer* renderer, float timeSec) override;
+    void render(Rend::Renderer* renderer, float timeSec) override; // nothing without a renderer
 
     const Core::Ref<Rend::Texture>& getDestination() const { return destination_; }
 

@@ -65,6 +65,8 @@ void ImageEffect::release()
 
 void ImageEffect::render(Rend::Renderer* renderer, float timeSec)
 {
+    if (!renderer)
+        return; // a headless walk of the track
     Core::Vector4Value color;
     Core::Vector2Value position, pivot, scale;
     Core::FloatValue angle;

@@ -17,7 +17,7 @@ public:
 
     void init() override;    // looks the texture up by name, stores the drawing mode
     void release() override; // drops the texture
-    void render(Rend::Renderer* renderer, float timeSec) override;
+    void render(Rend::Renderer* renderer, float timeSec) override; // nothing without a renderer
 
     const Core::Ref<Rend::Texture>& getTexture() const { return texture_; }
 

@@ -53,6 +53,8 @@ void RenderTargetEffect::init()
 
 void RenderTargetEffect::render(Rend::Renderer* renderer, float timeSec)
 {
+    if (!renderer)
+        return; // a headless walk of the track
     Core::IntegerValue mask;
     evaluate("ClearMask", timeSec, &mask);
     renderer->setRenderTarget(targetName_);

@@ -34,9 +34,9 @@ void TextEffect::init()
     storeDrawMode();
 }
 
-void TextEffect::render(Rend::Renderer*, float timeSec)
+void TextEffect::render(Rend::Renderer* renderer, float timeSec)
 {
-    if (!font_)
+    if (!font_ || !renderer)
         return;
     Core::Vector2Value position, pivot, scale;
     Core::FloatValue angle;

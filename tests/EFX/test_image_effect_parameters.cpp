@@ -119,4 +119,16 @@ TEST_F(EFXTest, InitResolvesNamesTheLibrariesLackToNothingAndStoresTheDrawMode)
     EXPECT_EQ(target->getTargetName(), "offscreen");
 }
 
+TEST_F(EFXTest, HeadlessWalkOfATrackOfImageEffectsDrawsNothing)
+{
+    // No GL context and no renderer, as in the track's fuzzing and benchmarks.
+    Core::Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 10);
+    for (const DeclarationCase& c : kDeclarations)
+        track->addChild(c.make());
+    track->initTree();
+    track->updateTree(1);
+    track->renderTree(nullptr, 1);
+    SUCCEED();
+}
+
 } // namespace
