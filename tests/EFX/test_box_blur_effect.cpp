@@ -10,6 +10,7 @@
 #include "EFX/BoxBlurEffect.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -31,6 +32,28 @@ std::vector<Pixel> stripes()
         for (int x = 0; x < kSize; ++x)
             pixels.push_back(x % 2 ? rgba(0, 0, 0) : rgba(255, 255, 255));
     return pixels;
+}
+
+// One row of the stripes after the passes up to the last spacing, worked out on the CPU:
+// each horizontal pass averages texel c with the nearest texel under the second unit's
+// coordinate d + u (1 - 2d), u = (c + 0.5) / 64, d = i / 128 (wrapping). On vertical
+// stripes the vertical passes change nothing.
+std::vector<int> modelRow(int lastSpacing)
+{
+    std::vector<int> row(kSize);
+    for (int c = 0; c < kSize; ++c)
+        row[size_t(c)] = c % 2 ? 0 : 255;
+    for (int i = 1; i <= lastSpacing; i *= 2) {
+        const double d = i / (2.0 * kSize);
+        std::vector<int> next(row.size());
+        for (int c = 0; c < kSize; ++c) {
+            const double u = (c + 0.5) / kSize;
+            const int other = (int(std::floor((d + u * (1 - 2 * d)) * kSize)) % kSize + kSize) % kSize;
+            next[size_t(c)] = (row[size_t(c)] + row[size_t(other)] + 1) / 2;
+        }
+        row = next;
+    }
+    return row;
 }
 
 class BoxBlurTest : public EFXTest::EffectGLTest {
@@ -109,6 +132,16 @@ TEST_F(BoxBlurTest, PassesDoubleUpToTheLargestPowerOfTwoInTheRadius)
     EXPECT_NE(blurred(4), eight);  // one pass less
     const std::vector<Pixel> one = blurred(1);
     EXPECT_EQ(one, stripes()) << "a half-pixel spacing picks the same nearest texels";
+}
+
+TEST_F(BoxBlurTest, EveryPassAveragesTheDestinationAsWorkedOutOnTheCpu)
+{
+    for (int radius : {2, 8, 16}) {
+        const std::vector<Pixel> texture = blurred(radius);
+        const std::vector<int> expected = modelRow(radius);
+        for (int c = 0; c < kSize; ++c)
+            EXPECT_NEAR(at(texture, c)[0], expected[size_t(c)], 4) << "radius " << radius << ", column " << c;
+    }
 }
 
 TEST_F(BoxBlurTest, RadiusBelowOneChangesNeitherTheFrameBufferNorTheDestination)
