@@ -118,6 +118,42 @@ TEST_F(TextEffectTest, MeasuredBlockIsCentredOnThePosition)
     EXPECT_EQ(moved.count, centred.count);
 }
 
+TEST_F(TextEffectTest, OddWidthsAreHalvedToWholePixels)
+{
+    // A text of odd measured width printed by the font itself, under the same drawing mode,
+    // at the position less the truncated halves gives the same pixels as the effect.
+    std::string text;
+    int width = 0, height = 0;
+    for (char c = 'A'; c <= 'z' && text.empty(); ++c) {
+        const std::string candidate = std::string("Hi") + c;
+        font_->measure(candidate, width, height);
+        if (width % 2)
+            text = candidate;
+    }
+    ASSERT_FALSE(text.empty()) << "no candidate of odd width";
+    std::vector<Pixel> reference(640 * 480), drawn(640 * 480);
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, 640, 480, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    font_->begin();
+    EFX::Node::beginBlend(1); // "src over", the effect's default mode
+    glColor4f(1, 1, 1, 1);
+    font_->print(float(320 - width / 2), float(240 - height / 2), text);
+    EFX::Node::endBlend(1);
+    font_->end();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, reference.data());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+
+    clearWindow(0, 0, 0);
+    makeEffect(text)->render(&renderer(), 0);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    EXPECT_GT(findInk(0).count, 0);
+    EXPECT_TRUE(drawn == reference) << text << " measured " << width;
+}
+
 TEST_F(TextEffectTest, HalfTurnMirrorsTheInkThroughTheBlockCentre)
 {
     Core::Ref<EFX::TextEffect> effect = makeEffect("L");
