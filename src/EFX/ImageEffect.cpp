@@ -6,6 +6,7 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/ScreenPlacement.h"
 #include "Rend/Renderer.h"
@@ -94,16 +95,8 @@ void ImageEffect::render(Rend::Renderer* renderer, float timeSec)
         glDisable(GL_TEXTURE_GEN_T);
     }
 
-    const int mode = getDrawMode();
-    beginBlend(mode);
     const float halfWidth = float(width.getValue()) / 2, halfHeight = float(height.getValue()) / 2;
-    if (isTwoPassMode(mode)) {
-        beginFirstPass(mode);
-        drawQuad(color.getValue(), halfWidth, halfHeight);
-        beginSecondPass(mode);
-    }
-    drawQuad(color.getValue(), halfWidth, halfHeight);
-    endBlend(mode);
+    drawWithMode(getDrawMode(), [&] { drawQuad(color.getValue(), halfWidth, halfHeight); });
 
     if (texture_)
         renderer->unbindTexture(0, texture_);

@@ -4,6 +4,7 @@
 #include "Core/StringVariable.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/ScreenPlacement.h"
 #include "Rend/FontLibrary.h"
@@ -62,18 +63,11 @@ void TextEffect::render(Rend::Renderer* renderer, float timeSec)
     const Math::Vector2 pivotFromCorner(pivot.getValue().x + halfWidth, pivot.getValue().y + halfHeight);
     placeOnScreen(corner, pivotFromCorner, scale.getValue(), angle.getValue());
 
-    font_->begin();
-    const int mode = getDrawMode();
-    beginBlend(mode); // after the font's own set-up, so the drawing mode's blend is in force
-    if (isTwoPassMode(mode)) {
-        beginFirstPass(mode);
+    font_->begin(); // before the drawing mode, so the mode's blend is the one in force
+    drawWithMode(getDrawMode(), [&] {
         glColor4f(c.x, c.y, c.z, c.w);
         font_->print(0, 0, text);
-        beginSecondPass(mode);
-    }
-    glColor4f(c.x, c.y, c.z, c.w);
-    font_->print(0, 0, text);
-    endBlend(mode);
+    });
     font_->end();
 }
 
