@@ -242,7 +242,7 @@ public:
     static constexpr int32_t kProgramBound = 4; // programFlags bit while bindProgram's program is current
     // Unbinds what the unit held, makes the unit active and binds the texture there (null
     // leaves the unit empty). Units outside 0-7 are ignored.
-    void bindTexture(int unit, const Core::Ref<Texture>& texture);
+    void bindTexture(int unit, Core::Ref<Texture> texture); // by value: may be the unit's own reference
     void unbindTexture(int unit, const Core::Ref<Texture>& ignored = nullptr); // whatever the unit holds
     void unbindAllTextures(); // and makes unit 0 active
     Core::Ref<Texture> getBoundTexture(int unit) const;
@@ -254,7 +254,7 @@ public:
     void removeProgram(const Core::Ref<Program>& program);
     Core::Ref<Program> findProgram(const std::string& name) const; // the first of that name; null if none
     void bindProgram(const Core::Ref<Program>& program);   // also sets its "time" uniform to getTime()
-    void unbindProgram(const Core::Ref<Program>& program); // the given one, current or not
+    void unbindProgram(Core::Ref<Program> program); // the given one, current or not; by value: may be currentProgram
     Core::Ref<Program> getCurrentProgram() const { return currentProgram; }
     int32_t getProgramFlags() const { return programFlags; }
 

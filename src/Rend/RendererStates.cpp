@@ -333,8 +333,7 @@ void Renderer::applyDefaultStates()
     unbindAllTextures();
     removeAllLights();
     if (currentProgram) {
-        const Core::Ref<Program> program = currentProgram; // unbindProgram clears the member
-        unbindProgram(program);
+        unbindProgram(currentProgram);
     }
 }
 
