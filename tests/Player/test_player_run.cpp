@@ -10,8 +10,10 @@
 #include "show/TrackParts.h"
 
 #include "Core/FloatVariable.h"
+#include "Core/IntegerVariable.h"
 #include "Core/StringVariable.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/ImageEffect.h"
 #include "EFX/SceneEffect.h"
 #include "EFX/Sequence.h"
 #include "EFX/Track.h"
@@ -232,6 +234,49 @@ TEST(PlayerShow, PlaysFromTheTrackStartToItsEndInMusicTime)
     EXPECT_FALSE(player.frame("show-2").valid()) << "a frame drawn after the track's end";
     EXPECT_GE(run.seconds, 1.4);
     EXPECT_EQ(player.loadingFrameCount(), 2);
+}
+
+// Three full-screen images, one a second: each capture shows the one of its time.
+TEST(PlayerShow, ShowsTheEffectOfEachTime)
+{
+    struct Slot {
+        const char* image;
+        Show::Rgba colour;
+        float captureSec;
+    };
+    const Slot slots[] = {{"red.png", {255, 0, 0, 255}, 0.5f},
+                          {"green.png", {0, 255, 0, 255}, 1.5f},
+                          {"blue.png", {0, 0, 255, 255}, 2.5f}};
+    PlayerProcess player;
+    saveShow(player, "demo.ppz", [&](Show::ShowWriter& w) {
+        EFX::registerClasses();
+        auto track = Show::timedNode<EFX::Track>("show", 0, 3);
+        for (int i = 0; i < 3; ++i) {
+            w.addImage(slots[i].image, Show::solid(8, 8, slots[i].colour));
+            auto image = Show::timedNode<EFX::ImageEffect>(slots[i].image, float(i), float(i + 1));
+            Show::parameter<Core::StringVariable>(*image, "Texture")->setValue(slots[i].image);
+            Show::parameter<Core::IntegerVariable>(*image, "Width")->setValue(640);
+            Show::parameter<Core::IntegerVariable>(*image, "Height")->setValue(480);
+            track->addChild(image);
+        }
+        w.addRendererResource(); // a texture for each image
+        w.addMusic("music.ogg", shortMusic(3.5));
+        w.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+    });
+    const PlayerRun run = player.run("0.5,1.5,2.5");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    for (int i = 0; i < 3; ++i) {
+        const Frame frame = player.frame("show-" + std::to_string(i));
+        ASSERT_TRUE(frame.valid()) << slots[i].image;
+        ASSERT_LT(frame.timeSec, slots[i].captureSec + 0.5f) << slots[i].image;
+        for (const auto& [x, y] : {std::pair{512, 384}, std::pair{20, 20}, std::pair{1000, 740}}) {
+            const uint8_t* p = frame.at(x, y);
+            EXPECT_EQ(p[0], slots[i].colour.r) << slots[i].image << " at " << x << "," << y;
+            EXPECT_EQ(p[1], slots[i].colour.g) << slots[i].image << " at " << x << "," << y;
+            EXPECT_EQ(p[2], slots[i].colour.b) << slots[i].image << " at " << x << "," << y;
+        }
+    }
 }
 
 // Without music the clock stands at 0: the show holds its first frame until the window

@@ -9,17 +9,22 @@
 #include "Core/VectorVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlocksEffect.h"
+#include "EFX/BoxBlurEffect.h"
+#include "EFX/CopyTextureEffect.h"
 #include "EFX/CreationQuadsEffect.h"
 #include "EFX/CreationRaysEffect.h"
 #include "EFX/DeformerEffect.h"
 #include "EFX/DiffusionEffect.h"
 #include "EFX/DistortEffect.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/ImageEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
+#include "EFX/RenderTargetEffect.h"
 #include "EFX/SceneEffect.h"
 #include "EFX/Sequence.h"
 #include "EFX/SplineBrushEffect.h"
 #include "EFX/TentacleEffect.h"
+#include "EFX/TextEffect.h"
 #include "EFX/Track.h"
 #include "EFX/TrackResource.h"
 #include "EFX/TunnelEffect.h"
@@ -37,84 +42,196 @@ using Core::IntegerVariable;
 using Core::StringVariable;
 using Core::Vector2Variable;
 using Core::Vector4Variable;
+using Math::Vector2;
+using Math::Vector4;
 
+constexpr double kMusicSeconds = 30.0;
+constexpr float kShowEndSec = 29.75f;    // a little before the music ends, so the clock gets there
 constexpr int32_t kBeatsPerMinute = 120; // the music's tempo: a beat every half second
-constexpr int32_t kKickBand = 1;         // about 86 Hz: the kick drum
+constexpr int32_t kKickBand = 1;         // about 86 Hz: the kick drum and the bass
 constexpr int32_t kHatBand = 120;        // about 10 kHz: the hi-hat
+const char* const kFont = "DejaVuSans.ttf";
 
-// One scene: a sequence of effects over [start, end] seconds of the show.
+// One scene: a sequence of effects over [start, end] seconds of the show, drawn in order.
 struct Scene {
     const char* name;
     float startSec, endSec;
     void (*fill)(EFX::Sequence& scene, float startSec, float endSec);
 };
 
-void tunnel(EFX::Sequence& scene, float start, float end)
+// Multiplies every component of a colour by an expression (a fade, say).
+void fadeColor(EFX::Node& effect, const char* fade)
 {
-    auto effect = timedNode<EFX::TunnelEffect>("tunnel", start, end);
-    parameter<StringVariable>(*effect, "Texture")->setValue("plasma.png");
-    parameter<FloatVariable>(*effect, "Speed")->setEnvelope(linearEnvelope({{start, 0.5f}, {end, 3.0f}}));
-    parameter<FloatVariable>(*effect, "Rotation")->setFunction(sine(0.25f, -0.5f, 0.5f));
-    // The tube's waves swell with every kick.
-    parameter<FloatVariable>(*effect, "Circular Amplitude")->setFunction(spectrumBand(kKickBand, 2.0f, 2));
-    parameter<FloatVariable>(*effect, "Param 1")->setFunction(expression("0.5 + 0.5 * sin(time * 3.14159)"));
-    scene.addChild(effect);
+    auto color = parameter<Vector4Variable>(effect, "Color");
+    for (int c = 0; c < 4; ++c)
+        color->setFunction(c, expression(fade, Core::Function::Multiply));
 }
 
-void diffusion(EFX::Sequence& scene, float start, float end)
+// Both scale components grow with the kick.
+void pulseScale(EFX::Node& effect, Vector2 base, float kickScale)
 {
-    auto effect = timedNode<EFX::DiffusionEffect>("diffusion", start, end);
-    parameter<StringVariable>(*effect, "Texture")->setValue("rings.png");
-    setEnumByName(*effect, "DrawMode", "additive");
-    parameter<Vector2Variable>(*effect, "Scale")->setFunction(0, sine(0.5f, 0.8f, 1.2f));
-    parameter<Vector2Variable>(*effect, "Scale")->setFunction(1, expression("1 + fft(1) * 0.5", Core::Function::Multiply));
-    scene.addChild(effect);
+    auto scale = parameter<Vector2Variable>(effect, "Scale");
+    scale->setValue(base);
+    scale->setFunction(0, spectrumBand(kKickBand, kickScale));
+    scale->setFunction(1, spectrumBand(kKickBand, kickScale));
 }
 
-void creation(EFX::Sequence& scene, float start, float end)
+Core::Ref<EFX::ImageEffect> image(const char* name, const char* texture, float start, float end, int width, int height)
 {
+    auto effect = timedNode<EFX::ImageEffect>(name, start, end);
+    parameter<StringVariable>(*effect, "Texture")->setValue(texture);
+    parameter<IntegerVariable>(*effect, "Width")->setValue(width);
+    parameter<IntegerVariable>(*effect, "Height")->setValue(height);
+    return effect;
+}
+
+Core::Ref<EFX::TextEffect> text(const char* name, const char* words, float start, float end, Vector2 position)
+{
+    auto effect = timedNode<EFX::TextEffect>(name, start, end);
+    parameter<StringVariable>(*effect, "Font")->setValue(kFont);
+    parameter<StringVariable>(*effect, "Text")->setValue(words);
+    parameter<Vector2Variable>(*effect, "Position")->setValue(position);
+    return effect;
+}
+
+// The whole show: the screen cleared to a deep blue that flashes with the kick, and the
+// plasma slowly turning behind everything, fading in and out.
+void backdrop(EFX::Sequence& scene, float start, float end)
+{
+    auto clear = timedNode<EFX::RenderTargetEffect>("clear", start, end);
+    auto clearColor = parameter<Vector4Variable>(*clear, "Color");
+    clearColor->setValue(Vector4(0.02f, 0.02f, 0.1f, 1));
+    clearColor->setFunction(2, spectrumBand(kKickBand, 0.6f));
+    scene.addChild(clear);
+
+    auto plasma = image("plasma", "plasma.png", start, end, 640, 480);
+    parameter<Vector4Variable>(*plasma, "Color")->setValue(Vector4(0.55f, 0.55f, 0.55f, 1));
+    fadeColor(*plasma, "if time <= 3 then time / 3 else if 28 <= time then (29.75 - time) / 1.75 else 1 endif endif");
+    parameter<FloatVariable>(*plasma, "Angle")->setFunction(sine(0.05f, -0.3f, 0.3f));
+    pulseScale(*plasma, Vector2(1.3f, 1.3f), 0.4f);
+    scene.addChild(plasma);
+}
+
+void title(EFX::Sequence& scene, float start, float end)
+{
+    auto name = text("title", "DEMO PLAYER", start, end, Vector2(320, 200));
+    pulseScale(*name, Vector2(1.2f, 1.2f), 1.0f);
+    fadeColor(*name, "if time <= 2.5 then (time - 0.5) / 2 else if 6.5 <= time then (8 - time) / 1.5 else 1 endif endif");
+    auto line = text("subtitle", "images, text and music, all made in code", start + 1, end, Vector2(320, 300));
+    parameter<Vector2Variable>(*line, "Scale")->setValue(Vector2(0.7f, 0.7f));
+    parameter<FloatVariable>(*line, "Angle")->setFunction(sine(0.5f, -0.05f, 0.05f));
+    fadeColor(*line, "if time <= 3 then (time - 1.5) / 1.5 else if 6.5 <= time then (8 - time) / 1.5 else 1 endif endif");
+    // Procedural geometry: drawn once the tunnel draws.
+    auto tunnel = timedNode<EFX::TunnelEffect>("tunnel", start, end);
+    parameter<StringVariable>(*tunnel, "Texture")->setValue("plasma.png");
+    parameter<FloatVariable>(*tunnel, "Speed")->setEnvelope(linearEnvelope({{start, 0.5f}, {end, 3.0f}}));
+    parameter<FloatVariable>(*tunnel, "Circular Amplitude")->setFunction(spectrumBand(kKickBand, 2.0f, 2));
+    scene.addChild(tunnel);
+    scene.addChild(name);
+    scene.addChild(line);
+}
+
+void rings(EFX::Sequence& scene, float start, float end)
+{
+    auto big = image("rings", "rings.png", start, end, 480, 480);
+    setEnumByName(*big, "DrawMode", "additive");
+    pulseScale(*big, Vector2(0.7f, 0.7f), 1.5f);
+    parameter<FloatVariable>(*big, "Angle")->setFunction(expression("time * 0.5"));
+    fadeColor(*big, "if time <= 7 then time - 6 else if 13 <= time then 14 - time else 1 endif endif");
+    auto small = image("small rings", "rings.png", start + 2, end, 160, 160);
+    setEnumByName(*small, "DrawMode", "additive");
+    parameter<Vector2Variable>(*small, "Position")->setFunction(0, sine(0.25f, 120, 520));
+    parameter<Vector2Variable>(*small, "Position")->setFunction(1, sine(0.5f, 120, 360));
+    parameter<Vector2Variable>(*small, "Scale")->setFunction(0, spectrumBand(kHatBand, 20.0f));
+    parameter<Vector2Variable>(*small, "Scale")->setFunction(1, spectrumBand(kHatBand, 20.0f));
+    auto diffusion = timedNode<EFX::DiffusionEffect>("diffusion", start, end);
+    parameter<StringVariable>(*diffusion, "Texture")->setValue("rings.png");
+    parameter<Vector2Variable>(*diffusion, "Scale")->setFunction(0, sine(0.5f, 0.8f, 1.2f));
+    scene.addChild(diffusion);
+    scene.addChild(big);
+    scene.addChild(small);
+}
+
+void checker(EFX::Sequence& scene, float start, float end)
+{
+    auto board = image("checker", "checker.png", start, end, 640, 640);
+    setEnumByName(*board, "DrawMode", "multiply");
+    parameter<FloatVariable>(*board, "Angle")->setFunction(expression("(time - 12) * 0.3"));
+    parameter<Vector2Variable>(*board, "Position")->setFunction(0, sine(0.2f, -80, 80));
+    pulseScale(*board, Vector2(1.2f, 1.2f), 0.8f);
     auto rays = timedNode<EFX::CreationRaysEffect>("rays", start, end);
     parameter<StringVariable>(*rays, "Texture")->setValue("stripes.png");
     parameter<FloatVariable>(*rays, "Radius")->setFunction(spectrumBand(kKickBand, 0.3f));
-    parameter<Vector2Variable>(*rays, "Position")->setFunction(0, sine(0.2f, 0.3f, 0.7f));
     auto quads = timedNode<EFX::CreationQuadsEffect>("quads", start + 2, end);
     parameter<StringVariable>(*quads, "Texture")->setValue("checker.png");
     parameter<FloatVariable>(*quads, "Size")->setFunction(expression("0.05 + fft(120) * 2"));
-    setEnumByName(*quads, "DrawMode", "additive");
+    auto label = text("label", "multiply", start + 1, end, Vector2(320, 420));
+    parameter<Vector2Variable>(*label, "Scale")->setValue(Vector2(1.2f, 1.2f));
+    scene.addChild(board);
     scene.addChild(rays);
     scene.addChild(quads);
+    scene.addChild(label);
 }
 
-void blocks(EFX::Sequence& scene, float start, float end)
+// The checkerboard blurred on the fixed-function path, more on every kick.
+void blur(EFX::Sequence& scene, float start, float end)
 {
-    auto effect = timedNode<EFX::BlocksEffect>("blocks", start, end);
-    parameter<StringVariable>(*effect, "Texture")->setValue("checker.png");
-    parameter<FloatVariable>(*effect, "Closure")->setEnvelope(linearEnvelope({{start, 0}, {end, 1}}));
-    parameter<FloatVariable>(*effect, "Angle")->setFunction(spectrumBand(kKickBand, 0.5f));
+    auto boxBlur = timedNode<EFX::BoxBlurEffect>("box blur", start, end);
+    parameter<StringVariable>(*boxBlur, "Source")->setValue("checker.png");
+    parameter<StringVariable>(*boxBlur, "Destination")->setValue("blur");
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(2);
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 150.0f));
+    auto blurred = image("blurred", "blur", start, end, 640, 480);
+    parameter<Vector4Variable>(*blurred, "Color")->setValue(Vector4(0.55f, 0.45f, 0.85f, 1));
+    parameter<Vector2Variable>(*blurred, "Scale")->setFunction(0, sine(0.25f, 1.0f, 1.3f));
+    parameter<Vector2Variable>(*blurred, "Scale")->setFunction(1, sine(0.25f, 1.0f, 1.3f));
+    auto label = text("label", "box blur", start + 0.5f, end, Vector2(320, 240));
+    parameter<Vector4Variable>(*label, "Color")->setValue(Vector4(1, 0.85f, 0.2f, 1));
+    pulseScale(*label, Vector2(1.5f, 1.5f), 1.0f);
+    auto blocks = timedNode<EFX::BlocksEffect>("blocks", start, end);
+    parameter<StringVariable>(*blocks, "Texture")->setValue("checker.png");
+    parameter<FloatVariable>(*blocks, "Closure")->setEnvelope(linearEnvelope({{start, 0}, {end, 1}}));
     auto distort = timedNode<EFX::DistortEffect>("distort", start, end);
     parameter<StringVariable>(*distort, "Texture")->setValue("plasma.png");
     parameter<FloatVariable>(*distort, "Distort")->setFunction(expression("fft(1) * 0.2 + fft(2) * 0.1"));
-    parameter<FloatVariable>(*distort, "Frequency")->setFunction(sine(0.5f, 2, 6));
+    scene.addChild(boxBlur);
+    scene.addChild(blurred);
+    scene.addChild(blocks);
     scene.addChild(distort);
-    scene.addChild(effect);
+    scene.addChild(label);
 }
 
-void explosions(EFX::Sequence& scene, float start, float end)
+// What is on screen is grabbed and drawn back smaller and turned: a feedback tunnel.
+void feedback(EFX::Sequence& scene, float start, float end)
 {
+    auto stripes = image("stripes", "stripes.png", start, end, 200, 200);
+    setEnumByName(*stripes, "DrawMode", "additive");
+    parameter<FloatVariable>(*stripes, "Angle")->setFunction(expression("time * 2"));
+    pulseScale(*stripes, Vector2(1, 1), 1.5f);
+    auto grab = timedNode<EFX::CopyTextureEffect>("grab", start, end);
+    parameter<StringVariable>(*grab, "Destination")->setValue("grab");
+    auto echo = image("echo", "grab", start, end, 560, 420);
+    setEnumByName(*echo, "DrawMode", "additive");
+    parameter<Vector4Variable>(*echo, "Color")->setValue(Vector4(0.7f, 0.6f, 0.9f, 1));
+    parameter<FloatVariable>(*echo, "Angle")->setFunction(sine(0.3f, -0.4f, 0.4f));
     auto bitmap = timedNode<EFX::BitmapExplosionEffect>("bitmap explosion", start, end);
     parameter<StringVariable>(*bitmap, "Texture")->setValue("rings.png");
     parameter<FloatVariable>(*bitmap, "Explode")->setEnvelope(linearEnvelope({{start, 0}, {end, 1}}));
-    parameter<FloatVariable>(*bitmap, "Scale")->setFunction(spectrumBand(kHatBand, 4.0f));
     auto knife = timedNode<EFX::KnifeExplosionEffect>("knife explosion", start + 1, end);
     parameter<StringVariable>(*knife, "Texture")->setValue("stripes.png");
     parameter<FloatVariable>(*knife, "Explode")->setFunction(expression("if time <= 24 then 0 else (time - 24) / 3 endif"));
-    parameter<IntegerVariable>(*knife, "Knives")->setValue(12);
+    scene.addChild(stripes);
+    scene.addChild(grab);
+    scene.addChild(echo);
     scene.addChild(bitmap);
     scene.addChild(knife);
 }
 
 void finale(EFX::Sequence& scene, float start, float end)
 {
+    auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 240));
+    pulseScale(*thanks, Vector2(1.0f, 1.0f), 1.0f);
+    fadeColor(*thanks, "if time <= 27 then time - 26 else if 28.5 <= time then (29.75 - time) / 1.25 else 1 endif endif");
     auto deformer = timedNode<EFX::DeformerEffect>("deformer", start, end);
     parameter<StringVariable>(*deformer, "Texture")->setValue("plasma.png");
     parameter<FloatVariable>(*deformer, "Pressure")->setFunction(spectrumBand(kKickBand, 1.0f, 3));
@@ -123,27 +240,26 @@ void finale(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*brush, "BrushSize")->setFunction(expression("8 + fft(1) * 16"));
     auto tentacle = timedNode<EFX::TentacleEffect>("tentacle", start, end);
     parameter<StringVariable>(*tentacle, "Texture")->setValue("rings.png");
-    parameter<IntegerVariable>(*tentacle, "Num. Joints")->setValue(12);
     parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(0, sine(0.5f, -0.5f, 0.5f));
-    parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(1, expression("cos(time * 2) * 0.5"));
     // Scenes arrive with the scene graph; a scene effect naming no known scene draws nothing.
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
-    parameter<FloatVariable>(*sceneEffect, "Time Offset")->setEnvelope(linearEnvelope({{start, 0}, {end, end - start}}));
     scene.addChild(deformer);
     scene.addChild(brush);
     scene.addChild(tentacle);
     scene.addChild(sceneEffect);
+    scene.addChild(thanks);
 }
 
-// The show, in order. Scenes may overlap; each lists its own effects.
+// The show, in drawing order. Scenes may overlap.
 const Scene kScenes[] = {
-    {"tunnel", 0, 8, tunnel},
-    {"diffusion", 6, 13, diffusion},
-    {"creation", 12, 19, creation},
-    {"blocks", 18, 23, blocks},
-    {"explosions", 22, 27, explosions},
-    {"finale", 26, 30, finale},
+    {"backdrop", 0, kShowEndSec, backdrop},
+    {"title", 0.5f, 8, title},
+    {"rings", 6, 14, rings},
+    {"checker", 12, 19, checker},
+    {"blur", 18, 24, blur},
+    {"feedback", 22, 28, feedback},
+    {"finale", 26, kShowEndSec, finale},
 };
 
 std::vector<uint8_t> readFile(const std::string& path)
@@ -154,22 +270,13 @@ std::vector<uint8_t> readFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void addImages(ShowWriter& writer)
+Core::Ref<EFX::Track> makeTrack()
 {
-    writer.addImage("plasma.png", plasma(256, 256));
-    writer.addImage("rings.png", rings(256, 256));
-    writer.addImage("checker.png", checker(256, 256, 8));
-    writer.addImage("stripes.png", stripes(256, 256, 12));
-}
-
-Core::Ref<EFX::Track> makeTrack(float endSec)
-{
-    auto track = timedNode<EFX::Track>("sample show", 0, endSec);
+    auto track = timedNode<EFX::Track>("sample show", 0, kShowEndSec);
     track->setBPM(kBeatsPerMinute);
-    const float scale = endSec / 30.0f; // the scenes are laid out for 30 seconds
     for (const Scene& s : kScenes) {
-        auto scene = timedNode<EFX::Sequence>(s.name, s.startSec * scale, s.endSec * scale);
-        s.fill(*scene, s.startSec * scale, s.endSec * scale);
+        auto scene = timedNode<EFX::Sequence>(s.name, s.startSec, s.endSec);
+        s.fill(*scene, s.startSec, s.endSec);
         track->addChild(scene);
     }
     return track;
@@ -180,17 +287,20 @@ Core::Ref<EFX::Track> makeTrack(float endSec)
 void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
 {
     EFX::registerClasses();
-    addImages(writer);
-    writer.addFont("DejaVuSans.ttf", readFile(desc.fontPath), 32);
+    writer.addImage("plasma.png", plasma(256, 256));
+    writer.addImage("rings.png", rings(256, 256));
+    writer.addImage("checker.png", checker(256, 256, 8));
+    writer.addImage("stripes.png", stripes(256, 256, 12));
+    writer.addInternalTexture("blur", 256, 256);
+    writer.addInternalTexture("grab", 256, 256);
+    writer.addFont(kFont, readFile(desc.fontPath), 32);
     for (int i = 0; i < kProgramCount; ++i)
         writer.addProgram(kPrograms[i]);
     writer.addRendererResource();
     MusicDesc music;
-    music.seconds = desc.musicSeconds;
+    music.seconds = kMusicSeconds;
     writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), music.sampleRate));
-    // The show ends a little before the music so the last frame is sure to reach its end.
-    const float endSec = static_cast<float>(desc.musicSeconds) - 0.25f;
-    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(makeTrack(endSec))), EFX::TrackResource::kLoadOrder);
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(makeTrack())), EFX::TrackResource::kLoadOrder);
 }
 
 } // namespace Show

@@ -1,7 +1,7 @@
 // SampleShow: the content of the sample show: procedural images, the DejaVu Sans font,
-// about 30 s of synthesised music and the effects track, handed to a ShowWriter. Each
-// scene of the track is one function in SampleShow.cpp; adding a scene is adding one
-// function and one line to the scene list there.
+// GLSL programs, the renderer resource, 30 s of synthesised music and the effects track,
+// handed to a ShowWriter. Each scene of the track is one function in SampleShow.cpp;
+// adding a scene is adding one function and one line to the scene table there.
 #pragma once
 
 #include "show/ShowWriter.h"
@@ -11,7 +11,6 @@
 namespace Show {
 
 struct SampleShowDesc {
-    double musicSeconds = 30.0;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 

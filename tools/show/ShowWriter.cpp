@@ -1,10 +1,12 @@
 #include "show/ShowWriter.h"
 
 #include "Core/ClassRegistry.h"
+#include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/ImageResource.h"
-#include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
+#include "Rend/InternalTexture.h"
 #include "Rend/RendRegistration.h"
 #include "Rend/RendResourceWriter.h"
 #include "Rend/ShaderLibrary.h"
@@ -46,6 +48,11 @@ void ShowWriter::addProgram(const ProgramSource& program)
     add(Rend::makeGLSLResource(program.name, text), kProgramOrder);
 }
 
+void ShowWriter::addInternalTexture(const std::string& name, int32_t width, int32_t height)
+{
+    internalTextures_.push_back({name, width, height});
+}
+
 void ShowWriter::addRendererResource()
 {
     Rend::ShaderLibrary::destroyInstance();
@@ -56,6 +63,12 @@ void ShowWriter::addRendererResource()
         image->setName(name);
         Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
         texture->setImage(image);
+        Rend::TextureLibrary::instance().addTexture(texture);
+    }
+    for (const InternalTextureDesc& desc : internalTextures_) {
+        Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
+        texture->setName(desc.name);
+        texture->setSize(desc.width, desc.height, Img::RGBA);
         Rend::TextureLibrary::instance().addTexture(texture);
     }
     add(Rend::makeRendResource(), Rend::RendResource::kLoadOrder);

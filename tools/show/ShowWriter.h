@@ -31,8 +31,11 @@ public:
     void addImage(const std::string& name, const Picture& picture); // name ends in ".png"
     void addFont(const std::string& name, const std::vector<uint8_t>& fontFile, int32_t pixelHeight);
     void addProgram(const ProgramSource& program);
-    // "renderer.rend" with one texture per image added so far (found by the image's name).
-    // It empties the process's texture and shader libraries, which it is written from.
+    // An empty RGBA texture that effects copy the frame buffer into, for the renderer resource.
+    void addInternalTexture(const std::string& name, int32_t width, int32_t height);
+    // "renderer.rend" with one texture per image added so far (found by the image's name)
+    // and the internal textures. It empties the process's texture and shader libraries,
+    // which it is written from.
     void addRendererResource();
     void addMusic(const std::string& name, const std::vector<uint8_t>& encoded);
     void addBytes(const std::string& name, const std::vector<uint8_t>& bytes, int32_t order); // a plain resource
@@ -43,7 +46,13 @@ public:
 
 private:
     Core::Ref<Core::PPCFormat> container_;
+    struct InternalTextureDesc {
+        std::string name;
+        int32_t width, height;
+    };
+
     std::vector<std::string> imageNames_;
+    std::vector<InternalTextureDesc> internalTextures_;
 };
 
 } // namespace Show
