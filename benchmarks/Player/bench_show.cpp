@@ -1,20 +1,24 @@
-// The sample show's frames against a bare GL loop, in one run and one 1024 x 768 window:
-//   ShowFrame:  the Player's update, render and buffer swap at a fixed part of the show
-//               (the music is sought back there between batches, outside the timing);
-//   UpdateRender: the same without the swap (the CPU cost of a frame on this thread);
-//   BareQuads:  clear, as many textured full-screen quads as the show has effects active
-//               at that time, swap; what a program without the player would do at least.
-//               (While the effects built so far draw nothing, BareQuads/0 is the loop
-//               doing the same drawing as the show.)
-// Heap allocations per frame are counted through a replaced operator new.
+// Frames of the player at 1024 x 768, in one run:
+//   SampleShowFrame:   the sample show's update, render and buffer swap at a fixed time
+//                      (the music is sought back there between batches, outside the timing);
+//   SampleUpdateRender: the same without the swap: the CPU cost of a frame on this thread;
+//   QuadShowFrame:     a show of kQuads full-screen image effects (one texture, additive);
+//   BareQuads:         what a program without the player does for the same picture: clear,
+//                      kQuads textured full-screen quads with the same blending, swap.
+// QuadShowFrame / BareQuads is the player's overhead for the same drawing. Heap allocations
+// per frame are counted through a replaced operator new.
 #include "Player/Music.h"
 #include "Player/Player.h"
 
 #include "show/SampleShow.h"
 #include "show/ShowWriter.h"
+#include "show/TrackParts.h"
 
-#include "Core/PPCFormat.h"
-#include "EFX/Effect.h"
+#include "Core/IntegerVariable.h"
+#include "Core/StringVariable.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/ImageEffect.h"
+#include "EFX/Track.h"
 #include "EFX/TrackResource.h"
 
 #include <GL/glew.h>
@@ -24,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -54,76 +59,101 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kShowTimeSec = 7.0f; // the tunnel and the diffusion overlap here
+constexpr float kSampleTimeSec = 20.5f; // the blur scene: backdrop, box blur, blurred picture, label
+constexpr int kQuads = 8;
 
-// Effects of the track whose interval holds the time (their ancestors' too).
-int activeEffects(Core::Node& node, float timeSec)
-{
-    int count = 0;
-    for (const Core::Ref<Core::Node>& child : node.getChildren()) {
-        auto* trackNode = dynamic_cast<EFX::Node*>(child.get());
-        if (!trackNode || !trackNode->isActive(timeSec))
-            continue;
-        count += dynamic_cast<EFX::Effect*>(trackNode) ? 1 : 0;
-        count += activeEffects(*trackNode, timeSec);
-    }
-    return count;
-}
-
-// The Player with the sample show loaded, in a window of its own, for the whole run.
-struct ShowSession {
-    fs::path folder;
-    std::unique_ptr<Player> player;
-    int effectsAtTime = 0;
-
-    ShowSession()
+// The Player with one show loaded, in a window of its own, in a folder of its own.
+class Session {
+public:
+    explicit Session(const std::function<void(Show::ShowWriter&)>& fill)
+        : folder(fs::temp_directory_path() / ("player-bench-" + std::to_string(getpid())))
     {
-        folder = fs::temp_directory_path() / ("player-bench-" + std::to_string(getpid()));
         fs::create_directories(folder);
         fs::current_path(folder);
         {
             Show::ShowWriter writer;
-            Show::writeSampleShow(writer, Show::SampleShowDesc());
-            writer.save("demo.ppz");
+            fill(writer);
+            writer.save("demo.ppc");
         }
         player = std::make_unique<Player>();
         player->open();
         SDL_GL_SetSwapInterval(0);
-
-        Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-        container->load("demo.ppz");
-        if (auto track = Core::refCast<EFX::TrackResource>(container->find("track.efx")))
-            effectsAtTime = activeEffects(*track->getTrack(), kShowTimeSec);
-        musicSeek(kShowTimeSec);
     }
-    ~ShowSession()
+    ~Session()
     {
         player->quit();
         player.reset();
         fs::current_path(fs::temp_directory_path());
         fs::remove_all(folder);
     }
+
+    Player& get() { return *player; }
+
+private:
+    fs::path folder;
+    std::unique_ptr<Player> player;
 };
 
-ShowSession& session()
+std::unique_ptr<Session> current;
+enum class Which { None, Sample, Quads } currentKind = Which::None;
+
+void writeQuadShow(Show::ShowWriter& writer)
 {
-    static ShowSession s;
-    return s;
+    EFX::registerClasses();
+    writer.addImage("plasma.png", Show::plasma(256, 256));
+    writer.addRendererResource();
+    auto track = Show::timedNode<EFX::Track>("quads", 0, 1000); // no music: the clock stays at 0
+    for (int i = 0; i < kQuads; ++i) {
+        auto image = Show::timedNode<EFX::ImageEffect>("quad", 0, 1000);
+        Show::parameter<Core::StringVariable>(*image, "Texture")->setValue("plasma.png");
+        Show::parameter<Core::IntegerVariable>(*image, "Width")->setValue(640);
+        Show::parameter<Core::IntegerVariable>(*image, "Height")->setValue(480);
+        Show::setEnumByName(*image, "DrawMode", "additive");
+        track->addChild(image);
+    }
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
 }
 
-// Keeps the show near its measured time: the music runs on in real time.
-void holdShowTime(benchmark::State& state)
+Player& session(Which kind)
 {
-    if (musicGetPosition() > kShowTimeSec + 0.5f) {
+    if (currentKind != kind) {
+        current.reset();
+        if (kind == Which::Sample)
+            current = std::make_unique<Session>([](Show::ShowWriter& w) { Show::writeSampleShow(w, {}); });
+        else
+            current = std::make_unique<Session>(writeQuadShow);
+        currentKind = kind;
+        if (kind == Which::Sample)
+            musicSeek(kSampleTimeSec);
+        // Close the window before the music module's state goes at exit (registered
+        // after it, so this runs first).
+        static const int closeAtExit = std::atexit([] { current.reset(); });
+        (void)closeAtExit;
+    }
+    return current->get();
+}
+
+// Keeps the sample show near its measured time: the music runs on in real time.
+void holdSampleTime(benchmark::State& state)
+{
+    if (musicGetPosition() > kSampleTimeSec + 0.5f) {
         state.PauseTiming();
-        musicSeek(kShowTimeSec);
+        musicSeek(kSampleTimeSec);
         state.ResumeTiming();
     }
 }
 
-void ShowFrame(benchmark::State& state)
+void countPerFrame(benchmark::State& state, size_t allocationsBefore, bool rate)
 {
-    Player& player = *session().player;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = static_cast<double>(allocations - allocationsBefore) / frames;
+    if (rate)
+        state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+
+void SampleShowFrame(benchmark::State& state)
+{
+    Player& player = session(Which::Sample);
     player.onIdle(0);
     player.onDisplay(); // the first frame may allocate what later frames reuse
     const size_t before = allocations;
@@ -131,53 +161,75 @@ void ShowFrame(benchmark::State& state)
         player.onIdle(0);
         player.onDisplay();
         player.swapBuffers();
-        holdShowTime(state);
+        holdSampleTime(state);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs/frame"] = static_cast<double>(allocations - before) / static_cast<double>(state.iterations());
-    state.counters["effects"] = session().effectsAtTime;
+    countPerFrame(state, before, true);
 }
 
-void UpdateRender(benchmark::State& state)
+void SampleUpdateRender(benchmark::State& state)
 {
-    Player& player = *session().player;
+    Player& player = session(Which::Sample);
     const size_t before = allocations;
     for (auto _ : state) {
         player.onIdle(0);
         player.onDisplay();
-        holdShowTime(state);
+        holdSampleTime(state);
     }
     glFinish();
-    state.counters["allocs/frame"] = static_cast<double>(allocations - before) / static_cast<double>(state.iterations());
+    countPerFrame(state, before, false);
+}
+
+void QuadShowFrame(benchmark::State& state)
+{
+    Player& player = session(Which::Quads);
+    player.onIdle(0);
+    player.onDisplay();
+    const size_t before = allocations;
+    for (auto _ : state) {
+        player.onIdle(0);
+        player.onDisplay();
+        player.swapBuffers();
+    }
+    countPerFrame(state, before, true);
 }
 
 void BareQuads(benchmark::State& state)
 {
-    Player& player = *session().player;
-    const int quads = state.range(0) < 0 ? session().effectsAtTime : static_cast<int>(state.range(0));
-    // One 256 x 256 texture, like the show's images.
-    std::vector<uint8_t> pixels(256 * 256 * 4, 128);
+    Player& player = session(Which::Quads);
+    std::vector<uint8_t> pixels(256 * 256 * 4, 100);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // A state of its own: the player's last frame may have left culling, tests or a program on.
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glViewport(0, 0, player.getWindowWidth(), player.getWindowHeight());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 1, 1, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
 
     const size_t before = allocations;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glColor4f(1, 1, 1, 1);
         glBegin(GL_QUADS);
-        for (int i = 0; i < quads; ++i) {
+        for (int i = 0; i < kQuads; ++i) {
             glTexCoord2f(0, 0);
             glVertex2f(0, 0);
             glTexCoord2f(1, 0);
@@ -192,14 +244,17 @@ void BareQuads(benchmark::State& state)
         glDisable(GL_TEXTURE_2D);
         player.swapBuffers();
     }
+    countPerFrame(state, before, true);
+    GLubyte centre[4] = {};
+    glReadPixels(player.getWindowWidth() / 2, player.getWindowHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
     glDeleteTextures(1, &texture);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs/frame"] = static_cast<double>(allocations - before) / static_cast<double>(state.iterations());
-    state.counters["quads"] = quads;
+    if (centre[0] == 0)
+        state.SkipWithError("the bare loop drew nothing");
 }
 
-BENCHMARK(ShowFrame)->UseRealTime();
-BENCHMARK(BareQuads)->Arg(-1)->Arg(0)->UseRealTime(); // -1: the show's effect count
-BENCHMARK(UpdateRender);
+BENCHMARK(SampleShowFrame)->UseRealTime();
+BENCHMARK(SampleUpdateRender);
+BENCHMARK(QuadShowFrame)->UseRealTime();
+BENCHMARK(BareQuads)->UseRealTime();
 
 } // namespace
