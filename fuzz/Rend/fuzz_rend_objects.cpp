@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the GLSL text splitter (first byte even) or to the texture
 // library's stream reader (first byte odd). Neither touches GL: textures are only read.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzSeeds.h"
 #include "Core/ClassRegistry.h"
 #include "Core/Stream.h"
 #include "Img/Image2D.h"
@@ -13,19 +14,13 @@
 #include "Rend/TextureImage.h"
 #include "Rend/TextureLibrary.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-void writeSeed(const std::string& folder, const std::string& name, char selector, const std::string& bytes)
-{
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out << selector << bytes;
-}
+using FuzzSeeds::writeSeed;
 
 void writeSeeds(const std::string& folder)
 {
@@ -67,8 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     image->create(4, 4, Img::RGB);
     image->setName("stone.png");
     Img::ImageLibrary::instance().addImage(image);
-    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
-        writeSeeds(folder);
+    FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
 
