@@ -2,9 +2,9 @@
 // library's stream reader (first byte odd). Neither touches GL: textures are only read.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzSeeds.h"
+#include "StoneImage.h"
 #include "Core/ClassRegistry.h"
 #include "Core/Stream.h"
-#include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
 #include "Rend/DepthTexture.h"
@@ -58,10 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     registry.registerClass<Rend::TextureImage>("TextureImage");
     registry.registerClass<Rend::DepthTexture>("DepthTexture");
     registry.registerClass<Rend::PBufferTexture>("PBufferTexture");
-    Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(4, 4, Img::RGB);
-    image->setName("stone.png");
-    Img::ImageLibrary::instance().addImage(image);
+    addStoneImage();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }

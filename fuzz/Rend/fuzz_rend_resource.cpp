@@ -6,8 +6,8 @@
 // resources are left unregistered, because reading them builds GL objects.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzSeeds.h"
+#include "StoneImage.h"
 #include "Core/ClassRegistry.h"
-#include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
 #include "Rend/AlphaState.h"
@@ -102,10 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     registry.registerClass(typeid(void), "FontResource", nullptr);
     registry.registerClass(typeid(void), "GLSLResource", nullptr);
 
-    Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(4, 4, Img::RGB);
-    image->setName("stone.png");
-    Img::ImageLibrary::instance().addImage(image);
+    addStoneImage();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
