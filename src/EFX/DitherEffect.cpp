@@ -8,8 +8,8 @@
 #include "Core/VectorVariable.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
-#include "EFX/ProgramDraw.h"
 #include "EFX/OrthoScope.h"
+#include "EFX/ProgramDraw.h"
 #include "EFX/ScreenSpace.h"
 #include "Math/Scalar.h"
 
