@@ -80,6 +80,35 @@ void BM_MuparserFormulas(benchmark::State& state)
 }
 BENCHMARK(BM_MuparserFormulas);
 
+// One formula at a time (the argument indexes the table), to see the worst ratio.
+void BM_SelFormula(benchmark::State& state)
+{
+    SelReference::fillSpectrum();
+    Core::SELProgram program = Core::SELProgram::compile(SelReference::formulas[state.range(0)].sel);
+    int64_t frame = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(program.evaluate(frameTime(frame++)));
+    state.SetLabel(SelReference::formulas[state.range(0)].name);
+}
+BENCHMARK(BM_SelFormula)->DenseRange(0, formulaCount - 1);
+
+void BM_MuparserFormula(benchmark::State& state)
+{
+    SelReference::fillSpectrum();
+    double time = 0;
+    mu::Parser parser;
+    SelReference::setUp(parser, &time);
+    parser.SetExpr(SelReference::formulas[state.range(0)].muparser);
+    parser.Eval();
+    int64_t frame = 0;
+    for (auto _ : state) {
+        time = frameTime(frame++);
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+    state.SetLabel(SelReference::formulas[state.range(0)].name);
+}
+BENCHMARK(BM_MuparserFormula)->DenseRange(0, formulaCount - 1);
+
 void BM_SelCompile(benchmark::State& state)
 {
     for (auto _ : state)

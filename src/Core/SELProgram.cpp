@@ -3,6 +3,7 @@
 #include "Core/Spectrum.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -194,12 +195,28 @@ private:
     }
     bool isConst(size_t begin, size_t end) const { return end - begin == 1 && code_[begin].op == Op::Const; }
 
+    bool hasJumps(size_t begin, size_t end) const
+    {
+        for (size_t i = begin; i < end; ++i)
+            if (code_[i].op == Op::Jump || code_[i].op == Op::JumpIfZero)
+                return true;
+        return false;
+    }
+
     // Left operand at [left, right), right operand at [right, end of code).
     void emitBinary(Op op, size_t left, size_t right)
     {
         --depth_;
         if (!isConst(right, code_.size())) {
-            code_.push_back({op});
+            // A constant on the left of + or * moves into the operator, unless that would
+            // shift jump targets inside the right operand.
+            if ((op == Op::Add || op == Op::Mul) && isConst(left, right) && !hasJumps(right, code_.size())) {
+                const float a = code_[left].value;
+                code_.erase(code_.begin() + std::ptrdiff_t(left));
+                code_.push_back({immediateForm(op), a});
+            } else {
+                code_.push_back({op});
+            }
             return;
         }
         const float b = code_[right].value;
@@ -349,6 +366,8 @@ SELProgram SELProgram::compile(const std::string& text)
 
 float SELProgram::evaluate(float time)
 {
+    if (code_.empty()) // moved from
+        return 0.0f;
     const Instruction* const code = code_.data();
     float* top = stack_.data(); // the next free slot
     for (uint32_t pc = 0;;) {

@@ -44,6 +44,7 @@ void Renderer::run()
 
 void Renderer::shutdown()
 {
+    releaseBindings();
     camera = nullptr;
     lightSlots.clear();
     vertexBuffer.reset();

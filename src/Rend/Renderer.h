@@ -1,16 +1,21 @@
 // Renderer: the one object that owns the OpenGL window and runs the frame loop, calling the
 // application's callbacks; it also keeps the viewport, clear values, model matrix, view
 // frustum, per-frame statistics and a scratch vertex buffer. The window, context, events and
-// timer are the platform layer's (RendererSDL); render states, textures, programs and render
-// targets are not kept here.
+// timer are the platform layer's (RendererSDL). It also keeps what is bound on the texture
+// units, the program list and the render-target list; render states are not kept here.
 #pragma once
 
+#include "Core/Ref.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
 #include "Rend/ColoredVertex.h"
+#include "Rend/PBuffer.h"
+#include "Rend/Program.h"
+#include "Rend/Texture.h"
 #include "Rend/WindowSettings.h"
 #include "Vis/Frustum.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +57,8 @@ public:
     virtual void redraw() = 0;           // one frame outside the loop
     virtual void setTitle(const std::string& title) {}
 
-    // Application callbacks. onResize and onFocus* may come before onInit.
+    // Application callbacks. onExit also comes when opening failed after the window was
+    // made (without onInit), and onDisplay may run once more after onExit.
     virtual void onInit() = 0;
     virtual void onExit() = 0;
     virtual void onIdle(float timeSec) = 0;  // seconds since the clock started after start-up
@@ -145,6 +151,36 @@ public:
     uint32_t getVertexCount() const { return vertexCount; }
     uint32_t getVertexCapacity() const { return vertexCapacity; }
 
+    // Texture units, programs and render targets (RendererBindings.cpp).
+    static constexpr int32_t kProgramBound = 4; // programFlags bit while bindProgram's program is current
+    // Unbinds what the unit held, makes the unit active and binds the texture there (null
+    // leaves the unit empty). Units outside 0-7 are ignored.
+    void bindTexture(int unit, const Core::Ref<Texture>& texture);
+    void unbindTexture(int unit, const Core::Ref<Texture>& ignored = nullptr); // whatever the unit holds
+    void unbindAllTextures(); // and makes unit 0 active
+    Core::Ref<Texture> getBoundTexture(int unit) const;
+    // On the unit the current program gave the sampler; nothing without a bound program.
+    void bindTextureBySampler(const std::string& sampler, const Core::Ref<Texture>& texture);
+    void unbindTextureBySampler(const std::string& sampler, const Core::Ref<Texture>& ignored = nullptr);
+
+    void addProgram(const Core::Ref<Program>& program); // no duplicate test
+    void removeProgram(const Core::Ref<Program>& program);
+    Core::Ref<Program> findProgram(const std::string& name) const; // the first of that name; null if none
+    void bindProgram(const Core::Ref<Program>& program);   // also sets its "time" uniform to getTime()
+    void unbindProgram(const Core::Ref<Program>& program); // the given one, current or not
+    Core::Ref<Program> getCurrentProgram() const { return currentProgram; }
+    int32_t getProgramFlags() const { return programFlags; }
+
+    // Makes, names and lists a framebuffer target. Throws std::runtime_error when the driver
+    // has no framebuffer objects with packed depth-stencil or refuses the size.
+    Core::Ref<PBuffer> createRenderTarget(const std::string& name, int width, int height, bool mipmap);
+    Core::Ref<PBuffer> findRenderTarget(const std::string& name) const; // the first of that name
+    // Ends the current target, then begins the named one; "screen" (or a name no target has)
+    // leaves drawing in the window.
+    void setRenderTarget(const std::string& name);
+    Core::Ref<PBuffer> getCurrentRenderTarget() const { return currentRenderTarget; }
+    const std::vector<Core::Ref<PBuffer>>& getRenderTargets() const { return renderTargets; }
+
 protected:
     WindowSettings windowSettings;
 
@@ -168,6 +204,16 @@ private:
     int32_t clearStencil = 0;
 
     Statistics statistics;
+
+    void releaseBindings(); // shutdown's part for the bindings
+    int samplerUnit(const std::string& sampler) const; // -1 when binding by sampler cannot work
+
+    std::array<Core::Ref<Texture>, kMaxTextureUnits> textureUnits; // what each unit has bound
+    std::vector<Core::Ref<Program>> programs;
+    int32_t programFlags = 0;
+    Core::Ref<Program> currentProgram;
+    std::vector<Core::Ref<PBuffer>> renderTargets;
+    Core::Ref<PBuffer> currentRenderTarget; // null: the window
 
     std::unique_ptr<ColoredVertex[]> vertexBuffer;
     uint32_t vertexCount = 0;  // vertices in use

@@ -97,7 +97,7 @@ void RendererSDL::createWindow()
     videoStarted = true;
     quitPosted = false;
 
-    SDL_DisplayMode mode;
+    SDL_DisplayMode mode{};
     if (windowSettings.fullscreen)
         windowSettings.fullscreen = findDisplayMode(windowSettings, mode);  // else windowed
 

@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the track reader: as a whole container holding "track.efx",
+// and as a bare track resource frame. Every track that reads is then initialised again,
+// walked at a few times, edited in time and written back. Any exception other than
+// std::runtime_error, or any sanitizer report, is a bug.
+#include "Core/ClassRegistry.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/TrackFixture.h" // from tests/: the sample track our writer makes
+#include "Math/MathRegistration.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+void exercise(const Core::Ref<EFX::Track>& track)
+{
+    if (!track)
+        return;
+    track->initTree();
+    const EFX::TimeInterval show = track->getTimeInterval();
+    for (float t : {show.getStart(), (show.getStart() + show.getEnd()) / 2, show.getEnd(), 22.5f,
+                    std::numeric_limits<float>::quiet_NaN()}) {
+        track->updateTree(t);
+        track->renderTree(nullptr, t);
+    }
+    track->scaleTime(1.5f);
+    track->shiftTime(-2);
+    track->sortChildren();
+    std::ostringstream out;
+    track->write(out);
+}
+
+std::string resourceFrame(const std::string& containerBytes)
+{
+    // The container's only entry starts after "PPFS", version, flags and the count.
+    return containerBytes.substr(10);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Core::ClassRegistry::instance().registerCoreClasses();
+    Math::registerClasses();
+    EFX::registerClasses();
+    if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
+        const std::string container = TrackFixture::containerBytes(TrackFixture::makeSampleTrack());
+        std::ofstream(std::string(dir) + "/container", std::ios::binary) << '\0' << container;
+        std::ofstream(std::string(dir) + "/resource", std::ios::binary) << '\1' << resourceFrame(container);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    try {
+        if (data[0] % 2 == 0) {
+            exercise(TrackFixture::readTrack(in.str()));
+        } else {
+            Core::Ref<EFX::TrackResource> resource = Core::readObject<EFX::TrackResource>(in);
+            exercise(resource->getTrack());
+        }
+    } catch (const std::runtime_error&) {
+    }
+    return 0;
+}

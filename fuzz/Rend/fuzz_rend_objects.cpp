@@ -1,0 +1,92 @@
+// Feeds arbitrary bytes to the GLSL text splitter (first byte even) or to the texture
+// library's stream reader (first byte odd). Neither touches GL: textures are only read.
+// Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "Core/ClassRegistry.h"
+#include "Core/Stream.h"
+#include "Img/Image2D.h"
+#include "Img/ImageLibrary.h"
+#include "Img/PixelFormat.h"
+#include "Rend/DepthTexture.h"
+#include "Rend/GLSLText.h"
+#include "Rend/InternalTexture.h"
+#include "Rend/PBufferTexture.h"
+#include "Rend/TextureImage.h"
+#include "Rend/TextureLibrary.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+void writeSeed(const std::string& folder, const std::string& name, char selector, const std::string& bytes)
+{
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out << selector << bytes;
+}
+
+void writeSeeds(const std::string& folder)
+{
+    writeSeed(folder, "glsl_own", 0,
+              "#vertexprogram\nvoid main() { gl_Position = ftransform(); }\n"
+              "#fragmentprogram\nvoid main() { gl_FragColor = vec4(1.0); }\n");
+    writeSeed(folder, "glsl_reference", 0, "#vertexprogram( Blur)\n#fragmentprogram\nvoid main() {}\n");
+
+    Rend::TextureLibrary& library = Rend::TextureLibrary::instance();
+    Core::Ref<Rend::InternalTexture> internal(new Rend::InternalTexture);
+    internal->setName("frame");
+    internal->setSize(256, 256, Img::RGBA);
+    Core::Ref<Rend::DepthTexture> depth(new Rend::DepthTexture);
+    depth->setName("shadow");
+    depth->setSize(512, 512);
+    Core::Ref<Rend::TextureImage> image(new Rend::TextureImage);
+    image->setImage(Img::ImageLibrary::instance().findImage("stone.png"));
+    library.addTexture(internal);
+    library.addTexture(depth);
+    library.addTexture(image);
+    library.addTexture(Core::Ref<Rend::Texture>(new Rend::PBufferTexture));
+    std::ostringstream stream;
+    library.write(stream);
+    writeSeed(folder, "texture_library", 1, stream.str());
+    Rend::TextureLibrary::destroyInstance();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Core::ClassRegistry& registry = Core::ClassRegistry::instance();
+    registry.registerCoreClasses();
+    registry.registerClass<Rend::InternalTexture>("InternalTexture");
+    registry.registerClass<Rend::TextureImage>("TextureImage");
+    registry.registerClass<Rend::DepthTexture>("DepthTexture");
+    registry.registerClass<Rend::PBufferTexture>("PBufferTexture");
+    Core::Ref<Img::Image2D> image(new Img::Image2D);
+    image->create(4, 4, Img::RGB);
+    image->setName("stone.png");
+    Img::ImageLibrary::instance().addImage(image);
+    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
+        writeSeeds(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    try {
+        if (data[0] % 2 == 0) {
+            Rend::parseGLSLText(bytes);
+        } else {
+            std::istringstream in(bytes);
+            Rend::TextureLibrary::instance().read(in);
+            std::ostringstream out; // what was read must write back
+            Rend::TextureLibrary::instance().write(out);
+        }
+    } catch (const std::runtime_error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The sample track our own writer makes, for tests, fuzz seeds and benchmarks: sequences,
+// nested groups, mixed intervals and effects whose parameters carry envelopes, periodic
+// functions and SEL expressions; and the container round trip of a track.
+#pragma once
+
+#include "Core/EnumVariable.h"
+#include "Core/FloatVariable.h"
+#include "Core/IntegerVariable.h"
+#include "Core/PPCFormat.h"
+#include "Core/SEL.h"
+#include "Core/StringVariable.h"
+#include "Core/VectorVariable.h"
+#include "EFX/BlocksEffect.h"
+#include "EFX/DiffusionEffect.h"
+#include "EFX/SceneEffect.h"
+#include "EFX/Sequence.h"
+#include "EFX/TentacleEffect.h"
+#include "EFX/Track.h"
+#include "EFX/TrackResource.h"
+#include "EFX/TunnelEffect.h"
+#include "Math/Envelope.h"
+#include "Math/PeriodicFunction.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace TrackFixture {
+
+template <class T>
+Core::Ref<T> node(const std::string& name, float start, float end)
+{
+    Core::Ref<T> n(new T);
+    n->setName(name);
+    n->setTimeInterval(EFX::TimeInterval(start, end));
+    return n;
+}
+
+template <class V>
+Core::Ref<V> parameter(EFX::Node& n, const char* key)
+{
+    Core::Ref<V> variable = Core::refCast<V>(n.findVariable(key));
+    if (!variable)
+        throw std::logic_error(std::string("no parameter ") + key);
+    return variable;
+}
+
+inline Core::Ref<Math::Envelope> linearEnvelope(float t0, float v0, float t1, float v1)
+{
+    Core::Ref<Math::Envelope> envelope(new Math::Envelope);
+    envelope->insertKey(Math::Envelope::makeLinearKey(v0, t0));
+    envelope->insertKey(Math::Envelope::makeLinearKey(v1, t1));
+    return envelope;
+}
+
+inline Core::Ref<Core::Function> expression(const char* text, int32_t combineMode = Core::Function::Add)
+{
+    Core::Ref<Core::SEL> sel(new Core::SEL);
+    sel->setSource(text);
+    sel->setCombineMode(combineMode);
+    return sel;
+}
+
+inline Core::Ref<Core::Function> sine(float frequency, float min, float max)
+{
+    Core::Ref<Math::SinusFunction> f(new Math::SinusFunction);
+    f->setFrequency(frequency);
+    f->setMin(min);
+    f->setMax(max);
+    return f;
+}
+
+// show [0, 60]
+//   intro [0, 10]: tunnel [0, 8], diffusion [5, 10]
+//   main [10, 60]: nested [20, 30]: tentacle [20, 25]; scene [10, 60]
+//   outro [55, 60]
+inline Core::Ref<EFX::Track> makeSampleTrack()
+{
+    auto track = node<EFX::Track>("show", 0, 60);
+    track->setBPM(120);
+
+    auto intro = node<EFX::Sequence>("intro", 0, 10);
+    auto tunnel = node<EFX::TunnelEffect>("tunnel", 0, 8);
+    parameter<Core::FloatVariable>(*tunnel, "Speed")->setEnvelope(linearEnvelope(0, 1, 8, 4));
+    parameter<Core::FloatVariable>(*tunnel, "Param 1")->setFunction(expression("sin(time * 2) * 0.5"));
+    parameter<Core::StringVariable>(*tunnel, "Texture")->setValue("stone");
+    auto diffusion = node<EFX::DiffusionEffect>("diffusion", 5, 10);
+    Core::refCast<Core::EnumVariable>(diffusion->findVariable("Type"))->setValueByName("spiral center");
+    parameter<Core::Vector2Variable>(*diffusion, "Scale")->setFunction(0, sine(0.5f, -1, 1));
+    Core::refCast<Core::EnumVariable>(diffusion->findVariable("DrawMode"))->setValueByName("additive");
+    intro->addChild(tunnel);
+    intro->addChild(diffusion);
+
+    auto main = node<EFX::Sequence>("main", 10, 60);
+    auto nested = node<EFX::Sequence>("nested", 20, 30);
+    auto tentacle = node<EFX::TentacleEffect>("tentacle", 20, 25);
+    parameter<Core::IntegerVariable>(*tentacle, "Num. Joints")->setValue(12);
+    parameter<Core::Vector2Variable>(*tentacle, "Effector")
+        ->setFunction(1, expression("time * 3", Core::Function::Multiply));
+    nested->addChild(tentacle);
+    auto scene = node<EFX::SceneEffect>("scene", 10, 60);
+    parameter<Core::StringVariable>(*scene, "Scene")->setValue("city");
+    parameter<Core::FloatVariable>(*scene, "Time Offset")->setEnvelope(linearEnvelope(10, -10, 60, 40));
+    main->addChild(nested);
+    main->addChild(scene);
+
+    auto outro = node<EFX::BlocksEffect>("outro", 55, 60);
+    parameter<Core::FloatVariable>(*outro, "Closure")->setFunction(expression("(time - 55) / 5"));
+
+    track->addChild(intro);
+    track->addChild(main);
+    track->addChild(outro);
+    return track;
+}
+
+// A container holding the track as its "track.efx" resource, as written to a file.
+inline std::string containerBytes(const Core::Ref<EFX::Track>& track)
+{
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)));
+    std::ostringstream out;
+    container->write(out);
+    return out.str();
+}
+
+// Reads a container and returns the track of its "track.efx" resource (null when absent).
+inline Core::Ref<EFX::Track> readTrack(const std::string& bytes)
+{
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    std::istringstream in(bytes);
+    container->read(in);
+    Core::Ref<EFX::TrackResource> resource = Core::refCast<EFX::TrackResource>(container->find("track.efx"));
+    return resource ? resource->getTrack() : Core::Ref<EFX::Track>();
+}
+
+} // namespace TrackFixture
