@@ -17,6 +17,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export SDL_AUDIODRIVER=dummy
+# llvmpipe rasterises on the calling thread: LeakSanitizer's exit-time scan can crash
+# while the driver's worker threads are still winding down.
+export LP_NUM_THREADS=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 

@@ -5,6 +5,8 @@
 #include "EFX/BlendEffect.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/BlurEffect.h"
+#include "EFX/BoxBlurEffect.h"
+#include "EFX/CopyTextureEffect.h"
 #include "EFX/CreationQuadsEffect.h"
 #include "EFX/CreationRaysEffect.h"
 #include "EFX/DeformerEffect.h"
@@ -15,14 +17,17 @@
 #include "EFX/DitherEffect.h"
 #include "EFX/FilterEffect.h"
 #include "EFX/GlowEffect.h"
+#include "EFX/ImageEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
 #include "EFX/NoiseEffect.h"
 #include "EFX/RadialBlurEffect.h"
+#include "EFX/RenderTargetEffect.h"
 #include "EFX/SceneEffect.h"
 #include "EFX/Sequence.h"
 #include "EFX/SpiralBlurEffect.h"
 #include "EFX/SplineBrushEffect.h"
 #include "EFX/TentacleEffect.h"
+#include "EFX/TextEffect.h"
 #include "EFX/TextureProgramEffect.h"
 #include "EFX/Track.h"
 #include "EFX/TrackResource.h"
@@ -32,14 +37,14 @@ namespace EFX {
 
 void registerClasses()
 {
-    // The image effects (ImageEffect, TextEffect, RenderTargetEffect, BoxBlurEffect,
-    // CopyTextureEffect, RadialBlurEffect, SpiralBlurEffect, BlurEffect, GlowEffect,
-    // DisplacementEffect, TonemappingEffect, PixelateEffect, PosterizeEffect, FilterEffect,
-    // BlendEffect, NoiseEffect, DitherEffect, DissolveEffect) join this list, in their
-    // places, as they are built.
     Core::ClassRegistry& registry = Core::ClassRegistry::instance();
     registry.registerClass<Track>("Track");
     registry.registerClass<Sequence>("Sequence");
+    registry.registerClass<ImageEffect>("ImageEffect");
+    registry.registerClass<TextEffect>("TextEffect");
+    registry.registerClass<RenderTargetEffect>("RenderTargetEffect");
+    registry.registerClass<BoxBlurEffect>("BoxBlurEffect");
+    registry.registerClass<CopyTextureEffect>("CopyTextureEffect");
     registry.registerClass<RadialBlurEffect>("RadialBlurEffect");
     registry.registerClass<SpiralBlurEffect>("SpiralBlurEffect");
     registry.registerClass<DiffusionEffect>("DiffusionEffect");

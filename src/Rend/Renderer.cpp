@@ -11,6 +11,7 @@ Renderer* currentRenderer = nullptr;
 Renderer::Renderer()
     : lightSlots(kInitialLightSlots, nullptr)
 {
+    createDefaultStates();
     currentRenderer = this;
 }
 
@@ -45,6 +46,8 @@ void Renderer::run()
 void Renderer::shutdown()
 {
     releaseBindings();
+    for (Core::Ref<State>& state : defaultStates)
+        state = nullptr;
     camera = nullptr;
     lightSlots.clear();
     vertexBuffer.reset();

@@ -2,7 +2,8 @@
 // application's callbacks; it also keeps the viewport, clear values, model matrix, view
 // frustum, per-frame statistics and a scratch vertex buffer. The window, context, events and
 // timer are the platform layer's (RendererSDL). It also keeps what is bound on the texture
-// units, the program list and the render-target list; render states are not kept here.
+// units, the program list and the render-target list (RendererBindings.cpp), and applies
+// render states, keeping a default state of each kind (RendererStates.cpp).
 #pragma once
 
 #include "Core/Ref.h"
@@ -11,6 +12,7 @@
 #include "Rend/ColoredVertex.h"
 #include "Rend/PBuffer.h"
 #include "Rend/Program.h"
+#include "Rend/State.h"
 #include "Rend/Texture.h"
 #include "Rend/WindowSettings.h"
 #include "Vis/Frustum.h"
@@ -27,6 +29,21 @@ class Light;
 } // namespace SG
 
 namespace Rend {
+
+class AlphaState;
+class BlendState;
+class CullState;
+class DitherState;
+class FogState;
+class IndexBatch;
+class LogicOpState;
+class MaterialState;
+class PolygonState;
+class ProgramState;
+class StencilState;
+class TextureEnv;
+class TextureState;
+class ZBufferState;
 
 class Renderer {
 public:
@@ -151,11 +168,81 @@ public:
     uint32_t getVertexCount() const { return vertexCount; }
     uint32_t getVertexCapacity() const { return vertexCapacity; }
 
+    // Render states (RendererStates.cpp). Each kind is applied only while its bit in the state
+    // mask is set; a null state is not applied either, except that a null cull state resets
+    // culling to its defaults. Enumerations are looked up through StateTables.
+    static constexpr uint32_t kAllStates = 0x3fff;
+    static uint32_t stateBits(int32_t type); // the kind's mask bits; 0 for an unknown kind
+    void resetStateMask() { stateMask = kAllStates; }
+    uint32_t getStateMask() const { return stateMask; }
+    void setStateWritable(int32_t type, bool writable);
+    bool isStateWritable(int32_t type) const; // for the program kind: either of its two bits
+    void setAlphaStateWritable(bool on) { setStateWritable(State::Alpha, on); }
+    void setBlendStateWritable(bool on) { setStateWritable(State::Blend, on); }
+    void setCullStateWritable(bool on) { setStateWritable(State::Cull, on); }
+    void setDitherStateWritable(bool on) { setStateWritable(State::Dither, on); }
+    void setFogStateWritable(bool on) { setStateWritable(State::Fog, on); }
+    void setLogicOpStateWritable(bool on) { setStateWritable(State::LogicOp, on); }
+    void setMaterialStateWritable(bool on) { setStateWritable(State::Material, on); }
+    void setPolygonStateWritable(bool on) { setStateWritable(State::Polygon, on); }
+    void setStencilStateWritable(bool on) { setStateWritable(State::Stencil, on); }
+    void setTextureStateWritable(bool on) { setStateWritable(State::Texture, on); }
+    void setZBufferStateWritable(bool on) { setStateWritable(State::ZBuffer, on); }
+    void setProgramStateWritable(bool on) { setStateWritable(State::Program, on); }
+    bool isAlphaStateWritable() const { return isStateWritable(State::Alpha); }
+    bool isBlendStateWritable() const { return isStateWritable(State::Blend); }
+    bool isCullStateWritable() const { return isStateWritable(State::Cull); }
+    bool isDitherStateWritable() const { return isStateWritable(State::Dither); }
+    bool isFogStateWritable() const { return isStateWritable(State::Fog); }
+    bool isLogicOpStateWritable() const { return isStateWritable(State::LogicOp); }
+    bool isMaterialStateWritable() const { return isStateWritable(State::Material); }
+    bool isPolygonStateWritable() const { return isStateWritable(State::Polygon); }
+    bool isStencilStateWritable() const { return isStateWritable(State::Stencil); }
+    bool isTextureStateWritable() const { return isStateWritable(State::Texture); }
+    bool isZBufferStateWritable() const { return isStateWritable(State::ZBuffer); }
+    bool isProgramStateWritable() const { return isStateWritable(State::Program); }
+
+    void applyAlphaState(const AlphaState* state);
+    void applyBlendState(const BlendState* state);
+    void applyCullState(const CullState* state);
+    void applyDitherState(const DitherState* state);
+    void applyFogState(const FogState* state);
+    void applyLogicOpState(const LogicOpState* state);
+    void applyMaterialState(const MaterialState* state);
+    void applyPolygonState(const PolygonState* state);
+    void applyStencilState(const StencilState* state);
+    void applyZBufferState(const ZBufferState* state);
+    // An enabled texture state binds its texture (on its sampler's unit while a program is
+    // bound, else on its unit) and applies its environment; end unbinds it and switches its
+    // coordinate generation off. A unit outside the texture units or a sampler the program
+    // lacks binds nothing.
+    void beginTextureState(const TextureState* state);
+    void endTextureState(const TextureState* state);
+    // An enabled program state binds (begin) or unbinds (end) its GLSL program.
+    void beginProgramState(const ProgramState* state);
+    void endProgramState(const ProgramState* state);
+    // Applies (begin) or undoes (end) one state of any kind through the operation above for
+    // its kind; unknown kinds are passed over. End re-applies the default of the kind.
+    void beginState(const State& state);
+    void endState(const State& state);
+
+    // The default states of kinds 0-10 (none for programs), then unbinds every texture unit,
+    // removes all lights and unbinds the current program; only the first step obeys the mask.
+    void applyDefaultStates();
+    const Core::Ref<State>& getDefaultState(int32_t type) const; // null for programs and unknown kinds
+
+    // Texture environment of the active unit and wrap modes of the texture bound to `target`.
+    void applyTextureEnv(uint32_t target, const Core::Ref<TextureEnv>& env);
+    void disableTexGen(uint32_t target, const Core::Ref<TextureEnv>& env); // what env switched on
+
+    // Each batch through its shader, from the bound arrays; counts count / 3 primitives each.
+    void drawBatches(const std::vector<IndexBatch>& batches);
+
     // Texture units, programs and render targets (RendererBindings.cpp).
     static constexpr int32_t kProgramBound = 4; // programFlags bit while bindProgram's program is current
     // Unbinds what the unit held, makes the unit active and binds the texture there (null
     // leaves the unit empty). Units outside 0-7 are ignored.
-    void bindTexture(int unit, const Core::Ref<Texture>& texture);
+    void bindTexture(int unit, Core::Ref<Texture> texture); // by value: may be the unit's own reference
     void unbindTexture(int unit, const Core::Ref<Texture>& ignored = nullptr); // whatever the unit holds
     void unbindAllTextures(); // and makes unit 0 active
     Core::Ref<Texture> getBoundTexture(int unit) const;
@@ -167,7 +254,7 @@ public:
     void removeProgram(const Core::Ref<Program>& program);
     Core::Ref<Program> findProgram(const std::string& name) const; // the first of that name; null if none
     void bindProgram(const Core::Ref<Program>& program);   // also sets its "time" uniform to getTime()
-    void unbindProgram(const Core::Ref<Program>& program); // the given one, current or not
+    void unbindProgram(Core::Ref<Program> program); // the given one, current or not; by value: may be currentProgram
     Core::Ref<Program> getCurrentProgram() const { return currentProgram; }
     int32_t getProgramFlags() const { return programFlags; }
 
@@ -204,6 +291,12 @@ private:
     int32_t clearStencil = 0;
 
     Statistics statistics;
+
+    void createDefaultStates();
+    void applyDefaultState(int32_t type); // culling's defaults when the slot is empty
+    int textureStateUnit(const TextureState& state) const; // -1 when it has no usable unit
+    uint32_t stateMask = kAllStates;
+    std::array<Core::Ref<State>, State::kTypeCount> defaultStates; // by kind; none for programs
 
     void releaseBindings(); // shutdown's part for the bindings
     int samplerUnit(const std::string& sampler) const; // -1 when binding by sampler cannot work

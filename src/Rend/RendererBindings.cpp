@@ -32,7 +32,7 @@ bool samplersUsable()
 
 } // namespace
 
-void Renderer::bindTexture(int unit, const Core::Ref<Texture>& texture)
+void Renderer::bindTexture(int unit, Core::Ref<Texture> texture)
 {
     if (!validUnit(unit))
         return;
@@ -127,7 +127,7 @@ void Renderer::bindProgram(const Core::Ref<Program>& program)
     programFlags |= kProgramBound;
 }
 
-void Renderer::unbindProgram(const Core::Ref<Program>& program)
+void Renderer::unbindProgram(Core::Ref<Program> program)
 {
     if (!program)
         return;

@@ -1,0 +1,126 @@
+// Feeds arbitrary bytes to the object stream with the renderer's classes registered: a
+// "renderer.rend" frame (header, texture library, shader library), shaders, the twelve state
+// kinds and texture environments. Runs without a GL context or renderer, which these reads
+// never need: texture and program names only resolve through the libraries (program states
+// find no renderer and stay empty; render-target textures make nothing). Font and GLSL
+// resources are left unregistered, because reading them builds GL objects.
+// Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "Core/ClassRegistry.h"
+#include "Img/Image2D.h"
+#include "Img/ImageLibrary.h"
+#include "Img/PixelFormat.h"
+#include "Rend/AlphaState.h"
+#include "Rend/BlendState.h"
+#include "Rend/CullState.h"
+#include "Rend/DitherState.h"
+#include "Rend/FogState.h"
+#include "Rend/InternalTexture.h"
+#include "Rend/LogicOpState.h"
+#include "Rend/MaterialState.h"
+#include "Rend/PolygonState.h"
+#include "Rend/ProgramState.h"
+#include "Rend/RendRegistration.h"
+#include "Rend/RendResourceWriter.h"
+#include "Rend/ShaderLibrary.h"
+#include "Rend/StencilState.h"
+#include "Rend/TextureImage.h"
+#include "Rend/TextureLibrary.h"
+#include "Rend/TextureState.h"
+#include "Rend/ZBufferState.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string framed(const Core::Ref<Core::Streamable>& object)
+{
+    std::ostringstream out;
+    Core::ClassRegistry::instance().writeObject(out, object);
+    return out.str();
+}
+
+void writeSeed(const std::string& folder, const std::string& name, const std::string& bytes)
+{
+    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+}
+
+// A shader with one state of every kind, fields away from their defaults.
+Core::Ref<Rend::Shader> everyKind(const Core::Ref<Rend::Texture>& texture)
+{
+    Core::Ref<Rend::Shader> shader(new Rend::Shader("every kind"));
+    Core::Ref<Rend::AlphaState> alpha(new Rend::AlphaState);
+    alpha->setFunction(2);
+    Core::Ref<Rend::BlendState> blend(new Rend::BlendState);
+    blend->setSeparate(true);
+    Core::Ref<Rend::TextureState> textureState(new Rend::TextureState);
+    textureState->setEnabled(true);
+    textureState->setSamplerName("Texture0");
+    textureState->setTexture(texture);
+    textureState->getTextureEnv()->setMode(5);
+    textureState->getTextureEnv()->setGeneration(3);
+    Core::Ref<Rend::ProgramState> program(new Rend::ProgramState);
+    program->setEnabled(true);
+    for (const Core::Ref<Rend::State>& state :
+         {Core::Ref<Rend::State>(alpha), Core::Ref<Rend::State>(blend), Core::Ref<Rend::State>(new Rend::CullState),
+          Core::Ref<Rend::State>(new Rend::DitherState), Core::Ref<Rend::State>(new Rend::FogState),
+          Core::Ref<Rend::State>(new Rend::LogicOpState), Core::Ref<Rend::State>(new Rend::MaterialState),
+          Core::Ref<Rend::State>(new Rend::PolygonState), Core::Ref<Rend::State>(new Rend::StencilState),
+          Core::Ref<Rend::State>(textureState), Core::Ref<Rend::State>(new Rend::ZBufferState),
+          Core::Ref<Rend::State>(program)})
+        shader->addState(state);
+    return shader;
+}
+
+void writeSeeds(const std::string& folder)
+{
+    Core::Ref<Rend::InternalTexture> noise(new Rend::InternalTexture);
+    noise->setName("noise");
+    noise->setSize(64, 64, Img::RGB);
+    Core::Ref<Rend::TextureImage> stone(new Rend::TextureImage);
+    stone->setImage(Img::ImageLibrary::instance().findImage("stone.png"));
+    Rend::TextureLibrary::instance().addTexture(noise);
+    Rend::TextureLibrary::instance().addTexture(stone);
+    const Core::Ref<Rend::Shader> shader = everyKind(noise);
+    Rend::ShaderLibrary::instance().addShader(shader);
+    Rend::ShaderLibrary::instance().addShader(Core::Ref<Rend::Shader>(new Rend::Shader("empty")));
+
+    writeSeed(folder, "rend_resource", framed(Rend::makeRendResource()));
+    writeSeed(folder, "shader", framed(shader));
+    writeSeed(folder, "texture_env", framed(Core::Ref<Core::Streamable>(new Rend::TextureEnv)));
+    Rend::ShaderLibrary::destroyInstance();
+    Rend::TextureLibrary::destroyInstance();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Core::ClassRegistry& registry = Core::ClassRegistry::instance();
+    registry.registerCoreClasses();
+    Rend::registerClasses();
+    // Reading these builds fonts and compiles programs: they need a GL context.
+    registry.registerClass(typeid(void), "FontResource", nullptr);
+    registry.registerClass(typeid(void), "GLSLResource", nullptr);
+
+    Core::Ref<Img::Image2D> image(new Img::Image2D);
+    image->create(4, 4, Img::RGB);
+    image->setName("stone.png");
+    Img::ImageLibrary::instance().addImage(image);
+    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
+        writeSeeds(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        Core::ClassRegistry::instance().readObject(in);
+    } catch (const std::runtime_error&) {
+    }
+    return 0;
+}

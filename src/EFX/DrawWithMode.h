@@ -1,0 +1,23 @@
+// drawWithMode: the drawing sequence of every effect that blends with a drawing mode: the
+// mode's blend set-up, the geometry once under each pass's set-up (twice for a two-pass
+// mode), then blending reset. The geometry is the caller's.
+#pragma once
+
+#include "EFX/Node.h"
+
+namespace EFX {
+
+template <class Draw>
+void drawWithMode(int mode, Draw&& draw)
+{
+    Node::beginBlend(mode);
+    if (Node::isTwoPassMode(mode)) {
+        Node::beginFirstPass(mode);
+        draw();
+        Node::beginSecondPass(mode);
+    }
+    draw();
+    Node::endBlend(mode);
+}
+
+} // namespace EFX
