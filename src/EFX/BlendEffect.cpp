@@ -3,10 +3,12 @@
 #include "Core/StringVariable.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
 #include "EFX/OrthoScope.h"
 #include "EFX/ProgramDraw.h"
+#include "EFX/ScreenPlacement.h"
 #include "EFX/ScreenSpace.h"
 
 #include <GL/glew.h>
@@ -53,8 +55,8 @@ void BlendEffect::render(Rend::Renderer* renderer, float timeSec)
 
     const EffectDrawScope drawScope;
     glColor4f(1, 1, 1, 1);
-    const OrthoScope screen(0, 640, 0, 480);
-    ProgramDraw draw(*renderer, program_, getDrawMode());
+    const OrthoScope screen(0, kScreenWidth, 0, kScreenHeight); // origin bottom left, y upward
+    ProgramDraw draw(*renderer, program_);
     const Math::Vector4& c = color.getValue();
     draw.program().setUniform4f(kColor, c.x, c.y, c.z, c.w);
     const int baseUnit = draw.unitOf(kBaseSampler);
@@ -63,7 +65,7 @@ void BlendEffect::render(Rend::Renderer* renderer, float timeSec)
         setPlainTextureEnvironment();
     if (draw.bind(decalUnit, decal_))
         setPlainTextureEnvironment();
-    drawPasses(getDrawMode(), [] { drawTexturedRect(0, 0, 640, 480); });
+    drawWithMode(getDrawMode(), [] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight); });
 }
 
 } // namespace EFX

@@ -5,6 +5,7 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
 #include "EFX/OrthoScope.h"
@@ -69,7 +70,7 @@ void DisplacementEffect::render(Rend::Renderer* renderer, float timeSec)
     const EffectDrawScope drawScope;
     glColor4f(1, 1, 1, 1);
     const OrthoScope screen(0, w, 0, h);
-    ProgramDraw draw(*renderer, program_, getDrawMode());
+    ProgramDraw draw(*renderer, program_);
     Rend::GLSLProgram& program = draw.program();
     program.setUniform2f(kTexelSize, 1.0f / w, 1.0f / h);
     program.setUniform2f(kOffset, offset.getValue().x, offset.getValue().y);
@@ -85,7 +86,7 @@ void DisplacementEffect::render(Rend::Renderer* renderer, float timeSec)
         setTextureWrap(GL_TEXTURE_2D, GL_REPEAT);
         setPlainTextureEnvironment();
     }
-    drawPasses(getDrawMode(), [w, h] { drawTexturedRect(0, 0, w, h); });
+    drawWithMode(getDrawMode(), [w, h] { drawTexturedRect(0, 0, w, h); });
 }
 
 } // namespace EFX

@@ -5,8 +5,7 @@
 #include "Core/Value.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
-#include "EFX/OrthoScope.h"
-#include "EFX/ScreenSpace.h"
+#include "EFX/ScreenPlacement.h"
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>
@@ -30,12 +29,14 @@ void DissolveEffect::render(Rend::Renderer* renderer, float timeSec)
 {
     if (!renderer || !texture_ || !pattern_)
         return;
+    if (!GLEW_ARB_multitexture || !GLEW_ARB_texture_env_combine)
+        return; // two units and the combiner make the picture; without them, nothing is drawn
     Core::FloatValue dissolve;
     evaluate("Dissolve", timeSec, &dissolve);
 
     const EffectDrawScope drawScope;
     glColor4f(1, 1, 1, 1);
-    const OrthoScope screen(0, 640, 480, 0);
+    const ScreenScope screen;
     // Unit 0 gives the picture's colour, unit 1 keeps that colour and takes the pattern's alpha.
     renderer->bindTexture(0, texture_);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
@@ -55,7 +56,8 @@ void DissolveEffect::render(Rend::Renderer* renderer, float timeSec)
 
     glBegin(GL_QUADS);
     glColor4f(1, 1, 1, 1);
-    const int corners[4][4] = {{1, 1, 640, 480}, {0, 1, 0, 480}, {0, 0, 0, 0}, {1, 0, 640, 0}};
+    const int w = int(kScreenWidth), h = int(kScreenHeight);
+    const int corners[4][4] = {{1, 1, w, h}, {0, 1, 0, h}, {0, 0, 0, 0}, {1, 0, w, 0}}; // s, t, x, y
     for (const auto& corner : corners) {
         glMultiTexCoord2fARB(GL_TEXTURE0_ARB, float(corner[0]), float(corner[1]));
         glMultiTexCoord2fARB(GL_TEXTURE1_ARB, float(corner[0]), float(corner[1]));

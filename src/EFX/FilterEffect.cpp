@@ -6,10 +6,12 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
 #include "EFX/OrthoScope.h"
 #include "EFX/ProgramDraw.h"
+#include "EFX/ScreenPlacement.h"
 #include "EFX/ScreenSpace.h"
 
 #include <GL/glew.h>
@@ -67,14 +69,14 @@ void FilterEffect::render(Rend::Renderer* renderer, float timeSec)
 
     const EffectDrawScope drawScope;
     glColor4f(1, 1, 1, 1);
-    const OrthoScope screen(0, 640, 0, 480);
+    const OrthoScope screen(0, kScreenWidth, 0, kScreenHeight); // origin bottom left, y upward
     glTranslatef(position.getValue().x, position.getValue().y, 0);
-    ProgramDraw draw(*renderer, program_, getDrawMode());
+    ProgramDraw draw(*renderer, program_);
     const Math::Vector4& c = color.getValue();
     draw.program().setUniform4f(kColor, c.x, c.y, c.z, c.w);
     draw.program().setUniform2f(kTexelSize, reciprocalOrZero(width.getValue()), reciprocalOrZero(height.getValue()));
     draw.bindPlain(kTextureSampler, texture_);
-    drawPasses(getDrawMode(), [hw, hh] { drawTexturedRect(-hw, -hh, hw, hh); });
+    drawWithMode(getDrawMode(), [hw, hh] { drawTexturedRect(-hw, -hh, hw, hh); });
 }
 
 } // namespace EFX

@@ -3,9 +3,10 @@
 #include "Core/StringVariable.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
-#include "EFX/OrthoScope.h"
+#include "EFX/ScreenPlacement.h"
 #include "EFX/ScreenSpace.h"
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"
@@ -86,29 +87,26 @@ void NoiseEffect::render(Rend::Renderer* renderer, float timeSec)
 
     const EffectDrawScope drawScope;
     glColor4f(1, 1, 1, 1);
-    const OrthoScope screen(0, 640, 480, 0);
-    const int mode = getDrawMode();
-    beginBlend(mode);
+    const ScreenScope screen;
     renderer->bindTexture(0, noise_);
     setPlainTextureEnvironment();
     if (noise_->getTarget() != 0)
         setTextureWrap(noise_->getTarget(), GL_REPEAT);
     const Math::Vector4& c = color.getValue();
-    drawPasses(mode, [&] {
+    drawWithMode(getDrawMode(), [&] {
         glBegin(GL_QUADS);
         glColor4f(c.x, c.y, c.z, c.w);
         glTexCoord2f(sx, sy);
         glVertex2f(0, 0);
         glTexCoord2f(sx, ry + sy);
-        glVertex2f(0, 480);
+        glVertex2f(0, kScreenHeight);
         glTexCoord2f(rx + sx, ry + sy);
-        glVertex2f(640, 480);
+        glVertex2f(kScreenWidth, kScreenHeight);
         glTexCoord2f(rx + sx, sy);
-        glVertex2f(640, 0);
+        glVertex2f(kScreenWidth, 0);
         glEnd();
     });
     renderer->unbindTexture(0, noise_);
-    endBlend(mode);
 }
 
 } // namespace EFX

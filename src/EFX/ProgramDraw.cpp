@@ -1,14 +1,12 @@
 #include "EFX/ProgramDraw.h"
 
-#include "EFX/Node.h"
 #include "EFX/ScreenSpace.h"
 
 namespace EFX {
 
-ProgramDraw::ProgramDraw(Rend::Renderer& renderer, const Core::Ref<Rend::GLSLProgram>& program, int drawMode)
-    : renderer_(renderer), program_(program), drawMode_(drawMode)
+ProgramDraw::ProgramDraw(Rend::Renderer& renderer, const Core::Ref<Rend::GLSLProgram>& program)
+    : renderer_(renderer), program_(program)
 {
-    Node::beginBlend(drawMode_);
     renderer_.bindProgram(program_);
 }
 
@@ -17,7 +15,6 @@ ProgramDraw::~ProgramDraw()
     while (boundCount_ > 0)
         renderer_.unbindTexture(units_[--boundCount_]);
     renderer_.unbindProgram(program_);
-    Node::endBlend(drawMode_);
 }
 
 bool ProgramDraw::bind(int unit, const Core::Ref<Rend::Texture>& texture)

@@ -1,7 +1,7 @@
 // ProgramDraw: one frame of an effect that draws through a GLSL program. For the life of
-// the scope the drawing mode's blend is begun, the program is bound, and the textures given
-// to bind sit on their units; the end of the scope unbinds those units (last bound first),
-// then the program, then ends the blend. The screen-space set-up is the caller's.
+// the scope the program is bound and the textures given to bind sit on their units; the
+// end of the scope unbinds those units (last bound first), then the program. The
+// screen-space set-up and the drawing mode are the caller's.
 #pragma once
 
 #include "Core/Ref.h"
@@ -15,7 +15,7 @@ namespace EFX {
 
 class ProgramDraw {
 public:
-    ProgramDraw(Rend::Renderer& renderer, const Core::Ref<Rend::GLSLProgram>& program, int drawMode); // program not null
+    ProgramDraw(Rend::Renderer& renderer, const Core::Ref<Rend::GLSLProgram>& program); // program not null
     ~ProgramDraw();
     ProgramDraw(const ProgramDraw&) = delete;
     ProgramDraw& operator=(const ProgramDraw&) = delete;
@@ -37,7 +37,6 @@ private:
 
     Rend::Renderer& renderer_;
     Core::Ref<Rend::GLSLProgram> program_;
-    int drawMode_;
     int units_[kMaxBound] = {};
     int boundCount_ = 0;
 };

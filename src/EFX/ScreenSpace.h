@@ -1,9 +1,8 @@
 // ScreenSpace: the small drawing steps the 2D post effects share (plain texture
-// environment, wrap modes, the textured rectangle, the passes of a drawing mode). The GL
-// set-up they draw in is EffectDrawScope's and OrthoScope's; what to draw is each effect's.
+// environment, wrap modes, the textured rectangle). The GL set-up they draw in is
+// EffectDrawScope's and OrthoScope's, the drawing mode's passes drawWithMode's; what to
+// draw is each effect's.
 #pragma once
-
-#include "EFX/Node.h"
 
 namespace EFX {
 
@@ -16,19 +15,6 @@ void setTextureWrap(unsigned target, int wrap);
 // A white quad from (x0, y0) to (x1, y1) with texture coordinates (0, 0) at (x0, y0),
 // (0, 1) at (x0, y1), (1, 1) at (x1, y1) and (1, 0) at (x1, y0), in that order.
 void drawTexturedRect(float x0, float y0, float x1, float y1);
-
-// Draws once; a two-pass drawing mode draws twice, with the first- and second-pass blend
-// set-ups (the blend itself is begun and ended by the caller).
-template <class Draw>
-void drawPasses(int drawMode, Draw&& draw)
-{
-    if (Node::isTwoPassMode(drawMode)) {
-        Node::beginFirstPass(drawMode);
-        draw();
-        Node::beginSecondPass(drawMode);
-    }
-    draw();
-}
 
 // 1 / x, or 0 for x = 0, so a zero size gives no offset instead of an infinite one.
 inline float reciprocalOrZero(float x)

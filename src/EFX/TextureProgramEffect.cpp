@@ -5,10 +5,12 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
 #include "EFX/OrthoScope.h"
 #include "EFX/ProgramDraw.h"
+#include "EFX/ScreenPlacement.h"
 #include "EFX/ScreenSpace.h"
 
 #include <GL/glew.h>
@@ -55,14 +57,14 @@ void TextureProgramEffect::render(Rend::Renderer* renderer, float timeSec)
 
     const EffectDrawScope drawScope;
     glColor4f(1, 1, 1, 1);
-    const OrthoScope screen(0, 640, 0, 480);
-    ProgramDraw draw(*renderer, program_, getDrawMode());
+    const OrthoScope screen(0, kScreenWidth, 0, kScreenHeight); // origin bottom left, y upward
+    ProgramDraw draw(*renderer, program_);
     const Math::Vector4& c = color.getValue();
     draw.program().setUniform4f(kColorUniform, c.x, c.y, c.z, c.w);
     if (!floatKey_.empty())
         draw.program().setUniform1f(floatKey_, own.getValue());
     draw.bindPlain(kTextureSampler, texture_);
-    drawPasses(getDrawMode(), [] { drawTexturedRect(0, 0, 640, 480); });
+    drawWithMode(getDrawMode(), [] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight); });
 }
 
 } // namespace EFX
