@@ -52,15 +52,20 @@ const Files& files()
     return f;
 }
 
-void BM_LoadPlain(benchmark::State& state)
+// Loads the container at `path`; throughput counts the plain bytes whatever the file holds.
+void loadContainer(benchmark::State& state, const std::string& path)
 {
-    const Files& f = files();
     for (auto _ : state) {
         Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
-        c->load(f.plain);
+        c->load(path);
         benchmark::DoNotOptimize(c->find("resource199"));
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.plainSize));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(files().plainSize));
+}
+
+void BM_LoadPlain(benchmark::State& state)
+{
+    loadContainer(state, files().plain);
 }
 
 void BM_FreadFloor(benchmark::State& state)
@@ -94,13 +99,7 @@ void BM_FreadFreshBuffersFloor(benchmark::State& state)
 
 void BM_LoadGzip(benchmark::State& state)
 {
-    const Files& f = files();
-    for (auto _ : state) {
-        Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
-        c->load(f.gz);
-        benchmark::DoNotOptimize(c->find("resource199"));
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.plainSize));
+    loadContainer(state, files().gz);
 }
 
 void BM_GzreadFloor(benchmark::State& state)

@@ -1,49 +1,22 @@
 // Per-frame costs of the renderer's bindings against the bare GL calls they wrap: binding a
 // texture on a unit, binding a GLSL program with its time uniform, and printing one line of
 // text through a font's display lists. One shared window; GL work is flushed every frame.
+#include "BenchWindow.h"
 #include "Core/Resource.h"
-#include "Img/Image2D.h"
-#include "Img/PixelFormat.h"
-#include "Rend/ApplicationAdapter.h"
 #include "Rend/Font.h"
 #include "Rend/GLSLProgram.h"
-#include "Rend/TextureImage.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 namespace {
 
-class BenchApp : public Rend::ApplicationAdapter {
-public:
-    void onIdle(float) override {}
-};
-
-// The window opens on first use and closes when the process ends.
-BenchApp& app()
-{
-    static std::unique_ptr<BenchApp> shared = [] {
-        auto made = std::make_unique<BenchApp>();
-        made->open();
-        return made;
-    }();
-    return *shared;
-}
-
-Core::Ref<Rend::Texture> smallTexture()
-{
-    Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(4, 4, Img::RGBA);
-    Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
-    texture->setImage(image);
-    texture->create();
-    return texture;
-}
+using BenchWindow::app;
+using BenchWindow::smallTexture;
 
 void BM_BindTexture_Renderer(benchmark::State& state)
 {

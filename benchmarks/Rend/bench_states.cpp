@@ -1,48 +1,21 @@
 // Per-draw cost of a shader's begin and end (a typical mesh material: material colours,
 // blending, depth, culling and one texture) against the bare GL calls with the same effect,
 // and of the per-frame default-state reset. One shared window.
-#include "Img/Image2D.h"
-#include "Img/PixelFormat.h"
-#include "Rend/ApplicationAdapter.h"
+#include "BenchWindow.h"
 #include "Rend/BlendState.h"
 #include "Rend/CullState.h"
 #include "Rend/MaterialState.h"
 #include "Rend/Shader.h"
-#include "Rend/TextureImage.h"
 #include "Rend/TextureState.h"
 #include "Rend/ZBufferState.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-class BenchApp : public Rend::ApplicationAdapter {
-public:
-    void onIdle(float) override {}
-};
-
-BenchApp& app()
-{
-    static std::unique_ptr<BenchApp> shared = [] {
-        auto made = std::make_unique<BenchApp>();
-        made->open();
-        return made;
-    }();
-    return *shared;
-}
-
-Core::Ref<Rend::Texture> smallTexture()
-{
-    Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(4, 4, Img::RGBA);
-    Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
-    texture->setImage(image);
-    texture->create();
-    return texture;
-}
+using BenchWindow::app;
+using BenchWindow::smallTexture;
 
 Core::Ref<Rend::Shader> materialShader(const Core::Ref<Rend::Texture>& texture)
 {

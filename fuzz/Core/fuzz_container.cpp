@@ -1,13 +1,12 @@
 // Feeds arbitrary bytes to the container reader and the object stream, plain and through
 // the gzip stream (both as raw, possibly corrupt gzip data and as well-formed gzip of the
 // bytes). Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzSeeds.h"
 #include "Core/ClassRegistry.h"
 #include "Core/GzStream.h"
 #include "Core/PPCFormat.h"
 #include "Core/ContainerFixture.h" // from tests/: the sample container our writer makes
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -65,13 +64,13 @@ void readThroughGzip(const std::string& fileBytes)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     registerClasses();
-    if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
+    FuzzSeeds::writeIfAsked([](const std::string& folder) {
         const std::string valid = sampleContainerBytes();
-        std::ofstream(std::string(dir) + "/plain", std::ios::binary) << '\0' << valid;
-        std::ofstream(std::string(dir) + "/gzip", std::ios::binary) << '\1' << gzipped(valid);
-        std::ofstream(std::string(dir) + "/wrapped", std::ios::binary) << '\2' << valid;
-        std::ofstream(std::string(dir) + "/objects", std::ios::binary) << '\3' << valid.substr(10);
-    }
+        FuzzSeeds::writeSeed(folder, "plain", '\0', valid);
+        FuzzSeeds::writeSeed(folder, "gzip", '\1', gzipped(valid));
+        FuzzSeeds::writeSeed(folder, "wrapped", '\2', valid);
+        FuzzSeeds::writeSeed(folder, "objects", '\3', valid.substr(10));
+    });
     return 0;
 }
 

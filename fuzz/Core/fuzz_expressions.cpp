@@ -3,6 +3,7 @@
 // stream (variables with envelopes, functions and expressions), read, evaluated into
 // every value kind, time-edited and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzSeeds.h"
 #include "Core/ClassRegistry.h"
 #include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
@@ -22,8 +23,6 @@
 #include "Math/VectorEnvelope.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -124,11 +123,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
-    if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
+    FuzzSeeds::writeIfAsked([](const std::string& folder) {
         for (const auto& f : SelReference::formulas)
-            std::ofstream(std::string(dir) + "/expression_" + f.name, std::ios::binary) << '\0' << f.sel;
-        std::ofstream(std::string(dir) + "/map", std::ios::binary) << '\1' << sampleMapBytes();
-    }
+            FuzzSeeds::writeSeed(folder, std::string("expression_") + f.name, '\0', f.sel);
+        FuzzSeeds::writeSeed(folder, "map", '\1', sampleMapBytes());
+    });
     return 0;
 }
 

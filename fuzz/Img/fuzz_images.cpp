@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes through the image library to the PNG, JPEG and DDS loaders and to
 // the cube-map text reader. Input: one byte choosing the reader and the image kind, one
 // byte choosing the requested pixel format, then the file.
+#include "FuzzSeeds.h"
 #include "Core/ClassRegistry.h"
 #include "DDSWriter.h"
 #include "Img/Image1D.h"
@@ -15,8 +16,6 @@
 #include <png.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,10 +92,8 @@ void writeSeeds(const std::string& folder)
     const std::string text = "posx (\"a\")\nnegx (\"b\")\nposy (\"c\")\nnegy (\"d\")\nposz (\"e\")\nnegz (\"f\")\n";
     seeds.push_back(framed(3, 0, Img::RGB, std::vector<uint8_t>(text.begin(), text.end())));
 
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        std::ofstream out(folder + "/seed-" + std::to_string(i), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(seeds[i].data()), std::streamsize(seeds[i].size()));
-    }
+    for (size_t i = 0; i < seeds.size(); ++i)
+        FuzzSeeds::writeSeed(folder, "seed-" + std::to_string(i), std::string(seeds[i].begin(), seeds[i].end()));
 }
 
 } // namespace
@@ -120,8 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         image->setName(name);
         library.addImage(image);
     }
-    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
-        writeSeeds(folder);
+    FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
 

@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the GLSL text splitter (first byte even) or to the texture
 // library's stream reader (first byte odd). Neither touches GL: textures are only read.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzSeeds.h"
+#include "StoneImage.h"
 #include "Core/ClassRegistry.h"
 #include "Core/Stream.h"
-#include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
 #include "Rend/DepthTexture.h"
@@ -13,19 +14,13 @@
 #include "Rend/TextureImage.h"
 #include "Rend/TextureLibrary.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-void writeSeed(const std::string& folder, const std::string& name, char selector, const std::string& bytes)
-{
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out << selector << bytes;
-}
+using FuzzSeeds::writeSeed;
 
 void writeSeeds(const std::string& folder)
 {
@@ -63,12 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     registry.registerClass<Rend::TextureImage>("TextureImage");
     registry.registerClass<Rend::DepthTexture>("DepthTexture");
     registry.registerClass<Rend::PBufferTexture>("PBufferTexture");
-    Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(4, 4, Img::RGB);
-    image->setName("stone.png");
-    Img::ImageLibrary::instance().addImage(image);
-    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
-        writeSeeds(folder);
+    addStoneImage();
+    FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
 

@@ -5,8 +5,9 @@
 // find no renderer and stay empty; render-target textures make nothing). Font and GLSL
 // resources are left unregistered, because reading them builds GL objects.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzSeeds.h"
+#include "StoneImage.h"
 #include "Core/ClassRegistry.h"
-#include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
 #include "Rend/AlphaState.h"
@@ -28,8 +29,6 @@
 #include "Rend/TextureState.h"
 #include "Rend/ZBufferState.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -43,10 +42,7 @@ std::string framed(const Core::Ref<Core::Streamable>& object)
     return out.str();
 }
 
-void writeSeed(const std::string& folder, const std::string& name, const std::string& bytes)
-{
-    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-}
+using FuzzSeeds::writeSeed;
 
 // A shader with one state of every kind, fields away from their defaults.
 Core::Ref<Rend::Shader> everyKind(const Core::Ref<Rend::Texture>& texture)
@@ -106,12 +102,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     registry.registerClass(typeid(void), "FontResource", nullptr);
     registry.registerClass(typeid(void), "GLSLResource", nullptr);
 
-    Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(4, 4, Img::RGB);
-    image->setName("stone.png");
-    Img::ImageLibrary::instance().addImage(image);
-    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
-        writeSeeds(folder);
+    addStoneImage();
+    FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
 

@@ -394,6 +394,8 @@ float SELProgram::evaluate(float time)
                 pc = in.target;
             break;
         case Op::Jump: pc = in.target; break;
+        // The unary calls are spelt out rather than sent through applyUnary: a second
+        // dispatch per call costs about a fifth of the formula benchmark's time.
         case Op::Sin: top[-1] = std::sin(top[-1]); break;
         case Op::Cos: top[-1] = std::cos(top[-1]); break;
         case Op::Tan: top[-1] = std::tan(top[-1]); break;

@@ -80,31 +80,10 @@ uint32_t convertPixel(const uint8_t* pixel, bool hasAlpha, int32_t format)
 
 uint32_t convertRGBPixel(const uint8_t* pixel, int32_t format)
 {
-    const uint32_t r = pixel[0], g = pixel[1], b = pixel[2];
-    switch (format) {
-    case RED:
-        return r;
-    case GREEN:
-        return g;
-    case BLUE:
-        return b;
-    case ALPHA:
-    case LUMINANCE:
-    case INTENSITY:
-        return luminance(r, g, b);
-    case LUMINANCE_ALPHA: {
-        const uint32_t l = luminance(r, g, b);
-        return bytes2(l, l);
-    }
-    case RGB:
-    case BGR:
-        return bytes3(r, g, b);
-    case RGBA:
-    case BGRA:
-        return bytes4(r, g, b, 255);
-    default:
-        return 0;
-    }
+    // Only luminance and intensity differ from a PNG pixel without alpha.
+    if (format == LUMINANCE || format == INTENSITY)
+        return luminance(pixel[0], pixel[1], pixel[2]);
+    return convertPixel(pixel, false, format);
 }
 
 void convertPNGRow(const uint8_t* source, int channels, int32_t format, uint8_t* destination, uint32_t count)

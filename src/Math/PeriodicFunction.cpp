@@ -9,10 +9,11 @@ namespace Math {
 float PeriodicFunction::evaluate(float time)
 {
     // A frequency of 0 or below (possible only from a stream) gets the setter's floor.
-    const float period = 1.0f / (frequency_ > 0.0f ? frequency_ : 0.001f);
+    const float frequency = getFrequency();
+    const float period = 1.0f / (frequency > 0.0f ? frequency : 0.001f);
     const float active = (1.0f - pause_) * period;
     if (!(active > 0.0f)) // a pause of 1 or more rests the whole period
-        return min_;
+        return getMin();
 
     // Bring the time into [0, period]; negative times count back from the period's end.
     const float x = phase_ * period + time;
@@ -23,16 +24,13 @@ float PeriodicFunction::evaluate(float time)
         u = x + period * std::floor((period - x) / period);
 
     if (u > active)
-        return min_;
+        return getMin();
     return shape(u / active);
 }
 
 void PeriodicFunction::read(std::istream& in)
 {
-    Function::read(in);
-    min_ = Core::readFloat(in);
-    max_ = Core::readFloat(in);
-    frequency_ = Core::readFloat(in);
+    RangedFunction::read(in);
     phase_ = Core::readFloat(in);
     pause_ = Core::readFloat(in);
     checkRead(in);
@@ -40,10 +38,7 @@ void PeriodicFunction::read(std::istream& in)
 
 void PeriodicFunction::write(std::ostream& out)
 {
-    Function::write(out);
-    Core::writeFloat(out, min_);
-    Core::writeFloat(out, max_);
-    Core::writeFloat(out, frequency_);
+    RangedFunction::write(out);
     Core::writeFloat(out, phase_);
     Core::writeFloat(out, pause_);
 }

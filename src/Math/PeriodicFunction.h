@@ -4,39 +4,29 @@
 // active part of a period to a value between min and max.
 #pragma once
 
-#include "Core/Function.h"
+#include "Math/RangedFunction.h"
 
 namespace Math {
 
-class PeriodicFunction : public Core::Function {
+class PeriodicFunction : public RangedFunction {
 public:
     float evaluate(float time) override;
 
-    void setMin(float min) { min_ = min; }
-    float getMin() const { return min_; }
-    void setMax(float max) { max_ = max; }
-    float getMax() const { return max_; }
-    void setFrequency(float frequency) { frequency_ = frequency > 0.0f ? frequency : 0.001f; }
-    float getFrequency() const { return frequency_; }
     void setPhase(float phase) { phase_ = phase; } // in periods
     float getPhase() const { return phase_; }
     void setPause(float pause) { pause_ = pause < 0.0f ? 0.0f : pause > 1.0f ? 1.0f : pause; }
     float getPause() const { return pause_; }
 
-    // combine mode, min, max, frequency, phase, pause; stream values are kept as they are
+    // the ranged fields, then phase and pause; stream values are kept as they are
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
 protected:
     // The value at position s of the active part (0 at its start, 1 at its end).
     virtual float shape(float s) const = 0;
-    float lerp(float s) const { return (max_ - min_) * s + min_; }
 
 private:
-    float min_ = 0.0f;
-    float max_ = 1.0f;
     float phase_ = 0.0f;
-    float frequency_ = 1.0f;
     float pause_ = 0.0f;
 };
 

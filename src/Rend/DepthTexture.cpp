@@ -1,36 +1,8 @@
 #include "Rend/DepthTexture.h"
 
-#include "Core/Stream.h"
-
 #include <GL/glew.h>
 
 namespace Rend {
-
-void DepthTexture::read(std::istream& in)
-{
-    Texture::read(in);
-    const std::string name = Core::readString(in);
-    const int32_t width = Core::readI32(in);
-    const int32_t height = Core::readI32(in);
-    setName(name);
-    setSize(width, height);
-}
-
-void DepthTexture::write(std::ostream& out)
-{
-    Texture::write(out);
-    Core::writeString(out, name_);
-    Core::writeI32(out, width_);
-    Core::writeI32(out, height_);
-}
-
-void DepthTexture::setSize(int32_t width, int32_t height)
-{
-    if (texture)
-        return;
-    width_ = width;
-    height_ = height;
-}
 
 void DepthTexture::create()
 {
@@ -70,19 +42,9 @@ void DepthTexture::beginCopy()
     glEnable(GL_TEXTURE_2D);
 }
 
-void DepthTexture::copyImage(int32_t x, int32_t y, int32_t width, int32_t height)
+uint32_t DepthTexture::copyFormat() const
 {
-    beginCopy();
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, x, y, width, height, 0);
-    glDisable(GL_TEXTURE_2D);
-}
-
-void DepthTexture::copySubImage(int32_t xOffset, int32_t yOffset, int32_t x, int32_t y, int32_t width,
-                                int32_t height)
-{
-    beginCopy();
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, x, y, width, height);
-    glDisable(GL_TEXTURE_2D);
+    return GL_DEPTH_COMPONENT;
 }
 
 } // namespace Rend

@@ -34,6 +34,32 @@ GLint objectParameter(GLhandleARB object, GLenum parameter)
     return value;
 }
 
+// Calls the GL entry point with the location and the values; does nothing for a name the
+// program does not have (location -1).
+template <typename Call, typename... Values>
+void callAt(GLint location, Call call, Values... values)
+{
+    if (location >= 0)
+        call(location, values...);
+}
+
+// Calls visit(name, type) for each active uniform or attribute that getActive lists.
+template <typename GetActive, typename Visit>
+void forEachActive(GLhandleARB program, GLenum countParameter, GLenum longestParameter, GetActive getActive,
+                   Visit visit)
+{
+    const GLint count = objectParameter(program, countParameter);
+    const GLint longest = objectParameter(program, longestParameter);
+    std::string name(static_cast<size_t>(std::max(longest, 1)), '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        getActive(program, i, static_cast<GLsizei>(name.size()), &length, &size, &type, &name[0]);
+        visit(std::string(name.data(), static_cast<size_t>(std::max<GLsizei>(length, 0))), type);
+    }
+}
+
 } // namespace
 
 bool GLSLProgram::isSupported()
@@ -153,40 +179,26 @@ void GLSLProgram::readActiveUniforms(uint32_t program)
 {
     samplers.clear();
     uniforms.clear();
-    const GLint count = objectParameter(program, GL_OBJECT_ACTIVE_UNIFORMS_ARB);
-    const GLint longest = objectParameter(program, GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB);
-    std::string name(static_cast<size_t>(std::max(longest, 1)), '\0');
-    for (GLint i = 0; i < count; ++i) {
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniformARB(program, i, static_cast<GLsizei>(name.size()), &length, &size, &type, &name[0]);
-        const std::string uniformName(name.data(), static_cast<size_t>(std::max<GLsizei>(length, 0)));
-        const GLint location = glGetUniformLocationARB(program, uniformName.c_str());
-        if (type >= GL_SAMPLER_1D_ARB && type <= GL_SAMPLER_2D_RECT_SHADOW_ARB) {
-            const auto unit = static_cast<int32_t>(samplers.size());
-            glUniform1iARB(location, unit);
-            samplers.emplace_back(uniformName, unit);
-        } else if (type >= GL_FLOAT && type <= GL_FLOAT_MAT4_ARB) {
-            uniforms.emplace_back(uniformName, location);
-        }
-    }
+    forEachActive(program, GL_OBJECT_ACTIVE_UNIFORMS_ARB, GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB,
+                  glGetActiveUniformARB, [&](const std::string& uniformName, GLenum type) {
+                      const GLint location = glGetUniformLocationARB(program, uniformName.c_str());
+                      if (type >= GL_SAMPLER_1D_ARB && type <= GL_SAMPLER_2D_RECT_SHADOW_ARB) {
+                          const auto unit = static_cast<int32_t>(samplers.size());
+                          glUniform1iARB(location, unit);
+                          samplers.emplace_back(uniformName, unit);
+                      } else if (type >= GL_FLOAT && type <= GL_FLOAT_MAT4_ARB) {
+                          uniforms.emplace_back(uniformName, location);
+                      }
+                  });
 }
 
 void GLSLProgram::readActiveAttributes(uint32_t program)
 {
     attributes.clear();
-    const GLint count = objectParameter(program, GL_OBJECT_ACTIVE_ATTRIBUTES_ARB);
-    const GLint longest = objectParameter(program, GL_OBJECT_ACTIVE_ATTRIBUTE_MAX_LENGTH_ARB);
-    std::string name(static_cast<size_t>(std::max(longest, 1)), '\0');
-    for (GLint i = 0; i < count; ++i) {
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveAttribARB(program, i, static_cast<GLsizei>(name.size()), &length, &size, &type, &name[0]);
-        const std::string attributeName(name.data(), static_cast<size_t>(std::max<GLsizei>(length, 0)));
-        attributes.emplace_back(attributeName, glGetAttribLocationARB(program, attributeName.c_str()));
-    }
+    forEachActive(program, GL_OBJECT_ACTIVE_ATTRIBUTES_ARB, GL_OBJECT_ACTIVE_ATTRIBUTE_MAX_LENGTH_ARB,
+                  glGetActiveAttribARB, [&](const std::string& attributeName, GLenum) {
+                      attributes.emplace_back(attributeName, glGetAttribLocationARB(program, attributeName.c_str()));
+                  });
 }
 
 void GLSLProgram::bind()
@@ -239,139 +251,115 @@ int32_t GLSLProgram::findAttribute(const std::string& name) const
     return find(attributes, name);
 }
 
-// Each setter does nothing for a name the program does not have (location -1).
-
 void GLSLProgram::setUniform1f(const std::string& name, float x)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform1fARB(location, x);
+    callAt(findUniform(name), glUniform1fARB, x);
 }
 
 void GLSLProgram::setUniform2f(const std::string& name, float x, float y)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform2fARB(location, x, y);
+    callAt(findUniform(name), glUniform2fARB, x, y);
 }
 
 void GLSLProgram::setUniform3f(const std::string& name, float x, float y, float z)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform3fARB(location, x, y, z);
+    callAt(findUniform(name), glUniform3fARB, x, y, z);
 }
 
 void GLSLProgram::setUniform4f(const std::string& name, float x, float y, float z, float w)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform4fARB(location, x, y, z, w);
+    callAt(findUniform(name), glUniform4fARB, x, y, z, w);
 }
 
 void GLSLProgram::setUniform1fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform1fvARB(location, 1, v);
+    callAt(findUniform(name), glUniform1fvARB, 1, v);
 }
 
 void GLSLProgram::setUniform2fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform2fvARB(location, 1, v);
+    callAt(findUniform(name), glUniform2fvARB, 1, v);
 }
 
 void GLSLProgram::setUniform3fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform3fvARB(location, 1, v);
+    callAt(findUniform(name), glUniform3fvARB, 1, v);
 }
 
 void GLSLProgram::setUniform4fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniform4fvARB(location, 1, v);
+    callAt(findUniform(name), glUniform4fvARB, 1, v);
 }
 
 void GLSLProgram::setUniformMatrix2fv(const std::string& name, bool transpose, const float* v)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniformMatrix2fvARB(location, 1, transpose, v);
+    callAt(findUniform(name), glUniformMatrix2fvARB, 1, transpose, v);
 }
 
 void GLSLProgram::setUniformMatrix3fv(const std::string& name, bool transpose, const float* v)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniformMatrix3fvARB(location, 1, transpose, v);
+    callAt(findUniform(name), glUniformMatrix3fvARB, 1, transpose, v);
 }
 
 void GLSLProgram::setUniformMatrix4fv(const std::string& name, bool transpose, const float* v)
 {
-    if (const GLint location = findUniform(name); location >= 0)
-        glUniformMatrix4fvARB(location, 1, transpose, v);
+    callAt(findUniform(name), glUniformMatrix4fvARB, 1, transpose, v);
 }
 
 void GLSLProgram::setVertexAttrib1f(const std::string& name, float x)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib1fARB(location, x);
+    callAt(findAttribute(name), glVertexAttrib1fARB, x);
 }
 
 void GLSLProgram::setVertexAttrib2f(const std::string& name, float x, float y)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib2fARB(location, x, y);
+    callAt(findAttribute(name), glVertexAttrib2fARB, x, y);
 }
 
 void GLSLProgram::setVertexAttrib3f(const std::string& name, float x, float y, float z)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib3fARB(location, x, y, z);
+    callAt(findAttribute(name), glVertexAttrib3fARB, x, y, z);
 }
 
 void GLSLProgram::setVertexAttrib4f(const std::string& name, float x, float y, float z, float w)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib4fARB(location, x, y, z, w);
+    callAt(findAttribute(name), glVertexAttrib4fARB, x, y, z, w);
 }
 
 void GLSLProgram::setVertexAttrib1fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib1fvARB(location, v);
+    callAt(findAttribute(name), glVertexAttrib1fvARB, v);
 }
 
 void GLSLProgram::setVertexAttrib2fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib2fvARB(location, v);
+    callAt(findAttribute(name), glVertexAttrib2fvARB, v);
 }
 
 void GLSLProgram::setVertexAttrib3fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib3fvARB(location, v);
+    callAt(findAttribute(name), glVertexAttrib3fvARB, v);
 }
 
 void GLSLProgram::setVertexAttrib4fv(const std::string& name, const float* v)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttrib4fvARB(location, v);
+    callAt(findAttribute(name), glVertexAttrib4fvARB, v);
 }
 
 void GLSLProgram::setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, bool normalized,
                                          int32_t stride, const void* pointer)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glVertexAttribPointerARB(location, size, type, normalized, stride, pointer);
+    callAt(findAttribute(name), glVertexAttribPointerARB, size, type, normalized, stride, pointer);
 }
 
 void GLSLProgram::enableVertexAttribArray(const std::string& name)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glEnableVertexAttribArrayARB(location);
+    callAt(findAttribute(name), glEnableVertexAttribArrayARB);
 }
 
 void GLSLProgram::disableVertexAttribArray(const std::string& name)
 {
-    if (const GLint location = findAttribute(name); location >= 0)
-        glDisableVertexAttribArrayARB(location);
+    callAt(findAttribute(name), glDisableVertexAttribArrayARB);
 }
 
 Core::Ref<GLSLProgram> GLSLProgram::combine(const Core::Ref<GLSLProgram>& a, const Core::Ref<GLSLProgram>& b)

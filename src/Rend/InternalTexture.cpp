@@ -15,21 +15,15 @@ InternalTexture::InternalTexture()
 
 void InternalTexture::read(std::istream& in)
 {
-    Texture::read(in);
-    const std::string name = Core::readString(in);
-    const int32_t width = Core::readI32(in);
-    const int32_t height = Core::readI32(in);
+    CopyTexture::read(in);
     const int32_t format = Core::readI32(in);
-    setName(name);
-    setSize(width, height, format);
+    if (!texture)
+        format_ = format;
 }
 
 void InternalTexture::write(std::ostream& out)
 {
-    Texture::write(out);
-    Core::writeString(out, name_);
-    Core::writeI32(out, width_);
-    Core::writeI32(out, height_);
+    CopyTexture::write(out);
     Core::writeI32(out, format_);
 }
 
@@ -37,8 +31,7 @@ void InternalTexture::setSize(int32_t width, int32_t height, int32_t format)
 {
     if (texture)
         return;
-    width_ = width;
-    height_ = height;
+    setTextureSize(width, height);
     format_ = format;
 }
 
@@ -89,19 +82,9 @@ void InternalTexture::beginCopy()
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
 }
 
-void InternalTexture::copyImage(int32_t x, int32_t y, int32_t width, int32_t height)
+uint32_t InternalTexture::copyFormat() const
 {
-    beginCopy();
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, glFormatOf(format_).internalFormat, x, y, width, height, 0);
-    glDisable(GL_TEXTURE_2D);
-}
-
-void InternalTexture::copySubImage(int32_t xOffset, int32_t yOffset, int32_t x, int32_t y, int32_t width,
-                                   int32_t height)
-{
-    beginCopy();
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, x, y, width, height);
-    glDisable(GL_TEXTURE_2D);
+    return glFormatOf(format_).internalFormat;
 }
 
 } // namespace Rend

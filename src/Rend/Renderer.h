@@ -294,7 +294,8 @@ private:
 
     void createDefaultStates();
     void applyDefaultState(int32_t type); // culling's defaults when the slot is empty
-    int textureStateUnit(const TextureState& state) const; // -1 when it has no usable unit
+    // Enabled, writable and on a unit (or sampler) the texture can be bound to.
+    bool isTextureStateUsable(const TextureState* state) const;
     uint32_t stateMask = kAllStates;
     std::array<Core::Ref<State>, State::kTypeCount> defaultStates; // by kind; none for programs
 

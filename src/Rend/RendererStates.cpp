@@ -337,22 +337,22 @@ void Renderer::applyDefaultStates()
     }
 }
 
-int Renderer::textureStateUnit(const TextureState& state) const
+bool Renderer::isTextureStateUsable(const TextureState* state) const
 {
+    if (!state || !isStateWritable(State::Texture) || !state->isEnabled())
+        return false;
+    // Without a unit the environment would land on whatever unit is active.
     if (programFlags & kProgramBound) {
         const auto program = Core::refCast<GLSLProgram>(currentProgram);
-        return program ? program->findSamplerUnit(state.getSamplerName()) : -1;
+        return program && program->findSamplerUnit(state->getSamplerName()) >= 0;
     }
-    const int unit = state.getUnit();
-    return unit >= 0 && unit < kMaxTextureUnits ? unit : -1;
+    const int unit = state->getUnit();
+    return unit >= 0 && unit < kMaxTextureUnits;
 }
 
 void Renderer::beginTextureState(const TextureState* state)
 {
-    if (!state || !isStateWritable(State::Texture) || !state->isEnabled())
-        return;
-    // Without a unit the environment would land on whatever unit is active.
-    if (textureStateUnit(*state) < 0)
+    if (!isTextureStateUsable(state))
         return;
     const Core::Ref<Texture>& texture = state->getTexture();
     if (programFlags & kProgramBound)
@@ -365,9 +365,7 @@ void Renderer::beginTextureState(const TextureState* state)
 
 void Renderer::endTextureState(const TextureState* state)
 {
-    if (!state || !isStateWritable(State::Texture) || !state->isEnabled())
-        return;
-    if (textureStateUnit(*state) < 0)
+    if (!isTextureStateUsable(state))
         return;
     const Core::Ref<Texture>& texture = state->getTexture();
     if (programFlags & kProgramBound)

@@ -1,3 +1,4 @@
+#include "AnimationFixtures.h"
 #include "Core/ClassRegistry.h"
 #include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
@@ -22,20 +23,11 @@ namespace {
 
 using Core::Ref;
 
-Ref<Core::Function> constant(const std::string& text, int32_t mode = Core::Function::Add)
-{
-    Ref<Core::SEL> sel(new Core::SEL);
-    sel->setSource(text);
-    sel->setCombineMode(mode);
-    return sel;
-}
+using AnimationFixtures::constant;
 
 Ref<Math::Envelope> flat(float value) // a two-key envelope that is `value` everywhere
 {
-    Ref<Math::Envelope> envelope(new Math::Envelope);
-    envelope->insertKey(Math::Envelope::makeLinearKey(value, 0));
-    envelope->insertKey(Math::Envelope::makeLinearKey(value, 1));
-    return envelope;
+    return AnimationFixtures::ramp(value, value);
 }
 
 // ---- evaluation

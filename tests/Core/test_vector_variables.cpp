@@ -1,3 +1,4 @@
+#include "AnimationFixtures.h"
 #include "Core/ClassRegistry.h"
 #include "Core/SEL.h"
 #include "Core/Stream.h"
@@ -18,21 +19,8 @@ namespace {
 
 using Core::Ref;
 
-Ref<Core::Function> constant(const std::string& text, int32_t mode = Core::Function::Add)
-{
-    Ref<Core::SEL> sel(new Core::SEL);
-    sel->setSource(text);
-    sel->setCombineMode(mode);
-    return sel;
-}
-
-Ref<Math::Envelope> ramp(float from, float to) // linear from 0 s to 1 s
-{
-    Ref<Math::Envelope> envelope(new Math::Envelope);
-    envelope->insertKey(Math::Envelope::makeLinearKey(from, 0));
-    envelope->insertKey(Math::Envelope::makeLinearKey(to, 1));
-    return envelope;
-}
+using AnimationFixtures::constant;
+using AnimationFixtures::ramp;
 
 TEST(VectorValues, FreshValuesAndAbsentKeys)
 {

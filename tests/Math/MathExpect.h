@@ -1,4 +1,4 @@
-// Tolerance comparisons of the math value types for tests.
+// Tolerance comparisons of the math value types for tests, and the few matrices they build on.
 #pragma once
 
 #include "Math/Matrix3.h"
@@ -84,6 +84,23 @@ inline Math::Matrix4 identity4()
 {
     Math::Matrix4 m;
     return Math::Matrix4::identity(m);
+}
+
+// The upper-left 3x3 of m.
+inline Math::Matrix3 upper3(const Math::Matrix4& m)
+{
+    return Math::Matrix3(m.get(0, 0), m.get(0, 1), m.get(0, 2), m.get(1, 0), m.get(1, 1), m.get(1, 2), m.get(2, 0),
+                         m.get(2, 1), m.get(2, 2));
+}
+
+// m as the upper-left 3x3 of an otherwise identity 4x4.
+inline Math::Matrix4 embedded4(const Math::Matrix3& m)
+{
+    Math::Matrix4 out = identity4();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out.at(i, j) = m.get(i, j);
+    return out;
 }
 
 } // namespace MathTest

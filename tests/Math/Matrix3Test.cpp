@@ -9,16 +9,7 @@ using Math::Matrix4;
 using Math::Vector2;
 using Math::Vector3;
 using MathTest::near;
-
-namespace {
-
-Matrix3 upper(const Matrix4& m)
-{
-    return Matrix3(m.get(0, 0), m.get(0, 1), m.get(0, 2), m.get(1, 0), m.get(1, 1), m.get(1, 2), m.get(2, 0),
-                   m.get(2, 1), m.get(2, 2));
-}
-
-} // namespace
+using MathTest::upper3;
 
 TEST(Matrix3, DefaultIsIdentityStoredRowByRow)
 {
@@ -49,14 +40,14 @@ TEST(Matrix3, RotationsAreUpperOfMatrix4)
 {
     Matrix3 m3;
     Matrix4 m4;
-    EXPECT_TRUE(near(Matrix3::rotationX(m3, 0.7f), upper(Matrix4::rotationX(m4, 0.7f)), 0));
-    EXPECT_TRUE(near(Matrix3::rotationY(m3, 0.7f), upper(Matrix4::rotationY(m4, 0.7f)), 0));
-    EXPECT_TRUE(near(Matrix3::rotationZ(m3, 0.7f), upper(Matrix4::rotationZ(m4, 0.7f)), 0));
-    EXPECT_TRUE(near(Matrix3::rotationYXZ(m3, 0.3f, -1.1f, 2.2f), upper(Matrix4::rotationYXZ(m4, 0.3f, -1.1f, 2.2f))));
+    EXPECT_TRUE(near(Matrix3::rotationX(m3, 0.7f), upper3(Matrix4::rotationX(m4, 0.7f)), 0));
+    EXPECT_TRUE(near(Matrix3::rotationY(m3, 0.7f), upper3(Matrix4::rotationY(m4, 0.7f)), 0));
+    EXPECT_TRUE(near(Matrix3::rotationZ(m3, 0.7f), upper3(Matrix4::rotationZ(m4, 0.7f)), 0));
+    EXPECT_TRUE(near(Matrix3::rotationYXZ(m3, 0.3f, -1.1f, 2.2f), upper3(Matrix4::rotationYXZ(m4, 0.3f, -1.1f, 2.2f))));
     EXPECT_TRUE(near(Matrix3::lookAt(m3, Vector3(1, 2, 3), Vector3(4, 2, 7), Vector3(1, 1, 3)),
-                     upper(Matrix4::lookAt(m4, Vector3(1, 2, 3), Vector3(4, 2, 7), Vector3(1, 1, 3))), 0));
+                     upper3(Matrix4::lookAt(m4, Vector3(1, 2, 3), Vector3(4, 2, 7), Vector3(1, 1, 3))), 0));
     EXPECT_TRUE(near(Matrix3::basisFrom2(m3, Vector3(1, 1, 0), Vector3(0, 1, 0)),
-                     upper(Matrix4::basisFrom2(m4, Vector3(1, 1, 0), Vector3(0, 1, 0))), 0));
+                     upper3(Matrix4::basisFrom2(m4, Vector3(1, 1, 0), Vector3(0, 1, 0))), 0));
 }
 
 TEST(Matrix3, TransformsVectorsAndPoints2D)

@@ -13,11 +13,13 @@ using Math::Matrix4;
 using Math::Quaternion;
 using Math::Vector3;
 using MathTest::fromGlm;
+using MathTest::embedded4;
 using MathTest::identity4;
 using MathTest::near;
 using MathTest::RandomInputs;
 using MathTest::sameRotation;
 using MathTest::toGlm;
+using MathTest::upper3;
 
 namespace {
 
@@ -206,19 +208,13 @@ TEST(Oracle, MatrixToQuaternionRoundTrips)
         Matrix3 m3;
         Matrix4 m4;
         q.toMatrix3(m3);
-        Matrix4 embedded = identity4();
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                embedded.at(i, j) = m3.get(i, j);
         Quaternion back;
-        back.fromMatrix(embedded);
+        back.fromMatrix(embedded4(m3));
         ASSERT_TRUE(sameRotation(back, q, 1e-5f));
         ASSERT_TRUE(sameRotation(back, fromGlm(glm::quat_cast(glm::mat3_cast(toGlm(q)))), 1e-5f));
 
         q.toMatrix4(m4);
-        const Matrix3 upper(m4.get(0, 0), m4.get(0, 1), m4.get(0, 2), m4.get(1, 0), m4.get(1, 1), m4.get(1, 2),
-                            m4.get(2, 0), m4.get(2, 1), m4.get(2, 2));
-        back.fromMatrix(upper);
+        back.fromMatrix(upper3(m4));
         ASSERT_TRUE(sameRotation(back, q, 1e-5f));
     }
 }

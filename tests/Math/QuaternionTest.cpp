@@ -12,8 +12,10 @@ using Math::Matrix3;
 using Math::Matrix4;
 using Math::Quaternion;
 using Math::Vector3;
+using MathTest::embedded4;
 using MathTest::near;
 using MathTest::sameRotation;
+using MathTest::upper3;
 
 namespace {
 
@@ -124,19 +126,12 @@ TEST(Quaternion, FromMatrixInvertsItsCounterpart)
         Matrix3 m3;
         Matrix4 m4;
         q.toMatrix3(m3);
-        Matrix4 embedded;
-        Matrix4::identity(embedded);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                embedded.at(i, j) = m3.get(i, j);
         Quaternion back;
-        back.fromMatrix(embedded);
+        back.fromMatrix(embedded4(m3));
         EXPECT_TRUE(sameRotation(back, q, 1e-5f));
 
         q.toMatrix4(m4);
-        const Matrix3 upper(m4.get(0, 0), m4.get(0, 1), m4.get(0, 2), m4.get(1, 0), m4.get(1, 1), m4.get(1, 2),
-                            m4.get(2, 0), m4.get(2, 1), m4.get(2, 2));
-        back.fromMatrix(upper);
+        back.fromMatrix(upper3(m4));
         EXPECT_TRUE(sameRotation(back, q, 1e-5f));
     }
 }

@@ -1,5 +1,5 @@
-// Render states with every field away from its default, one per kind, and a registry with
-// the Core and renderer classes: fixtures for the stream and GL tests.
+// Render states with every field away from its default, one per kind, a registry with the
+// Core and renderer classes and the name of a table case: fixtures for the stream and GL tests.
 #pragma once
 
 #include "Core/ClassRegistry.h"
@@ -16,10 +16,19 @@
 #include "Rend/StencilState.h"
 #include "Rend/ZBufferState.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 
 namespace RendTest {
+
+// Names each case of a table after its `name` field.
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& param)
+{
+    return param.param.name;
+}
 
 inline void registerAllClasses()
 {

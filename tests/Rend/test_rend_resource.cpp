@@ -31,12 +31,6 @@ namespace {
 using namespace RendTest;
 using Core::Ref;
 
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param)
-{
-    return param.param.name;
-}
-
 // Registry, an image, a texture of each kind the library keeps by name and a program in the
 // renderer's list: what a renderer resource refers to.
 class RendStreams : public testing::Test {

@@ -206,14 +206,21 @@ TEST_F(RenderTarget, SizesTheDriverRefusesFailBeforeAnythingIsMade)
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 
+// The stream form of a render-target texture: filter 1, then the target's fields.
+std::string pbufferTextureBytes(const std::string& name, int32_t width, int32_t height, uint8_t mipmap)
+{
+    std::stringstream out;
+    Core::writeI32(out, 1);
+    Core::writeString(out, name);
+    Core::writeI32(out, width);
+    Core::writeI32(out, height);
+    Core::writeByte(out, mipmap);
+    return out.str();
+}
+
 TEST_F(RenderTarget, TextureStreamFormMakesTheTargetThroughTheRenderer)
 {
-    std::stringstream stream;
-    Core::writeI32(stream, 1);
-    Core::writeString(stream, "streamed");
-    Core::writeI32(stream, 64);
-    Core::writeI32(stream, 32);
-    Core::writeByte(stream, 1);
+    std::stringstream stream(pbufferTextureBytes("streamed", 64, 32, 1));
     Rend::PBufferTexture texture;
     texture.read(stream);
     ASSERT_TRUE(texture.getBuffer());
@@ -226,12 +233,7 @@ TEST_F(RenderTarget, TextureStreamFormMakesTheTargetThroughTheRenderer)
     EXPECT_EQ(written.str(), stream.str());
 
     // Without a name no target is asked for, and the texture writes an empty one back.
-    std::stringstream anonymous;
-    Core::writeI32(anonymous, 1);
-    Core::writeString(anonymous, "");
-    Core::writeI32(anonymous, 64);
-    Core::writeI32(anonymous, 32);
-    Core::writeByte(anonymous, 0);
+    std::stringstream anonymous(pbufferTextureBytes("", 64, 32, 0));
     const size_t listed = renderer().getRenderTargets().size();
     Rend::PBufferTexture empty;
     empty.read(anonymous);
@@ -239,13 +241,7 @@ TEST_F(RenderTarget, TextureStreamFormMakesTheTargetThroughTheRenderer)
     EXPECT_EQ(renderer().getRenderTargets().size(), listed);
     std::stringstream emptyWritten;
     empty.write(emptyWritten);
-    std::stringstream expected;
-    Core::writeI32(expected, 1);
-    Core::writeString(expected, "");
-    Core::writeI32(expected, 0);
-    Core::writeI32(expected, 0);
-    Core::writeByte(expected, 0);
-    EXPECT_EQ(emptyWritten.str(), expected.str());
+    EXPECT_EQ(emptyWritten.str(), pbufferTextureBytes("", 0, 0, 0));
 }
 
 TEST_F(RenderTarget, TwoTargetsOfOneNameAreBothListedAndTheFirstIsFound)

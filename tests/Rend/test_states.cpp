@@ -24,12 +24,6 @@ namespace {
 using namespace RendTest;
 using Core::Ref;
 
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param)
-{
-    return param.param.name;
-}
-
 class StreamTest : public testing::Test {
 protected:
     void SetUp() override { registerAllClasses(); }

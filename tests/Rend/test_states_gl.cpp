@@ -18,12 +18,6 @@ namespace {
 using namespace RendTest;
 using Core::Ref;
 
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& param)
-{
-    return param.param.name;
-}
-
 float f(GLenum e)
 {
     return static_cast<float>(e);

@@ -1,0 +1,31 @@
+// FuzzSeeds: writes seed files into the folder the FUZZ_WRITE_SEEDS variable names. The
+// fuzzers make the seed bytes with our own writers; this only puts them on disk.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace FuzzSeeds {
+
+// Calls write(folder) when FUZZ_WRITE_SEEDS names a folder, else does nothing.
+template <typename Write>
+void writeIfAsked(Write write)
+{
+    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
+        write(std::string(folder));
+}
+
+// One seed file holding the bytes as they are.
+inline void writeSeed(const std::string& folder, const std::string& name, const std::string& bytes)
+{
+    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+}
+
+// One seed file: the selector byte that picks the fuzzer's path, then the input.
+inline void writeSeed(const std::string& folder, const std::string& name, char selector, const std::string& bytes)
+{
+    writeSeed(folder, name, std::string(1, selector) + bytes);
+}
+
+} // namespace FuzzSeeds
