@@ -326,6 +326,41 @@ TEST_F(ProgramEffectTest, FilterDrawsItsRectangleAboutThePositionWithTheWholeTex
     EXPECT_NEAR(readPixel(60, 60)[0], 128, 1);
 }
 
+struct TexelCase {
+    const char* name;
+    float width, height;
+    int red, green; // TexelSize * 64, as 8-bit
+};
+
+class FilterTexelSize : public ProgramEffectTest, public testing::WithParamInterface<TexelCase> {};
+
+// "TexelSize" is one texel of the filtered texture's Width x Height; a zero size gives no
+// offset rather than an infinite one.
+TEST_P(FilterTexelSize, IsTheReciprocalOfTheTextureSize)
+{
+    addImage("white", 2, 2, [](int, int) { return grey(255); });
+    addProgram("texel", std::string(kPlainVertex) +
+                            "#fragmentprogram\n"
+                            "uniform sampler2D Texture0; uniform vec2 TexelSize;\n"
+                            "void main() { gl_FragColor = vec4(TexelSize * 64.0, 0.0, 1.0)"
+                            " * texture2D(Texture0, gl_TexCoord[0].xy).a; }\n");
+    auto filter = make<EFX::FilterEffect>();
+    setString(*filter, "Texture", "white");
+    setString(*filter, "Filter", "texel");
+    setFloat(*filter, "Width", GetParam().width);
+    setFloat(*filter, "Height", GetParam().height);
+
+    filter->render(&renderer(), 0);
+
+    const Pixel p = readPixel(320, 240);
+    EXPECT_NEAR(p[0], GetParam().red, 1);
+    EXPECT_NEAR(p[1], GetParam().green, 1);
+}
+
+const TexelCase kTexels[] = {
+    {"defaults", 256, 256, 64, 64}, {"wide", 512, 128, 32, 128}, {"zeroWidth", 0, 256, 0, 64}, {"zeroBoth", 0, 0, 0, 0}};
+INSTANTIATE_TEST_SUITE_P(Sizes, FilterTexelSize, testing::ValuesIn(kTexels), caseName<TexelCase>);
+
 TEST_F(ProgramEffectTest, BlendCombinesBaseAndDecalOrUsesOnlyTheSamplersItDeclares)
 {
     addImage("red", 2, 2, [](int, int) { return Pixel{255, 0, 0, 255}; });
