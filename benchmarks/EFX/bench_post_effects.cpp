@@ -1,0 +1,242 @@
+// Each full-screen post effect drawn into a 1024 x 768 window (llvmpipe under Xvfb), beside
+// a bare textured full-screen quad drawn in the same run. Every iteration ends with
+// glFinish, so the time is the drawing's, not the queueing's. The counter "xQuad" is the
+// effect's time per frame over the quad's (the quad runs first).
+#include "Core/EnumVariable.h"
+#include "Core/Resource.h"
+#include "Core/StringVariable.h"
+#include "EFX/BlendEffect.h"
+#include "EFX/BlurEffect.h"
+#include "EFX/DisplacementEffect.h"
+#include "EFX/DissolveEffect.h"
+#include "EFX/DitherEffect.h"
+#include "EFX/FilterEffect.h"
+#include "EFX/GlowEffect.h"
+#include "EFX/NoiseEffect.h"
+#include "EFX/RadialBlurEffect.h"
+#include "EFX/SpiralBlurEffect.h"
+#include "EFX/TextureProgramEffect.h"
+#include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
+#include "Rend/ApplicationAdapter.h"
+#include "Rend/GLSLProgram.h"
+#include "Rend/InternalTexture.h"
+#include "Rend/TextureImage.h"
+#include "Rend/TextureLibrary.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+class BenchWindow : public Rend::ApplicationAdapter {
+public:
+    void onIdle(float) override {}
+};
+
+const char* const kPlainVertex = "#vertexprogram\n"
+                                 "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
+
+// The window, the pictures and the programs, made on first use and kept for the run.
+struct Stage {
+    BenchWindow window;
+
+    Stage()
+    {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        Rend::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        window.setWindowSettings(settings);
+        window.open();
+        window.resetViewport();
+        addImage("picture", kWidth, kHeight, [](int x, int y) { return (x ^ y) & 0xff; });
+        addImage("overlay", kWidth, kHeight, [](int x, int y) { return (x * 3 + y) & 0xff; });
+        addImage("pattern", 64, 64, [](int x, int y) { return ((x * 37) ^ (y * 91)) & 0xff; });
+        addImage("bayer", 4, 4, [](int x, int y) { return ((x * 4 + y) * 16) & 0xff; });
+        Core::Ref<Rend::InternalTexture> target(new Rend::InternalTexture);
+        target->setName("target");
+        target->setSize(kWidth, kHeight, Img::RGBA);
+        Rend::TextureLibrary::instance().addTexture(target);
+        for (const char* file : {"blur.glsl", "glow.glsl", "displacement.glsl", "tonemapping.glsl", "pixelate.glsl",
+                                 "posterize.glsl", "dither_average.glsl", "dither_ordered.glsl"})
+            addProgram(file, showProgram(file));
+        addProgram("sharpen", std::string(kPlainVertex) +
+                                  "#fragmentprogram\n"
+                                  "uniform sampler2D Texture0; uniform vec4 Color; uniform vec2 TexelSize;\n"
+                                  "void main() { vec2 t = gl_TexCoord[0].xy; vec2 dx = vec2(TexelSize.x, 0.0);"
+                                  " vec2 dy = vec2(0.0, TexelSize.y);\n"
+                                  "  vec4 c = texture2D(Texture0, t) * 5.0 - texture2D(Texture0, t + dx)"
+                                  " - texture2D(Texture0, t - dx) - texture2D(Texture0, t + dy)"
+                                  " - texture2D(Texture0, t - dy);\n"
+                                  "  gl_FragColor = c * Color; }\n");
+        addProgram("mix", std::string(kPlainVertex) +
+                              "#fragmentprogram\n"
+                              "uniform sampler2D Texture0; uniform sampler2D Texture1; uniform vec4 Color;\n"
+                              "void main() { vec2 t = gl_TexCoord[0].xy;"
+                              " gl_FragColor = mix(texture2D(Texture0, t), texture2D(Texture1, t), 0.5) * Color; }\n");
+    }
+    ~Stage() { window.quit(); }
+
+    static std::string showProgram(const std::string& file)
+    {
+        std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void addImage(const std::string& name, int width, int height, const std::function<int(int, int)>& value)
+    {
+        Core::Ref<Img::Image2D> image(new Img::Image2D);
+        image->create(width, height, Img::RGBA);
+        image->setName(name);
+        uint8_t* data = image->getData();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int v = value(x, y);
+                uint8_t* p = data + 4 * (size_t(y) * size_t(width) + size_t(x));
+                p[0] = uint8_t(v);
+                p[1] = uint8_t(255 - v);
+                p[2] = uint8_t(v / 2);
+                p[3] = uint8_t(v);
+            }
+        Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+        texture->setImage(image);
+        Rend::TextureLibrary::instance().addTexture(texture);
+    }
+
+    void addProgram(const std::string& name, const std::string& text)
+    {
+        Core::Ref<Core::Resource> resource(new Core::Resource);
+        resource->setName(name);
+        resource->setData(text.data(), static_cast<uint32_t>(text.size()));
+        Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
+        program->setName(name);
+        program->loadFromResource(resource);
+        window.addProgram(program);
+    }
+};
+
+Stage& stage()
+{
+    static std::unique_ptr<Stage> made = std::make_unique<Stage>();
+    return *made;
+}
+
+double quadSecondsPerFrame = 0; // set by each run of the quad, which comes first
+
+// Runs the frames after one untimed frame (texture uploads, first program use), then
+// reports the time over the quad's.
+template <class Draw>
+void runFrames(benchmark::State& state, Draw&& draw, bool isQuad = false)
+{
+    draw();
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        draw();
+        glFinish();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double perFrame = seconds / double(state.iterations());
+    if (isQuad)
+        quadSecondsPerFrame = perFrame;
+    state.counters["xQuad"] = perFrame / quadSecondsPerFrame;
+}
+
+void BM_TexturedQuad(benchmark::State& state)
+{
+    Stage& s = stage();
+    const Core::Ref<Rend::Texture> picture = Rend::TextureLibrary::instance().findTexture("picture");
+    runFrames(state, [&] {
+        s.window.bindTexture(0, picture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, -1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, -1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, 1);
+        glEnd();
+        s.window.unbindTexture(0, picture);
+    }, true);
+}
+
+struct Setting {
+    const char* key;
+    const char* value;
+};
+
+// An effect of class E with its string parameters set (which runs init).
+template <class E>
+void BM_Effect(benchmark::State& state, std::initializer_list<Setting> settings)
+{
+    Stage& s = stage();
+    Core::Ref<E> effect(new E);
+    effect->init();
+    for (const Setting& setting : settings) {
+        if (auto text = Core::refCast<Core::StringVariable>(effect->findVariable(setting.key)))
+            text->setValue(setting.value);
+        else if (auto choice = Core::refCast<Core::EnumVariable>(effect->findVariable(setting.key)))
+            choice->setValueByName(setting.value);
+    }
+    runFrames(state, [&] { effect->render(&s.window, 0); });
+}
+
+const std::initializer_list<Setting> kBlurInto = {{"Source", "picture"}, {"Destination", "target"}};
+const std::initializer_list<Setting> kPicture = {{"Texture", "picture"}};
+const std::initializer_list<Setting> kDisplace = {{"Texture", "picture"}, {"Displacement Map", "overlay"}};
+const std::initializer_list<Setting> kSharpen = {{"Texture", "picture"}, {"Filter", "sharpen"}};
+const std::initializer_list<Setting> kMix = {{"Base", "picture"}, {"Decal", "overlay"}, {"Blender", "mix"}};
+const std::initializer_list<Setting> kOrdered = {{"Texture", "picture"}, {"Pattern 1", "bayer"}, {"Dither", "Ordered"}};
+const std::initializer_list<Setting> kNoise = {{"Noise", "pattern"}};
+const std::initializer_list<Setting> kDissolve = {{"Texture", "picture"}, {"Pattern", "overlay"}};
+
+template <class E>
+void registerEffect(const char* name, std::initializer_list<Setting> settings)
+{
+    benchmark::RegisterBenchmark(name, [settings](benchmark::State& state) { BM_Effect<E>(state, settings); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// The quad first: the effects' "xQuad" counters divide by its time.
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("TexturedQuad", BM_TexturedQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+    registerEffect<EFX::RadialBlurEffect>("RadialBlur", kBlurInto);
+    registerEffect<EFX::SpiralBlurEffect>("SpiralBlur", kBlurInto);
+    registerEffect<EFX::BlurEffect>("Blur", kBlurInto);
+    registerEffect<EFX::GlowEffect>("Glow", kBlurInto);
+    registerEffect<EFX::DisplacementEffect>("Displacement", kDisplace);
+    registerEffect<EFX::TonemappingEffect>("Tonemapping", kPicture);
+    registerEffect<EFX::PixelateEffect>("Pixelate", kPicture);
+    registerEffect<EFX::PosterizeEffect>("Posterize", kPicture);
+    registerEffect<EFX::FilterEffect>("Filter", kSharpen);
+    registerEffect<EFX::BlendEffect>("Blend", kMix);
+    registerEffect<EFX::DitherEffect>("DitherAverage", kPicture);
+    registerEffect<EFX::DitherEffect>("DitherOrdered", kOrdered);
+    registerEffect<EFX::NoiseEffect>("Noise", kNoise);
+    registerEffect<EFX::DissolveEffect>("Dissolve", kDissolve);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "EFX/FilterEffect.h"
+
+#include "Core/FloatVariable.h"
+#include "Core/IntegerVariable.h"
+#include "Core/StringVariable.h"
+#include "Core/Value.h"
+#include "Core/VectorValue.h"
+#include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
+#include "EFX/EffectDrawScope.h"
+#include "EFX/NameLookup.h"
+#include "EFX/OrthoScope.h"
+#include "EFX/ProgramDraw.h"
+#include "EFX/ScreenPlacement.h"
+#include "EFX/ScreenSpace.h"
+
+#include <GL/glew.h>
+
+namespace EFX {
+
+namespace {
+const std::string kTextureSampler = "Texture0";
+const std::string kColor = "Color";
+const std::string kTexelSize = "TexelSize";
+} // namespace
+
+FilterEffect::FilterEffect()
+{
+    setDrawModeNotify();
+    addParameter<Core::StringVariable>("Texture", "texture", std::string(), kFlag1 | kNotify);
+    addParameter<Core::StringVariable>("Filter", "program", std::string(), kFlag1 | kNotify);
+    addParameter<Core::Vector4Variable>("Color", "color", Math::Vector4(1, 1, 1, 1));
+    addParameter<Core::FloatVariable>("Width", "texture width", 256.0f);
+    addParameter<Core::FloatVariable>("Height", "texture height", 256.0f);
+    addParameter<Core::Vector2Variable>("Position", "position", Math::Vector2(320, 240));
+    addParameter<Core::IntegerVariable>("Rect. Width", "width (in pixels)", 640, kFlag1);
+    addParameter<Core::IntegerVariable>("Rect. Height", "height (in pixels)", 480, kFlag1);
+}
+
+void FilterEffect::init()
+{
+    texture_ = findTextureNamedBy(*this, "Texture");
+    if (Rend::GLSLProgram::isSupported())
+        program_ = findGLSLProgramNamedBy(*this, "Filter");
+    storeDrawMode();
+}
+
+void FilterEffect::release()
+{
+    program_ = nullptr;
+}
+
+void FilterEffect::render(Rend::Renderer* renderer, float timeSec)
+{
+    if (!renderer || !texture_ || !program_)
+        return;
+    Core::Vector4Value color;
+    Core::FloatValue width, height;
+    Core::Vector2Value position;
+    Core::IntegerValue rectWidth, rectHeight;
+    evaluate("Color", timeSec, &color);
+    evaluate("Width", timeSec, &width);
+    evaluate("Height", timeSec, &height);
+    evaluate("Position", timeSec, &position);
+    evaluate("Rect. Width", timeSec, &rectWidth);
+    evaluate("Rect. Height", timeSec, &rectHeight);
+    const float hw = rectWidth.getValue() / 2.0f;
+    const float hh = rectHeight.getValue() / 2.0f;
+
+    const EffectDrawScope drawScope;
+    glColor4f(1, 1, 1, 1);
+    const OrthoScope screen(0, kScreenWidth, 0, kScreenHeight); // origin bottom left, y upward
+    glTranslatef(position.getValue().x, position.getValue().y, 0);
+    ProgramDraw draw(*renderer, program_);
+    const Math::Vector4& c = color.getValue();
+    draw.program().setUniform4f(kColor, c.x, c.y, c.z, c.w);
+    draw.program().setUniform2f(kTexelSize, reciprocalOrZero(width.getValue()), reciprocalOrZero(height.getValue()));
+    draw.bindPlain(kTextureSampler, texture_);
+    drawWithMode(getDrawMode(), [hw, hh] { drawTexturedRect(-hw, -hh, hw, hh); });
+}
+
+} // namespace EFX

@@ -1,0 +1,37 @@
+#include "EFX/ProgramDraw.h"
+
+#include "EFX/ScreenSpace.h"
+
+namespace EFX {
+
+ProgramDraw::ProgramDraw(Rend::Renderer& renderer, const Core::Ref<Rend::GLSLProgram>& program)
+    : renderer_(renderer), program_(program)
+{
+    renderer_.bindProgram(program_);
+}
+
+ProgramDraw::~ProgramDraw()
+{
+    while (boundCount_ > 0)
+        renderer_.unbindTexture(units_[--boundCount_]);
+    renderer_.unbindProgram(program_);
+}
+
+bool ProgramDraw::bind(int unit, const Core::Ref<Rend::Texture>& texture)
+{
+    if (unit < 0 || !texture || boundCount_ == kMaxBound)
+        return false;
+    renderer_.bindTexture(unit, texture);
+    units_[boundCount_++] = unit;
+    return true;
+}
+
+bool ProgramDraw::bindPlain(const std::string& sampler, const Core::Ref<Rend::Texture>& texture)
+{
+    if (!bind(unitOf(sampler), texture))
+        return false;
+    setPlainTextureEnvironment();
+    return true;
+}
+
+} // namespace EFX

@@ -1,0 +1,219 @@
+// PostEffectTest: the shared GL window with what the post effects draw from: small image
+// textures made from a pixel function, internal textures, GLSL programs (from text or from
+// the show's program files), named in the texture library and the renderer's program list
+// and taken out again after each test; plus parameter setters and read-back statistics.
+// The window is 640 x 480, so the effects' virtual screen falls one unit to one pixel.
+#pragma once
+
+#include "Rend/GLTest.h"
+
+#include "Core/FloatVariable.h"
+#include "Core/IntegerVariable.h"
+#include "Core/Resource.h"
+#include "Core/StringVariable.h"
+#include "Core/VariableMap.h"
+#include "Core/VectorVariable.h"
+#include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
+#include "Rend/GLSLProgram.h"
+#include "Rend/InternalTexture.h"
+#include "Rend/TextureImage.h"
+#include "Rend/TextureLibrary.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace PostEffectTesting {
+
+using RendTest::Pixel;
+
+// A picture read back from the frame buffer, row 0 at the bottom (window coordinates).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    Pixel at(int x, int y) const
+    {
+        const uint8_t* p = &rgba[4 * (size_t(y) * size_t(width) + size_t(x))];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int red(int x, int y) const { return at(x, y)[0]; }
+
+    // Sum of the red channel over [x0, x1) x [y0, y1).
+    long redSum(int x0, int y0, int x1, int y1) const
+    {
+        long sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                sum += red(x, y);
+        return sum;
+    }
+    std::set<int> redValues(int x0, int y0, int x1, int y1) const
+    {
+        std::set<int> values;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                values.insert(red(x, y));
+        return values;
+    }
+};
+
+inline Picture readFrame(int x, int y, int width, int height)
+{
+    Picture picture{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    return picture;
+}
+
+// The texture's level 0, row 0 first (the frame buffer's bottom row for copies).
+inline Picture readTexture(Rend::Texture& texture, int width, int height)
+{
+    Picture picture{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4)};
+    glBindTexture(GL_TEXTURE_2D, texture.getTextureId());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return picture;
+}
+
+inline std::string showProgramText(const std::string& file)
+{
+    std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Parameter setters: the variable of the key, as the kind the effect declared.
+template <class V, class T>
+void set(Core::VariableMap& effect, const char* key, const T& value)
+{
+    Core::Ref<V> variable = Core::refCast<V>(effect.findVariable(key));
+    ASSERT_TRUE(variable) << key;
+    variable->setValue(value);
+}
+inline void setString(Core::VariableMap& e, const char* key, const std::string& v) { set<Core::StringVariable>(e, key, v); }
+inline void setFloat(Core::VariableMap& e, const char* key, float v) { set<Core::FloatVariable>(e, key, v); }
+inline void setInt(Core::VariableMap& e, const char* key, int32_t v) { set<Core::IntegerVariable>(e, key, v); }
+inline void setVec2(Core::VariableMap& e, const char* key, float x, float y)
+{
+    set<Core::Vector2Variable>(e, key, Math::Vector2(x, y));
+}
+inline void setVec4(Core::VariableMap& e, const char* key, float x, float y, float z, float w)
+{
+    set<Core::Vector4Variable>(e, key, Math::Vector4(x, y, z, w));
+}
+
+using PixelAt = std::function<Pixel(int x, int y)>; // image row 0 is the picture's top
+
+// Test names of a table of cases that carry a `name`.
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+class PostEffectTest : public RendTest::GLTest {
+protected:
+
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (!Rend::GLSLProgram::isSupported())
+            GTEST_SKIP() << "no ARB shader objects";
+        clearTo(0, 0, 0, 0);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void TearDown() override
+    {
+        if (renderer().getCurrentProgram())
+            renderer().unbindProgram(renderer().getCurrentProgram());
+        renderer().unbindAllTextures();
+        for (const auto& texture : textures_)
+            Rend::TextureLibrary::instance().removeTexture(texture);
+        for (const auto& program : programs_)
+            renderer().removeProgram(program);
+        glBlendFunc(GL_ONE, GL_ZERO);
+    }
+
+    static void clearTo(float r, float g, float b, float a)
+    {
+        glClearColor(r, g, b, a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+    }
+
+    // An RGBA image texture; nearest filtering unless asked otherwise.
+    Core::Ref<Rend::TextureImage> addImage(const std::string& name, int width, int height, const PixelAt& pixel,
+                                           int32_t filter = 0)
+    {
+        Core::Ref<Img::Image2D> image(new Img::Image2D);
+        image->create(width, height, Img::RGBA);
+        image->setName(name);
+        uint8_t* data = image->getData();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = pixel(x, y);
+                for (int c = 0; c < 4; ++c)
+                    data[4 * (y * width + x) + c] = p[c];
+            }
+        Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+        texture->setFilter(filter);
+        texture->setImage(image);
+        Rend::TextureLibrary::instance().addTexture(texture);
+        textures_.push_back(texture);
+        return texture;
+    }
+
+    Core::Ref<Rend::InternalTexture> addInternal(const std::string& name, int width, int height)
+    {
+        Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
+        texture->setName(name);
+        texture->setSize(width, height, Img::RGBA);
+        Rend::TextureLibrary::instance().addTexture(texture);
+        textures_.push_back(texture);
+        return texture;
+    }
+
+    Core::Ref<Rend::GLSLProgram> addProgram(const std::string& name, const std::string& text)
+    {
+        Core::Ref<Core::Resource> resource(new Core::Resource);
+        resource->setName(name);
+        resource->setData(text.data(), static_cast<uint32_t>(text.size()));
+        Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
+        program->setName(name);
+        program->loadFromResource(resource);
+        renderer().addProgram(program);
+        programs_.push_back(program);
+        return program;
+    }
+
+    // The show's program of that file name.
+    Core::Ref<Rend::GLSLProgram> addShowProgram(const std::string& file)
+    {
+        const std::string text = showProgramText(file);
+        EXPECT_FALSE(text.empty()) << file;
+        return addProgram(file, text);
+    }
+
+    static Picture window() { return readFrame(0, 0, 640, 480); }
+
+private:
+    std::vector<Core::Ref<Rend::Texture>> textures_;
+    std::vector<Core::Ref<Rend::Program>> programs_;
+};
+
+// Test pictures.
+inline Pixel grey(int v) { return {uint8_t(v), uint8_t(v), uint8_t(v), 255}; }
+
+} // namespace PostEffectTesting
