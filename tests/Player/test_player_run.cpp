@@ -139,7 +139,8 @@ const BadShow kBadShows[] = {
     {"ProgramThatDoesNotCompile",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
-             w.addProgram({"broken.glsl", "void main() { gl_Position = ftransform(); }", "void main() { nonsense; }"});
+             w.addProgram("broken.glsl", "#vertexprogram\nvoid main() { gl_Position = ftransform(); }\n"
+                                         "#fragmentprogram\nvoid main() { nonsense; }\n");
          });
      },
      1, "std::runtime_error: GLSL LOG:"},

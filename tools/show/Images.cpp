@@ -74,6 +74,25 @@ Picture stripes(int width, int height, int period)
     });
 }
 
+Picture noise(int width, int height)
+{
+    uint32_t state = 2463534242u;
+    return paint(width, height, [&state](double, double) {
+        state ^= state << 13; // xorshift: a fixed sequence, so every show is the same
+        state ^= state >> 17;
+        state ^= state << 5;
+        const uint8_t grey = static_cast<uint8_t>(state >> 24);
+        return Rgba{grey, grey, grey, 255};
+    });
+}
+
+Picture radialFade(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        return Rgba{255, 255, 255, byte(std::hypot(u - 0.5, v - 0.5) / 0.7072)};
+    });
+}
+
 std::vector<uint8_t> encodePng(const Picture& picture)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

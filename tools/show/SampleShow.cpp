@@ -8,27 +8,40 @@
 #include "Core/StringVariable.h"
 #include "Core/VectorVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
+#include "EFX/BlendEffect.h"
 #include "EFX/BlocksEffect.h"
+#include "EFX/BlurEffect.h"
 #include "EFX/BoxBlurEffect.h"
 #include "EFX/CopyTextureEffect.h"
 #include "EFX/CreationQuadsEffect.h"
 #include "EFX/CreationRaysEffect.h"
 #include "EFX/DeformerEffect.h"
 #include "EFX/DiffusionEffect.h"
+#include "EFX/DisplacementEffect.h"
+#include "EFX/DissolveEffect.h"
 #include "EFX/DistortEffect.h"
+#include "EFX/DitherEffect.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/FilterEffect.h"
+#include "EFX/GlowEffect.h"
 #include "EFX/ImageEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
+#include "EFX/NoiseEffect.h"
+#include "EFX/RadialBlurEffect.h"
 #include "EFX/RenderTargetEffect.h"
 #include "EFX/SceneEffect.h"
 #include "EFX/Sequence.h"
+#include "EFX/SpiralBlurEffect.h"
 #include "EFX/SplineBrushEffect.h"
 #include "EFX/TentacleEffect.h"
 #include "EFX/TextEffect.h"
+#include "EFX/TextureProgramEffect.h"
 #include "EFX/Track.h"
 #include "EFX/TrackResource.h"
 #include "EFX/TunnelEffect.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -94,6 +107,46 @@ Core::Ref<EFX::TextEffect> text(const char* name, const char* words, float start
     return effect;
 }
 
+// The textures later scenes draw, made before anything else in the frame: the blurs draw
+// their passes in the frame's corner, which the backdrop's clear then wipes.
+void offscreen(EFX::Sequence& scene, float, float)
+{
+    // For the rings scene: their glow, brighter on every kick, and their zoom blur.
+    float start = 6, end = 14;
+    auto glow = timedNode<EFX::GlowEffect>("glow", start, end);
+    parameter<StringVariable>(*glow, "Source")->setValue("rings.png");
+    parameter<StringVariable>(*glow, "Destination")->setValue("glow");
+    parameter<FloatVariable>(*glow, "Multiply")->setFunction(spectrumBand(kKickBand, 3.0f));
+    parameter<Vector4Variable>(*glow, "Color")->setValue(Vector4(0.3f, 0.1f, 0.5f, 0));
+    auto radial = timedNode<EFX::RadialBlurEffect>("radial blur", start, end);
+    parameter<StringVariable>(*radial, "Source")->setValue("rings.png");
+    parameter<StringVariable>(*radial, "Destination")->setValue("radial");
+    parameter<IntegerVariable>(*radial, "Radius")->setFunction(spectrumBand(kKickBand, 40.0f));
+    scene.addChild(radial);
+    scene.addChild(glow);
+
+    // For the blur scene: the checkerboard box-blurred more on every kick, the stripes
+    // blurred by the GLSL program, the rings spun by the spiral blur.
+    start = 18, end = 24;
+    auto boxBlur = timedNode<EFX::BoxBlurEffect>("box blur", start, end);
+    parameter<StringVariable>(*boxBlur, "Source")->setValue("checker.png");
+    parameter<StringVariable>(*boxBlur, "Destination")->setValue("blur");
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(2);
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 150.0f));
+    auto glslBlur = timedNode<EFX::BlurEffect>("glsl blur", start, end);
+    parameter<StringVariable>(*glslBlur, "Source")->setValue("stripes.png");
+    parameter<StringVariable>(*glslBlur, "Destination")->setValue("glow");
+    parameter<IntegerVariable>(*glslBlur, "Iterations")->setValue(4);
+    auto spiral = timedNode<EFX::SpiralBlurEffect>("spiral blur", start, end);
+    parameter<StringVariable>(*spiral, "Source")->setValue("rings.png");
+    parameter<StringVariable>(*spiral, "Destination")->setValue("radial");
+    parameter<FloatVariable>(*spiral, "Twist")->setFunction(sine(0.25f, -45, 45));
+    parameter<IntegerVariable>(*spiral, "Radius")->setValue(16);
+    scene.addChild(boxBlur);
+    scene.addChild(glslBlur);
+    scene.addChild(spiral);
+}
+
 // The whole show: the screen cleared to a deep blue that flashes with the kick, and the
 // plasma slowly turning behind everything, fading in and out.
 void backdrop(EFX::Sequence& scene, float start, float end)
@@ -147,7 +200,16 @@ void rings(EFX::Sequence& scene, float start, float end)
     auto diffusion = timedNode<EFX::DiffusionEffect>("diffusion", start, end);
     parameter<StringVariable>(*diffusion, "Texture")->setValue("rings.png");
     parameter<Vector2Variable>(*diffusion, "Scale")->setFunction(0, sine(0.5f, 0.8f, 1.2f));
+    auto behind = image("zoomed rings", "radial", start, end, 640, 480);
+    setEnumByName(*behind, "DrawMode", "additive");
+    fadeColor(*behind, "if time <= 7 then (time - 6) * 0.5 else 0.5 endif");
+    // The rings' glow, brighter on every kick, and a zoom blur of them behind.
+    auto halo = image("halo", "glow", start, end, 560, 560);
+    setEnumByName(*halo, "DrawMode", "additive");
+    pulseScale(*halo, Vector2(0.8f, 0.8f), 1.0f);
     scene.addChild(diffusion);
+    scene.addChild(behind);
+    scene.addChild(halo);
     scene.addChild(big);
     scene.addChild(small);
 }
@@ -167,20 +229,33 @@ void checker(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*quads, "Size")->setFunction(expression("0.05 + fft(120) * 2"));
     auto label = text("label", "multiply", start + 1, end, Vector2(320, 420));
     parameter<Vector2Variable>(*label, "Scale")->setValue(Vector2(1.2f, 1.2f));
+    // The whole picture grabbed and drawn back in blocks that shrink over the scene and
+    // jump on every kick.
+    auto grab = timedNode<EFX::CopyTextureEffect>("grab", start + 3, end);
+    parameter<StringVariable>(*grab, "Destination")->setValue("screen");
+    auto pixelate = timedNode<EFX::PixelateEffect>("pixelate", start + 3, end);
+    parameter<StringVariable>(*pixelate, "Texture")->setValue("screen");
+    auto blocks = parameter<FloatVariable>(*pixelate, "PixelateSize");
+    blocks->setEnvelope(linearEnvelope({{start + 3, 48}, {end, 4}}));
+    blocks->setFunction(spectrumBand(kKickBand, 40.0f));
+    auto dither = timedNode<EFX::DitherEffect>("dither", start + 5, end);
+    parameter<StringVariable>(*dither, "Texture")->setValue("screen");
+    parameter<IntegerVariable>(*dither, "Rect. Height")->setValue(80);
+    parameter<Vector2Variable>(*dither, "Position")->setValue(Vector2(320, 40));
+    parameter<FloatVariable>(*dither, "Treshold")->setFunction(sine(0.5f, 0.3f, 0.6f));
     scene.addChild(board);
     scene.addChild(rays);
     scene.addChild(quads);
+    scene.addChild(grab);
+    scene.addChild(pixelate);
+    scene.addChild(dither);
     scene.addChild(label);
 }
 
-// The checkerboard blurred on the fixed-function path, more on every kick.
+// The blurred pictures made off screen: the checkerboard filling the screen, the stripes
+// and the spun rings in two corners; at the end only the edges of the picture.
 void blur(EFX::Sequence& scene, float start, float end)
 {
-    auto boxBlur = timedNode<EFX::BoxBlurEffect>("box blur", start, end);
-    parameter<StringVariable>(*boxBlur, "Source")->setValue("checker.png");
-    parameter<StringVariable>(*boxBlur, "Destination")->setValue("blur");
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(2);
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 150.0f));
     auto blurred = image("blurred", "blur", start, end, 640, 480);
     parameter<Vector4Variable>(*blurred, "Color")->setValue(Vector4(0.55f, 0.45f, 0.85f, 1));
     parameter<Vector2Variable>(*blurred, "Scale")->setFunction(0, sine(0.25f, 1.0f, 1.3f));
@@ -194,11 +269,28 @@ void blur(EFX::Sequence& scene, float start, float end)
     auto distort = timedNode<EFX::DistortEffect>("distort", start, end);
     parameter<StringVariable>(*distort, "Texture")->setValue("plasma.png");
     parameter<FloatVariable>(*distort, "Distort")->setFunction(expression("fft(1) * 0.2 + fft(2) * 0.1"));
-    scene.addChild(boxBlur);
+    auto soft = image("soft stripes", "glow", start, end, 200, 200);
+    parameter<Vector2Variable>(*soft, "Position")->setValue(Vector2(120, 120));
+    pulseScale(*soft, Vector2(1, 1), 1.0f);
+    auto spun = image("spun rings", "radial", start, end, 200, 200);
+    parameter<Vector2Variable>(*spun, "Position")->setValue(Vector2(520, 360));
+    setEnumByName(*spun, "DrawMode", "additive");
+    // The last seconds: only the edges of what is drawn.
+    auto grab = timedNode<EFX::CopyTextureEffect>("grab", end - 2, end);
+    parameter<StringVariable>(*grab, "Destination")->setValue("screen");
+    auto edges = timedNode<EFX::FilterEffect>("edges", end - 2, end);
+    parameter<StringVariable>(*edges, "Texture")->setValue("screen");
+    parameter<StringVariable>(*edges, "Filter")->setValue("edges.glsl");
+    parameter<FloatVariable>(*edges, "Width")->setValue(1024);
+    parameter<FloatVariable>(*edges, "Height")->setValue(768);
     scene.addChild(blurred);
     scene.addChild(blocks);
     scene.addChild(distort);
+    scene.addChild(soft);
+    scene.addChild(spun);
     scene.addChild(label);
+    scene.addChild(grab);
+    scene.addChild(edges);
 }
 
 // What is on screen is grabbed and drawn back smaller and turned: a feedback tunnel.
@@ -220,11 +312,36 @@ void feedback(EFX::Sequence& scene, float start, float end)
     auto knife = timedNode<EFX::KnifeExplosionEffect>("knife explosion", start + 1, end);
     parameter<StringVariable>(*knife, "Texture")->setValue("stripes.png");
     parameter<FloatVariable>(*knife, "Explode")->setFunction(expression("if time <= 24 then 0 else (time - 24) / 3 endif"));
+    // The whole frame, wobbling through the plasma as a displacement map, then posterized
+    // in its last seconds and screened over the rings.
+    auto frame = timedNode<EFX::CopyTextureEffect>("frame", start, end);
+    parameter<StringVariable>(*frame, "Destination")->setValue("screen");
+    auto wobble = timedNode<EFX::DisplacementEffect>("wobble", start, end);
+    parameter<StringVariable>(*wobble, "Displacement Map")->setValue("plasma.png");
+    parameter<StringVariable>(*wobble, "Texture")->setValue("screen");
+    auto offset = parameter<Vector2Variable>(*wobble, "Offset");
+    offset->setFunction(0, expression("time * 0.1"));
+    offset->setFunction(1, sine(0.2f, 0, 1));
+    auto strength = parameter<Vector2Variable>(*wobble, "Displacement Scale");
+    strength->setValue(Vector2(0.01f, 0.01f));
+    strength->setFunction(0, spectrumBand(kKickBand, 0.2f));
+    strength->setFunction(1, spectrumBand(kKickBand, 0.2f));
+    auto posterize = timedNode<EFX::PosterizeEffect>("posterize", end - 3, end);
+    parameter<StringVariable>(*posterize, "Texture")->setValue("screen");
+    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 16}, {end, 2}}));
+    auto mix = timedNode<EFX::BlendEffect>("screen mix", end - 1.5f, end);
+    parameter<StringVariable>(*mix, "Base")->setValue("screen");
+    parameter<StringVariable>(*mix, "Decal")->setValue("rings.png");
+    parameter<StringVariable>(*mix, "Blender")->setValue("screenmix.glsl");
     scene.addChild(stripes);
     scene.addChild(grab);
     scene.addChild(echo);
     scene.addChild(bitmap);
     scene.addChild(knife);
+    scene.addChild(frame);
+    scene.addChild(wobble);
+    scene.addChild(posterize);
+    scene.addChild(mix);
 }
 
 void finale(EFX::Sequence& scene, float start, float end)
@@ -244,15 +361,38 @@ void finale(EFX::Sequence& scene, float start, float end)
     // Scenes arrive with the scene graph; a scene effect naming no known scene draws nothing.
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
+    // The checkerboard dissolves in from the corners, the frame is tone-mapped and a
+    // little static flickers on every hi-hat.
+    auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
+    parameter<StringVariable>(*dissolve, "Texture")->setValue("checker.png");
+    parameter<StringVariable>(*dissolve, "Pattern")->setValue("fade.png");
+    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 1}, {end, 0.3f}}));
+    auto grab = timedNode<EFX::CopyTextureEffect>("grab", start, end);
+    parameter<StringVariable>(*grab, "Destination")->setValue("screen");
+    auto tonemap = timedNode<EFX::TonemappingEffect>("tone mapping", start, end);
+    parameter<StringVariable>(*tonemap, "Texture")->setValue("screen");
+    auto staticNoise = timedNode<EFX::NoiseEffect>("static", start, end);
+    parameter<StringVariable>(*staticNoise, "Noise")->setValue("noise.png");
+    setEnumByName(*staticNoise, "DrawMode", "additive");
+    auto noiseColor = parameter<Vector4Variable>(*staticNoise, "Color");
+    noiseColor->setValue(Vector4(0.05f, 0.05f, 0.05f, 1));
+    for (int c = 0; c < 3; ++c)
+        noiseColor->setFunction(c, spectrumBand(kHatBand, 8.0f));
+    parameter<Vector2Variable>(*staticNoise, "Offset")->setFunction(0, expression("floor(time * 30) * 37"));
     scene.addChild(deformer);
     scene.addChild(brush);
     scene.addChild(tentacle);
     scene.addChild(sceneEffect);
+    scene.addChild(dissolve);
+    scene.addChild(grab);
+    scene.addChild(tonemap);
+    scene.addChild(staticNoise);
     scene.addChild(thanks);
 }
 
 // The show, in drawing order. Scenes may overlap.
 const Scene kScenes[] = {
+    {"offscreen", 0, kShowEndSec, offscreen},
     {"backdrop", 0, kShowEndSec, backdrop},
     {"title", 0.5f, 8, title},
     {"rings", 6, 14, rings},
@@ -268,6 +408,20 @@ std::vector<uint8_t> readFile(const std::string& path)
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every "*.glsl" file of the folder, under its file name, in name order.
+void addPrograms(ShowWriter& writer, const std::string& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".glsl")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        const std::vector<uint8_t> text = readFile(file.string());
+        writer.addProgram(file.filename().string(), std::string(text.begin(), text.end()));
+    }
 }
 
 Core::Ref<EFX::Track> makeTrack()
@@ -291,11 +445,15 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("rings.png", rings(256, 256));
     writer.addImage("checker.png", checker(256, 256, 8));
     writer.addImage("stripes.png", stripes(256, 256, 12));
+    writer.addImage("noise.png", noise(256, 256));
+    writer.addImage("fade.png", radialFade(256, 256));
     writer.addInternalTexture("blur", 256, 256);
     writer.addInternalTexture("grab", 256, 256);
+    writer.addInternalTexture("glow", 256, 256);
+    writer.addInternalTexture("radial", 256, 256);
+    writer.addInternalTexture("screen", 1024, 768); // the whole window
     writer.addFont(kFont, readFile(desc.fontPath), 32);
-    for (int i = 0; i < kProgramCount; ++i)
-        writer.addProgram(kPrograms[i]);
+    addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
     writer.addRendererResource();
     MusicDesc music;
     music.seconds = kMusicSeconds;

@@ -12,6 +12,7 @@ namespace Show {
 
 struct SampleShowDesc {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string glslFolder; // the GLSL programs; empty: tools/shows/glsl of this source tree
 };
 
 void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc);

@@ -40,12 +40,9 @@ void ShowWriter::addFont(const std::string& name, const std::vector<uint8_t>& fo
     add(Rend::makeFontResource(name, fontFile, pixelHeight), kFontOrder);
 }
 
-void ShowWriter::addProgram(const ProgramSource& program)
+void ShowWriter::addProgram(const std::string& name, const std::string& text)
 {
-    Rend::GLSLText text;
-    text.vertex.text = program.vertex;
-    text.fragment.text = program.fragment;
-    add(Rend::makeGLSLResource(program.name, text), kProgramOrder);
+    add(Rend::makeGLSLResource(name, Rend::parseGLSLText(text)), kProgramOrder);
 }
 
 void ShowWriter::addInternalTexture(const std::string& name, int32_t width, int32_t height)

@@ -7,7 +7,6 @@
 #include "Core/PPCFormat.h"
 #include "Core/Ref.h"
 #include "show/Images.h"
-#include "show/Programs.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +29,9 @@ public:
 
     void addImage(const std::string& name, const Picture& picture); // name ends in ".png"
     void addFont(const std::string& name, const std::vector<uint8_t>& fontFile, int32_t pixelHeight);
-    void addProgram(const ProgramSource& program);
+    // A GLSL program text ("#vertexprogram" and "#fragmentprogram" sections) under the name
+    // effects look it up by; throws std::runtime_error for a malformed text.
+    void addProgram(const std::string& name, const std::string& text);
     // An empty RGBA texture that effects copy the frame buffer into, for the renderer resource.
     void addInternalTexture(const std::string& name, int32_t width, int32_t height);
     // "renderer.rend" with one texture per image added so far (found by the image's name)
