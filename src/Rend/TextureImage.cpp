@@ -69,7 +69,7 @@ void TextureImage::write(std::ostream& out)
 
 bool TextureImage::hasName(const std::string& name) const
 {
-    return image_ && (name == image_->getName() || name == image_->getAlias());
+    return image_ && !name.empty() && (name == image_->getName() || name == image_->getAlias());
 }
 
 const std::string& TextureImage::getName() const

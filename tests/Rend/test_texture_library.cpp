@@ -128,6 +128,18 @@ TEST_F(TextureLibraryTest, FindReturnsTheFirstTextureAnsweringToTheName)
     EXPECT_FALSE(library.containsTexture(first));
 }
 
+TEST_F(TextureLibraryTest, AnEmptyNameFindsNothing)
+{
+    Core::Ref<Img::Image2D> plain(new Img::Image2D); // no alias: an empty alias must not match ""
+    plain->create(2, 2, Img::RGB);
+    plain->setName("plain.png");
+    Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+    texture->setImage(plain);
+    library.addTexture(texture);
+    EXPECT_EQ(library.findTexture("plain.png").get(), texture.get());
+    EXPECT_FALSE(library.findTexture(""));
+}
+
 TEST_F(TextureLibraryTest, ReadingReplacesEverythingAndCountZeroEmpties)
 {
     library.addTexture(internal("old", 1));
