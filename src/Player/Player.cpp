@@ -17,7 +17,6 @@
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
 
-
 #include <GL/glew.h>
 
 #include <ctime>

@@ -1,7 +1,8 @@
 // ShowWriter: gathers the resources of a show into one container and saves it as
 // "demo.ppc" or gzip'd "demo.ppz" with the project's own writers. Resources are stored in
-// load order (images, fonts, programs, renderer resource, music, track last) so every
-// name is known before a resource that refers to it. Knows nothing of what a show shows.
+// load order (images, fonts, programs, music, the renderer resource, the track last) so
+// every name is known before a resource that refers to it. Knows nothing of what a show
+// shows.
 #pragma once
 
 #include "Core/PPCFormat.h"
