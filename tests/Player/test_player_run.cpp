@@ -6,6 +6,7 @@
 #include "CaseName.h"
 
 #include "show/Music.h"
+#include "show/SampleShow.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
@@ -278,6 +279,24 @@ TEST(PlayerShow, ShowsTheEffectOfEachTime)
             EXPECT_EQ(p[2], slots[i].colour.b) << slots[i].image << " at " << x << "," << y;
         }
     }
+}
+
+// The sample show as the tool writes it: it loads, draws its title over the backdrop, and
+// closing the window ends it cleanly.
+TEST(PlayerShow, SampleShowPlaysAndCloses)
+{
+    PlayerProcess player;
+    saveShow(player, "demo.ppz", [](Show::ShowWriter& w) { Show::writeSampleShow(w, {}); });
+    const PlayerRun run = player.run("2", 0.5);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    const Frame frame = player.frame("show-0");
+    ASSERT_TRUE(frame.valid());
+    int lit = 0; // pixels of the backdrop and the title, sampled on a grid
+    for (int y = 8; y < frame.height; y += 16)
+        for (int x = 8; x < frame.width; x += 16)
+            lit += !isBlack(frame.at(x, y));
+    EXPECT_GT(lit, 2000) << "of 3072";
 }
 
 // Without music the clock stands at 0: the show holds its first frame until the window
