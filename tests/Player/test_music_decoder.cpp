@@ -9,6 +9,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -110,6 +111,14 @@ std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t keep)
     bytes.resize(std::min(keep, bytes.size()));
     return bytes;
 }
+// Cut just before the first page that starts past the middle: every page kept is whole.
+std::vector<uint8_t> cutAtPageBoundary(std::vector<uint8_t> bytes)
+{
+    const uint8_t marker[] = {'O', 'g', 'g', 'S'};
+    auto page = std::search(bytes.begin() + bytes.size() / 2, bytes.end(), marker, marker + 4);
+    bytes.erase(page, bytes.end());
+    return bytes;
+}
 std::vector<uint8_t> flipped(std::vector<uint8_t> bytes, size_t at)
 {
     bytes[at] ^= 0xFF;
@@ -128,6 +137,8 @@ const BadCase kBadCases[] = {
     {"Mp3LastByteMissing", [] { return cut(mp3File(), mp3File().size() - 1); }, "MP3: truncated"},
     {"OggCutInHeaders", [] { return cut(oggFile(), 100); }, "Ogg Vorbis: cannot open the stream"},
     {"OggCutMidway", [] { return cut(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
+    {"OggCutAtPageBoundary", [] { return cutAtPageBoundary(oggFile()); },
+     "Ogg Vorbis: truncated stream (the last page does not end the stream)"},
     {"OggLastByteMissing", [] { return cut(oggFile(), oggFile().size() - 1); }, "Ogg Vorbis: truncated"},
     {"OggChainedRatesDiffer",
      [] { return joined(encode({Codec::Ogg, 1000.0, 0.3, 44100, 2}), encode({Codec::Ogg, 500.0, 0.3, 22050, 2})); },

@@ -49,6 +49,29 @@ int seekMemory(void* source, ogg_int64_t offset, int whence)
     return 0;
 }
 
+// True when the bytes end with a whole Ogg page that closes its stream. A file cut exactly
+// between two pages opens and plays as a shorter piece; only the missing end-of-stream flag
+// tells it apart from a complete one.
+bool endsWithEndOfStream(const uint8_t* data, size_t size)
+{
+    constexpr size_t headerSize = 27;               // "OggS" .. segment count
+    constexpr size_t maxPageSize = headerSize + 255 + 255 * 255;
+    const size_t lowest = size > maxPageSize ? size - maxPageSize : 0;
+    for (size_t at = size >= headerSize ? size - headerSize + 1 : 0; at-- > lowest;) {
+        if (std::memcmp(data + at, "OggS", 4) != 0)
+            continue;
+        const size_t segments = data[at + 26];
+        if (at + headerSize + segments > size)
+            continue;
+        size_t pageSize = headerSize + segments;
+        for (size_t i = 0; i < segments; ++i)
+            pageSize += data[at + headerSize + i];
+        if (at + pageSize == size)
+            return (data[at + 5] & 0x04) != 0;
+    }
+    return false;
+}
+
 long tellMemory(void* source)
 {
     return static_cast<long>(static_cast<MemoryReader*>(source)->offset);
@@ -119,6 +142,8 @@ Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
     if (opened < 0)
         throw std::runtime_error("Ogg Vorbis: cannot open the stream (" + openError(opened) + ")");
     vorbis.open = true;
+    if (!endsWithEndOfStream(data, size))
+        throw std::runtime_error("Ogg Vorbis: truncated stream (the last page does not end the stream)");
     const ogg_int64_t expectedFrames = ov_pcm_total(&vorbis.file, -1);
     if (expectedFrames <= 0)
         throw std::runtime_error("Ogg Vorbis: truncated stream or no audio (no final page found)");
