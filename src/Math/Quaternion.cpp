@@ -58,9 +58,13 @@ void Quaternion::setRotationArc(const Vector3& from, const Vector3& to)
     const Vector3 a = from.normalized();
     const Vector3 b = to.normalized();
     const float d = a.dot(b);
+    const Vector3 axis = a.cross(b);
+    // Opposite directions rarely give d = -1 exactly (-0.99999994 is common) but
+    // always a zero cross product, which has no axis to turn about.
+    const bool opposite = d <= -1 || (d < 0 && axis.dot(axis) == 0);
     if (d >= 1) { // rounding may push d just past 1
         *this = Quaternion();
-    } else if (d <= -1) {
+    } else if (opposite) {
         // Half turn about any axis perpendicular to a: orthogonalise a seed that is
         // not parallel to a (the unit axis along a's smallest component).
         Vector3 seed(1, 0, 0);
@@ -71,8 +75,8 @@ void Quaternion::setRotationArc(const Vector3& from, const Vector3& to)
         setAxisAngle(kPi, (seed - a * a.dot(seed)).normalize());
     } else {
         // atan2 of sine and cosine is acos(d) without acos's loss of precision
-        // near ±1 (small and near-half turns).
-        const Vector3 axis = a.cross(b);
+        // near ±1 (small and near-half turns). A zero axis (equal directions, or a
+        // zero one) gives the identity.
         setAxisAngle(std::atan2(axis.length(), d), axis);
     }
 }
@@ -81,7 +85,15 @@ void Quaternion::setFromFrames(const Vector3& fromDir, const Vector3& fromUp, co
                                const Vector3& toUp)
 {
     const Quaternion p(fromDir, toDir);
-    const Quaternion q(p * fromUp, toUp);
+    // Then roll about toDir only, so fromDir stays on it: by the signed angle from
+    // the turned fromUp to toUp, both seen across toDir. (A plain arc between the
+    // two ups would tilt the direction when toUp leans along it, and for opposite
+    // ups would pick a half-turn axis of its own.)
+    const Vector3 dir = toDir.normalized();
+    const Vector3 turnedUp = p * fromUp;
+    const Vector3 u = turnedUp - dir * dir.dot(turnedUp);
+    const Vector3 v = toUp - dir * dir.dot(toUp);
+    const Quaternion q(std::atan2(dir.dot(u.cross(v)), u.dot(v)), dir);
     *this = q * p;
 }
 

@@ -288,12 +288,10 @@ TEST(Oracle, SquadMatchesGlm)
     for (int k = 0; k < kSamples; ++k) {
         const Quaternion q1 = in.rotation(), q2 = in.rotation(), s1 = in.rotation(), s2 = in.rotation();
         const float t = in.uniform(0, 1);
-        const float h = 2 * t * (1 - t);
         // Keep every blend on the spherical branch, where both sides agree exactly.
         const Quaternion inner1 = Math::slerpNoInvert(q1, q2, t), inner2 = Math::slerpNoInvert(s1, s2, t);
         if (std::fabs(q1.dot(q2)) >= 0.95f || std::fabs(s1.dot(s2)) >= 0.95f || std::fabs(inner1.dot(inner2)) >= 0.95f)
             continue;
-        (void)h;
         ++checked;
         const glm::quat expected = glm::squad(toGlm(q1), toGlm(q2), toGlm(s1), toGlm(s2), t);
         ASSERT_TRUE(near(Math::squad(q1, q2, s1, s2, t), fromGlm(expected), 1e-4f));

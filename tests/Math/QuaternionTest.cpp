@@ -85,15 +85,43 @@ TEST(Quaternion, RotationArc)
     EXPECT_TRUE(near(Quaternion(Vector3(), Vector3(1, 0, 0)), Quaternion(), 0)); // zero direction
 }
 
+TEST(Quaternion, OppositeDirectionsGiveHalfTurn)
+{
+    // Normalising v and -v rarely makes their dot product exactly -1; the turn must
+    // still take one onto the other instead of falling back to the identity.
+    const Vector3 dirs[] = {Vector3(1, 2, 3), Vector3(0.3f, -0.7f, 0.11f), Vector3(1, 1, 1),
+                            Vector3(-5, 2, 9), Vector3(0.1f, 0.2f, 0.3f), Vector3(0, 0, -4)};
+    for (const Vector3& v : dirs) {
+        const Quaternion q(v, -v);
+        EXPECT_NEAR(q.w, 0, 1e-6f);
+        EXPECT_NEAR(Vector3(q.x, q.y, q.z).dot(v.normalized()), 0, 1e-6f); // axis across v
+        EXPECT_TRUE(near(q * v, -v, 1e-5f));
+    }
+}
+
 TEST(Quaternion, FromFramesAlignsDirectionAndUp)
 {
     const Vector3 fromDir(0, 0, -1), fromUp(0, 1, 0);
-    const Vector3 toDir = Vector3(1, -2, 0.5f).normalized();
-    const Vector3 up(0.2f, 1, 0.4f);
-    const Vector3 toUp = (up - toDir * toDir.dot(up)).normalized();
-    const Quaternion q(fromDir, fromUp, toDir, toUp);
-    EXPECT_TRUE(near(q * fromDir, toDir, 1e-5f));
-    EXPECT_TRUE(near(q * fromUp, toUp, 1e-5f));
+    struct Case {
+        const char* name;
+        Vector3 toDir, up;
+    } cases[] = {
+        {"general", Vector3(1, -2, 0.5f), Vector3(0.2f, 1, 0.4f)},
+        {"up turned over", Vector3(1, 0, 0), Vector3(0, -1, 0)},
+        {"direction reversed, up kept", Vector3(0, 0, 1), Vector3(0, 1, 0)},
+        {"both reversed", Vector3(0, 0, 1), Vector3(0, -1, 0)},
+        {"reversed up after a turn", Vector3(0.6f, 0, 0.8f), Vector3(0, -1, 0)},
+        {"up leaning along the direction", Vector3(1, 0, 0), Vector3(3, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector3 toDir = c.toDir.normalized();
+        const Quaternion q(fromDir, fromUp, c.toDir, c.up);
+        EXPECT_NEAR(q.norm(), 1, 1e-6f);
+        EXPECT_TRUE(near(q * fromDir, toDir, 1e-5f));
+        // Up lands on the part of the wanted up that lies across the direction.
+        EXPECT_TRUE(near(q * fromUp, (c.up - toDir * toDir.dot(c.up)).normalized(), 1e-5f));
+    }
 }
 
 TEST(Quaternion, MatrixConventions)
