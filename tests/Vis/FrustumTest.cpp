@@ -183,7 +183,7 @@ TEST_F(CameraFrustum, PlanesFaceInwardsInOrder)
     EXPECT_LT(frustum.getPlane(Frustum::Right).getNormal().dot(right), 0);
 }
 
-TEST_F(CameraFrustum, EachPlaneSeparatesPointsAndSpheres)
+TEST_F(CameraFrustum, EachPlaneSeparatesPointsSpheresAndBoxes)
 {
     for (int i = 0; i < Frustum::PlaneCount; ++i) {
         SCOPED_TRACE(kPlaneNames[i]);
@@ -200,6 +200,12 @@ TEST_F(CameraFrustum, EachPlaneSeparatesPointsAndSpheres)
         EXPECT_TRUE(frustum.containsSphere(face + n * 0.5f, 0.4f));
         EXPECT_TRUE(Vis::BoundingSphere(outside, 0.6f).isVisible(frustum));
         EXPECT_FALSE(Vis::BoundingSphere(outside, 0.4f).isVisible(frustum));
+
+        // Boxes: one reaching back across the plane is visible; one whose every
+        // corner lies beyond the 0.1 tolerance outside it is not.
+        EXPECT_TRUE(Vis::BoundingBox(outside, 0.6f).isVisible(frustum));
+        EXPECT_TRUE(Vis::BoundingBox(face + n * 0.5f, 0.3f).isVisible(frustum));
+        EXPECT_FALSE(Vis::BoundingBox(face - n, 0.3f).isVisible(frustum));
     }
 }
 
