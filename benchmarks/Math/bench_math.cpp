@@ -1,10 +1,6 @@
 // Hot math paths beside GLM (or, for noise, the classic published loop) in the
 // same run: 4x4 product, point transform, slerp and 3-D noise.
-#define GLM_ENABLE_EXPERIMENTAL
-#include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
-
+#include "Math/GlmOracle.h" // the tests' one mapping of our conventions onto GLM's
 #include "Math/Matrix4.h"
 #include "Math/Perlin.h"
 #include "Math/Quaternion.h"
@@ -16,6 +12,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+using MathTest::toGlm;
 
 namespace {
 
@@ -34,15 +32,6 @@ Math::Matrix4 randomMatrix()
         for (int c = 0; c < 4; ++c)
             m.at(r, c) = uniform(-1, 1);
     return m;
-}
-
-glm::mat4 toGlm(const Math::Matrix4& m)
-{
-    glm::mat4 g;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            g[c][r] = m.get(r, c);
-    return g;
 }
 
 struct MatrixSet {
@@ -146,8 +135,8 @@ struct RotationSet {
             const Math::Vector3 axisA(uniform(-1, 1), uniform(-1, 1), 1), axisB(1, uniform(-1, 1), uniform(-1, 1));
             a.emplace_back(uniform(-3, 3), axisA);
             b.emplace_back(uniform(-3, 3), axisB);
-            ga.emplace_back(a.back().w, a.back().x, a.back().y, a.back().z);
-            gb.emplace_back(b.back().w, b.back().x, b.back().y, b.back().z);
+            ga.push_back(toGlm(a.back()));
+            gb.push_back(toGlm(b.back()));
             t.push_back(uniform(0, 1));
         }
         out.resize(kRotations);
