@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the object stream with the renderer's classes registered: a
 // "renderer.rend" frame (header, texture library, shader library), shaders, the twelve state
-// kinds and texture environments. Runs without a GL context or renderer, which these reads
+// kinds and texture environments; or, after a different first byte, to the container reader,
+// whose entries are renderer and image resources. Runs without a GL context or renderer, which these reads
 // never need: texture and program names only resolve through the libraries (program states
 // find no renderer and stay empty; render-target textures make nothing). Font and GLSL
 // resources are left unregistered, because reading them builds GL objects.
@@ -8,6 +9,7 @@
 #include "FuzzSeeds.h"
 #include "StoneImage.h"
 #include "Core/ClassRegistry.h"
+#include "Core/PPCFormat.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
 #include "Rend/AlphaState.h"
@@ -43,6 +45,10 @@ std::string framed(const Core::Ref<Core::Streamable>& object)
 }
 
 using FuzzSeeds::writeSeed;
+
+// The first input byte: what reads the rest.
+constexpr char kObjects = 0;
+constexpr char kContainer = 1;
 
 // A shader with one state of every kind, fields away from their defaults.
 Core::Ref<Rend::Shader> everyKind(const Core::Ref<Rend::Texture>& texture)
@@ -84,9 +90,14 @@ void writeSeeds(const std::string& folder)
     Rend::ShaderLibrary::instance().addShader(shader);
     Rend::ShaderLibrary::instance().addShader(Core::Ref<Rend::Shader>(new Rend::Shader("empty")));
 
-    writeSeed(folder, "rend_resource", framed(Rend::makeRendResource()));
-    writeSeed(folder, "shader", framed(shader));
-    writeSeed(folder, "texture_env", framed(Core::Ref<Core::Streamable>(new Rend::TextureEnv)));
+    writeSeed(folder, "rend_resource", kObjects, framed(Rend::makeRendResource()));
+    writeSeed(folder, "shader", kObjects, framed(shader));
+    writeSeed(folder, "texture_env", kObjects, framed(Core::Ref<Core::Streamable>(new Rend::TextureEnv)));
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(Rend::makeRendResource());
+    std::ostringstream out;
+    container->write(out);
+    writeSeed(folder, "container", kContainer, out.str());
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();
 }
@@ -109,10 +120,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    if (size == 0)
+        return 0;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    Img::ImageLibrary& images = Img::ImageLibrary::instance();
+    const size_t kept = images.getImages().size();
     try {
-        Core::ClassRegistry::instance().readObject(in);
+        if (data[0] % 2 == kContainer)
+            Core::Ref<Core::PPCFormat>(new Core::PPCFormat)->read(in);
+        else
+            Core::ClassRegistry::instance().readObject(in);
     } catch (const std::runtime_error&) {
     }
+    while (images.getImages().size() > kept) // image resources in the input add images
+        images.removeImage(images.getImages().back());
     return 0;
 }

@@ -6,9 +6,9 @@ namespace Img {
 
 void Image1D::create(int32_t width, int32_t format)
 {
+    pixels_.create(width, 1, 1, format);
     setFormat(format);
     width_ = std::max(width, 0);
-    pixels_.create(static_cast<size_t>(width_), format);
 }
 
 void Image1D::setData(int32_t width, int32_t format, std::unique_ptr<uint8_t[]> data)

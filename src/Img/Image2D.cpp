@@ -6,10 +6,10 @@ namespace Img {
 
 void Image2D::create(int32_t width, int32_t height, int32_t format)
 {
+    pixels_.create(width, height, 1, format);
     setFormat(format);
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.create(size_t(width_) * size_t(height_), format);
 }
 
 void Image2D::setData(int32_t width, int32_t height, int32_t format, std::unique_ptr<uint8_t[]> data)

@@ -6,11 +6,11 @@ namespace Img {
 
 void Image3D::create(int32_t width, int32_t height, int32_t depth, int32_t format)
 {
+    pixels_.create(width, height, depth, format);
     setFormat(format);
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     depth_ = std::max(depth, 0);
-    pixels_.create(size_t(width_) * size_t(height_) * size_t(depth_), format);
 }
 
 void Image3D::setData(int32_t width, int32_t height, int32_t depth, int32_t format,

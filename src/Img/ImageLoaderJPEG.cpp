@@ -83,22 +83,30 @@ void jpegSkipInputData(j_decompress_ptr info, long count)
     manager->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
+// Makes `source` the decompressor's source manager over the bytes, with empty input: the
+// first fill hands them out.
+void installJPEGSource(j_decompress_ptr info, JPEGSource& source, const uint8_t* data, size_t size)
+{
+    source.data = data;
+    source.size = size;
+    source.consumed = false;
+    source.manager.init_source = jpegInitSource;
+    source.manager.fill_input_buffer = jpegFillInputBuffer;
+    source.manager.skip_input_data = jpegSkipInputData;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = jpegTermSource;
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0;
+    info->src = &source.manager;
+}
+
 // The decompressor with its error manager and source, destroyed once however the load ends.
 struct JPEGDecoder {
-    JPEGDecoder(const uint8_t* data, size_t size)
+    JPEGDecoder()
     {
         info.err = jpeg_std_error(&error.manager);
         error.manager.error_exit = jpegErrorExit;
         progress.progress_monitor = jpegLimitScans;
-        source.data = data;
-        source.size = size;
-        source.manager.init_source = jpegInitSource;
-        source.manager.fill_input_buffer = jpegFillInputBuffer;
-        source.manager.skip_input_data = jpegSkipInputData;
-        source.manager.resync_to_restart = jpeg_resync_to_restart;
-        source.manager.term_source = jpegTermSource;
-        source.manager.next_input_byte = nullptr;
-        source.manager.bytes_in_buffer = 0;
     }
     // Safe on a structure that was never created: it is zeroed until then.
     ~JPEGDecoder() { jpeg_destroy_decompress(&info); }
@@ -106,10 +114,10 @@ struct JPEGDecoder {
     JPEGDecoder& operator=(const JPEGDecoder&) = delete;
 
     // Called under a recovery point: creation itself can fail.
-    void create()
+    void create(const uint8_t* data, size_t size)
     {
         jpeg_create_decompress(&info);
-        info.src = &source.manager;
+        installJPEGSource(&info, source, data, size);
         info.progress = &progress;
     }
 
@@ -144,9 +152,9 @@ Core::Ref<Image> decodeJPEG(const Core::Ref<Core::Resource>& resource, int32_t f
     const int32_t bytesPerPixel = Image::getBytesPerPixel(format);
     if (!resource || !resource->getData() || bytesPerPixel == 0)
         return nullptr;
-    JPEGDecoder decoder(resource->getData(), resource->getSize());
+    JPEGDecoder decoder;
     jpeg_decompress_struct& info = decoder.info;
-    if (!guarded(decoder.error, [&] { decoder.create(); }) ||
+    if (!guarded(decoder.error, [&] { decoder.create(resource->getData(), resource->getSize()); }) ||
         !guarded(decoder.error, [&] { jpeg_read_header(&info, TRUE); }) || !withinLimits(info, decoder.source.size))
         return nullptr;
 
@@ -165,7 +173,8 @@ Core::Ref<Image> decodeJPEG(const Core::Ref<Core::Resource>& resource, int32_t f
     for (size_t y = 0; y < rows; ++y) {
         uint8_t* destination = pixels.get() + y * pixelRowBytes;
         JSAMPROW row = direct ? destination : decoded.get();
-        if (!guarded(decoder.error, [&] { jpeg_read_scanlines(&info, &row, 1); }))
+        JDIMENSION rowsRead = 0; // 0 would leave the row unwritten
+        if (!guarded(decoder.error, [&] { rowsRead = jpeg_read_scanlines(&info, &row, 1); }) || rowsRead != 1)
             return nullptr;
         if (!direct)
             convertJPEGRow(row, format, destination, info.output_width);

@@ -11,8 +11,10 @@ namespace Img {
 
 class PixelBuffer {
 public:
-    // Zeroed array of pixelCount pixels of the format's size (empty for compressed formats).
-    void create(size_t pixelCount, int32_t format);
+    // Zeroed array of width x height x depth pixels of the format's size (empty for the
+    // compressed formats); negative sides count as 0. Throws std::bad_alloc, before anything
+    // changes, when the byte count does not fit a size_t.
+    void create(int32_t width, int32_t height, int32_t depth, int32_t format);
     // Takes over an array the caller allocated with new[].
     void setData(int32_t format, std::unique_ptr<uint8_t[]> data);
 

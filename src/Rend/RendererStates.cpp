@@ -61,6 +61,8 @@ GLint wrapMode(uint16_t flags, int axis)
     return 0;
 }
 
+// The targets whose textures take every wrap mode (a rectangle texture refuses repeat and
+// the mirror modes, and this renderer makes none).
 bool isTextureTarget(uint32_t target)
 {
     switch (target) {
@@ -68,7 +70,6 @@ bool isTextureTarget(uint32_t target)
     case GL_TEXTURE_2D:
     case GL_TEXTURE_3D:
     case GL_TEXTURE_CUBE_MAP_ARB:
-    case GL_TEXTURE_RECTANGLE_ARB:
         return true;
     default:
         return false;

@@ -66,6 +66,14 @@ bool writeAll(png_structp png, png_infop info, const PNGPicture& p, std::vector<
         png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(p.palette.data()), int(p.palette.size() / 3));
     if (!p.paletteAlpha.empty())
         png_set_tRNS(png, info, p.paletteAlpha.data(), int(p.paletteAlpha.size()), nullptr);
+    if (!p.transparentKey.empty()) {
+        png_color_16 key{};
+        if (p.transparentKey.size() == 1)
+            key.gray = p.transparentKey[0];
+        else
+            key.red = p.transparentKey[0], key.green = p.transparentKey[1], key.blue = p.transparentKey[2];
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, info);
@@ -111,6 +119,15 @@ PNGPicture makePNGPicture(uint32_t width, uint32_t height, int colorType, int bi
     return p;
 }
 
+std::vector<uint16_t> keyOfPixel(const PNGPicture& p, uint32_t x, uint32_t y)
+{
+    const int channels = channelsOf(p.colorType);
+    std::vector<uint16_t> key;
+    for (int c = 0; c < channels; ++c)
+        key.push_back(uint16_t(sampleAt(p, y, x * channels + c)));
+    return key;
+}
+
 std::vector<uint8_t> encodePNG(const PNGPicture& p)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -135,8 +152,11 @@ std::vector<uint8_t> expectedRGBA(const PNGPicture& p)
     for (uint32_t y = 0; y < p.height; ++y)
         for (uint32_t x = 0; x < p.width; ++x) {
             uint8_t s[4];
-            for (int c = 0; c < channels; ++c)
+            bool keyed = !p.transparentKey.empty(); // every sample equals the key's, before any scaling
+            for (int c = 0; c < channels; ++c) {
                 s[c] = to8Bits(sampleAt(p, y, x * channels + c), p.bitDepth);
+                keyed = keyed && sampleAt(p, y, x * channels + c) == p.transparentKey[size_t(c)];
+            }
             uint8_t pixel[4];
             switch (p.colorType) {
             case PNG_COLOR_TYPE_GRAY:
@@ -158,6 +178,8 @@ std::vector<uint8_t> expectedRGBA(const PNGPicture& p)
                 pixel[3] = index < p.paletteAlpha.size() ? p.paletteAlpha[index] : 255;
             }
             }
+            if (keyed)
+                pixel[3] = 0;
             rgba.insert(rgba.end(), pixel, pixel + 4);
         }
     return rgba;

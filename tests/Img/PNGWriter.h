@@ -16,10 +16,15 @@ struct PNGPicture {
     std::vector<uint8_t> rows;         // height rows packed as libpng stores them (16-bit big-endian)
     std::vector<uint8_t> palette;      // red, green, blue triples of a palette picture
     std::vector<uint8_t> paletteAlpha; // tRNS entries of a palette picture
+    std::vector<uint16_t> transparentKey; // tRNS colour of a grey (1 sample) or RGB (3) picture
 };
 
 // A picture filled with a deterministic pattern that uses every sample value range.
 PNGPicture makePNGPicture(uint32_t width, uint32_t height, int colorType, int bitDepth, bool interlaced = false);
+
+// The samples of pixel (x, y) of a grey or RGB picture, as a transparentKey that makes it
+// (and every pixel of the same colour) transparent.
+std::vector<uint16_t> keyOfPixel(const PNGPicture& picture, uint32_t x, uint32_t y);
 
 std::vector<uint8_t> encodePNG(const PNGPicture& picture);
 

@@ -160,6 +160,18 @@ TEST(Image3D, VoxelsLieSliceAfterSlice)
     EXPECT_EQ(volume->getPixel(0, 1, 0), 0x04u);
 }
 
+// 2^30 cubed bytes wraps a 64-bit size to 0: an array that small would take every write.
+TEST(Image3D, SizeBeyondTheAddressSpaceFailsBeforeAnythingChanges)
+{
+    Core::Ref<Image3D> volume(new Image3D());
+    volume->create(2, 2, 2, RGB);
+    EXPECT_THROW(volume->create(1 << 30, 1 << 30, 1 << 30, LUMINANCE), std::bad_alloc);
+    EXPECT_EQ(volume->getWidth(), 2);
+    EXPECT_EQ(volume->getFormat(), RGB);
+    volume->setPixel(1, 1, 1, 0x0A0B0C);
+    EXPECT_EQ(volume->getPixel(1, 1, 1), 0x0A0B0Cu);
+}
+
 Core::Ref<Image2D> makeFace(int32_t width, int32_t height, int32_t format)
 {
     Core::Ref<Image2D> face(new Image2D());

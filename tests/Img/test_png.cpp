@@ -44,22 +44,24 @@ struct PictureCase {
     int colorType;
     int bitDepth;
     bool interlaced;
-    bool paletteAlpha;
+    bool transparency; // a tRNS chunk: palette alpha, or a transparent grey or RGB colour
     friend void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 PNGPicture makePicture(const PictureCase& c)
 {
     PNGPicture picture = ImgTest::makePNGPicture(13, 11, c.colorType, c.bitDepth, c.interlaced);
-    if (c.paletteAlpha)
+    if (c.transparency && c.colorType == PNG_COLOR_TYPE_PALETTE)
         for (size_t i = 0; i < picture.palette.size() / 3 - 1; ++i) // the last entry stays opaque
             picture.paletteAlpha.push_back(uint8_t(i * 29));
+    else if (c.transparency)
+        picture.transparentKey = ImgTest::keyOfPixel(picture, 1, 1);
     return picture;
 }
 
 bool carriesAlpha(const PictureCase& c)
 {
-    return c.colorType & PNG_COLOR_MASK_ALPHA || c.paletteAlpha;
+    return c.colorType & PNG_COLOR_MASK_ALPHA || c.transparency;
 }
 
 class PNGPictures : public testing::TestWithParam<PictureCase> {};
@@ -119,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureCase{"Palette8", PNG_COLOR_TYPE_PALETTE, 8, false, false},
                     PictureCase{"Palette8WithAlpha", PNG_COLOR_TYPE_PALETTE, 8, false, true},
                     PictureCase{"Palette2WithAlpha", PNG_COLOR_TYPE_PALETTE, 2, false, true},
+                    PictureCase{"Grey4WithTransparentGrey", PNG_COLOR_TYPE_GRAY, 4, false, true},
+                    PictureCase{"Grey16WithTransparentGrey", PNG_COLOR_TYPE_GRAY, 16, false, true},
+                    PictureCase{"RGB8WithTransparentColour", PNG_COLOR_TYPE_RGB, 8, false, true},
+                    PictureCase{"RGB16WithTransparentColour", PNG_COLOR_TYPE_RGB, 16, false, true},
                     PictureCase{"InterlacedGrey4", PNG_COLOR_TYPE_GRAY, 4, true, false},
                     PictureCase{"InterlacedRGB8", PNG_COLOR_TYPE_RGB, 8, true, false},
                     PictureCase{"InterlacedRGBA16", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false},

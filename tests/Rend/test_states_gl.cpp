@@ -444,10 +444,15 @@ INSTANTIATE_TEST_SUITE_P(TextureEnv, Wrap, testing::ValuesIn(kWraps), caseName<W
 TEST_F(TextureEnvGL, UnknownTargetSetsTheEnvironmentButNoWrap)
 {
     env->setWrap(0x1);
+    env->setMode(0);
     renderer().applyTextureEnv(0, env);
     EXPECT_EQ(glError(), unsigned(GL_NO_ERROR));
     EXPECT_EQ(wrap(GL_TEXTURE_WRAP_S), GL_MIRRORED_REPEAT);
-    EXPECT_EQ(texEnv(GL_TEXTURE_ENV_MODE), GL_MODULATE);
+    EXPECT_EQ(texEnv(GL_TEXTURE_ENV_MODE), GL_REPLACE);
+    // A rectangle texture refuses repeat: no wrap may reach it.
+    env->setWrap(0x18);
+    renderer().applyTextureEnv(GL_TEXTURE_RECTANGLE_ARB, env);
+    EXPECT_EQ(glError(), unsigned(GL_NO_ERROR));
 }
 
 struct GenerationCase {
