@@ -171,9 +171,9 @@ void Renderer::applyBlendState(const BlendState* state)
 
 void Renderer::applyCullState(const CullState* state)
 {
-    if (!isStateWritable(State::Cull))
-        return;
-    if (!state) { // no state (also after shutdown): culling's defaults
+    // Unlike the other kinds, culling is never left as it was: a masked kind or a missing
+    // state (also after shutdown) puts culling back to its defaults.
+    if (!state || !isStateWritable(State::Cull)) {
         glDisable(GL_CULL_FACE);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
         glFrontFace(GL_CCW);

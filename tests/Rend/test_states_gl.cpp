@@ -39,6 +39,10 @@ protected:
     }
 };
 
+// What culling returns to without a state, or with its kind masked.
+const GLSnapshot kCullingDefaults = {
+    {"cull", {0}}, {"cullFace", {f(GL_BACK)}}, {"frontFace", {f(GL_CCW)}}, {"twoSide", {0}}};
+
 struct ApplyCase {
     const char* name;
     std::function<Ref<Rend::State>()> make;
@@ -179,11 +183,12 @@ TEST_P(ApplyState, SetsItsValuesAndTheKindsDefaultPutsThemBack)
     EXPECT_EQ(differences(before, snapshotAll()), "");
 }
 
+// Culling is the exception: masked, it goes back to its defaults rather than staying.
 TEST_P(ApplyState, ChangesNothingWhileItsKindIsMasked)
 {
     const Ref<Rend::State> state = GetParam().make();
     renderer().setStateWritable(state->getType(), false);
-    const GLSnapshot before = snapshotAll();
+    const GLSnapshot before = state->getType() == Rend::State::Cull ? kCullingDefaults : snapshotAll();
     renderer().beginState(*state);
     renderer().endState(*state);
     renderer().applyDefaultStates();
@@ -216,10 +221,16 @@ TEST_F(StatesGL, NullStatesChangeNothingButANullCullStateResetsCulling)
     renderer().applyZBufferState(nullptr);
     EXPECT_EQ(differences(before, snapshotAll()), "");
     renderer().applyCullState(nullptr);
-    EXPECT_EQ(differences({{"cull", {0}}, {"cullFace", {f(GL_BACK)}}, {"frontFace", {f(GL_CCW)}}, {"twoSide", {0}}},
-                          snapshotAll()),
-              "");
+    EXPECT_EQ(differences(kCullingDefaults, snapshotAll()), "");
     glDisable(GL_FOG);
+}
+
+TEST_F(StatesGL, AMaskedCullStateResetsCullingToItsDefaults)
+{
+    renderer().applyCullState(changedCull().get());
+    renderer().setCullStateWritable(false);
+    renderer().applyCullState(changedCull().get());
+    EXPECT_EQ(differences(kCullingDefaults, snapshotAll()), "");
 }
 
 TEST_F(StatesGL, DefaultStatesSkipMaskedKindsOnly)
