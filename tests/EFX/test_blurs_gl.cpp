@@ -290,19 +290,24 @@ TEST_F(FeedbackBlurTest, RadialBlurStreaksOutwardFromTheCentreWithoutDrift)
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 
-// The first pass alone (Radius 1) grows the source by one pixel and keeps it upright.
-TEST_F(FeedbackBlurTest, OnePassKeepsThePictureUpright)
+// The first pass (from the source) and the later ones (from the destination, copied back
+// from the frame) all draw the picture upright: a pass that read either upside down would
+// blend a mirror image over the bottom of the frame.
+TEST_F(FeedbackBlurTest, EveryPassKeepsThePictureUpright)
 {
     addImage("dot", kSize, kSize, brightPixelAt(32, 8)); // near the top of the picture
     addInternal("zoomed", kSize, kSize);
     for (const Core::Ref<EFX::Effect>& effect : {Core::Ref<EFX::Effect>(makeEffect<EFX::RadialBlurEffect>("dot", "zoomed")),
                                                  Core::Ref<EFX::Effect>(makeEffect<EFX::SpiralBlurEffect>("dot", "zoomed"))}) {
-        setInt(*effect, "Radius", 1);
-        clearTo(0, 0, 0, 1);
-        effect->render(&renderer(), 0);
-        const Picture frame = readFrame(0, 0, kSize, kSize);
-        EXPECT_GT(frame.redSum(28, 52, 37, 60), 200) << "the top of the picture is at the top of the frame";
-        EXPECT_EQ(frame.redSum(0, 0, kSize, 40), 0);
+        setVec2(*effect, "Origin", 0.5f, 0.5f);
+        for (int radius : {1, 8}) {
+            setInt(*effect, "Radius", radius);
+            clearTo(0, 0, 0, 1);
+            effect->render(&renderer(), 0);
+            const Picture frame = readFrame(0, 0, kSize, kSize);
+            EXPECT_GT(frame.redSum(28, 52, 37, kSize), 200) << "the top of the picture is at the top of the frame";
+            EXPECT_EQ(frame.redSum(0, 0, kSize, 40), 0) << "Radius " << radius;
+        }
     }
 }
 
