@@ -104,6 +104,26 @@ TEST_F(FeedbackBlurTest, MorePassPairsSpreadFurther)
     EXPECT_NEAR(frame.redSum(0, 0, kSize, kSize), 255, 40);
 }
 
+// Every pass after the first reads the destination, which holds the frame bottom row
+// first: blur and glow must still blend it upright, or the picture would flip from pass to
+// pass and a dot near the top would leave copies near the bottom.
+TEST_F(FeedbackBlurTest, BlurAndGlowKeepThePictureUprightOverManyPasses)
+{
+    addImage("dot", kSize, kSize, brightPixelAt(32, 8), 1);
+    addInternal("blurred", kSize, kSize);
+    addShowProgram("blur.glsl");
+    addShowProgram("glow.glsl");
+    for (const Core::Ref<EFX::Effect>& effect : {Core::Ref<EFX::Effect>(makeEffect<EFX::BlurEffect>("dot", "blurred")),
+                                                 Core::Ref<EFX::Effect>(makeEffect<EFX::GlowEffect>("dot", "blurred"))}) {
+        setInt(*effect, "Iterations", 3);
+        clearTo(0, 0, 0, 1);
+        effect->render(&renderer(), 0);
+        const Picture frame = readFrame(0, 0, kSize, kSize);
+        EXPECT_GT(frame.redSum(20, 45, 45, kSize), 150) << "around window row 55, image row 8";
+        EXPECT_EQ(frame.redSum(0, 0, kSize, 32), 0);
+    }
+}
+
 // A probe "blur.glsl" that shows the "scale" of the two passes: each pass adds its scale
 // times (64, 32) to what it reads, so a 256 x 128 destination ends at 0.25 + 0.25.
 TEST_F(FeedbackBlurTest, ScaleIsOneTexelOfTheDestinationAlongEachPass)
