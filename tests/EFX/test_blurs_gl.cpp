@@ -331,6 +331,22 @@ TEST_F(FeedbackBlurTest, EveryPassKeepsThePictureUpright)
     }
 }
 
+// Each later pass lays the grown copy at half opacity over the last result: a checkerboard
+// turns into blended greys and keeps its mean (an opaque or additive pass would not).
+TEST_F(FeedbackBlurTest, ZoomBlursSpreadACheckerboardAndKeepItsMean)
+{
+    addImage("checks", kSize, kSize, [](int x, int y) { return grey(((x / 8 + y / 8) % 2) * 255); });
+    addInternal("zoomed", kSize, kSize)->setFilter(0); // nearest: only blending can make greys
+    for (const Core::Ref<EFX::Effect>& effect : {Core::Ref<EFX::Effect>(makeEffect<EFX::RadialBlurEffect>("checks", "zoomed")),
+                                                 Core::Ref<EFX::Effect>(makeEffect<EFX::SpiralBlurEffect>("checks", "zoomed"))}) {
+        setVec2(*effect, "Origin", 0.5f, 0.5f);
+        effect->render(&renderer(), 0);
+        const Picture frame = readFrame(0, 0, kSize, kSize);
+        EXPECT_NEAR(double(frame.redSum(0, 0, kSize, kSize)) / (kSize * kSize), 127.5, 4);
+        EXPECT_GT(frame.redValues(0, 0, kSize, kSize).size(), 4u) << "blended greys between black and white";
+    }
+}
+
 struct DriftCase {
     const char* name;
     bool spiral;
