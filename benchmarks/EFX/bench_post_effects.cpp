@@ -65,12 +65,15 @@ struct Stage {
         addImage("overlay", kWidth, kHeight, [](int x, int y) { return (x * 3 + y) & 0xff; });
         addImage("pattern", 64, 64, [](int x, int y) { return ((x * 37) ^ (y * 91)) & 0xff; });
         addImage("bayer", 4, 4, [](int x, int y) { return ((x * 4 + y) * 16) & 0xff; });
+        addImage("dark", 32, 32, [](int x, int y) { return ((x * 7) ^ (y * 13)) & 0x7f; });
+        addImage("bright", 32, 32, [](int x, int y) { return 0x80 | (((x * 11) ^ (y * 5)) & 0x7f); });
         Core::Ref<Rend::InternalTexture> target(new Rend::InternalTexture);
         target->setName("target");
         target->setSize(kWidth, kHeight, Img::RGBA);
         Rend::TextureLibrary::instance().addTexture(target);
         for (const char* file : {"blur.glsl", "glow.glsl", "displacement.glsl", "tonemapping.glsl", "pixelate.glsl",
-                                 "posterize.glsl", "dither_average.glsl", "dither_ordered.glsl"})
+                                 "posterize.glsl", "dither_average.glsl", "dither_ordered.glsl", "dither_random.glsl",
+                                 "dither_awp.glsl"})
             addProgram(file, showProgram(file));
         addProgram("sharpen", std::string(kPlainVertex) +
                                   "#fragmentprogram\n"
@@ -208,6 +211,9 @@ const std::initializer_list<Setting> kDisplace = {{"Texture", "picture"}, {"Disp
 const std::initializer_list<Setting> kSharpen = {{"Texture", "picture"}, {"Filter", "sharpen"}};
 const std::initializer_list<Setting> kMix = {{"Base", "picture"}, {"Decal", "overlay"}, {"Blender", "mix"}};
 const std::initializer_list<Setting> kOrdered = {{"Texture", "picture"}, {"Pattern 1", "bayer"}, {"Dither", "Ordered"}};
+const std::initializer_list<Setting> kRandom = {{"Texture", "picture"}, {"Pattern 1", "pattern"}, {"Dither", "Random"}};
+const std::initializer_list<Setting> kAwp = {
+    {"Texture", "picture"}, {"Pattern 1", "dark"}, {"Pattern 2", "bright"}, {"Dither", "AWP"}};
 const std::initializer_list<Setting> kNoise = {{"Noise", "pattern"}};
 const std::initializer_list<Setting> kDissolve = {{"Texture", "picture"}, {"Pattern", "overlay"}};
 
@@ -234,6 +240,8 @@ const bool kRegistered = [] {
     registerEffect<EFX::BlendEffect>("Blend", kMix);
     registerEffect<EFX::DitherEffect>("DitherAverage", kPicture);
     registerEffect<EFX::DitherEffect>("DitherOrdered", kOrdered);
+    registerEffect<EFX::DitherEffect>("DitherRandom", kRandom);
+    registerEffect<EFX::DitherEffect>("DitherAWP", kAwp);
     registerEffect<EFX::NoiseEffect>("Noise", kNoise);
     registerEffect<EFX::DissolveEffect>("Dissolve", kDissolve);
     return true;

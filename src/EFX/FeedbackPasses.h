@@ -2,8 +2,8 @@
 // each pass into the current frame buffer and copying it back. For the life of the scope:
 // the effect draw set-up, white current colour, a projection over the destination's size
 // (origin top left, y downward), and viewport and scissor box over the destination's
-// rectangle at the viewport's origin with the scissor test on. The end restores the viewport and sets the scissor box to it (the
-// scissor enable returns with the enable bits).
+// rectangle at the viewport's origin with the scissor test on. The end restores the
+// viewport and sets the scissor box to it (the scissor enable returns with the enable bits).
 #pragma once
 
 #include "EFX/EffectDrawScope.h"

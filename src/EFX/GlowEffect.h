@@ -18,7 +18,7 @@ public:
     void init() override;
     void release() override; // drops the program; the textures stay until the next init
     // Draws nothing without source, program, or an internal texture of some area as
-    // destination. "Iterations" above kMaxBlurIterations runs that many.
+    // destination. "Iterations" above kMaxBlurIterations runs only that many pass pairs.
     void render(Rend::Renderer* renderer, float timeSec) override;
 
 private:

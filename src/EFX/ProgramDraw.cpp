@@ -19,10 +19,12 @@ ProgramDraw::~ProgramDraw()
 
 bool ProgramDraw::bind(int unit, const Core::Ref<Rend::Texture>& texture)
 {
-    if (unit < 0 || !texture || boundCount_ == kMaxBound)
+    if (unit < 0 || boundCount_ == kMaxBound)
+        return false;
+    units_[boundCount_++] = unit;
+    if (!texture)
         return false;
     renderer_.bindTexture(unit, texture);
-    units_[boundCount_++] = unit;
     return true;
 }
 

@@ -1,6 +1,6 @@
 // ProgramDraw: one frame of an effect that draws through a GLSL program. For the life of
 // the scope the program is bound and the textures given to bind sit on their units; the
-// end of the scope unbinds those units (last bound first), then the program. The
+// end of the scope unbinds every unit given to bind (last first), then the program. The
 // screen-space set-up and the drawing mode are the caller's.
 #pragma once
 
@@ -26,7 +26,8 @@ public:
     int unitOf(const std::string& sampler) const { return program_->findSamplerUnit(sampler); }
 
     // Binds the texture on the unit and leaves that unit active; false (nothing bound) for
-    // unit -1 or a null texture.
+    // unit -1 or a null texture. A unit other than -1 is unbound at the end either way, so
+    // a sampler whose texture is missing does not keep what an earlier draw left there.
     bool bind(int unit, const Core::Ref<Rend::Texture>& texture);
 
     // bind on the sampler's unit, then the plain texture environment there.

@@ -104,6 +104,26 @@ TEST_F(FeedbackBlurTest, MorePassPairsSpreadFurther)
     EXPECT_NEAR(frame.redSum(0, 0, kSize, kSize), 255, 40);
 }
 
+// Every pass after the first reads the destination, which holds the frame bottom row
+// first: blur and glow must still blend it upright, or the picture would flip from pass to
+// pass and a dot near the top would leave copies near the bottom.
+TEST_F(FeedbackBlurTest, BlurAndGlowKeepThePictureUprightOverManyPasses)
+{
+    addImage("dot", kSize, kSize, brightPixelAt(32, 8), 1);
+    addInternal("blurred", kSize, kSize);
+    addShowProgram("blur.glsl");
+    addShowProgram("glow.glsl");
+    for (const Core::Ref<EFX::Effect>& effect : {Core::Ref<EFX::Effect>(makeEffect<EFX::BlurEffect>("dot", "blurred")),
+                                                 Core::Ref<EFX::Effect>(makeEffect<EFX::GlowEffect>("dot", "blurred"))}) {
+        setInt(*effect, "Iterations", 3);
+        clearTo(0, 0, 0, 1);
+        effect->render(&renderer(), 0);
+        const Picture frame = readFrame(0, 0, kSize, kSize);
+        EXPECT_GT(frame.redSum(20, 45, 45, kSize), 150) << "around window row 55, image row 8";
+        EXPECT_EQ(frame.redSum(0, 0, kSize, 32), 0);
+    }
+}
+
 // A probe "blur.glsl" that shows the "scale" of the two passes: each pass adds its scale
 // times (64, 32) to what it reads, so a 256 x 128 destination ends at 0.25 + 0.25.
 TEST_F(FeedbackBlurTest, ScaleIsOneTexelOfTheDestinationAlongEachPass)
@@ -290,19 +310,40 @@ TEST_F(FeedbackBlurTest, RadialBlurStreaksOutwardFromTheCentreWithoutDrift)
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 
-// The first pass alone (Radius 1) grows the source by one pixel and keeps it upright.
-TEST_F(FeedbackBlurTest, OnePassKeepsThePictureUpright)
+// The first pass (from the source) and the later ones (from the destination, copied back
+// from the frame) all draw the picture upright: a pass that read either upside down would
+// blend a mirror image over the bottom of the frame.
+TEST_F(FeedbackBlurTest, EveryPassKeepsThePictureUpright)
 {
     addImage("dot", kSize, kSize, brightPixelAt(32, 8)); // near the top of the picture
     addInternal("zoomed", kSize, kSize);
     for (const Core::Ref<EFX::Effect>& effect : {Core::Ref<EFX::Effect>(makeEffect<EFX::RadialBlurEffect>("dot", "zoomed")),
                                                  Core::Ref<EFX::Effect>(makeEffect<EFX::SpiralBlurEffect>("dot", "zoomed"))}) {
-        setInt(*effect, "Radius", 1);
-        clearTo(0, 0, 0, 1);
+        setVec2(*effect, "Origin", 0.5f, 0.5f);
+        for (int radius : {1, 8}) {
+            setInt(*effect, "Radius", radius);
+            clearTo(0, 0, 0, 1);
+            effect->render(&renderer(), 0);
+            const Picture frame = readFrame(0, 0, kSize, kSize);
+            EXPECT_GT(frame.redSum(28, 52, 37, kSize), 200) << "the top of the picture is at the top of the frame";
+            EXPECT_EQ(frame.redSum(0, 0, kSize, 40), 0) << "Radius " << radius;
+        }
+    }
+}
+
+// Each later pass lays the grown copy at half opacity over the last result: a checkerboard
+// turns into blended greys and keeps its mean (an opaque or additive pass would not).
+TEST_F(FeedbackBlurTest, ZoomBlursSpreadACheckerboardAndKeepItsMean)
+{
+    addImage("checks", kSize, kSize, [](int x, int y) { return grey(((x / 8 + y / 8) % 2) * 255); });
+    addInternal("zoomed", kSize, kSize)->setFilter(0); // nearest: only blending can make greys
+    for (const Core::Ref<EFX::Effect>& effect : {Core::Ref<EFX::Effect>(makeEffect<EFX::RadialBlurEffect>("checks", "zoomed")),
+                                                 Core::Ref<EFX::Effect>(makeEffect<EFX::SpiralBlurEffect>("checks", "zoomed"))}) {
+        setVec2(*effect, "Origin", 0.5f, 0.5f);
         effect->render(&renderer(), 0);
         const Picture frame = readFrame(0, 0, kSize, kSize);
-        EXPECT_GT(frame.redSum(28, 52, 37, 60), 200) << "the top of the picture is at the top of the frame";
-        EXPECT_EQ(frame.redSum(0, 0, kSize, 40), 0);
+        EXPECT_NEAR(double(frame.redSum(0, 0, kSize, kSize)) / (kSize * kSize), 127.5, 4);
+        EXPECT_GT(frame.redValues(0, 0, kSize, kSize).size(), 4u) << "blended greys between black and white";
     }
 }
 

@@ -137,6 +137,7 @@ TEST_P(Posterize, LeavesOnlyTheGivenNumberOfEvenLevels)
 
 const LevelCase kLevels[] = {
     {"two", 2, 2}, {"four", 4, 4}, {"sixteen", 16, 16}, {"zeroCountsAsTwo", 0, 2}, {"negativeCountsAsTwo", -3, 2},
+    {"hugeKeepsEveryValue", 1e6f, 256},
 };
 INSTANTIATE_TEST_SUITE_P(Levels, Posterize, testing::ValuesIn(kLevels), caseName<LevelCase>);
 
@@ -178,7 +179,8 @@ TEST_P(Pixelate, MakesBlocksOfOneColourOfTheGivenSize)
 }
 
 const BlockCase kBlocks[] = {
-    {"eight", 8, 8, 80}, {"sixteen", 16, 16, 40}, {"thirtyTwo", 32, 32, 20}, {"zeroCountsAsOne", 0, 1, 256}};
+    {"eight", 8, 8, 80},          {"sixteen", 16, 16, 40},       {"thirtyTwo", 32, 32, 20},
+    {"zeroCountsAsOne", 0, 1, 256}, {"negativeCountsAsOne", -5, 1, 256}, {"hugeIsOneBlock", 1e6f, 32, 1}};
 INSTANTIATE_TEST_SUITE_P(Sizes, Pixelate, testing::ValuesIn(kBlocks), caseName<BlockCase>);
 
 TEST_F(ProgramEffectTest, TonemappingMapsZeroToBlackAndTheWhitePointToWhite)
@@ -401,23 +403,28 @@ struct DitherCase {
 
 class DitherModes : public ProgramEffectTest, public testing::WithParamInterface<DitherCase> {};
 
-// A probe program for the mode's file: red and green show "Size" as a quarter of the
-// expected value, blue the patterns bound (half for "Pattern1", a quarter for "Pattern2",
-// both white when bound).
+// A probe dithering program: red and green show "Size" over 4 * (sizeX, sizeY), blue the
+// patterns its samplers read (half for "Pattern1", a quarter for "Pattern2", both white
+// when bound).
+std::string ditherProbe(float sizeX, float sizeY)
+{
+    return std::string(kPlainVertex) +
+           "#fragmentprogram\n"
+           "uniform sampler2D Texture; uniform sampler2D Pattern1; uniform sampler2D Pattern2;\n"
+           "uniform vec2 Size; uniform float Treshold; uniform vec4 Color;\n"
+           "void main() { vec2 t = gl_TexCoord[0].xy;\n"
+           "  float patterns = texture2D(Pattern1, t).r * 0.5 + texture2D(Pattern2, t).r * 0.25;\n"
+           "  gl_FragColor = vec4(Size / vec2(" +
+           std::to_string(4 * sizeX) + ", " + std::to_string(4 * sizeY) +
+           "), patterns, 1.0) * texture2D(Texture, t).a + 0.0 * Treshold * Color; }\n";
+}
+
 TEST_P(DitherModes, PassSizeFromTheViewportAndBindTheirPatterns)
 {
     const DitherCase& c = GetParam();
     addImage("picture", 2, 2, [](int, int) { return grey(255); });
     addImage("on", 2, 2, [](int, int) { return grey(255); });
-    addProgram(c.file, std::string(kPlainVertex) +
-                           "#fragmentprogram\n"
-                           "uniform sampler2D Texture; uniform sampler2D Pattern1; uniform sampler2D Pattern2;\n"
-                           "uniform vec2 Size; uniform float Treshold; uniform vec4 Color;\n"
-                           "void main() { vec2 t = gl_TexCoord[0].xy;\n"
-                           "  float patterns = texture2D(Pattern1, t).r * 0.5 + texture2D(Pattern2, t).r * 0.25;\n"
-                           "  gl_FragColor = vec4(Size / vec2(" +
-                               std::to_string(4 * c.sizeX) + ", " + std::to_string(4 * c.sizeY) +
-                               "), patterns, 1.0) * texture2D(Texture, t).a + 0.0 * Treshold * Color; }\n");
+    addProgram(c.file, ditherProbe(c.sizeX, c.sizeY));
     auto dither = make<EFX::DitherEffect>();
     setString(*dither, "Texture", "picture");
     setString(*dither, "Pattern 1", "on");
@@ -439,6 +446,42 @@ const DitherCase kDitherModes[] = {
     {"awp", "AWP", "dither_awp.glsl", 20, 15, true, true},
 };
 INSTANTIATE_TEST_SUITE_P(Modes, DitherModes, testing::ValuesIn(kDitherModes), caseName<DitherCase>);
+
+// A pattern that is missing is not bound: the program reads what an earlier draw left on
+// the unit, and the unit is cleared afterwards, but only for the samplers the mode looks up.
+TEST_F(ProgramEffectTest, DitherClearsThePatternUnitsOfItsModeEvenWithoutPatterns)
+{
+    addImage("picture", 2, 2, [](int, int) { return grey(255); });
+    const Core::Ref<Rend::Texture> left = addImage("left", 2, 2, [](int, int) { return grey(255); });
+    const Core::Ref<Rend::GLSLProgram> ordered = addProgram("dither_ordered.glsl", ditherProbe(160, 120));
+    addProgram("dither_random.glsl", ditherProbe(10, 7.5f));
+    const int unit1 = ordered->findSamplerUnit("Pattern1");
+    const int unit2 = ordered->findSamplerUnit("Pattern2");
+    ASSERT_GE(unit1, 0);
+    ASSERT_GE(unit2, 0);
+    auto dither = make<EFX::DitherEffect>();
+    setString(*dither, "Texture", "picture");
+    setString(*dither, "Pattern 1", "absent");
+
+    auto leaveOnBothUnits = [&] {
+        renderer().bindTexture(unit1, left);
+        renderer().bindTexture(unit2, left);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    };
+    leaveOnBothUnits();
+    Core::refCast<Core::EnumVariable>(dither->findVariable("Dither"))->setValueByName("Ordered");
+    dither->render(&renderer(), 0);
+    EXPECT_NEAR(readPixel(320, 240)[2], 128 + 64, 2) << "both units still held the earlier texture while drawing";
+    EXPECT_EQ(renderer().getBoundTexture(unit1), nullptr);
+    EXPECT_EQ(renderer().getBoundTexture(unit2), nullptr);
+
+    leaveOnBothUnits();
+    Core::refCast<Core::EnumVariable>(dither->findVariable("Dither"))->setValueByName("Random");
+    dither->render(&renderer(), 0);
+    EXPECT_EQ(renderer().getBoundTexture(unit1), nullptr);
+    EXPECT_EQ(renderer().getBoundTexture(unit2), left) << "\"Random\" never looks up \"Pattern2\"";
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
 
 TEST_F(ProgramEffectTest, AverageDitherWithTheShowProgramMakesTwoLevelsAtTheThreshold)
 {
