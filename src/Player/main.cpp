@@ -24,7 +24,8 @@ int main(int, char**)
         return 0;
     } catch (...) {
         const ErrorReport report = describeException(std::current_exception());
-        // Close the (full-screen) window first, or it would hide the box.
+        // Close the (full-screen) window and stop the music first, or the box would sit
+        // behind the window with the music playing on.
         delete player;
         showErrorReport(report, !FrameCapture::requested());
         std::exit(1);
