@@ -1,4 +1,4 @@
-// The Player in this process: Escape ends the show when it is released, not pressed; a
+// The Player in this process: the window it asks for; Escape ends the show when it is released, not pressed; a
 // frame after the end (the track and libraries gone) is harmless; a start-up ended by an
 // exception leaves no audio device open once the Player is deleted.
 #include "Player/Player.h"
@@ -48,6 +48,25 @@ protected:
 
     fs::path folder, previous;
 };
+
+TEST(PlayerWindow, AsksForAFullScreenTrueColourWindowNamedPlayer)
+{
+    const Player player;
+    const Rend::WindowSettings& w = player.getWindowSettings();
+    EXPECT_EQ(w.title, "Player");
+    EXPECT_EQ(w.width, 1024);
+    EXPECT_EQ(w.height, 768);
+    EXPECT_EQ(w.colorBits, 32);
+    EXPECT_EQ(w.samples, 1);
+    EXPECT_TRUE(w.fullscreen);
+    EXPECT_FALSE(w.eventDriven); // the show is redrawn every frame, not on events
+    // Left at the renderer's defaults.
+    const Rend::WindowSettings defaults;
+    EXPECT_EQ(w.depthBits, defaults.depthBits);
+    EXPECT_EQ(w.stencilBits, defaults.stencilBits);
+    EXPECT_EQ(w.accumBits, defaults.accumBits);
+    EXPECT_EQ(w.refreshRate, defaults.refreshRate);
+}
 
 TEST_F(PlayerInProcess, EscapeEndsTheShowOnRelease)
 {
