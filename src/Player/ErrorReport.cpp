@@ -1,6 +1,6 @@
 #include "Player/ErrorReport.h"
 
-#include <SDL.h>
+#include "Rend/platform/Desktop.h"
 
 #include <cstdio>
 #include <ios>
@@ -54,5 +54,5 @@ void showErrorReport(const ErrorReport& report, bool boxWanted)
     std::fprintf(stderr, "%s: %s\n", report.title.c_str(), report.text.c_str());
     std::fflush(stderr);
     if (boxWanted)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, report.title.c_str(), report.text.c_str(), nullptr);
+        Rend::showErrorBox(report.title, report.text);
 }

@@ -1,5 +1,5 @@
 // ErrorReport: turns an exception that reached the program entry into the title and text
-// the user is shown, and shows them (standard error, then an SDL message box). Catches
+// the user is shown, and shows them (standard error, then the platform's error box). Catches
 // nothing itself.
 #pragma once
 

@@ -36,7 +36,13 @@ Player::Player()
     setWindowSettings(settings);
 }
 
-Player::~Player() = default;
+Player::~Player()
+{
+    // The window is still open only when an exception ended start-up or a frame, so onExit
+    // never ran: the music would play on (and hold the audio device) while the error is shown.
+    if (hasWindow())
+        musicFree();
+}
 
 void Player::registerClasses()
 {

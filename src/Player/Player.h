@@ -18,7 +18,7 @@ public:
     static constexpr int kEscape = 27;
 
     Player(); // window: "Player", 1024 x 768, 32-bit colour, one sample, full screen
-    ~Player() override;
+    ~Player() override; // after an exception that left the window open: stops the music
 
     void onInit() override;
     void onExit() override;

@@ -4,17 +4,13 @@
 #include "Player/ErrorReport.h"
 #include "Player/FrameCapture.h"
 #include "Player/Player.h"
-
-#include <SDL.h>
+#include "Rend/platform/Desktop.h"
 
 #include <cstdlib>
 
 int main(int, char**)
 {
-    // The display stays open until the process ends; the window layer takes and drops its
-    // own hold on it. Closing it earlier would unload the GL driver while the driver still
-    // holds memory, which leak checkers then report without a library to blame.
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    Rend::holdDisplay();
 
     Player* player = nullptr;
     try {
@@ -24,7 +20,8 @@ int main(int, char**)
         return 0;
     } catch (...) {
         const ErrorReport report = describeException(std::current_exception());
-        // Close the (full-screen) window first, or it would hide the box.
+        // Close the (full-screen) window and stop the music first, or the box would sit
+        // behind the window with the music playing on.
         delete player;
         showErrorReport(report, !FrameCapture::requested());
         std::exit(1);

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -298,6 +299,67 @@ TEST(PlayerShow, SampleShowPlaysAndCloses)
             lit += !isBlack(frame.at(x, y));
     EXPECT_GT(lit, 2000) << "of 3072";
 }
+
+// The whole sample show, once as the tool writes it and once with nothing but its track and
+// its music, so that every effect names textures, fonts and programs that are not there.
+// Either way every effect plays through to the track's end (29.75 s) and the program ends
+// by itself with exit code 0.
+struct WholeShow {
+    std::string name;
+    bool keepEverything;
+    int minLitOf3072; // non-black grid samples in each captured frame
+};
+
+void PrintTo(const WholeShow& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WholeSampleShowTest : public testing::TestWithParam<WholeShow> {};
+
+TEST_P(WholeSampleShowTest, PlaysEveryEffectToTheTrackEnd)
+{
+    const WholeShow& c = GetParam();
+    PlayerProcess player;
+    saveShow(player, "demo.ppz", [&](Show::ShowWriter& w) {
+        Show::writeSampleShow(w, {});
+        if (c.keepEverything)
+            return;
+        std::vector<Core::Ref<Core::Resource>> named;
+        w.container().forEach([&](const Core::Ref<Core::Resource>& r) {
+            if (r->getName() != "track.efx" && r->getName() != "music.ogg")
+                named.push_back(r);
+        });
+        for (const Core::Ref<Core::Resource>& r : named)
+            w.container().remove(r);
+    });
+    // One time in each scene, and one after the track's end.
+    const float times[] = {3, 10, 16, 21, 25, 28};
+    const PlayerRun run = player.run("3,10,16,21,25,28,29.9", -1, 120);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_EQ(run.errorText.find("std::"), std::string::npos) << run.errorText;
+    EXPECT_GE(run.seconds, 29.0) << "the show did not keep the music's pace";
+    for (size_t i = 0; i < std::size(times); ++i) {
+        const Frame frame = player.frame("show-" + std::to_string(i));
+        ASSERT_TRUE(frame.valid()) << "no frame at " << times[i] << " s";
+        EXPECT_LT(frame.timeSec, times[i] + 0.5f);
+        int lit = 0;
+        for (int y = 8; y < frame.height; y += 16)
+            for (int x = 8; x < frame.width; x += 16)
+                lit += !isBlack(frame.at(x, y));
+        EXPECT_GE(lit, c.minLitOf3072) << "at " << times[i] << " s";
+    }
+    EXPECT_FALSE(player.frame("show-" + std::to_string(std::size(times))).valid()) << "a frame after the end";
+}
+
+const WholeShow kWholeShows[] = {
+    {"AsWritten", true, 1500},
+    {"WithoutWhatItNames", false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(SampleShow, WholeSampleShowTest, testing::ValuesIn(kWholeShows),
+                         PlayerTest::caseName<WholeShow>);
 
 // Without music the clock stands at 0: the show holds its first frame until the window
 // is closed (here by the SIGTERM SDL turns into a quit), and then ends normally.

@@ -1,5 +1,6 @@
-// The Player in this process: Escape ends the show when it is released, not pressed, and
-// a frame after the end (the track and libraries gone) is harmless.
+// The Player in this process: the window it asks for; Escape ends the show when it is released, not pressed; a
+// frame after the end (the track and libraries gone) is harmless; a start-up ended by an
+// exception leaves no audio device open once the Player is deleted.
 #include "Player/Player.h"
 
 #include "show/ShowWriter.h"
@@ -10,11 +11,14 @@
 #include "EFX/TrackResource.h"
 #include "Rend/VideoSession.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +49,25 @@ protected:
     fs::path folder, previous;
 };
 
+TEST(PlayerWindow, AsksForAFullScreenTrueColourWindowNamedPlayer)
+{
+    const Player player;
+    const Rend::WindowSettings& w = player.getWindowSettings();
+    EXPECT_EQ(w.title, "Player");
+    EXPECT_EQ(w.width, 1024);
+    EXPECT_EQ(w.height, 768);
+    EXPECT_EQ(w.colorBits, 32);
+    EXPECT_EQ(w.samples, 1);
+    EXPECT_TRUE(w.fullscreen);
+    EXPECT_FALSE(w.eventDriven); // the show is redrawn every frame, not on events
+    // Left at the renderer's defaults.
+    const Rend::WindowSettings defaults;
+    EXPECT_EQ(w.depthBits, defaults.depthBits);
+    EXPECT_EQ(w.stencilBits, defaults.stencilBits);
+    EXPECT_EQ(w.accumBits, defaults.accumBits);
+    EXPECT_EQ(w.refreshRate, defaults.refreshRate);
+}
+
 TEST_F(PlayerInProcess, EscapeEndsTheShowOnRelease)
 {
     Player player;
@@ -65,6 +88,20 @@ TEST_F(PlayerInProcess, EscapeEndsTheShowOnRelease)
     player.onIdle(0);
     player.onDisplay();
     EXPECT_FALSE(player.hasWindow());
+}
+
+TEST_F(PlayerInProcess, StartUpEndedByAnErrorLeavesNoAudioDeviceOpen)
+{
+    Show::ShowWriter writer;
+    writer.addBytes("music.ogg", {'O', 'g', 'g', 'S', 1, 2, 3}, Show::kMusicOrder);
+    writer.save("demo.ppc");
+
+    auto player = std::make_unique<Player>();
+    EXPECT_THROW(player->open(), std::runtime_error); // the music does not decode
+    ASSERT_TRUE(player->hasWindow()) << "the window closed: this no longer tests the error path";
+    ASSERT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "start-up opened no audio device";
+    player.reset(); // what the program entry does before it shows the error
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio device is still open";
 }
 
 } // namespace
