@@ -91,6 +91,34 @@ TEST_F(ContainerTest, WritingSortsStablyByLoadOrder)
     EXPECT_EQ(read, order);
 }
 
+TEST_F(ContainerTest, WrittenBytesFollowTheFormatFieldByField)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    auto late = makeResource("b", "", 5);
+    late->addProperty(Core::Ref<Core::Property>(new Core::FloatProperty("Speed", -2.0f)));
+    c->add(late);
+    auto early = makeResource("a", "xyz", 0);
+    early->addProperty(Core::Ref<Core::Property>(new Core::IntegerProperty("Height", 0x01020304)));
+    early->addProperty(Core::Ref<Core::Property>(new Core::StringProperty("Alias", "q")));
+    c->add(early);
+    std::ostringstream out;
+    c->write(out);
+
+    using namespace std::string_literals;
+    const std::string expected = "PPFS\x10\0"s + "\x02\0\0\0"s // magic, version, flags, entry count
+        // "a" first: load order 0 before 5
+        + "Resource\0"s + "\x02\0\0\0"s                                 // class, property count
+        + "IntegerProperty\0Height\0"s + "\x04\x03\x02\x01"s           // little-endian value
+        + "StringProperty\0Alias\0q\0"s                                  //
+        + "a\0"s + "\x03\0\0\0"s + "xyz"                                 // name, size, data
+        + "Resource\0"s + "\x01\0\0\0"s                                 //
+        + "FloatProperty\0Speed\0"s + "\0\0\0\xc0"s                      // -2.0f
+        + "b\0"s + "\0\0\0\0"s;                                          // no data bytes
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(c->getEntries()[0].resource, early);
+    EXPECT_EQ(c->getEntries()[1].offset, 10u + 9 + 4 + 27 + 23 + 2 + 4 + 3);
+}
+
 TEST_F(ContainerTest, ReadReportsProgressAfterEachEntry)
 {
     Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
