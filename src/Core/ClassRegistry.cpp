@@ -2,6 +2,7 @@
 
 #include "Core/Stream.h"
 
+#include <istream>
 #include <memory>
 #include <ostream>
 
@@ -68,6 +69,8 @@ std::string ClassRegistry::className(const std::type_info& type) const
 Ref<Streamable> ClassRegistry::readObject(std::istream& in)
 {
     const std::string name = readString(in);
+    if (!in)
+        return Ref<Streamable>(); // the stream ended before the name's zero byte: no class
     Ref<Streamable> object = create(name);
     if (!object)
         return object;
@@ -86,7 +89,7 @@ Ref<Streamable> ClassRegistry::readObject(std::istream& in)
 void ClassRegistry::writeObject(std::ostream& out, const Ref<Streamable>& object)
 {
     if (!object)
-        throw std::bad_typeid();
+        throw NullTypeid();
     Streamable& target = *object;
     writeString(out, className(typeid(target)));
     object->write(out);

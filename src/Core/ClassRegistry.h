@@ -14,6 +14,13 @@
 
 namespace Core {
 
+// What writing a null object throws: the standard bad-typeid exception, with the
+// message that names its cause.
+class NullTypeid : public std::bad_typeid {
+public:
+    const char* what() const noexcept override { return "Attempted a typeid of NULL pointer!"; }
+};
+
 // The factory of one registered class.
 class Creator : public Countable {
 public:
@@ -48,12 +55,12 @@ public:
     // The registered name of an object's dynamic class; empty when unregistered.
     std::string className(const std::type_info& type) const;
 
-    // One object frame. An unregistered name yields null and leaves the stream just
-    // after the name. Nesting deeper than maxNesting throws, so a hostile stream
+    // One object frame. An unregistered name, or one cut off by the end of the stream,
+    // yields null and leaves the stream just after the name. Nesting deeper than maxNesting throws, so a hostile stream
     // cannot exhaust the call stack.
     Ref<Streamable> readObject(std::istream& in);
     // Writes the class name of the object's dynamic type, then its fields.
-    // A null object throws std::bad_typeid before anything is written.
+    // A null object throws NullTypeid (a std::bad_typeid) before anything is written.
     void writeObject(std::ostream& out, const Ref<Streamable>& object);
 
     // Registers the Core classes (properties, resource, variables, variable map, SEL).

@@ -19,13 +19,13 @@ void ClassRegistry::registerCoreClasses()
     registerClass<StringProperty>("StringProperty");
     registerClass<Resource>("Resource");
 
-    registerClass<FloatVariable>("FloatVariable");
+    registerClass<StringVariable>("StringVariable");
     registerClass<IntegerVariable>("IntegerVariable");
+    registerClass<EnumVariable>("EnumVariable");
+    registerClass<FloatVariable>("FloatVariable");
     registerClass<Vector2Variable>("Vector2Variable");
     registerClass<Vector3Variable>("Vector3Variable");
     registerClass<Vector4Variable>("Vector4Variable");
-    registerClass<EnumVariable>("EnumVariable");
-    registerClass<StringVariable>("StringVariable");
     registerClass<VariableMap>("VariableMap");
     registerClass<SEL>("SEL");
 }

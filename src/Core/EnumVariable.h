@@ -45,4 +45,6 @@ private:
     int32_t index_ = 0;
 };
 
+using EnumVariableCreator = CreatorOf<EnumVariable>;
+
 } // namespace Core

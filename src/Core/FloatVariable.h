@@ -25,4 +25,6 @@ private:
     float value_ = 0.0f;
 };
 
+using FloatVariableCreator = CreatorOf<FloatVariable>;
+
 } // namespace Core

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Core {
@@ -41,6 +42,7 @@ gzfilebuf* gzfilebuf::open(const char* name, std::ios::openmode mode)
     file_ = gzopen(name, gzmode);
     if (!file_)
         return nullptr;
+    note_file_size(name);
     enable_buffer();
     io_mode_ = mode;
     return this;
@@ -60,6 +62,7 @@ gzfilebuf* gzfilebuf::attach(int fd, std::ios::openmode mode)
         ::close(own);
         return nullptr;
     }
+    note_file_size(own);
     enable_buffer();
     io_mode_ = mode;
     return this;
@@ -70,13 +73,45 @@ gzfilebuf* gzfilebuf::close()
     if (!is_open())
         return nullptr;
     bool failed = sync() == -1;
-    if (io_mode_ & std::ios::out)
-        gzflush(file_, Z_FINISH);
+    // zlib forgets a failed final write by the time gzclose returns, so test it here.
+    if ((io_mode_ & std::ios::out) && gzflush(file_, Z_FINISH) != Z_OK)
+        failed = true;
     if (gzclose(file_) < 0)
         failed = true;
     file_ = nullptr;
+    file_size_.reset();
     disable_buffer();
     return failed ? nullptr : this;
+}
+
+void gzfilebuf::note_file_size(int fd)
+{
+    struct stat st;
+    file_size_.reset();
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        file_size_ = static_cast<uint64_t>(st.st_size);
+}
+
+void gzfilebuf::note_file_size(const char* name)
+{
+    struct stat st;
+    file_size_.reset();
+    if (::stat(name, &st) == 0 && S_ISREG(st.st_mode))
+        file_size_ = static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<uint64_t> gzfilebuf::maxBytesLeft() const
+{
+    if (!is_open() || !(io_mode_ & std::ios::in) || !file_size_)
+        return std::nullopt;
+    // Deflate expands at most 1032:1. zlib may also hold up to two of its 8 KiB buffers of
+    // inflated output and a match in progress; the slack covers those.
+    constexpr uint64_t maxRatio = 1032, slack = 64 * 1024;
+    const auto offset = gzoffset(file_);
+    const uint64_t consumed = offset > 0 ? static_cast<uint64_t>(offset) : 0;
+    const uint64_t compressedLeft = *file_size_ > consumed ? *file_size_ - consumed : 0;
+    const uint64_t buffered = gptr() ? static_cast<uint64_t>(egptr() - gptr()) : 0;
+    return buffered + compressedLeft * maxRatio + slack;
 }
 
 int gzfilebuf::setcompression(int level, int strategy)

@@ -3,8 +3,10 @@
 // not supported: every seek or position query reports the invalid position.
 #pragma once
 
+#include <cstdint>
 #include <ios>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <zlib.h>
@@ -25,6 +27,10 @@ public:
     int setcompression(int level, int strategy = Z_DEFAULT_STRATEGY);
     // True once zlib reported corrupt or truncated data while reading.
     bool corrupt() const { return corrupt_; }
+    // An upper bound on the bytes that reading can still deliver: what is buffered plus
+    // the most the rest of the compressed file can expand to. Empty when the file is not
+    // a regular file (its size is unknown) or is not open for reading.
+    std::optional<uint64_t> maxBytesLeft() const;
 
 protected:
     std::streambuf* setbuf(char* p, std::streamsize n) override;
@@ -39,6 +45,8 @@ private:
     void enable_buffer();
     void disable_buffer();
     int read_file(char* to, unsigned size);
+    void note_file_size(int fd);
+    void note_file_size(const char* name);
 
     gzFile file_ = nullptr;
     std::ios::openmode io_mode_{};
@@ -46,6 +54,7 @@ private:
     std::streamsize buffer_size_ = 512;
     bool own_buffer_ = true;
     bool corrupt_ = false;
+    std::optional<uint64_t> file_size_; // of a regular file opened for reading
 };
 
 class gzifstream : public std::istream {

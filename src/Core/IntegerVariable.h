@@ -27,4 +27,6 @@ private:
     int32_t value_ = 0;
 };
 
+using IntegerVariableCreator = CreatorOf<IntegerVariable>;
+
 } // namespace Core

@@ -33,6 +33,8 @@ public:
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
 
+    // Only for the node whose child list holds this one (or null): that parent clears the
+    // link when it dies, and no other node would.
     void setParent(const Ref<Node>& parent) { parent_ = parent.get(); }
     Ref<Node> getParent() const { return Ref<Node>(parent_); }
 

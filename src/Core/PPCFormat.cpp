@@ -110,8 +110,11 @@ void PPCFormat::read(std::istream& in)
     for (uint32_t i = 0; i < header.count; ++i) {
         Ref<Resource> resource = readObject<Resource>(in);
         // A stream that ended inside the entry reads as zeros; never accept that as content.
-        if (!in)
-            throw std::runtime_error("Truncated entry \"" + resource->getName() + "\"");
+        if (!in) {
+            const std::string& name = resource->getName();
+            throw std::runtime_error("Truncated entry " + std::to_string(i + 1) + " of " +
+                                     std::to_string(header.count) + (name.empty() ? "" : " \"" + name + "\""));
+        }
         add(resource);
         if (readCallback_)
             readCallback_->progress(static_cast<float>(double(i) / double(header.count)));

@@ -1,5 +1,7 @@
 #include "Core/Stream.h"
 
+#include "Core/GzStream.h"
+
 #include <algorithm>
 #include <cstring>
 #include <istream>
@@ -94,11 +96,13 @@ void writeBool(std::ostream& out, bool v)
     writeByte(out, v ? 1 : 0);
 }
 
-std::optional<uint64_t> bytesLeft(std::istream& in)
+std::optional<uint64_t> maxBytesLeft(std::istream& in)
 {
     if (!in)
         return 0;
     std::streambuf* buf = in.rdbuf();
+    if (auto* gz = dynamic_cast<gzfilebuf*>(buf))
+        return gz->maxBytesLeft();
     const auto here = buf->pubseekoff(0, std::ios::cur, std::ios::in);
     if (here == std::streampos(-1))
         return std::nullopt;
@@ -111,14 +115,13 @@ std::optional<uint64_t> bytesLeft(std::istream& in)
 
 std::unique_ptr<uint8_t[]> readBytes(std::istream& in, uint32_t size, const std::string& what)
 {
-    auto truncated = [&](uint64_t got) {
+    auto failure = [&](const std::string& found) {
         in.setstate(std::ios::failbit);
-        return std::runtime_error(what + ": expected " + std::to_string(size) + " bytes, found " +
-                                  std::to_string(got));
+        return std::runtime_error(what + ": expected " + std::to_string(size) + " bytes, " + found);
     };
-    const std::optional<uint64_t> left = bytesLeft(in);
+    const std::optional<uint64_t> left = maxBytesLeft(in);
     if (left && *left < size)
-        throw truncated(*left);
+        throw failure("at most " + std::to_string(*left) + " left");
 
     // Without a known length, grow in steps so a hostile size costs no more than the data.
     constexpr uint32_t firstChunk = 16u << 20;
@@ -137,14 +140,14 @@ std::unique_ptr<uint8_t[]> readBytes(std::istream& in, uint32_t size, const std:
         const auto got = static_cast<uint32_t>(in.gcount());
         filled += got;
         if (got == 0 || (!in && filled < size))
-            throw truncated(filled);
+            throw failure("found " + std::to_string(filled));
     }
     return data;
 }
 
 void checkCount(std::istream& in, uint32_t count, size_t minBytesEach, const std::string& what)
 {
-    const std::optional<uint64_t> left = bytesLeft(in);
+    const std::optional<uint64_t> left = maxBytesLeft(in);
     if (left && minBytesEach > 0 && count > *left / minBytesEach)
         throw std::runtime_error(what + ": count " + std::to_string(count) + " exceeds the " +
                                  std::to_string(*left) + " bytes left");

@@ -27,17 +27,19 @@ void writeFloat(std::ostream& out, float v);
 void writeByte(std::ostream& out, uint8_t v);
 void writeBool(std::ostream& out, bool v);
 
-// Bytes between the read position and the end, when the stream can tell
-// (files and string streams can; compressed streams cannot).
-std::optional<uint64_t> bytesLeft(std::istream& in);
+// The most bytes that can follow the read position: exactly what is left for files and
+// string streams, an upper bound for compressed files (what the rest can expand to);
+// empty when the stream cannot tell (pipes, other forward-only streams).
+std::optional<uint64_t> maxBytesLeft(std::istream& in);
 
-// Reads exactly `size` bytes. Never allocates more than the stream can deliver:
-// when the stream cannot tell its length the buffer grows as data arrives.
+// Reads exactly `size` bytes. Never allocates more than the stream can deliver: a size
+// beyond maxBytesLeft fails before allocating, and when the stream cannot tell its
+// length the buffer grows as data arrives.
 // Throws std::runtime_error naming `what` when the stream ends first.
 std::unique_ptr<uint8_t[]> readBytes(std::istream& in, uint32_t size, const std::string& what);
 
-// Throws when `count` items of at least `minBytesEach` bytes cannot fit in what
-// is left of a stream that knows its length. Call before reserving for a count.
+// Throws when `count` items of at least `minBytesEach` bytes cannot fit in what can be
+// left of the stream (see maxBytesLeft). Call before reserving for a count.
 void checkCount(std::istream& in, uint32_t count, size_t minBytesEach, const std::string& what);
 
 } // namespace Core

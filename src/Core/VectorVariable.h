@@ -55,4 +55,8 @@ class Vector2Variable : public VectorVariable<Math::Vector2, Math::Vector2Envelo
 class Vector3Variable : public VectorVariable<Math::Vector3, Math::Vector3Envelope, 3> {};
 class Vector4Variable : public VectorVariable<Math::Vector4, Math::Vector4Envelope, 4> {};
 
+using Vector2VariableCreator = CreatorOf<Vector2Variable>;
+using Vector3VariableCreator = CreatorOf<Vector3Variable>;
+using Vector4VariableCreator = CreatorOf<Vector4Variable>;
+
 } // namespace Core

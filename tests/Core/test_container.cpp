@@ -91,6 +91,34 @@ TEST_F(ContainerTest, WritingSortsStablyByLoadOrder)
     EXPECT_EQ(read, order);
 }
 
+TEST_F(ContainerTest, WrittenBytesFollowTheFormatFieldByField)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    auto late = makeResource("b", "", 5);
+    late->addProperty(Core::Ref<Core::Property>(new Core::FloatProperty("Speed", -2.0f)));
+    c->add(late);
+    auto early = makeResource("a", "xyz", 0);
+    early->addProperty(Core::Ref<Core::Property>(new Core::IntegerProperty("Height", 0x01020304)));
+    early->addProperty(Core::Ref<Core::Property>(new Core::StringProperty("Alias", "q")));
+    c->add(early);
+    std::ostringstream out;
+    c->write(out);
+
+    using namespace std::string_literals;
+    const std::string expected = "PPFS\x10\0"s + "\x02\0\0\0"s // magic, version, flags, entry count
+        // "a" first: load order 0 before 5
+        + "Resource\0"s + "\x02\0\0\0"s                                 // class, property count
+        + "IntegerProperty\0Height\0"s + "\x04\x03\x02\x01"s           // little-endian value
+        + "StringProperty\0Alias\0q\0"s                                  //
+        + "a\0"s + "\x03\0\0\0"s + "xyz"                                 // name, size, data
+        + "Resource\0"s + "\x01\0\0\0"s                                 //
+        + "FloatProperty\0Speed\0"s + "\0\0\0\xc0"s                      // -2.0f
+        + "b\0"s + "\0\0\0\0"s;                                          // no data bytes
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(c->getEntries()[0].resource, early);
+    EXPECT_EQ(c->getEntries()[1].offset, 10u + 9 + 4 + 27 + 23 + 2 + 4 + 3);
+}
+
 TEST_F(ContainerTest, ReadReportsProgressAfterEachEntry)
 {
     Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
@@ -138,6 +166,8 @@ TEST_F(ContainerTest, SaveAndLoadPlainAndCompressed)
     EXPECT_EQ(plain, sampleContainerBytes());
     const std::string gz = readFile(gzPath);
     EXPECT_EQ(gz.substr(0, 2), "\x1f\x8b");
+    Core::gzifstream unpacked(gzPath.c_str(), std::ios::in | std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unpacked), {}), plain);
 
     Core::Ref<Core::PPCFormat> back(new Core::PPCFormat);
     Core::Ref<Core::ResourceReader> reader(new Core::ResourceReaderPPC(back));
@@ -178,6 +208,31 @@ TEST_F(ContainerTest, ImportNamesAfterTheLastBackslashPart)
     EXPECT_THROW(c->importFile(path("absent")), std::runtime_error);
 }
 
+// The bytes of a gzip file holding `bytes`, made by our compressed stream.
+std::string gzipOf(const std::string& bytes, const std::string& scratchPath)
+{
+    {
+        Core::gzofstream out(scratchPath.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::ifstream in(scratchPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A container of one resource "big" whose data size field is patched to claim `size` bytes.
+std::string claimingDataSize(uint32_t size)
+{
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    c->add(makeResource("big", "abcd"));
+    std::ostringstream out;
+    c->write(out);
+    std::string bytes = out.str();
+    std::ostringstream field;
+    Core::writeU32(field, size);
+    bytes.replace(bytes.size() - 8, 4, field.str());
+    return bytes;
+}
+
 TEST_F(ContainerTest, BadFilesFailWithClearMessages)
 {
     const std::string valid = sampleContainerBytes();
@@ -188,34 +243,113 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
     };
     std::string hugeCount = valid;
     hugeCount.replace(6, 4, std::string("\xff\xff\xff\xff", 4));
-    std::string noZero = valid.substr(0, 10) + "Resource"; // class name never ends
+    const std::string noZero = valid.substr(0, 10) + "Resource"; // class name never ends
+    const std::string gz = gzipOf(valid, path("scratch.ppz"));
+    std::string badCrc = gz;
+    badCrc[badCrc.size() - 8] = static_cast<char>(badCrc[badCrc.size() - 8] ^ 1); // trailer checksum
+    std::string badDeflate = gz;
+    for (size_t i = 12; i < badDeflate.size() - 8; i += 5)
+        badDeflate[i] = static_cast<char>(badDeflate[i] ^ 0x5a);
+    const std::string resourceError = "unable to read Core::Resource but found Core::Streamable*";
+    const std::string hugeData = "resource \"big\" data: expected 4294967280 bytes, at most ";
 
     struct Case {
         const char* name;
+        const char* file;
         std::string bytes;
+        std::string message; // the error starts with this
+    };
+    const Case cases[] = {
+        {"empty file", "bad.ppc", "", "Unknown file type"},
+        {"wrong magic", "bad.ppc", patched(0, 'X'), "Unknown file type"},
+        {"version 0x11", "bad.ppc", patched(4, 0x11), "Unsupported file version"},
+        {"version 0x00", "bad.ppc", patched(4, 0x00), "Unsupported file version"},
+        {"flags 1", "bad.ppc", patched(5, 1), "Unsupported file properties"},
+        {"header cut after the flags", "bad.ppc", valid.substr(0, 6), "Truncated file header"},
+        {"entry count beyond the file", "bad.ppc", hugeCount, resourceError},
+        {"class name with no zero byte", "bad.ppc", noZero, resourceError},
+        {"data size beyond the file", "bad.ppc", claimingDataSize(0xfffffff0u), hugeData},
+        {"empty compressed file", "bad.ppz", "", "Unknown file type"},
+        {"compressed, entry count beyond the file", "bad.ppz", gzipOf(hugeCount, path("scratch.ppz")),
+         resourceError},
+        {"compressed, data size beyond the file", "bad.ppz",
+         gzipOf(claimingDataSize(0xfffffff0u), path("scratch.ppz")), hugeData},
+        {"compressed, wrong checksum", "bad.ppz", badCrc, "Corrupt PPZ file"},
+        {"compressed, corrupt deflate data", "bad.ppz", badDeflate, "Corrupt PPZ file"},
+        {"compressed, cut in half", "bad.ppz", gz.substr(0, gz.size() / 2), "Corrupt PPZ file"},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.file, c.bytes);
+        Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+        const std::string error = loadError(*container, path(c.file));
+        EXPECT_EQ(error.substr(0, c.message.size()), c.message) << c.name << ": " << error;
+        EXPECT_EQ(container->getFileName(), "default.ppc") << c.name;
+    }
+}
+
+TEST_F(ContainerTest, MissingFilesAndFoldersCannotBeOpened)
+{
+    fs::create_directories(path("folder.ppc"));
+    fs::create_directories(path("folder.ppz"));
+    struct Case {
+        const char* file;
         const char* message;
     };
     const Case cases[] = {
-        {"empty file", "", "Unknown file type"},
-        {"wrong magic", patched(0, 'X'), "Unknown file type"},
-        {"version 0x11", patched(4, 0x11), "Unsupported file version"},
-        {"version 0x00", patched(4, 0x00), "Unsupported file version"},
-        {"flags 1", patched(5, 1), "Unsupported file properties"},
-        {"entry count beyond the file", hugeCount, "unable to read Core::Resource but found Core::Streamable*"},
-        {"class name with no zero byte", noZero, "Truncated entry \"\""},
+        {"missing.ppc", "Unable to open PPC file"},
+        {"missing.ppz", "Unable to open PPZ file"},
+        {"folder.ppc", "Unable to open PPC file"},
+        {"folder.ppz", "Unable to open PPZ file"},
     };
     for (const Case& c : cases) {
-        writeFile("bad.ppc", c.bytes);
-        Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-        EXPECT_EQ(loadError(*container, path("bad.ppc")), c.message) << c.name;
-        EXPECT_EQ(container->getFileName(), "default.ppc") << c.name;
+        Core::PPCFormat container;
+        EXPECT_EQ(loadError(container, path(c.file)), c.message) << c.file;
+        Core::Ref<Core::ResourceWriter> writer(new Core::ResourceWriterPPC(Core::Ref<Core::PPCFormat>(new Core::PPCFormat)));
+        try {
+            writer->open(path(c.file));
+            ADD_FAILURE() << c.file << ": the writer opened it";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.file;
+        }
     }
+}
 
-    Core::PPCFormat c;
-    EXPECT_EQ(loadError(c, path("missing.ppc")), "Unable to open PPC file");
-    EXPECT_EQ(loadError(c, path("missing.ppz")), "Unable to open PPZ file");
+TEST_F(ContainerTest, SaveReportsFilesThatCannotBeWritten)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
     fs::create_directories(path("folder.ppc"));
-    EXPECT_EQ(loadError(c, path("folder.ppc")), "Unable to open PPC file");
+    fs::create_symlink("/dev/full", path("full.ppz"));
+    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
+    c->add(makeResource("a", std::string(100000, 'a')));
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {path("folder.ppc"), "Unable to open PPC file " + path("folder.ppc")},
+        {"/dev/full", "Unable to write PPC file /dev/full"},
+        {path("full.ppz"), "Unable to write PPZ file " + path("full.ppz")},
+    };
+    for (const Case& k : cases) {
+        try {
+            c->save(k.file);
+            ADD_FAILURE() << k.file << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), k.message);
+        }
+        EXPECT_EQ(c->getFileName(), "default.ppc") << k.file;
+    }
+}
+
+// Every cut of a valid file fails with one of the reader's own messages.
+bool isTruncationMessage(const std::string& error)
+{
+    for (const char* prefix : {"Unknown file type", "Truncated file header", "Truncated entry ",
+                               "unable to read Core::", "resource \"", "Corrupt PPZ file"})
+        if (error.rfind(prefix, 0) == 0)
+            return true;
+    return false;
 }
 
 TEST_F(ContainerTest, EveryTruncationFails)
@@ -224,29 +358,25 @@ TEST_F(ContainerTest, EveryTruncationFails)
     for (size_t keep = 0; keep < valid.size(); ++keep) {
         Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
         std::istringstream in(valid.substr(0, keep));
-        EXPECT_THROW(c->read(in), std::runtime_error) << "kept " << keep << " bytes";
+        try {
+            c->read(in);
+            ADD_FAILURE() << "kept " << keep << " bytes: no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(isTruncationMessage(e.what())) << "kept " << keep << ": " << e.what();
+        }
     }
 }
 
-TEST_F(ContainerTest, TruncatedOrCorruptCompressedFilesFail)
+TEST_F(ContainerTest, EveryTruncationOfACompressedFileFails)
 {
-    Core::Ref<Core::PPCFormat> c(new Core::PPCFormat);
-    std::istringstream in(sampleContainerBytes());
-    c->read(in);
-    c->save(path("good.ppz"));
-    const std::string gz = readFile(path("good.ppz"));
-
-    for (size_t keep = 0; keep < gz.size(); keep += 3) {
+    const std::string gz = gzipOf(sampleContainerBytes(), path("good.ppz"));
+    for (size_t keep = 0; keep < gz.size(); ++keep) {
         writeFile("cut.ppz", gz.substr(0, keep));
         Core::PPCFormat cut;
-        EXPECT_NE(loadError(cut, path("cut.ppz")), "no error") << "kept " << keep;
+        const std::string error = loadError(cut, path("cut.ppz"));
+        EXPECT_TRUE(isTruncationMessage(error)) << "kept " << keep << ": " << error;
+        EXPECT_EQ(cut.getFileName(), "default.ppc");
     }
-    std::string corrupt = gz;
-    for (size_t i = 12; i < corrupt.size() - 8; i += 5)
-        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
-    writeFile("corrupt.ppz", corrupt);
-    Core::PPCFormat bad;
-    EXPECT_NE(loadError(bad, path("corrupt.ppz")), "no error");
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <unistd.h>
 
@@ -50,6 +52,34 @@ TEST_F(GzStreamTest, RoundTripThroughEveryReadSize)
     EXPECT_EQ(back, text);
     EXPECT_EQ(in.get(), EOF);
     EXPECT_FALSE(in.rdbuf()->corrupt());
+}
+
+// The bound on what is left must hold even for data that compresses as far as deflate goes.
+TEST_F(GzStreamTest, MaxBytesLeftNeverFallsBelowWhatIsLeft)
+{
+    const std::string zeros(8u << 20, '\0');
+    {
+        Core::gzofstream out(path("zeros.gz").c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+        out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    ASSERT_LT(fs::file_size(path("zeros.gz")), zeros.size() / 500) << "not compressed as far as expected";
+
+    Core::gzifstream in(path("zeros.gz").c_str(), std::ios::in | std::ios::binary);
+    std::string sink(zeros.size(), 'x');
+    size_t read = 0;
+    for (size_t step : {size_t(0), size_t(1), size_t(511), size_t(3) << 20, size_t(4) << 20, size_t(1) << 20}) {
+        step = std::min(step, zeros.size() - read);
+        in.read(&sink[read], static_cast<std::streamsize>(step));
+        read += step;
+        const std::optional<uint64_t> bound = in.rdbuf()->maxBytesLeft();
+        ASSERT_TRUE(bound);
+        EXPECT_GE(*bound, zeros.size() - read) << "after " << read << " bytes";
+    }
+    EXPECT_EQ(read, zeros.size());
+    EXPECT_EQ(in.get(), EOF);
+
+    Core::gzofstream writing(path("w.gz").c_str(), std::ios::binary);
+    EXPECT_FALSE(writing.rdbuf()->maxBytesLeft()) << "no bound for a stream open for writing";
 }
 
 TEST_F(GzStreamTest, OpenModes)

@@ -74,31 +74,40 @@ TEST_F(ObjectStreamTest, UntypedReadOfUnknownNameStopsAfterTheName)
     EXPECT_EQ(Core::readU32(s), 5u);
 }
 
-TEST_F(ObjectStreamTest, TypedReadFailsOnUnknownOrWrongClass)
+TEST_F(ObjectStreamTest, TypedReadFailsOnUnknownWrongOrCutClass)
 {
     const std::string message = "unable to read Core::Property but found Core::Streamable*";
-    {
-        std::stringstream s;
-        Core::writeString(s, "NoSuchClass");
+    std::stringstream unknown;
+    Core::writeString(unknown, "NoSuchClass");
+    std::stringstream resource; // read whole, then rejected as not a property
+    Core::writeObject(resource, Core::Ref<Core::Resource>(new Core::Resource));
+    Core::writeU32(resource, 9); // the field after it
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool untypedReadsAnObject;
+    };
+    const Case cases[] = {
+        {"unknown class", unknown.str(), false},
+        {"wrong class", resource.str(), true},
+        {"class name with no zero byte", "IntegerProperty", false},
+        {"empty stream", "", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream untyped(c.bytes);
+        EXPECT_EQ(static_cast<bool>(Core::ClassRegistry::instance().readObject(untyped)), c.untypedReadsAnObject)
+            << c.name;
+
+        std::istringstream typed(c.bytes);
         try {
-            Core::readObject<Core::Property>(s);
-            FAIL();
+            Core::readObject<Core::Property>(typed);
+            ADD_FAILURE() << c.name << ": no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), message);
+            EXPECT_EQ(e.what(), message) << c.name;
         }
-    }
-    {
-        // A resource frame is read whole, then rejected as not a property.
-        std::stringstream s;
-        Core::writeObject(s, Core::Ref<Core::Resource>(new Core::Resource));
-        Core::writeU32(s, 9);
-        try {
-            Core::readObject<Core::Property>(s);
-            FAIL();
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), message);
+        if (c.untypedReadsAnObject) {
+            EXPECT_EQ(Core::readU32(typed), 9u) << c.name << ": the whole frame was consumed";
         }
-        EXPECT_EQ(Core::readU32(s), 9u);
     }
 }
 
@@ -107,7 +116,38 @@ TEST_F(ObjectStreamTest, WritingUnregisteredOrNullObjects)
     std::stringstream s;
     Core::writeObject(s, TestNode::make("x")); // not registered: empty class name
     EXPECT_EQ(s.str(), std::string("\0x\0\0\0\0\0", 7));
-    EXPECT_THROW(Core::writeObject(s, Core::Ref<Core::Property>()), std::bad_typeid);
+    try {
+        Core::writeObject(s, Core::Ref<Core::Property>());
+        ADD_FAILURE() << "no error";
+    } catch (const std::bad_typeid& e) {
+        EXPECT_STREQ(e.what(), "Attempted a typeid of NULL pointer!");
+    }
+    EXPECT_EQ(s.str().size(), 7u) << "nothing written for the null object";
+}
+
+// Every Core class is created by its registered name and writes that name back.
+TEST_F(ObjectStreamTest, CoreClassesRoundTripByName)
+{
+    const char* names[] = {"FloatProperty",   "IntegerProperty", "StringProperty",  "Resource",
+                           "StringVariable",  "IntegerVariable", "EnumVariable",    "FloatVariable",
+                           "Vector2Variable", "Vector3Variable", "Vector4Variable", "VariableMap",
+                           "SEL"};
+    auto& registry = Core::ClassRegistry::instance();
+    for (const char* name : names) {
+        Core::Ref<Core::Streamable> object = registry.create(name);
+        ASSERT_TRUE(object) << name;
+        EXPECT_EQ(object->getRefCount(), 1) << name;
+        std::stringstream s;
+        registry.writeObject(s, object);
+        Core::writeU32(s, 0x5a5a5a5au);
+        EXPECT_EQ(Core::readString(s), name);
+        s.seekg(0);
+        Core::Ref<Core::Streamable> back = registry.readObject(s);
+        ASSERT_TRUE(back) << name;
+        const Core::Streamable &made = *object, &read = *back;
+        EXPECT_EQ(typeid(read), typeid(made)) << name;
+        EXPECT_EQ(Core::readU32(s), 0x5a5a5a5au) << name << ": the read stops where the write did";
+    }
 }
 
 TEST_F(ObjectStreamTest, LaterRegistrationReplacesTheCreator)
