@@ -21,6 +21,8 @@
 
 #include <ctime>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 Player::Player()
     : capture(FrameCapture::fromEnvironment())
@@ -83,7 +85,8 @@ void Player::readContainer()
     // The plain form wins when both are there. Each resource's content goes to its library
     // while it is read, with the loading bar drawn after each one.
     const bool plainExists = std::ifstream("demo.ppc", std::ios::binary).is_open();
-    reader->open(plainExists ? "demo.ppc" : "demo.ppz");
+    const char* fileName = plainExists ? "demo.ppc" : "demo.ppz";
+    reader->open(fileName);
 
     if (!Rend::FontLibrary::instance().getFonts().empty())
         font = Rend::FontLibrary::instance().getFonts().front();
@@ -97,10 +100,13 @@ void Player::readContainer()
         if (track)
             track->initTree();
     }
+    // A container without its track is not a show: say so rather than end at once as if
+    // it had played.
+    if (!track)
+        throw std::runtime_error(std::string("No track.efx in ") + fileName);
 
     musicPlay();
-    if (track)
-        musicSeek(track->getTimeInterval().getStart());
+    musicSeek(track->getTimeInterval().getStart());
 }
 
 void Player::onExit()

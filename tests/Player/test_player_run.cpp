@@ -58,6 +58,20 @@ void writeImagesAndMusic(Show::ShowWriter& writer)
     writer.addMusic("music.ogg", shortMusic(1.0));
 }
 
+// A track that ends at once, so the show loads and closes.
+void addEmptyTrack(Show::ShowWriter& writer)
+{
+    EFX::registerClasses();
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 0))),
+               EFX::TrackResource::kLoadOrder);
+}
+
+void writeImagesMusicAndTrack(Show::ShowWriter& writer)
+{
+    writeImagesAndMusic(writer);
+    addEmptyTrack(writer);
+}
+
 void saveShow(const PlayerProcess& p, const std::string& name, const std::function<void(Show::ShowWriter&)>& fill)
 {
     Show::ShowWriter writer;
@@ -146,9 +160,11 @@ const BadShow kBadShows[] = {
          });
      },
      1, "std::runtime_error: GLSL LOG:"},
-    // Without "track.efx" there is nothing to show: the show ends in its first frame.
-    {"EmptyContainer", [](const PlayerProcess& p) { saveShow(p, "demo.ppc", [](Show::ShowWriter&) {}); }, 0, ""},
-    {"NoTrack", [](const PlayerProcess& p) { saveShow(p, "demo.ppz", writeImagesAndMusic); }, 0, ""},
+    // Without "track.efx" there is nothing to show.
+    {"EmptyContainer", [](const PlayerProcess& p) { saveShow(p, "demo.ppc", [](Show::ShowWriter&) {}); }, 1,
+     "std::runtime_error: No track.efx in demo.ppc"},
+    {"NoTrack", [](const PlayerProcess& p) { saveShow(p, "demo.ppz", writeImagesAndMusic); }, 1,
+     "std::runtime_error: No track.efx in demo.ppz"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, BadShowTest, testing::ValuesIn(kBadShows), PlayerTest::caseName<BadShow>);
@@ -158,22 +174,22 @@ INSTANTIATE_TEST_SUITE_P(Shows, BadShowTest, testing::ValuesIn(kBadShows), Playe
 TEST(PlayerLoading, BarGrowsOneStepPerResource)
 {
     PlayerProcess player;
-    saveShow(player, "demo.ppz", writeImagesAndMusic);
+    saveShow(player, "demo.ppz", writeImagesMusicAndTrack);
     const PlayerRun run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    ASSERT_EQ(player.loadingFrameCount(), 4); // one frame per resource
+    ASSERT_EQ(player.loadingFrameCount(), 5); // one frame per resource
 
     // 1024 x 768 shows the 640 x 480 loading screen 1.6 times larger; the bar's middle row
     // is 384 from the top, the bar starts at x = 51 and ends at 1.6 * (32 + 576 * fraction).
     const Frame first = player.frame("loading-0"); // fraction 0: an empty frame
-    const Frame last = player.frame("loading-3");  // fraction 3/4: the bar ends at x = 742
+    const Frame last = player.frame("loading-4");  // fraction 4/5: the bar ends at x = 788
     ASSERT_TRUE(first.valid() && last.valid());
     ASSERT_EQ(last.width, 1024);
     ASSERT_EQ(last.height, 768);
     EXPECT_TRUE(isBlack(first.at(100, 384)));
     EXPECT_TRUE(isWhite(last.at(100, 384)));
-    EXPECT_TRUE(isWhite(last.at(735, 384)));
-    EXPECT_TRUE(isBlack(last.at(750, 384)));
+    EXPECT_TRUE(isWhite(last.at(780, 384)));
+    EXPECT_TRUE(isBlack(last.at(796, 384)));
     EXPECT_TRUE(isBlack(last.at(100, 100)));
     EXPECT_TRUE(isBlack(last.at(900, 700)));
 }
@@ -181,16 +197,19 @@ TEST(PlayerLoading, BarGrowsOneStepPerResource)
 TEST(PlayerLoading, PlainContainerIsPreferredToGzip)
 {
     PlayerProcess player;
-    saveShow(player, "demo.ppz", writeImagesAndMusic);
-    saveShow(player, "demo.ppc", [](Show::ShowWriter& w) { w.addImage("one.png", Show::solid(4, 4, {})); });
+    saveShow(player, "demo.ppz", writeImagesMusicAndTrack);
+    saveShow(player, "demo.ppc", [](Show::ShowWriter& w) {
+        w.addImage("one.png", Show::solid(4, 4, {}));
+        addEmptyTrack(w);
+    });
     PlayerRun run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    EXPECT_EQ(player.loadingFrameCount(), 1);
+    EXPECT_EQ(player.loadingFrameCount(), 2);
 
     std::remove((player.folder() + "/demo.ppc").c_str());
     run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    EXPECT_EQ(player.loadingFrameCount(), 4);
+    EXPECT_EQ(player.loadingFrameCount(), 5);
 }
 
 // --- Shows with a track.
