@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -385,6 +386,21 @@ TEST(WindowFailure, ContextTheDriverCannotMake)
     EXPECT_EQ(app.log, Log{"exit"});
     expectReleased(app);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// GLEW here reaches its extensions through GLX: a context made through EGL gives it no
+// display to ask, so the extension loader refuses to start.
+TEST(WindowFailure, ExtensionLoaderThatCannotStart)
+{
+    // Kept loaded, so that what the EGL driver leaves behind is reported under its name.
+    ASSERT_TRUE(dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE)) << dlerror();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    RecordingApp app;
+    const std::string error = runFailing(app);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, nullptr);
+    EXPECT_EQ(error, "glewInit() failed");
+    EXPECT_EQ(app.log, Log{"exit"}) << "the window's close path ran; onInit did not";
+    expectReleased(app);
 }
 
 } // namespace
