@@ -155,6 +155,25 @@ TEST(FrameLoop, ExceptionFromCallbackLeavesRunAndTheWindowIsReleasedWithTheApp)
     EXPECT_EQ(SDL_GL_GetCurrentWindow(), nullptr);
 }
 
+// An application that asks to quit again while it is being closed.
+class QuitOnExitApp : public RecordingApp {
+public:
+    void onExit() override
+    {
+        RecordingApp::onExit();
+        quit();
+    }
+};
+
+TEST(FrameLoop, QuitWhileClosingIsNotASecondClose)
+{
+    QuitOnExitApp app;
+    app.quitOnIdle(1);
+    app.run();
+    EXPECT_EQ(app.only({"exit"}).size(), 1u);
+    expectReleased(app);
+}
+
 TEST(FrameLoop, TextureUnitsAreTheDriversCappedAtEight)
 {
     RecordingApp app;
@@ -346,6 +365,8 @@ TEST_P(WindowCreation, GivesTheModeAndFormatTheDisplayAndDriverAllow)
     };
     app.run();
 
+    // A window replaced by the multisample search goes without the close path.
+    EXPECT_EQ(app.only({"init", "exit"}), (Log{"init", "exit"}));
     EXPECT_EQ(app.getWindowSettings().fullscreen, c.fullscreen);
     EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, c.windowFlag);
     EXPECT_EQ(clientW, c.settings.width);
