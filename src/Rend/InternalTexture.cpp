@@ -1,6 +1,7 @@
 #include "Rend/InternalTexture.h"
 
 #include "Core/Stream.h"
+#include "Rend/Renderer.h"
 
 #include <GL/glew.h>
 
@@ -47,7 +48,7 @@ void InternalTexture::create()
         texture = makeGlTexture();
     glBindTexture(GL_TEXTURE_2D, texture.get());
     glEnable(GL_TEXTURE_2D);
-    setTextureFilter(GL_TEXTURE_2D, filter);
+    Renderer::setTextureFilter(GL_TEXTURE_2D, filter);
     if (wantsMipmaps(filter))
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, glFormat.internalFormat, width_, height_, 0, glFormat.pixelFormat,

@@ -267,6 +267,17 @@ public:
     void setRenderTarget(const std::string& name);
     Core::Ref<PBuffer> getCurrentRenderTarget() const { return currentRenderTarget; }
     const std::vector<Core::Ref<PBuffer>>& getRenderTargets() const { return renderTargets; }
+    // A frame into the current target (or the window): scissored viewport over all of it,
+    // every state kind writable and the default states applied. endFrame ends the target
+    // and returns to the window's viewport, or presents the window.
+    void beginFrame();
+    void endFrame();
+
+    // Sets GL_TEXTURE_MAG_FILTER and GL_TEXTURE_MIN_FILTER of the bound target by a texture's
+    // filter mode: 0 nearest, 1 linear, 2 nearest-mipmap-nearest, 3 and 4
+    // nearest-mipmap-linear, 5 linear-mipmap-linear, anything else linear. Magnification
+    // takes no mipmap value and keeps its initial linear for those.
+    static void setTextureFilter(uint32_t target, int32_t mode);
 
 protected:
     WindowSettings windowSettings;

@@ -1,6 +1,6 @@
-// The renderer's GPU-side bindings: textures on the eight texture units, the current GLSL
-// program with the list of programs by name, and the current render target with the list of
-// targets by name ("screen" is the window).
+// The renderer's GPU-side bindings: textures on the eight texture units (and the filter of a
+// newly made texture), the current GLSL program with the list of programs by name, and the
+// current render target with the list of targets by name ("screen" is the window).
 #include "Rend/Framebuffer.h"
 #include "Rend/GLSLProgram.h"
 #include "Rend/Renderer.h"
@@ -64,6 +64,23 @@ void Renderer::unbindAllTextures()
         textureUnits[unit] = nullptr;
     }
     activateUnit(0);
+}
+
+void Renderer::setTextureFilter(uint32_t target, int32_t mode)
+{
+    GLint value = GL_LINEAR;
+    switch (mode) {
+    case 0: value = GL_NEAREST; break;
+    case 1: value = GL_LINEAR; break;
+    case 2: value = GL_NEAREST_MIPMAP_NEAREST; break;
+    case 3:
+    case 4: value = GL_NEAREST_MIPMAP_LINEAR; break;
+    case 5: value = GL_LINEAR_MIPMAP_LINEAR; break;
+    default: break;
+    }
+    if (value == GL_NEAREST || value == GL_LINEAR)
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, value);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, value);
 }
 
 Core::Ref<Texture> Renderer::getBoundTexture(int unit) const
@@ -169,6 +186,28 @@ void Renderer::setRenderTarget(const std::string& name)
     currentRenderTarget = findRenderTarget(name);
     if (currentRenderTarget)
         currentRenderTarget->begin();
+}
+
+void Renderer::beginFrame()
+{
+    if (currentRenderTarget) {
+        setViewport(0, 0, currentRenderTarget->getWidth(), currentRenderTarget->getHeight());
+        currentRenderTarget->begin();
+    } else {
+        setViewport(0, 0, windowWidth, windowHeight);
+    }
+    resetStateMask();
+    applyDefaultStates();
+}
+
+void Renderer::endFrame()
+{
+    if (currentRenderTarget) {
+        currentRenderTarget->end();
+        resetViewport();
+    } else {
+        swapBuffers();
+    }
 }
 
 void Renderer::releaseBindings()

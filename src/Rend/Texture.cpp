@@ -40,24 +40,6 @@ void Texture::loadIdentityTextureMatrix()
     glMatrixMode(GL_MODELVIEW);
 }
 
-void Texture::setTextureFilter(uint32_t target, int32_t mode)
-{
-    GLint value = GL_LINEAR;
-    switch (mode) {
-    case 0: value = GL_NEAREST; break;
-    case 1: value = GL_LINEAR; break;
-    case 2: value = GL_NEAREST_MIPMAP_NEAREST; break;
-    case 3:
-    case 4: value = GL_NEAREST_MIPMAP_LINEAR; break;
-    case 5: value = GL_LINEAR_MIPMAP_LINEAR; break;
-    default: break;
-    }
-    // Magnification takes no mipmap value: it keeps its initial GL_LINEAR for those.
-    if (value == GL_NEAREST || value == GL_LINEAR)
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, value);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, value);
-}
-
 namespace {
 
 constexpr GlFormat kFormats[] = {

@@ -1,7 +1,7 @@
 // Texture: the base of the renderer's named GL textures (internal, image, depth and
 // render-target textures). Owns the GL texture name, made lazily on the first bind, copy or
 // create. Stream form: the filter mode (int32); each kind appends its own fields.
-// Also the shared tables: filter modes and GL pixel formats by image pixel format.
+// Also the shared table of GL pixel formats by image pixel format.
 #pragma once
 
 #include "Core/ClassRegistry.h"
@@ -30,14 +30,9 @@ public:
     int32_t getFilter() const { return filter; }
     void setFilter(int32_t mode) { filter = mode; }
 
-    // Modes above 1 ask the uploads for mip levels, whatever filter they select.
+    // Modes above 1 ask the uploads for mip levels, whatever filter the renderer sets for
+    // them (Renderer::setTextureFilter).
     static bool wantsMipmaps(int32_t mode) { return mode > 1; }
-
-    // Sets GL_TEXTURE_MAG_FILTER and GL_TEXTURE_MIN_FILTER of the bound target by mode:
-    // 0 nearest, 1 linear, 2 nearest-mipmap-nearest, 3 and 4 nearest-mipmap-linear,
-    // 5 linear-mipmap-linear, anything else linear. The magnification filter takes no
-    // mipmap value and keeps its initial linear for those.
-    static void setTextureFilter(uint32_t target, int32_t mode);
 
 protected:
     bool hasLiveTexture() const; // a name GL knows as a texture

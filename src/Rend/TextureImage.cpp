@@ -7,6 +7,7 @@
 #include "Img/ImageCubeMap.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
+#include "Rend/Renderer.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -133,7 +134,7 @@ GlTexture TextureImage::beginUpload(uint32_t glTarget)
     GlTexture made = makeGlTexture();
     glBindTexture(target, made.get());
     glEnable(target);
-    setTextureFilter(target, filter);
+    Renderer::setTextureFilter(target, filter);
     packRowsTightly();
     return made;
 }

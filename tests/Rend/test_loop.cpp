@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -152,6 +153,25 @@ TEST(FrameLoop, ExceptionFromCallbackLeavesRunAndTheWindowIsReleasedWithTheApp)
     app.reset();
     EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
     EXPECT_EQ(SDL_GL_GetCurrentWindow(), nullptr);
+}
+
+// An application that asks to quit again while it is being closed.
+class QuitOnExitApp : public RecordingApp {
+public:
+    void onExit() override
+    {
+        RecordingApp::onExit();
+        quit();
+    }
+};
+
+TEST(FrameLoop, QuitWhileClosingIsNotASecondClose)
+{
+    QuitOnExitApp app;
+    app.quitOnIdle(1);
+    app.run();
+    EXPECT_EQ(app.only({"exit"}).size(), 1u);
+    expectReleased(app);
 }
 
 TEST(FrameLoop, TextureUnitsAreTheDriversCappedAtEight)
@@ -345,6 +365,8 @@ TEST_P(WindowCreation, GivesTheModeAndFormatTheDisplayAndDriverAllow)
     };
     app.run();
 
+    // A window replaced by the multisample search goes without the close path.
+    EXPECT_EQ(app.only({"init", "exit"}), (Log{"init", "exit"}));
     EXPECT_EQ(app.getWindowSettings().fullscreen, c.fullscreen);
     EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, c.windowFlag);
     EXPECT_EQ(clientW, c.settings.width);
@@ -385,6 +407,21 @@ TEST(WindowFailure, ContextTheDriverCannotMake)
     EXPECT_EQ(app.log, Log{"exit"});
     expectReleased(app);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// GLEW here reaches its extensions through GLX: a context made through EGL gives it no
+// display to ask, so the extension loader refuses to start.
+TEST(WindowFailure, ExtensionLoaderThatCannotStart)
+{
+    // Kept loaded, so that what the EGL driver leaves behind is reported under its name.
+    ASSERT_TRUE(dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE)) << dlerror();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    RecordingApp app;
+    const std::string error = runFailing(app);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, nullptr);
+    EXPECT_EQ(error, "glewInit() failed");
+    EXPECT_EQ(app.log, Log{"exit"}) << "the window's close path ran; onInit did not";
+    expectReleased(app);
 }
 
 } // namespace

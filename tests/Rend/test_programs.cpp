@@ -180,6 +180,52 @@ TEST_F(Programs, ReferenceTakesOverTheOtherProgramsShaderObject)
     EXPECT_FALSE(glIsProgram(handle));
 }
 
+TEST_F(Programs, ProgramWithSourcesButNoObjectCompilesOnItsFirstBind)
+{
+    Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
+    program->setName("lazy");
+    program->setVertexSource(std::string(kVertex).substr(sizeof "#vertexprogram"));
+    program->setFragmentSource("uniform float time;\n"
+                               "void main() { gl_FragColor = vec4(0.0, 0.0, time > 0.0 ? 1.0 : 0.5, 1.0); }\n");
+    EXPECT_EQ(program->getHandle(), 0u);
+    EXPECT_EQ(program->findUniform("time"), -1) << "nothing known before compiling";
+    renderer().resetTimer();
+    SDL_Delay(10);
+    renderer().updateTimer();
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer().bindProgram(program);
+    EXPECT_NE(program->getHandle(), 0u);
+    EXPECT_GE(program->findUniform("time"), 0);
+    RendTest::drawViewportQuad();
+    renderer().unbindProgram(program);
+    EXPECT_EQ(readPixel(320, 240), (Pixel{0, 0, 255, 255})) << "the time uniform was set after compiling";
+}
+
+TEST_F(Programs, CombineJoinsOneProgramsVertexShaderWithAnothersFragmentShader)
+{
+    Core::Ref<Rend::GLSLProgram> red =
+        load("red", std::string(kVertex) + "#fragmentprogram\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    Core::Ref<Rend::GLSLProgram> shifted =
+        load("shifted", "#vertexprogram\nvoid main() { gl_Position = gl_Vertex + vec4(1.0, 0.0, 0.0, 0.0); }\n"
+                        "#fragmentprogram\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    Core::Ref<Rend::GLSLProgram> combined = Rend::GLSLProgram::combine(shifted, red);
+    ASSERT_TRUE(combined);
+    EXPECT_NE(combined->getHandle(), 0u);
+    EXPECT_EQ(combined->getVertexShader(), shifted->getVertexShader());
+    EXPECT_EQ(combined->getFragmentShader(), red->getFragmentShader());
+    EXPECT_FALSE(Rend::GLSLProgram::combine(red, nullptr));
+
+    // The quad moved right by half the window, in the red of the other program.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer().bindProgram(combined);
+    RendTest::drawViewportQuad();
+    renderer().unbindProgram(combined);
+    EXPECT_EQ(readPixel(480, 240), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(readPixel(160, 240), (Pixel{0, 0, 0, 255}));
+}
+
 TEST_F(Programs, ReferenceToAProgramNotLoadedFails)
 {
     EXPECT_THROW(load("Orphan", "#vertexprogram( Missing)\n#fragmentprogram\nvoid main() {}\n"), std::runtime_error);

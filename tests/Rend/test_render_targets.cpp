@@ -1,6 +1,7 @@
 // Render targets through the renderer: drawing into a framebuffer target selected by name,
 // its picture used as a texture on the window, saved and restored state, re-creation without
-// leaks, sizes the driver refuses; and the texture-unit bindings.
+// leaks, sizes the driver refuses, frames begun and ended in a target or the window; and the
+// texture-unit bindings.
 #include "Rend/GLTest.h"
 #include "Rend/TexturedQuad.h"
 
@@ -20,6 +21,22 @@ namespace {
 
 using RendTest::GLTest;
 using RendTest::Pixel;
+
+// A texture that writes what happens to it into a shared log.
+class LoggingTexture : public Rend::Texture {
+public:
+    LoggingTexture(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    bool hasName(const std::string& name) const override { return name == name_; }
+    void bind() override { log_.push_back("bind " + name_); }
+    void unbind() override { log_.push_back("unbind " + name_); }
+    void create() override {}
+    void release() override {}
+    const std::string& getName() const override { return name_; }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
 
 class RenderTarget : public GLTest {
 protected:
@@ -206,6 +223,62 @@ TEST_F(RenderTarget, SizesTheDriverRefusesFailBeforeAnythingIsMade)
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(RenderTarget, FrameIntoTheWindowCoversItAndEndsWithASwap)
+{
+    std::vector<std::string> log;
+    renderer().bindTexture(3, Core::Ref<Rend::Texture>(new LoggingTexture("T", log)));
+    renderer().setBlendStateWritable(false);
+    renderer().setViewport(5, 5, 10, 10);
+    const int swaps = renderer().swaps;
+
+    renderer().beginFrame();
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(renderer().getViewportWidth(), 640);
+    EXPECT_EQ(renderer().getStateMask(), Rend::Renderer::kAllStates);
+    EXPECT_FALSE(renderer().getBoundTexture(3)) << "the default states unbind every unit";
+    EXPECT_EQ(log, (std::vector<std::string>{"bind T", "unbind T"}));
+
+    renderer().endFrame();
+    EXPECT_EQ(renderer().swaps, swaps + 1);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+TEST_F(RenderTarget, FrameIntoATargetCoversTheTargetAndEndsBackInTheWindow)
+{
+    make("frame", 96, 48);
+    renderer().setRenderTarget("frame");
+    const int swaps = renderer().swaps;
+
+    renderer().beginFrame();
+    int x, y, w, h;
+    renderer().getViewport(x, y, w, h);
+    EXPECT_EQ((std::array<GLint, 4>{x, y, w, h}), (std::array<GLint, 4>{0, 0, 96, 48}));
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 96, 48}));
+    Core::Ref<Rend::Framebuffer> target = Core::refCast<Rend::Framebuffer>(renderer().getCurrentRenderTarget());
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->isActive());
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    renderer().endFrame();
+    EXPECT_FALSE(target->isActive());
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(renderer().swaps, swaps) << "a target's frame is not presented";
+
+    // The picture stayed in the target.
+    glBindTexture(GL_TEXTURE_2D, target->getColorTexture());
+    uint8_t texel[96 * 48 * 4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ((Pixel{texel[0], texel[1], texel[2], texel[3]}), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
 // The stream form of a render-target texture: filter 1, then the target's fields.
 std::string pbufferTextureBytes(const std::string& name, int32_t width, int32_t height, uint8_t mipmap)
 {
@@ -251,22 +324,6 @@ TEST_F(RenderTarget, TwoTargetsOfOneNameAreBothListedAndTheFirstIsFound)
     EXPECT_NE(first, second);
     EXPECT_EQ(renderer().findRenderTarget("twin"), Core::Ref<Rend::PBuffer>(first));
 }
-
-// A texture that writes what happens to it into a shared log.
-class LoggingTexture : public Rend::Texture {
-public:
-    LoggingTexture(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-    bool hasName(const std::string& name) const override { return name == name_; }
-    void bind() override { log_.push_back("bind " + name_); }
-    void unbind() override { log_.push_back("unbind " + name_); }
-    void create() override {}
-    void release() override {}
-    const std::string& getName() const override { return name_; }
-
-private:
-    std::string name_;
-    std::vector<std::string>& log_;
-};
 
 class TextureUnits : public GLTest {
 protected:

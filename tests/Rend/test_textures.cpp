@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -149,6 +150,50 @@ TEST_F(ImageTexture, FilterModesAboveOneBuildMipLevels)
     }
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
+
+struct FilterCase {
+    const char* name;
+    int mode;
+    GLint minFilter, magFilter;
+    bool mipLevels;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+// Mode 4 repeats mode 3 (no mode gives linear-mipmap-nearest); magnification takes no mipmap
+// value and stays linear; unknown modes filter linearly but still ask for mip levels above 1.
+const FilterCase kFilters[] = {
+    {"Negative", -1, GL_LINEAR, GL_LINEAR, false},
+    {"Nearest", 0, GL_NEAREST, GL_NEAREST, false},
+    {"Linear", 1, GL_LINEAR, GL_LINEAR, false},
+    {"NearestMipmapNearest", 2, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR, true},
+    {"NearestMipmapLinear", 3, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, true},
+    {"FourIsThree", 4, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, true},
+    {"LinearMipmapLinear", 5, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, true},
+    {"UnknownAboveFive", 6, GL_LINEAR, GL_LINEAR, true},
+};
+
+class TextureFilter : public GLTest, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(TextureFilter, ModeSetsTheGlFiltersOfTheNewTexture)
+{
+    const FilterCase& c = GetParam();
+    Core::Ref<Rend::TextureImage> texture =
+        makeTexture(makeImage2D(4, 4, Img::RGB, std::vector<uint8_t>(4 * 4 * 3, 90)), c.mode);
+    texture->create();
+    glBindTexture(GL_TEXTURE_2D, texture->getTextureId());
+    GLint minFilter = 0, magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(minFilter, c.minFilter);
+    EXPECT_EQ(magFilter, c.magFilter);
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, texture->getTextureId(), 2), c.mipLevels ? 1 : 0);
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TextureFilter, testing::ValuesIn(kFilters),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ImageTexture, CompressedImagesKeepLevelZeroOnlyWhateverTheFilter)
 {

@@ -183,9 +183,11 @@ void RendererSDL::searchMultisampleFormat()
 
 void RendererSDL::destroyWindow()
 {
-    if (!window)
-        return;
+    if (!window || closing)
+        return;  // a quit from inside the close path itself changes nothing
+    closing = true;
     close();
+    closing = false;
     releaseContext();
     releaseWindow();
     quitPosted = true;

@@ -47,6 +47,7 @@ private:
     void* context = nullptr;     // SDL_GLContext
     bool videoStarted = false;   // this renderer holds a reference on SDL's video subsystem
     bool quitPosted = false;     // the window is gone: the next message check ends the loop
+    bool closing = false;        // inside the close path (onExit, shutdown)
 
     uint64_t lastCounter = 0;       // performance counter at the last timer reading
     uint64_t counterFrequency = 1;  // ticks per second
