@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/AnimatedVariable.h"
+#include "Core/ClassRegistry.h"
 #include "Math/Envelope.h"
 
 #include <cstdint>
@@ -44,5 +45,7 @@ private:
     std::vector<Entry> entries_;
     int32_t index_ = 0;
 };
+
+using EnumVariableCreator = CreatorOf<EnumVariable>;
 
 } // namespace Core

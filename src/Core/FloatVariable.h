@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Core/AnimatedVariable.h"
+#include "Core/ClassRegistry.h"
 #include "Math/Envelope.h"
 
 namespace Core {
@@ -24,5 +25,7 @@ public:
 private:
     float value_ = 0.0f;
 };
+
+using FloatVariableCreator = CreatorOf<FloatVariable>;
 
 } // namespace Core

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Core/AnimatedVariable.h"
+#include "Core/ClassRegistry.h"
 #include "Math/Envelope.h"
 
 #include <cstdint>
@@ -26,5 +27,7 @@ public:
 private:
     int32_t value_ = 0;
 };
+
+using IntegerVariableCreator = CreatorOf<IntegerVariable>;
 
 } // namespace Core

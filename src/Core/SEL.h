@@ -2,6 +2,7 @@
 // its text and compiled once when the text is set or read (see Core/SELProgram.h).
 #pragma once
 
+#include "Core/ClassRegistry.h"
 #include "Core/Function.h"
 #include "Core/SELProgram.h"
 
@@ -25,5 +26,7 @@ private:
     std::string source_;
     SELProgram program_;
 };
+
+using SELCreator = CreatorOf<SEL>;
 
 } // namespace Core

@@ -2,13 +2,15 @@
 
 #include "Core/Spectrum.h"
 
-#include <charconv>
-#include <cstddef>
 #include <cmath>
-#include <limits>
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <type_traits>
+
+#include <locale.h> // newlocale
+#include <stdlib.h> // strtod_l
 
 namespace Core {
 
@@ -88,18 +90,14 @@ inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The number a numeric token stands for: its longest leading decimal number, as the C
-// library's atof reads it, but independent of the locale.
+// The number a numeric token stands for: what the C library's atof makes of it (its
+// longest leading decimal number, out-of-range magnitudes as infinity or zero), read in
+// the "C" locale whatever the program's locale says about the decimal point.
 float numberValue(std::string_view token)
 {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        const bool tiny = std::string_view(token.data(), size_t(end - token.data())).find("e-") !=
-                          std::string_view::npos;
-        return tiny ? 0.0f : std::numeric_limits<float>::infinity();
-    }
-    return float(value);
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string text(token);
+    return float(strtod_l(text.c_str(), nullptr, cLocale));
 }
 
 // Recursive descent over the grammar

@@ -2,6 +2,7 @@
 // evaluation copies the stored string into a StringValue whatever the time.
 #pragma once
 
+#include "Core/ClassRegistry.h"
 #include "Core/Variable.h"
 
 #include <string>
@@ -27,5 +28,7 @@ public:
 private:
     std::string value_;
 };
+
+using StringVariableCreator = CreatorOf<StringVariable>;
 
 } // namespace Core

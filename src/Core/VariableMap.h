@@ -4,6 +4,7 @@
 // literal key allocates nothing.
 #pragma once
 
+#include "Core/ClassRegistry.h"
 #include "Core/Node.h"
 #include "Core/Ref.h"
 #include "Core/Streamable.h"
@@ -54,5 +55,7 @@ private:
     Node* owner_ = nullptr;
     Variables variables_;
 };
+
+using VariableMapCreator = CreatorOf<VariableMap>;
 
 } // namespace Core

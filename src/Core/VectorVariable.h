@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/AnimatedVariable.h"
+#include "Core/ClassRegistry.h"
 #include "Core/VectorValue.h"
 #include "Math/VectorEnvelope.h"
 
@@ -54,5 +55,9 @@ private:
 class Vector2Variable : public VectorVariable<Math::Vector2, Math::Vector2Envelope, 2> {};
 class Vector3Variable : public VectorVariable<Math::Vector3, Math::Vector3Envelope, 3> {};
 class Vector4Variable : public VectorVariable<Math::Vector4, Math::Vector4Envelope, 4> {};
+
+using Vector2VariableCreator = CreatorOf<Vector2Variable>;
+using Vector3VariableCreator = CreatorOf<Vector3Variable>;
+using Vector4VariableCreator = CreatorOf<Vector4Variable>;
 
 } // namespace Core

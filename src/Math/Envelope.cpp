@@ -14,11 +14,17 @@ namespace {
 using Key = Envelope::Key;
 using KeyShape = Envelope::KeyShape;
 
-// x * dt / total, the share of a tangent that falls on one span. Keys with equal
-// times make total 0 (and dt with it); the share is then 0 instead of NaN.
+// The share of a tangent x that falls on a span of dt out of total, in the two
+// orders the curve model rounds in: TCB tangents as x * dt / total, Hermite and linear
+// ones as x * (dt / total). Keys with equal times make total 0 (and dt with it); the
+// share is then 0 instead of NaN.
 inline float share(float x, float dt, float total)
 {
     return total == 0.0f ? 0.0f : x * dt / total;
+}
+inline float scaled(float x, float dt, float total)
+{
+    return total == 0.0f ? 0.0f : x * (dt / total);
 }
 
 bool isHermiteLike(int32_t shape)
@@ -41,9 +47,9 @@ float outgoing(const Key& key0, const Key& key1)
     case KeyShape::Hermite:
     case KeyShape::Bezier:
     case KeyShape::AutoHermite:
-        return p ? share(key0.param[1], dt, key1.time - p->time) : key0.param[1];
+        return p ? scaled(key0.param[1], dt, key1.time - p->time) : key0.param[1];
     case KeyShape::Linear:
-        return p ? share(d + (key0.value - p->value), dt, key1.time - p->time) : d;
+        return p ? scaled(d + (key0.value - p->value), dt, key1.time - p->time) : d;
     case KeyShape::Bezier2D: {
         const float e = dt * key0.param[3];
         return std::fabs(key0.param[2]) > 0.00001f ? e / key0.param[2] : e * 100000.0f;
@@ -67,9 +73,9 @@ float incoming(const Key& key0, const Key& key1)
     case KeyShape::Hermite:
     case KeyShape::Bezier:
     case KeyShape::AutoHermite:
-        return q ? share(key1.param[0], dt, q->time - key0.time) : key1.param[0];
+        return q ? scaled(key1.param[0], dt, q->time - key0.time) : key1.param[0];
     case KeyShape::Linear:
-        return q ? share(d + (q->value - key1.value), dt, q->time - key0.time) : d;
+        return q ? scaled(d + (q->value - key1.value), dt, q->time - key0.time) : d;
     case KeyShape::Bezier2D: {
         const float e = dt * key1.param[1];
         return std::fabs(key1.param[0]) > 0.00001f ? e / key1.param[0] : e * 100000.0f;

@@ -4,6 +4,7 @@
 // active part of a period to a value between min and max.
 #pragma once
 
+#include "Core/ClassRegistry.h"
 #include "Math/RangedFunction.h"
 
 namespace Math {
@@ -59,5 +60,11 @@ class QuadFunction : public PeriodicFunction {
 protected:
     float shape(float s) const override { return s >= 0.5f && s < 1.0f ? getMax() : getMin(); }
 };
+
+using SinusFunctionCreator = Core::CreatorOf<SinusFunction>;
+using SawToothFunctionCreator = Core::CreatorOf<SawToothFunction>;
+using InvSawToothFunctionCreator = Core::CreatorOf<InvSawToothFunction>;
+using TriangleFunctionCreator = Core::CreatorOf<TriangleFunction>;
+using QuadFunctionCreator = Core::CreatorOf<QuadFunction>;
 
 } // namespace Math

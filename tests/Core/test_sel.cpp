@@ -96,6 +96,21 @@ TEST_P(SelValue, Evaluates)
 
 INSTANTIATE_TEST_SUITE_P(Sel, SelValue, ::testing::ValuesIn(valueCases), caseName<ValueCase>);
 
+// Number tokens mean what the C library's atof reads from them, out-of-range
+// magnitudes included (the tests run in the "C" locale).
+TEST(Sel, NumbersReadAsAtofReadsThem)
+{
+    const std::string nines(400, '9');
+    for (const std::string& token : {std::string("1e999"), std::string("1e-999"), nines, nines + "e-5",
+                                     "0." + nines + "e-500", std::string("1e-45"), std::string("1e-46"),
+                                     std::string("0.1234567890123456789"), std::string("3.25e2"),
+                                     std::string(".5e-1"), std::string("00012"), std::string("1e-"),
+                                     std::string("1e"), std::string(".")}) {
+        const float expected = float(std::atof(token.c_str()));
+        EXPECT_EQ(evaluate(token), expected) << token;
+    }
+}
+
 TEST_F(SpectrumTest, FftRoundsToTheNearestBandInsideTheSpectrum)
 {
     const float* spectrum = Core::musicGetSpectrum();
