@@ -406,11 +406,10 @@ float Envelope::evaluate(float time) const
         return key0->value + offset;
     if (time == key1->time)
         return key1->value + offset;
+    // Keys of equal time make an empty span, reached only by a time folded or left
+    // before the first key; it is then taken at its start rather than divided by 0.
     const float span = key1->time - key0->time;
-    if (span == 0.0f) // only reachable before the first key by an unknown behaviour
-        return key0->value + offset;
-
-    const float u = (time - key0->time) / span;
+    const float u = span == 0.0f ? 0.0f : (time - key0->time) / span;
     switch (key1->shape) {
     case KeyShape::Linear: return offset + (key0->value + (key1->value - key0->value) * u);
     case KeyShape::Stepped: return offset + key0->value;

@@ -87,6 +87,11 @@ std::vector<Envelope::KeyPtr> unknownShape()
 {
     return keys(Envelope::makeLinearKey(3, 0), Envelope::makeKey(9, 7, 1, 0, 0, 0, 0, 0, 0, 0));
 }
+std::vector<Envelope::KeyPtr> emptyFirstSpan() // two keys at 0 s, the second of an unknown shape
+{
+    return keys(Envelope::makeLinearKey(3, 0), Envelope::makeKey(9, 7, 0, 0, 0, 0, 0, 0, 0, 0),
+                Envelope::makeLinearKey(1, 2));
+}
 std::vector<Envelope::KeyPtr> single() { return keys(Envelope::makeLinearKey(4, 1)); }
 std::vector<Envelope::KeyPtr> none() { return {}; }
 
@@ -147,6 +152,8 @@ const Case cases[] = {
     {"SteppedHoldsPrevious", stepped, C, C, 0.999f, 0},
     {"SteppedJumpsAtKey", stepped, C, C, 1, 5},
     {"UnknownShapeGivesOffsetOnly", unknownShape, C, C, 0.5f, 0},
+    // an unknown pre code leaves the time before the keys, in the empty span of the first two
+    {"EmptySpanStillFollowsItsShape", emptyFirstSpan, 9, C, -1, 0},
     {"SingleKeyBefore", single, Behaviour::Reset, Behaviour::Reset, -10, 4},
     {"SingleKeyAfter", single, Behaviour::Linear, Behaviour::Reset, 10, 4},
     {"NoKeys", none, C, C, 1, 0},
