@@ -56,6 +56,8 @@ const ValueCase valueCases[] = {
     {"IfAfterBoundaryTakesElse", "if time <= 2 then 1 else 0 endif", 2.5f, 0},
     {"NestedIf", "if time <= 1 then 10 else if time <= 2 then 20 else 30 endif endif", 1.5f, 20},
     {"IfFollowedByFoldedSum", "if time <= 1 then 10 else 20 endif + 2 + 3", 2, 25},
+    {"ConstantTimesIf", "2 * if time <= 1 then 10 else 20 endif + 1", 2, 41},
+    {"ConstantPlusIfInIf", "if 1 + if time <= 1 then 0 else 1 endif <= 1 then 5 else 6 endif", 0.5f, 5},
     {"NaNConditionTakesThen", "if sqrt(0 - 1) then 1 else 2 endif", 0, 1},
     {"NaNComparisonIsFalse", "sqrt(0 - 1) <= 1", 0, 0},
     {"DivisionByZeroIsZero", "5 / 0", 0, 0},
@@ -139,6 +141,11 @@ TEST(Sel, LongFlatChainsNeedNoRecursion)
     for (int i = 1; i < 10000; ++i)
         sum += " + 1";
     EXPECT_EQ(evaluate(sum), 10000.0f);
+    std::string mixed; // constants left of a sum move into its operator
+    for (int i = 1; i < 10000; ++i)
+        mixed += i % 2 ? "1 + " : "time + ";
+    mixed += "time";
+    EXPECT_EQ(evaluate(mixed, 2.0f), 15000.0f);
     std::string product = "time";
     for (int i = 1; i < 10000; ++i)
         product += " * 1";
