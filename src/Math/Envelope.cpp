@@ -2,10 +2,12 @@
 
 #include "Core/Stream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Math {
 
@@ -445,6 +447,17 @@ void Envelope::read(std::istream& in)
         return;
     constexpr size_t keyBytes = 40;
     Core::checkCount(in, uint32_t(count), keyBytes, "envelope keys");
+
+    // The keys go in as insertKey would put them one by one, but a run of keys between
+    // NaN times (which stop insertKey's scan) is sorted first, so a stream in reverse
+    // time order costs n log n rather than n squared.
+    std::vector<KeyPtr> run;
+    const auto insertRun = [&] {
+        std::stable_sort(run.begin(), run.end(), [](const KeyPtr& a, const KeyPtr& b) { return a->time < b->time; });
+        for (KeyPtr& key : run)
+            insertKey(std::move(key));
+        run.clear();
+    };
     for (int32_t i = 0; i < count; ++i) {
         KeyPtr key(new Key);
         key->value = Core::readFloat(in);
@@ -458,8 +471,14 @@ void Envelope::read(std::istream& in)
         if (!in)
             throw std::runtime_error("envelope: stream ends inside key " + std::to_string(i + 1) + " of " +
                                      std::to_string(count));
-        insertKey(std::move(key));
+        if (std::isnan(key->time)) {
+            insertRun();
+            insertKey(std::move(key));
+        } else {
+            run.push_back(std::move(key));
+        }
     }
+    insertRun();
 }
 
 void Envelope::write(std::ostream& out)
