@@ -238,6 +238,7 @@ TEST_F(SelStream, RoundTripKeepsModeAndText)
     sel->setSource("sin(time) * 2");
     std::stringstream s;
     Core::writeObject(s, sel);
+    EXPECT_EQ(s.str(), std::string("SEL\0\x02\0\0\0sin(time) * 2\0", 22)); // class, mode, text
     const auto back = Core::readObject<Core::SEL>(s);
     EXPECT_EQ(back->getCombineMode(), Core::Function::Multiply);
     EXPECT_EQ(back->getSource(), "sin(time) * 2");
