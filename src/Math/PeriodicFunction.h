@@ -1,7 +1,8 @@
 // PeriodicFunction: the five wave shapes (sine, rising and falling saw tooth, triangle,
 // square) that repeat with a frequency, start at a phase and rest at min for the last
-// `pause` fraction of every period. Each shape maps its position s in [0, 1] across the
-// active part of a period to a value between min and max.
+// `pause` fraction of every period. Each shape maps the time into the active part of a
+// period to a value between min and max: the sine by formula, the others through a small
+// envelope of their own.
 #pragma once
 
 #include "Core/ClassRegistry.h"
