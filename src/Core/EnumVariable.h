@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/AnimatedVariable.h"
+#include "Core/ClassRegistry.h"
 #include "Math/Envelope.h"
 
 #include <cstdint>

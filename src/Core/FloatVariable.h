@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Core/AnimatedVariable.h"
+#include "Core/ClassRegistry.h"
 #include "Math/Envelope.h"
 
 namespace Core {

@@ -2,13 +2,16 @@
 
 #include "Core/Spectrum.h"
 
-#include <charconv>
-#include <cstddef>
+#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <type_traits>
+
+#include <locale.h> // newlocale
+#include <stdlib.h> // strtod_l
 
 namespace Core {
 
@@ -88,18 +91,14 @@ inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The number a numeric token stands for: its longest leading decimal number, as the C
-// library's atof reads it, but independent of the locale.
+// The number a numeric token stands for: what the C library's atof makes of it (its
+// longest leading decimal number, out-of-range magnitudes as infinity or zero), read in
+// the "C" locale whatever the program's locale says about the decimal point.
 float numberValue(std::string_view token)
 {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        const bool tiny = std::string_view(token.data(), size_t(end - token.data())).find("e-") !=
-                          std::string_view::npos;
-        return tiny ? 0.0f : std::numeric_limits<float>::infinity();
-    }
-    return float(value);
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string text(token);
+    return float(strtod_l(text.c_str(), nullptr, cLocale));
 }
 
 // Recursive descent over the grammar
@@ -119,7 +118,7 @@ public:
         parseExpr();
         code_.push_back({Op::End});
         stackSize = size_t(maxDepth_);
-        return std::move(code_);
+        return compacted();
     }
 
 private:
@@ -195,12 +194,28 @@ private:
     }
     bool isConst(size_t begin, size_t end) const { return end - begin == 1 && code_[begin].op == Op::Const; }
 
-    bool hasJumps(size_t begin, size_t end) const
+    // The code without the instructions dropped by emitBinary, jump targets renumbered.
+    // Dropping them in one pass at the end keeps long chains linear to compile.
+    std::vector<Instruction> compacted()
     {
-        for (size_t i = begin; i < end; ++i)
-            if (code_[i].op == Op::Jump || code_[i].op == Op::JumpIfZero)
-                return true;
-        return false;
+        std::sort(dropped_.begin(), dropped_.end());
+        const auto droppedBefore = [this](uint32_t index) {
+            return uint32_t(std::lower_bound(dropped_.begin(), dropped_.end(), size_t(index)) - dropped_.begin());
+        };
+        std::vector<Instruction> code;
+        code.reserve(code_.size() - dropped_.size());
+        auto next = dropped_.begin();
+        for (size_t i = 0; i < code_.size(); ++i) {
+            if (next != dropped_.end() && *next == i) {
+                ++next;
+                continue;
+            }
+            Instruction instruction = code_[i];
+            if (instruction.op == Op::Jump || instruction.op == Op::JumpIfZero)
+                instruction.target -= droppedBefore(instruction.target); // a dropped target: the next one kept
+            code.push_back(instruction);
+        }
+        return code;
     }
 
     // Left operand at [left, right), right operand at [right, end of code).
@@ -208,12 +223,11 @@ private:
     {
         --depth_;
         if (!isConst(right, code_.size())) {
-            // A constant on the left of + or * moves into the operator, unless that would
-            // shift jump targets inside the right operand.
-            if ((op == Op::Add || op == Op::Mul) && isConst(left, right) && !hasJumps(right, code_.size())) {
-                const float a = code_[left].value;
-                code_.erase(code_.begin() + std::ptrdiff_t(left));
-                code_.push_back({immediateForm(op), a});
+            // A constant on the left of + or * moves into the operator; its own slot is
+            // dropped when the code is complete.
+            if ((op == Op::Add || op == Op::Mul) && isConst(left, right)) {
+                dropped_.push_back(left);
+                code_.push_back({immediateForm(op), code_[left].value});
             } else {
                 code_.push_back({op});
             }
@@ -322,6 +336,9 @@ private:
                 op = builtin.op;
         if (op == Op::End) { // unknown functions yield 0 whatever their argument
             code_.resize(argument);
+            dropped_.erase(std::remove_if(dropped_.begin(), dropped_.end(),
+                                          [argument](size_t slot) { return slot >= argument; }),
+                           dropped_.end());
             depth_ = depthBefore;
             push({Op::Const, 0.0f});
         } else if (op != Op::Fft && isConst(argument, code_.size())) {
@@ -343,6 +360,7 @@ private:
     const std::string& text_;
     size_t cursor_ = 0;
     std::vector<Instruction> code_;
+    std::vector<size_t> dropped_; // slots of code_ to leave out of the program
     int depth_ = 0;
     int maxDepth_ = 0;
     int nesting_ = 0;

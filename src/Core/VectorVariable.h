@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/AnimatedVariable.h"
+#include "Core/ClassRegistry.h"
 #include "Core/VectorValue.h"
 #include "Math/VectorEnvelope.h"
 

@@ -2,10 +2,12 @@
 
 #include "Core/Stream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Math {
 
@@ -14,11 +16,17 @@ namespace {
 using Key = Envelope::Key;
 using KeyShape = Envelope::KeyShape;
 
-// x * dt / total, the share of a tangent that falls on one span. Keys with equal
-// times make total 0 (and dt with it); the share is then 0 instead of NaN.
+// The share of a tangent x that falls on a span of dt out of total, in the two
+// orders the curve model rounds in: TCB tangents as x * dt / total, Hermite and linear
+// ones as x * (dt / total). Keys with equal times make total 0 (and dt with it); the
+// share is then 0 instead of NaN.
 inline float share(float x, float dt, float total)
 {
     return total == 0.0f ? 0.0f : x * dt / total;
+}
+inline float scaled(float x, float dt, float total)
+{
+    return total == 0.0f ? 0.0f : x * (dt / total);
 }
 
 bool isHermiteLike(int32_t shape)
@@ -41,9 +49,9 @@ float outgoing(const Key& key0, const Key& key1)
     case KeyShape::Hermite:
     case KeyShape::Bezier:
     case KeyShape::AutoHermite:
-        return p ? share(key0.param[1], dt, key1.time - p->time) : key0.param[1];
+        return p ? scaled(key0.param[1], dt, key1.time - p->time) : key0.param[1];
     case KeyShape::Linear:
-        return p ? share(d + (key0.value - p->value), dt, key1.time - p->time) : d;
+        return p ? scaled(d + (key0.value - p->value), dt, key1.time - p->time) : d;
     case KeyShape::Bezier2D: {
         const float e = dt * key0.param[3];
         return std::fabs(key0.param[2]) > 0.00001f ? e / key0.param[2] : e * 100000.0f;
@@ -67,9 +75,9 @@ float incoming(const Key& key0, const Key& key1)
     case KeyShape::Hermite:
     case KeyShape::Bezier:
     case KeyShape::AutoHermite:
-        return q ? share(key1.param[0], dt, q->time - key0.time) : key1.param[0];
+        return q ? scaled(key1.param[0], dt, q->time - key0.time) : key1.param[0];
     case KeyShape::Linear:
-        return q ? share(d + (q->value - key1.value), dt, q->time - key0.time) : d;
+        return q ? scaled(d + (q->value - key1.value), dt, q->time - key0.time) : d;
     case KeyShape::Bezier2D: {
         const float e = dt * key1.param[1];
         return std::fabs(key1.param[0]) > 0.00001f ? e / key1.param[0] : e * 100000.0f;
@@ -400,11 +408,10 @@ float Envelope::evaluate(float time) const
         return key0->value + offset;
     if (time == key1->time)
         return key1->value + offset;
+    // Keys of equal time make an empty span, reached only by a time folded or left
+    // before the first key; it is then taken at its start rather than divided by 0.
     const float span = key1->time - key0->time;
-    if (span == 0.0f) // only reachable before the first key by an unknown behaviour
-        return key0->value + offset;
-
-    const float u = (time - key0->time) / span;
+    const float u = span == 0.0f ? 0.0f : (time - key0->time) / span;
     switch (key1->shape) {
     case KeyShape::Linear: return offset + (key0->value + (key1->value - key0->value) * u);
     case KeyShape::Stepped: return offset + key0->value;
@@ -440,6 +447,17 @@ void Envelope::read(std::istream& in)
         return;
     constexpr size_t keyBytes = 40;
     Core::checkCount(in, uint32_t(count), keyBytes, "envelope keys");
+
+    // The keys go in as insertKey would put them one by one, but a run of keys between
+    // NaN times (which stop insertKey's scan) is sorted first, so a stream in reverse
+    // time order costs n log n rather than n squared.
+    std::vector<KeyPtr> run;
+    const auto insertRun = [&] {
+        std::stable_sort(run.begin(), run.end(), [](const KeyPtr& a, const KeyPtr& b) { return a->time < b->time; });
+        for (KeyPtr& key : run)
+            insertKey(std::move(key));
+        run.clear();
+    };
     for (int32_t i = 0; i < count; ++i) {
         KeyPtr key(new Key);
         key->value = Core::readFloat(in);
@@ -453,8 +471,14 @@ void Envelope::read(std::istream& in)
         if (!in)
             throw std::runtime_error("envelope: stream ends inside key " + std::to_string(i + 1) + " of " +
                                      std::to_string(count));
-        insertKey(std::move(key));
+        if (std::isnan(key->time)) {
+            insertRun();
+            insertKey(std::move(key));
+        } else {
+            run.push_back(std::move(key));
+        }
     }
+    insertRun();
 }
 
 void Envelope::write(std::ostream& out)

@@ -4,6 +4,7 @@
 // Evaluation allocates nothing. Vector forms: Math/VectorEnvelope.h.
 #pragma once
 
+#include "Core/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Core/Streamable.h"
 
@@ -104,5 +105,7 @@ private:
     int32_t pre_ = Behaviour::Constant;
     int32_t post_ = Behaviour::Constant;
 };
+
+using EnvelopeCreator = Core::CreatorOf<Envelope>;
 
 } // namespace Math

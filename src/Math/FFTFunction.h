@@ -3,6 +3,7 @@
 // pushes one sample). The history is allocated when the length is set or read.
 #pragma once
 
+#include "Core/ClassRegistry.h"
 #include "Core/Function.h"
 
 #include <cstdint>
@@ -39,5 +40,7 @@ private:
     float scale_ = 1.0f;
     float offset_ = 0.0f;
 };
+
+using FFTFunctionCreator = Core::CreatorOf<FFTFunction>;
 
 } // namespace Math

@@ -1,10 +1,16 @@
 // PeriodicFunction: the five wave shapes (sine, rising and falling saw tooth, triangle,
 // square) that repeat with a frequency, start at a phase and rest at min for the last
-// `pause` fraction of every period. Each shape maps its position s in [0, 1] across the
-// active part of a period to a value between min and max.
+// `pause` fraction of every period. Each shape maps the time into the active part of a
+// period to a value between min and max: the sine by formula, the others through a small
+// envelope of their own.
 #pragma once
 
+#include "Core/ClassRegistry.h"
+#include "Math/Envelope.h"
 #include "Math/RangedFunction.h"
+
+#include <cstdint>
+#include <initializer_list>
 
 namespace Math {
 
@@ -22,8 +28,9 @@ public:
     void write(std::ostream& out) override;
 
 protected:
-    // The value at position s of the active part (0 at its start, 1 at its end).
-    virtual float shape(float s) const = 0;
+    // The value at time u into a period of `period` seconds whose first `active`
+    // fraction holds the shape (u lies within that part).
+    virtual float shape(float u, float active, float period) = 0;
 
 private:
     float phase_ = 0.0f;
@@ -33,31 +40,57 @@ private:
 // min at the start of the active part, max in its middle, min again at its end.
 class SinusFunction : public PeriodicFunction {
 protected:
-    float shape(float s) const override;
+    float shape(float u, float active, float period) override;
+};
+
+// A wave whose shape over one period is a small private envelope of linear or stepped
+// keys from 0 s to 1 s, stretched to the current period before each evaluation and read
+// at u / active, so the active part spans the whole envelope. Never streamed.
+class EnvelopeWave : public PeriodicFunction {
+protected:
+    EnvelopeWave(std::initializer_list<float> values, int32_t keyShape, int32_t behaviour);
+
+    float waveAt(float u, float active, float period); // the envelope's value, 0 to 1
+    float shape(float u, float active, float period) override { return lerp(waveAt(u, active, period)); }
+
+private:
+    Envelope wave_;
 };
 
 // Rises from min to max.
-class SawToothFunction : public PeriodicFunction {
-protected:
-    float shape(float s) const override { return lerp(s); }
+class SawToothFunction : public EnvelopeWave {
+public:
+    SawToothFunction() : EnvelopeWave({0, 1}, Envelope::KeyShape::Linear, Envelope::Behaviour::Constant) {}
 };
 
 // Falls from max to min.
-class InvSawToothFunction : public PeriodicFunction {
-protected:
-    float shape(float s) const override { return lerp(1.0f - s); }
+class InvSawToothFunction : public EnvelopeWave {
+public:
+    InvSawToothFunction() : EnvelopeWave({1, 0}, Envelope::KeyShape::Linear, Envelope::Behaviour::Constant) {}
 };
 
 // Rises to max in the middle, falls back to min.
-class TriangleFunction : public PeriodicFunction {
-protected:
-    float shape(float s) const override { return lerp(s <= 0.5f ? 2.0f * s : 2.0f - 2.0f * s); }
+class TriangleFunction : public EnvelopeWave {
+public:
+    TriangleFunction() : EnvelopeWave({0, 1, 0}, Envelope::KeyShape::Linear, Envelope::Behaviour::Constant) {}
 };
 
 // min in the first half, max from the middle on, min again at the very end.
-class QuadFunction : public PeriodicFunction {
+class QuadFunction : public EnvelopeWave {
+public:
+    QuadFunction() : EnvelopeWave({0, 1, 0}, Envelope::KeyShape::Stepped, Envelope::Behaviour::Repeat) {}
+
 protected:
-    float shape(float s) const override { return s >= 0.5f && s < 1.0f ? getMax() : getMin(); }
+    float shape(float u, float active, float period) override
+    {
+        return waveAt(u, active, period) != 0.0f ? getMax() : getMin();
+    }
 };
+
+using SinusFunctionCreator = Core::CreatorOf<SinusFunction>;
+using SawToothFunctionCreator = Core::CreatorOf<SawToothFunction>;
+using InvSawToothFunctionCreator = Core::CreatorOf<InvSawToothFunction>;
+using TriangleFunctionCreator = Core::CreatorOf<TriangleFunction>;
+using QuadFunctionCreator = Core::CreatorOf<QuadFunction>;
 
 } // namespace Math

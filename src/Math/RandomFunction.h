@@ -3,6 +3,7 @@
 // [-1, 1), so it lies in [min + (max - min) / 2, max + (max - min) / 2).
 #pragma once
 
+#include "Core/ClassRegistry.h"
 #include "Math/RangedFunction.h"
 
 namespace Math {
@@ -15,5 +16,7 @@ public:
     // the ranged fields and nothing more
     void read(std::istream& in) override;
 };
+
+using RandomFunctionCreator = Core::CreatorOf<RandomFunction>;
 
 } // namespace Math

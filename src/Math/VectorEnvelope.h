@@ -120,4 +120,8 @@ public:
     }
 };
 
+using Vector2EnvelopeCreator = Core::CreatorOf<Vector2Envelope>;
+using Vector3EnvelopeCreator = Core::CreatorOf<Vector3Envelope>;
+using Vector4EnvelopeCreator = Core::CreatorOf<Vector4Envelope>;
+
 } // namespace Math

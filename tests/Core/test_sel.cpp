@@ -56,6 +56,8 @@ const ValueCase valueCases[] = {
     {"IfAfterBoundaryTakesElse", "if time <= 2 then 1 else 0 endif", 2.5f, 0},
     {"NestedIf", "if time <= 1 then 10 else if time <= 2 then 20 else 30 endif endif", 1.5f, 20},
     {"IfFollowedByFoldedSum", "if time <= 1 then 10 else 20 endif + 2 + 3", 2, 25},
+    {"ConstantTimesIf", "2 * if time <= 1 then 10 else 20 endif + 1", 2, 41},
+    {"ConstantPlusIfInIf", "if 1 + if time <= 1 then 0 else 1 endif <= 1 then 5 else 6 endif", 0.5f, 5},
     {"NaNConditionTakesThen", "if sqrt(0 - 1) then 1 else 2 endif", 0, 1},
     {"NaNComparisonIsFalse", "sqrt(0 - 1) <= 1", 0, 0},
     {"DivisionByZeroIsZero", "5 / 0", 0, 0},
@@ -96,6 +98,21 @@ TEST_P(SelValue, Evaluates)
 
 INSTANTIATE_TEST_SUITE_P(Sel, SelValue, ::testing::ValuesIn(valueCases), caseName<ValueCase>);
 
+// Number tokens mean what the C library's atof reads from them, out-of-range
+// magnitudes included (the tests run in the "C" locale).
+TEST(Sel, NumbersReadAsAtofReadsThem)
+{
+    const std::string nines(400, '9');
+    for (const std::string& token : {std::string("1e999"), std::string("1e-999"), nines, nines + "e-5",
+                                     "0." + nines + "e-500", std::string("1e-45"), std::string("1e-46"),
+                                     std::string("0.1234567890123456789"), std::string("3.25e2"),
+                                     std::string(".5e-1"), std::string("00012"), std::string("1e-"),
+                                     std::string("1e"), std::string(".")}) {
+        const float expected = float(std::atof(token.c_str()));
+        EXPECT_EQ(evaluate(token), expected) << token;
+    }
+}
+
 TEST_F(SpectrumTest, FftRoundsToTheNearestBandInsideTheSpectrum)
 {
     const float* spectrum = Core::musicGetSpectrum();
@@ -124,6 +141,11 @@ TEST(Sel, LongFlatChainsNeedNoRecursion)
     for (int i = 1; i < 10000; ++i)
         sum += " + 1";
     EXPECT_EQ(evaluate(sum), 10000.0f);
+    std::string mixed; // constants left of a sum move into its operator
+    for (int i = 1; i < 10000; ++i)
+        mixed += i % 2 ? "1 + " : "time + ";
+    mixed += "time";
+    EXPECT_EQ(evaluate(mixed, 2.0f), 15000.0f);
     std::string product = "time";
     for (int i = 1; i < 10000; ++i)
         product += " * 1";
@@ -216,6 +238,7 @@ TEST_F(SelStream, RoundTripKeepsModeAndText)
     sel->setSource("sin(time) * 2");
     std::stringstream s;
     Core::writeObject(s, sel);
+    EXPECT_EQ(s.str(), std::string("SEL\0\x02\0\0\0sin(time) * 2\0", 22)); // class, mode, text
     const auto back = Core::readObject<Core::SEL>(s);
     EXPECT_EQ(back->getCombineMode(), Core::Function::Multiply);
     EXPECT_EQ(back->getSource(), "sin(time) * 2");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,11 @@ std::vector<Envelope::KeyPtr> unknownShape()
 {
     return keys(Envelope::makeLinearKey(3, 0), Envelope::makeKey(9, 7, 1, 0, 0, 0, 0, 0, 0, 0));
 }
+std::vector<Envelope::KeyPtr> emptyFirstSpan() // two keys at 0 s, the second of an unknown shape
+{
+    return keys(Envelope::makeLinearKey(3, 0), Envelope::makeKey(9, 7, 0, 0, 0, 0, 0, 0, 0, 0),
+                Envelope::makeLinearKey(1, 2));
+}
 std::vector<Envelope::KeyPtr> single() { return keys(Envelope::makeLinearKey(4, 1)); }
 std::vector<Envelope::KeyPtr> none() { return {}; }
 
@@ -147,6 +153,8 @@ const Case cases[] = {
     {"SteppedHoldsPrevious", stepped, C, C, 0.999f, 0},
     {"SteppedJumpsAtKey", stepped, C, C, 1, 5},
     {"UnknownShapeGivesOffsetOnly", unknownShape, C, C, 0.5f, 0},
+    // an unknown pre code leaves the time before the keys, in the empty span of the first two
+    {"EmptySpanStillFollowsItsShape", emptyFirstSpan, 9, C, -1, 0},
     {"SingleKeyBefore", single, Behaviour::Reset, Behaviour::Reset, -10, 4},
     {"SingleKeyAfter", single, Behaviour::Linear, Behaviour::Reset, 10, 4},
     {"NoKeys", none, C, C, 1, 0},
@@ -342,6 +350,30 @@ TEST_F(EnvelopeStream, UnsortedKeysAreSortedOnReading)
     std::istringstream in(envelopeBytes(3, {{30, 3}, {10, 1}, {20, 2}}));
     const auto envelope = Core::readObject<Envelope>(in);
     EXPECT_EQ(valuesOf(*envelope), (std::vector<float>{10, 20, 30}));
+}
+
+// Reading puts the keys where inserting them one by one would, whatever their order:
+// equal times keep their stream order, a NaN time ends the keys sorted so far, and the
+// keys join those already present.
+TEST_F(EnvelopeStream, ReadingOrdersKeysAsInsertingThemDoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<float, float>> keyList = {
+        {1, 3}, {2, 1}, {3, 1}, {4, -2}, {5, 3}, {6, nan}, {7, 0.5f}, {8, -1}, {9, 0.5f}, {10, nan}, {11, 9}, {12, 2}};
+    const auto present = [] { return keys(Envelope::makeLinearKey(-1, 2), Envelope::makeLinearKey(-2, 0.5f)); };
+
+    const auto inserted = envelopeOf(present());
+    for (auto [value, time] : keyList)
+        inserted->insertKey(Envelope::makeLinearKey(value, time));
+
+    const auto read = envelopeOf(present());
+    std::istringstream in(envelopeBytes(uint32_t(keyList.size()), keyList));
+    Core::readString(in); // the class name
+    read->read(in);
+    EXPECT_EQ(valuesOf(*read), valuesOf(*inserted));
+    EXPECT_EQ(valuesOf(*read), (std::vector<float>{4, -2, 2, 3, -1, 1, 5, 6, 8, 7, 9, 10, 12, 11}));
+    EXPECT_EQ(read->getCount(), 14u);
+    EXPECT_EQ(read->lastKey()->value, 11);
 }
 
 TEST_F(EnvelopeStream, NegativeCountReadsNoKeys)
