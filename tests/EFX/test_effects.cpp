@@ -213,7 +213,8 @@ TEST_P(EffectParameters, RoundTripByClassName)
     std::stringstream bytes;
     Core::writeObject(bytes, effect);
     const Ref<EFX::Effect> read = Core::readObject<EFX::Effect>(bytes);
-    EXPECT_EQ(Core::ClassRegistry::instance().className(typeid(*read)), GetParam().name);
+    const EFX::Effect& readBack = *read;
+    EXPECT_EQ(Core::ClassRegistry::instance().className(typeid(readBack)), GetParam().name);
     EXPECT_EQ(describeParameters(*read, 0), changed);
     EXPECT_EQ(read->getName(), "changed");
     EXPECT_EQ(read->getTimeInterval(), EFX::TimeInterval(1.5f, 4));
