@@ -1,10 +1,13 @@
 #include "EFX/Node.h"
 
+#include "Core/ClassRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <istream>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace EFX {
@@ -134,6 +137,17 @@ void Node::read(std::istream& in)
 
 void Node::write(std::ostream& out)
 {
+    // Each level of the tree is written by a nested call. A tree deeper than any reader
+    // accepts (the object stream's nesting limit) is refused here, before it could
+    // exhaust the call stack.
+    static thread_local int depth = 0;
+    if (depth >= Core::ClassRegistry::maxNesting)
+        throw std::runtime_error("track node \"" + getName() + "\": tree nested deeper than " +
+                                 std::to_string(Core::ClassRegistry::maxNesting) + " levels");
+    struct Nest {
+        Nest() { ++depth; }
+        ~Nest() { --depth; }
+    } nest;
     Core::Node::write(out);
     Core::VariableMap::write(out);
     interval_.write(out);

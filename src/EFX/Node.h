@@ -4,7 +4,8 @@
 // blend set-ups. What a node draws is its subclass's job; init and release stay abstract.
 //
 // Stream form: the tree part (name, children), the parameters, then start and end; a
-// stream that ends inside the interval throws std::runtime_error.
+// stream that ends inside the interval throws std::runtime_error, and so does writing a
+// tree nested deeper than the object stream lets a reader take back.
 #pragma once
 
 #include "Core/Node.h"

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <sstream>
 #include <string>
 
@@ -43,6 +44,15 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 
 namespace EFXTestText {
 
+// The shortest text that reads back as the same float, so a default that is off in its
+// seventh digit shows.
+inline std::string number(float v)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    return std::string(text, end);
+}
+
 // "Kind description flags=<flag1><notify><flag3> value" of one variable at a time.
 inline std::string describe(Core::Variable& variable, float timeSec)
 {
@@ -52,7 +62,7 @@ inline std::string describe(Core::Variable& variable, float timeSec)
     if (dynamic_cast<Core::FloatVariable*>(&variable)) {
         Core::FloatValue v;
         variable.evaluate(timeSec, &v);
-        out << "Float " << v.getValue();
+        out << "Float " << number(v.getValue());
     } else if (dynamic_cast<Core::IntegerVariable*>(&variable)) {
         Core::IntegerValue v;
         variable.evaluate(timeSec, &v);
@@ -68,12 +78,12 @@ inline std::string describe(Core::Variable& variable, float timeSec)
     } else if (dynamic_cast<Core::Vector2Variable*>(&variable)) {
         Core::Vector2Value v;
         variable.evaluate(timeSec, &v);
-        out << "Vector2 " << v.getValue().x << ',' << v.getValue().y;
+        out << "Vector2 " << number(v.getValue().x) << ',' << number(v.getValue().y);
     } else if (dynamic_cast<Core::Vector4Variable*>(&variable)) {
         Core::Vector4Value v;
         variable.evaluate(timeSec, &v);
         const Math::Vector4& c = v.getValue();
-        out << "Vector4 " << c.x << ',' << c.y << ',' << c.z << ',' << c.w;
+        out << "Vector4 " << number(c.x) << ',' << number(c.y) << ',' << number(c.z) << ',' << number(c.w);
     } else {
         out << "other";
     }

@@ -11,16 +11,22 @@
 #include "Core/StringVariable.h"
 #include "Core/VectorVariable.h"
 #include "EFX/BlocksEffect.h"
+#include "EFX/BoxBlurEffect.h"
+#include "EFX/CopyTextureEffect.h"
 #include "EFX/DiffusionEffect.h"
+#include "EFX/ImageEffect.h"
+#include "EFX/RenderTargetEffect.h"
 #include "EFX/SceneEffect.h"
 #include "EFX/Sequence.h"
 #include "EFX/TentacleEffect.h"
+#include "EFX/TextEffect.h"
 #include "EFX/Track.h"
 #include "EFX/TrackResource.h"
 #include "EFX/TunnelEffect.h"
 #include "Math/Envelope.h"
 #include "Math/PeriodicFunction.h"
 
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -70,9 +76,38 @@ inline Core::Ref<Core::Function> sine(float frequency, float min, float max)
     return f;
 }
 
+// The image effects in one group, drawing off screen and back: [30, 50].
+inline Core::Ref<EFX::Sequence> makePictures()
+{
+    auto pictures = node<EFX::Sequence>("pictures", 30, 50);
+    auto toTarget = node<EFX::RenderTargetEffect>("to target", 30, 50);
+    parameter<Core::StringVariable>(*toTarget, "RenderTarget")->setValue("offscreen");
+    Core::refCast<Core::EnumVariable>(toTarget->findVariable("ClearMask"))->setValueByName("color, depth");
+    auto image = node<EFX::ImageEffect>("image", 30, 50);
+    parameter<Core::StringVariable>(*image, "Texture")->setValue("stone");
+    parameter<Core::FloatVariable>(*image, "Angle")->setEnvelope(linearEnvelope(30, 0, 50, 720));
+    parameter<Core::Vector4Variable>(*image, "Color")->setFunction(3, sine(1, 0.25f, 1));
+    Core::refCast<Core::EnumVariable>(image->findVariable("DrawMode"))->setValueByName("screen");
+    auto text = node<EFX::TextEffect>("text", 35, 45);
+    parameter<Core::StringVariable>(*text, "Font")->setValue("sans");
+    parameter<Core::StringVariable>(*text, "Text")->setValue("Hello");
+    parameter<Core::Vector2Variable>(*text, "Position")->setFunction(1, expression("240 + sin(time) * 50"));
+    auto blur = node<EFX::BoxBlurEffect>("blur", 30, 50);
+    parameter<Core::StringVariable>(*blur, "Source")->setValue("stone");
+    parameter<Core::StringVariable>(*blur, "Destination")->setValue("blurred");
+    parameter<Core::IntegerVariable>(*blur, "Radius")->setEnvelope(linearEnvelope(30, 1, 50, 32));
+    auto copy = node<EFX::CopyTextureEffect>("copy", 30, 50);
+    parameter<Core::StringVariable>(*copy, "Destination")->setValue("grab");
+    auto toScreen = node<EFX::RenderTargetEffect>("to screen", 30, 50);
+    for (const auto& child : std::initializer_list<Core::Ref<EFX::Node>>{toTarget, image, text, blur, copy, toScreen})
+        pictures->addChild(child);
+    return pictures;
+}
+
 // show [0, 60]
 //   intro [0, 10]: tunnel [0, 8], diffusion [5, 10]
-//   main [10, 60]: nested [20, 30]: tentacle [20, 25]; scene [10, 60]
+//   main [10, 60]: nested [20, 30]: tentacle [20, 25]; scene [10, 60];
+//     pictures [30, 50]: to target, image, text, box blur, copy, to screen [30, 50]
 //   outro [55, 60]
 inline Core::Ref<EFX::Track> makeSampleTrack()
 {
@@ -103,6 +138,7 @@ inline Core::Ref<EFX::Track> makeSampleTrack()
     parameter<Core::FloatVariable>(*scene, "Time Offset")->setEnvelope(linearEnvelope(10, -10, 60, 40));
     main->addChild(nested);
     main->addChild(scene);
+    main->addChild(makePictures());
 
     auto outro = node<EFX::BlocksEffect>("outro", 55, 60);
     parameter<Core::FloatVariable>(*outro, "Closure")->setFunction(expression("(time - 55) / 5"));

@@ -151,9 +151,9 @@ const Declared kDeclared[] = {
      "End Size: end quad size flags=110 Float 4\n"
      "Height: quad height flags=110 Float 1\n"
      "Length: total tentacle length flags=110 Float 320\n"
-     "Max. Angle: max. joint angle flags=110 Float 0.392699\n"
+     "Max. Angle: max. joint angle flags=110 Float 0.3926991\n"
      "Max. Change: max change per iteration flags=100 Float 0.002\n"
-     "Min. Angle: min. joint angle flags=110 Float -0.392699\n"
+     "Min. Angle: min. joint angle flags=110 Float -0.3926991\n"
      "Num. Iterations: number of IK iterations flags=100 Integer 10\n"
      "Num. Joints: number of joints flags=110 Integer 8\n"
      "Position: position flags=110 Vector2 0,240\n"
@@ -213,7 +213,8 @@ TEST_P(EffectParameters, RoundTripByClassName)
     std::stringstream bytes;
     Core::writeObject(bytes, effect);
     const Ref<EFX::Effect> read = Core::readObject<EFX::Effect>(bytes);
-    EXPECT_EQ(Core::ClassRegistry::instance().className(typeid(*read)), GetParam().name);
+    const EFX::Effect& readBack = *read;
+    EXPECT_EQ(Core::ClassRegistry::instance().className(typeid(readBack)), GetParam().name);
     EXPECT_EQ(describeParameters(*read, 0), changed);
     EXPECT_EQ(read->getName(), "changed");
     EXPECT_EQ(read->getTimeInterval(), EFX::TimeInterval(1.5f, 4));

@@ -27,9 +27,6 @@ Core::Ref<EFX::Effect> make()
     return Core::Ref<EFX::Effect>(new T);
 }
 
-const char* const kDrawModeNotify = "DrawMode: drawing modes flags=110 Enum src over=1 of 27\n";
-const char* const kDrawModeDefault = "DrawMode: drawing modes flags=101 Enum src over=1 of 27\n";
-
 const DeclarationCase kDeclarations[] = {
     {"Image", make<EFX::ImageEffect>,
      "Angle: rotation flags=000 Float 0\n"

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -224,6 +226,17 @@ TEST_F(DeepTree, WalksEditsAndDestructionDoNotRecurse)
     EXPECT_EQ(deepest->getTimeInterval(), EFX::TimeInterval(1, 11));
 
     root.reset(); // tears the chain down level by level
+}
+
+TEST_F(DeepTree, WritingIsRefusedBeyondTheNestingAnyReaderAccepts)
+{
+    std::ostringstream out;
+    try {
+        Core::writeObject(out, root);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

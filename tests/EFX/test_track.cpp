@@ -38,7 +38,7 @@ TEST_F(EFXTest, SampleTrackSurvivesTheContainer)
     ASSERT_TRUE(read);
     // Same classes, names, intervals and parameters, also where envelopes, periodic
     // functions and expressions animate them.
-    for (float t : {0.0f, 3.3f, 9.0f, 22.5f, 57.0f})
+    for (float t : {0.0f, 3.3f, 9.0f, 22.5f, 40.5f, 57.0f})
         EXPECT_EQ(describeTree(*read, t), describeTree(*written, t)) << "at " << t;
     EXPECT_EQ(read->getBPM(), 120);
     EXPECT_EQ(read->getTimeInterval(), EFX::TimeInterval(0, 60));
