@@ -17,9 +17,11 @@
 #include "TestResource.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <png.h>
 
 #include <sstream>
+#include <string>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -281,7 +283,7 @@ std::vector<uint8_t> textBytes(const std::string& text) { return std::vector<uin
 TEST_F(Library, ContainerReadFillsTheLibrary)
 {
     library(); // registers "ImageResource"
-    const std::string path = testing::TempDir() + "images.ppc";
+    const std::string path = testing::TempDir() + "images-" + std::to_string(getpid()) + ".ppc";
     {
         Core::Ref<Core::PPCFormat> container(new Core::PPCFormat());
         std::vector<uint8_t> broken = pngBytes();

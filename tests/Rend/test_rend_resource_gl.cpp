@@ -20,12 +20,14 @@
 #include "Rend/TexturedQuad.h"
 
 #include <GL/glew.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -231,7 +233,7 @@ protected:
         font = fileBytes(kFontPath);
         if (font.empty())
             GTEST_SKIP() << "no font at " << kFontPath;
-        path = testing::TempDir() + "rend_resources.ppc";
+        path = testing::TempDir() + "rend_resources-" + std::to_string(getpid()) + ".ppc";
     }
     void TearDown() override
     {
