@@ -1,6 +1,6 @@
 // Loading a 50 MB container of 200 resources, plain and gzip, beside the floors of a bare
-// fread of the same file (into one reused buffer, and into fresh per-resource buffers) and
-// a bare zlib gzread of the compressed one.
+// fread of the same file and a bare zlib gzread of the compressed one, each into one reused
+// buffer and into fresh per-resource buffers.
 #include "Core/ClassRegistry.h"
 #include "Core/PPCFormat.h"
 
@@ -80,21 +80,27 @@ void BM_FreadFloor(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.plainSize));
 }
 
-// The same reads into a fresh buffer per resource, as a loader must: first touches of new
-// memory (page faults) dominate, so this is the floor a real load can reach.
+// Reads the resources' bytes through `read` into a fresh buffer each, as a loader must:
+// first touches of new memory (page faults) dominate, so this is the floor a real load can
+// reach.
+template <class Read>
+void readIntoFreshBuffers(Read read)
+{
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (int i = 0; i < resourceCount; ++i) {
+        buffers.emplace_back(new char[resourceSize]);
+        benchmark::DoNotOptimize(read(buffers.back().get(), resourceSize));
+    }
+}
+
 void BM_FreadFreshBuffersFloor(benchmark::State& state)
 {
-    const Files& f = files();
     for (auto _ : state) {
-        FILE* file = std::fopen(f.plain.c_str(), "rb");
-        std::vector<std::unique_ptr<char[]>> buffers;
-        for (int i = 0; i < resourceCount; ++i) {
-            buffers.emplace_back(new char[resourceSize]);
-            benchmark::DoNotOptimize(std::fread(buffers.back().get(), 1, resourceSize, file));
-        }
+        FILE* file = std::fopen(files().plain.c_str(), "rb");
+        readIntoFreshBuffers([file](char* to, unsigned size) { return std::fread(to, 1, size, file); });
         std::fclose(file);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.plainSize));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(files().plainSize));
 }
 
 void BM_LoadGzip(benchmark::State& state)
@@ -114,10 +120,21 @@ void BM_GzreadFloor(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.plainSize));
 }
 
+void BM_GzreadFreshBuffersFloor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gzFile file = gzopen(files().gz.c_str(), "rb");
+        readIntoFreshBuffers([file](char* to, unsigned size) { return gzread(file, to, size); });
+        gzclose(file);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(files().plainSize));
+}
+
 BENCHMARK(BM_LoadPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreadFreshBuffersFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGzip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GzreadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GzreadFreshBuffersFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

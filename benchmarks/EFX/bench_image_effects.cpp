@@ -4,6 +4,7 @@
 // 256 x 256 frame-buffer copy. Each iteration ends with glFinish, so the time includes
 // the driver's drawing. Counts heap allocations per frame (C++ allocations of the whole
 // process, the driver's included) through a replaced operator new.
+#include "AllocationCounter.h"
 #include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
 #include "Core/IntegerVariable.h"
@@ -27,37 +28,11 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <string>
-
-namespace {
-
-size_t allocations = 0;
-
-} // namespace
-
-// Kept out of line: inlined into callers, the free() below would be paired with their
-// new-expressions and trip -Wmismatched-new-delete.
-__attribute__((noinline)) void* operator new(size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -112,14 +87,14 @@ public:
         for (int frame = 0; frame < 10; ++frame) // first-use work: textures, driver shader variants
             drawFrame(*effect, 0.1f * float(frame));
         glFinish();
-        const size_t before = allocations;
+        const size_t before = Bench::allocationCount();
         float timeSec = 1;
         for (auto _ : state_) {
             drawFrame(*effect, timeSec);
             glFinish();
             timeSec += 0.01f;
         }
-        state_.counters["allocs/frame"] = double(allocations - before) / double(state_.iterations());
+        state_.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(state_.iterations());
         effect = nullptr;
         setRenderTarget("screen");
         unbindAllTextures();

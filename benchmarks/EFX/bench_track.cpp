@@ -3,6 +3,7 @@
 // effects do, and issues no GL call. The track is written by our writer and read back
 // from a container first, so it is the loaded form. Counts heap allocations per frame
 // through a replaced operator new.
+#include "AllocationCounter.h"
 #include "Core/ClassRegistry.h"
 #include "Core/FloatVariable.h"
 #include "Core/IntegerVariable.h"
@@ -14,33 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
 #include <random>
-
-namespace {
-
-size_t allocations = 0;
-
-} // namespace
-
-// Kept out of line: inlined into callers, the free() below would be paired with their
-// new-expressions and trip -Wmismatched-new-delete.
-__attribute__((noinline)) void* operator new(size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -141,7 +116,7 @@ void frames(benchmark::State& state, Layout layout, bool evaluate)
     }
     float t = 0;
     size_t active = 0, frameCount = 0;
-    const size_t before = allocations;
+    const size_t before = Bench::allocationCount();
     for (auto _ : state) {
         StubEffect::rendered = 0;
         track->updateTree(t);
@@ -152,7 +127,7 @@ void frames(benchmark::State& state, Layout layout, bool evaluate)
         if (t > 300)
             t = 0;
     }
-    state.counters["allocs/frame"] = double(allocations - before) / double(frameCount);
+    state.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(frameCount);
     state.counters["effects/frame"] = double(active) / double(frameCount);
 }
 

@@ -7,6 +7,7 @@
 //                      kQuads textured full-screen quads with the same blending, swap.
 // QuadShowFrame / BareQuads is the player's overhead for the same drawing. Heap allocations
 // per frame are counted through a replaced operator new.
+#include "AllocationCounter.h"
 #include "Player/Music.h"
 #include "Player/Player.h"
 
@@ -26,34 +27,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <new>
-
-namespace {
-
-size_t allocations = 0;
-
-} // namespace
-
-// Kept out of line so the free() below is never paired with an inlined new-expression.
-__attribute__((noinline)) void* operator new(size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -146,7 +122,7 @@ void holdSampleTime(benchmark::State& state)
 void countPerFrame(benchmark::State& state, size_t allocationsBefore, bool rate)
 {
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(allocations - allocationsBefore) / frames;
+    state.counters["allocs/frame"] = static_cast<double>(Bench::allocationCount() - allocationsBefore) / frames;
     if (rate)
         state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
@@ -156,7 +132,7 @@ void SampleShowFrame(benchmark::State& state)
     Player& player = session(Which::Sample);
     player.onIdle(0);
     player.onDisplay(); // the first frame may allocate what later frames reuse
-    const size_t before = allocations;
+    const size_t before = Bench::allocationCount();
     for (auto _ : state) {
         player.onIdle(0);
         player.onDisplay();
@@ -169,7 +145,7 @@ void SampleShowFrame(benchmark::State& state)
 void SampleUpdateRender(benchmark::State& state)
 {
     Player& player = session(Which::Sample);
-    const size_t before = allocations;
+    const size_t before = Bench::allocationCount();
     for (auto _ : state) {
         player.onIdle(0);
         player.onDisplay();
@@ -184,7 +160,7 @@ void QuadShowFrame(benchmark::State& state)
     Player& player = session(Which::Quads);
     player.onIdle(0);
     player.onDisplay();
-    const size_t before = allocations;
+    const size_t before = Bench::allocationCount();
     for (auto _ : state) {
         player.onIdle(0);
         player.onDisplay();
@@ -221,7 +197,7 @@ void BareQuads(benchmark::State& state)
     glLoadIdentity();
     glClearColor(0, 0, 0, 1);
 
-    const size_t before = allocations;
+    const size_t before = Bench::allocationCount();
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glEnable(GL_TEXTURE_2D);
