@@ -1,7 +1,8 @@
 #include "ToneEncoder.h"
 
+#include "show/OggVorbisEncoder.h"
+
 #include <lame/lame.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstring>
@@ -59,73 +60,11 @@ std::vector<uint8_t> encodeMp3(const Tone& tone, const std::vector<int16_t>& pcm
     return out;
 }
 
-void appendPage(std::vector<uint8_t>& out, const ogg_page& page)
-{
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
 std::vector<uint8_t> encodeOgg(const Tone& tone, const std::vector<int16_t>& pcm)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, tone.channels, tone.sampleRate, 0.4f) != 0) {
-        vorbis_info_clear(&info);
-        throw std::runtime_error("vorbis_encode_init_vbr failed");
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state os;
     // A serial of its own per tone, so that tones can be chained into one stream.
-    ogg_stream_init(&os, static_cast<int>(tone.frequencyHz) * 1000 + tone.sampleRate / 100 + tone.channels);
-
-    std::vector<uint8_t> out;
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &headerComment);
-    ogg_stream_packetin(&os, &headerCode);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page) != 0)
-        appendPage(out, page);
-
-    const size_t frames = pcm.size() / tone.channels;
-    const size_t chunk = 1024;
-    for (size_t first = 0;; first += chunk) {
-        const size_t n = first < frames ? std::min(chunk, frames - first) : 0;
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-            for (size_t i = 0; i < n; ++i)
-                for (int c = 0; c < tone.channels; ++c)
-                    buffer[c][i] = pcm[(first + i) * tone.channels + c] / 32768.0f;
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(n)); // 0 marks the end
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page) != 0)
-                    appendPage(out, page);
-            }
-        }
-        if (n == 0)
-            break;
-    }
-    while (ogg_stream_flush(&os, &page) != 0)
-        appendPage(out, page);
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    const int serial = static_cast<int>(tone.frequencyHz) * 1000 + tone.sampleRate / 100 + tone.channels;
+    return Show::encodeOggVorbis(pcm, tone.channels, tone.sampleRate, serial);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CaseName.h"
 
 #include "show/Music.h"
+#include "show/OggVorbisEncoder.h"
 #include "show/SampleShow.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
@@ -40,7 +41,7 @@ std::vector<uint8_t> shortMusic(double seconds)
 {
     Show::MusicDesc desc;
     desc.seconds = seconds;
-    return Show::encodeOggVorbis(Show::synthesiseMusic(desc), desc.sampleRate);
+    return Show::encodeOggVorbis(Show::synthesiseMusic(desc), 2, desc.sampleRate);
 }
 
 std::vector<uint8_t> fileBytes(const std::string& path)

@@ -3,6 +3,7 @@
 #include "Player/Music.h"
 
 #include "show/Music.h"
+#include "show/OggVorbisEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ TEST(ShowMusic, KickBandPulsesWithTheBeat)
 {
     Show::MusicDesc desc;
     desc.seconds = 4.0;
-    const std::vector<uint8_t> ogg = Show::encodeOggVorbis(Show::synthesiseMusic(desc), desc.sampleRate);
+    const std::vector<uint8_t> ogg = Show::encodeOggVorbis(Show::synthesiseMusic(desc), 2, desc.sampleRate);
     Core::Ref<Core::Resource> resource(new Core::Resource);
     resource->setName("music.ogg");
     resource->setData(ogg.data(), static_cast<uint32_t>(ogg.size()));

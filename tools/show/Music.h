@@ -1,5 +1,5 @@
 // Music for generated shows: a chord progression with bass, arpeggio, kick and hi-hat,
-// synthesised in code, and an Ogg Vorbis encoder (libvorbisenc) for it. Writes no files.
+// synthesised in code (OggVorbisEncoder encodes it). Writes no files.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,5 @@ struct MusicDesc {
 // Interleaved 16-bit stereo. Four beats a bar, one chord a bar (I-vi-IV-V in C), a kick on
 // every beat, so the low spectrum bands pulse with the beat.
 std::vector<int16_t> synthesiseMusic(const MusicDesc& desc);
-
-// A complete Ogg Vorbis file of the stereo samples.
-std::vector<uint8_t> encodeOggVorbis(const std::vector<int16_t>& stereo, int sampleRate);
 
 } // namespace Show

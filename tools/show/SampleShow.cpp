@@ -1,6 +1,7 @@
 #include "show/SampleShow.h"
 
 #include "show/Music.h"
+#include "show/OggVorbisEncoder.h"
 #include "show/TrackParts.h"
 
 #include "Core/FloatVariable.h"
@@ -457,7 +458,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addRendererResource();
     MusicDesc music;
     music.seconds = kMusicSeconds;
-    writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), music.sampleRate));
+    writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), 2, music.sampleRate));
     writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(makeTrack())), EFX::TrackResource::kLoadOrder);
 }
 
