@@ -13,7 +13,10 @@ bash scripts/deps.sh
 echo "== sanitizer build and tests"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_WERROR=ON -DPLAYER_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+# intercept_tls_get_addr=0: with it, the exit-time leak scan reads a bogus dynamic-TLS range
+# of the GL driver that the tests dlopen and now and then dies ("Tracer caught signal 11")
+# after a test has passed.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export SDL_AUDIODRIVER=dummy
