@@ -16,6 +16,7 @@
 #include "Rend/RendRegistration.h"
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
+#include "SG/SGRegistration.h"
 
 #include <GL/glew.h>
 
@@ -50,7 +51,7 @@ void Player::registerClasses()
 {
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
-    // Scene graph: SG::registerClasses() goes here, between Math and the effects.
+    SG::registerClasses();
     EFX::registerClasses();
     Rend::registerClasses();
 }
