@@ -2,6 +2,7 @@
 
 #include "Core/ClassRegistry.h"
 #include "SG/core/TransformController.h"
+#include "SG/mesh/Mesh.h"
 
 #include <typeinfo>
 
@@ -21,6 +22,7 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<Mesh, MeshCreator>("Mesh");
     add<TransformController, TransformControllerCreator>("TransformController");
 }
 
