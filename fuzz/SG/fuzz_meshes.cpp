@@ -2,7 +2,7 @@
 // LWO2 objects through the reader and its post-processing, with "Flags" 0x40 (edges) when
 // bit 1 is set. Seeds are the LWO2 fixtures made by the project's writer. Any crash,
 // sanitizer report or exception is a bug: bad objects yield null.
-#include "FuzzSeeds.h"
+#include "Core/FuzzSeeds.h"
 #include "SG/mesh/lwo/LwoReader.h"
 #include "SG/support/LwoFixtures.h" // from tests/
 
