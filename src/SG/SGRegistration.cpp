@@ -2,6 +2,9 @@
 
 #include "Core/ClassRegistry.h"
 #include "SG/core/TransformController.h"
+#include "SG/ik/IKController.h"
+#include "SG/ik/IKGoal.h"
+#include "SG/ik/IKJoint.h"
 #include "SG/mesh/Mesh.h"
 
 #include <typeinfo>
@@ -23,6 +26,9 @@ void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
     add<Mesh, MeshCreator>("Mesh");
+    add<IKController, IKControllerCreator>("IKController");
+    add<IKGoal, IKGoalCreator>("IKGoal");
+    add<IKJoint, IKJointCreator>("IKJoint");
     add<TransformController, TransformControllerCreator>("TransformController");
 }
 
