@@ -2,6 +2,7 @@
 
 #include "Core/ClassRegistry.h"
 #include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
 
 namespace SG {
 
@@ -10,6 +11,7 @@ void registerClasses()
     // Classes are added here, in registration order, as they are built.
     Core::ClassRegistry& registry = Core::ClassRegistry::instance();
     registry.registerClass(typeid(Mesh), "Mesh", Core::Ref<Core::Creator>(new MeshCreator));
+    registry.registerClass(typeid(MeshResource), "MeshResource", Core::Ref<Core::Creator>(new MeshResourceCreator));
 }
 
 } // namespace SG
