@@ -5,6 +5,7 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
 
 #include <typeinfo>
 
@@ -28,6 +29,7 @@ void registerClasses()
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<MeshResource, MeshResourceCreator>("MeshResource");
 }
 
 } // namespace SG
