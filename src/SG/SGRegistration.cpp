@@ -8,6 +8,7 @@
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
 #include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
 
 #include <typeinfo>
 
@@ -34,6 +35,7 @@ void registerClasses()
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<MeshResource, MeshResourceCreator>("MeshResource");
 }
 
 } // namespace SG
