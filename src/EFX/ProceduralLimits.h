@@ -1,48 +1,90 @@
-// ProceduralLimits: how far the procedural effects follow the sizes and counts their
-// parameters ask for. Every size read from a parameter goes through one of these before it
-// sizes a buffer or a loop, and floats become integers only once clamped and finite, so a
-// mutated track can neither overflow a conversion nor make an effect allocate without end.
+// ProceduralLimits: the bounds the procedural effects put on the sizes and counts their
+// parameters ask for, so that a careless or corrupted value cannot plan a huge build, a
+// per-frame loop without end, or an int conversion of NaN or of a float out of range.
+// Floats are clamped while still floats, and converted only once finite and in range.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace EFX {
 
-// Grid resolutions, tunnel rows and columns: below 1 no geometry, above this the limit.
-constexpr int32_t kMaxGridSize = 1024;
+// Grid rows, columns and resolutions: below 1 no geometry (0), above this the limit.
+constexpr int kMaxGridSize = 1024;
 
-// The tunnel holds rows * cols vertices and (rows - 1) * cols * 4 u32 indices.
-static_assert(int64_t(kMaxGridSize) * kMaxGridSize <= (int64_t(1) << 20), "tunnel vertices stay within 2^20");
-static_assert(int64_t(kMaxGridSize) * kMaxGridSize * 4 <= int64_t(UINT32_MAX), "tunnel indices fit u32");
+// Deformer effect: planned deformations, and their offsets all together (planning stops
+// at the deformation that would pass it).
+constexpr int kMaxDeformations = 65536;
+constexpr long long kMaxDeformationOffsets = 1LL << 24;
 
-// Elements a creation effect plans over its interval.
-constexpr int32_t kMaxCreationElements = 100000;
+// Bitmap explosion: a larger picture gives no particles.
+constexpr long long kMaxExplosionPixels = 1LL << 20;
 
-// Cuts of the knife explosion: the shards, and the work of each cut, grow with their count
-// (the cutting as its cube).
-constexpr int32_t kMaxKnives = 128;
+// Tentacle: joints in the chain, and joint updates a frame (iterations · joints²).
+constexpr int kMaxTentacleJoints = 256;
+constexpr long long kMaxTentacleJointUpdates = 1LL << 20;
 
-// A grid size: 0 below 1 (no geometry), kMaxGridSize above it.
-inline int32_t clampGridSize(int32_t n)
+// Spline brush: stamps drawn in one frame.
+constexpr int kMaxBrushStamps = 65536;
+
+// Tunnel: rows · cols vertices and (rows - 1) · cols · 4 u32 indices, rows and cols
+// each at most kMaxGridSize.
+static_assert((long long)kMaxGridSize * kMaxGridSize <= (1LL << 20), "tunnel vertices stay within 2^20");
+static_assert((long long)kMaxGridSize * kMaxGridSize * 4 <= 0xffffffffLL, "tunnel indices fit u32");
+
+// Creation rays and quads: elements planned over the interval.
+constexpr int kMaxCreationElements = 100000;
+
+// Knife explosion: cuts (the shards grow with their square, the cutting with their cube).
+constexpr int kMaxKnives = 128;
+
+inline int clampGridSize(int n)
 {
-    return n < 1 ? 0 : n > kMaxGridSize ? kMaxGridSize : n;
+    return n < 1 ? 0 : std::min(n, kMaxGridSize);
 }
 
-// A number of knives: 0 for none or fewer, kMaxKnives above it.
-inline int32_t clampKnives(int32_t n)
+// A count computed in float, truncated toward zero: NaN, infinite or <= 0 gives 0, a
+// value above the limit the limit.
+inline int clampCount(float count, int maxCount)
 {
-    return n < 0 ? 0 : n > kMaxKnives ? kMaxKnives : n;
+    if (!(count > 0.0f)) // also NaN
+        return 0;
+    if (count >= float(maxCount)) // also +infinity
+        return maxCount;
+    return int(count);
 }
 
-// ceil(seconds * perSecond) in single precision: 0 when that is NaN, infinite or not
-// positive, kMaxCreationElements above it.
-inline int32_t creationCount(float seconds, float perSecond)
+// A float truncated toward zero into [low, high]; NaN gives low.
+inline int clampToInt(float value, int low, int high)
+{
+    if (!(value > float(low))) // also NaN
+        return low;
+    if (value >= float(high))
+        return high;
+    return std::clamp(int(value), low, high);
+}
+
+// Knives: none for 0 or fewer, kMaxKnives above it.
+inline int clampKnives(int n)
+{
+    return n < 0 ? 0 : std::min(n, kMaxKnives);
+}
+
+// Creation elements over `seconds` at `perSecond`: ceil of the product in single precision;
+// NaN, infinite (either way) or <= 0 gives 0, above the limit the limit.
+inline int creationCount(float seconds, float perSecond)
 {
     const float n = std::ceil(seconds * perSecond);
-    if (!std::isfinite(n) || !(n > 0.0f))
+    return std::isfinite(n) ? clampCount(n, kMaxCreationElements) : 0;
+}
+
+// The tentacle's iterations a frame, so that iterations · joints² stays within the limit.
+inline int clampTentacleIterations(int iterations, int joints)
+{
+    if (iterations <= 0 || joints <= 0)
         return 0;
-    return n >= float(kMaxCreationElements) ? kMaxCreationElements : int32_t(n);
+    const long long perIteration = (long long)joints * joints;
+    return int(std::min<long long>(iterations, kMaxTentacleJointUpdates / perIteration));
 }
 
 } // namespace EFX

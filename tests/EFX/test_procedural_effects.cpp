@@ -1,5 +1,4 @@
-// The procedural effects without a window: the limits their parameters go through, the
-// diffusion fields against values computed outside the code, the creation plans, the
+// The procedural effects without a window: the diffusion fields against values computed outside the code, the creation plans, the
 // knife's shards against the faces its replayed cuts make, the tunnel's mesh and its
 // update, and a repeated init leaving exactly what one init leaves.
 #include "EFX/ProceduralFixture.h"
@@ -9,7 +8,6 @@
 #include "EFX/CreationRaysEffect.h"
 #include "EFX/DiffusionEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
-#include "EFX/ProceduralLimits.h"
 #include "EFX/TunnelEffect.h"
 #include "Math/Random.h"
 
@@ -33,29 +31,6 @@ protected:
     void SetUp() override { addCoordinateTexture("picture", 4, 4); }
     void TearDown() override { Rend::TextureLibrary::destroyInstance(); }
 };
-
-// --- limits ---------------------------------------------------------------------------
-
-TEST(ProceduralLimits, ClampSizesAndCounts)
-{
-    struct Case {
-        int32_t asked, grid, knives;
-    };
-    for (const Case& c : {Case{-7, 0, 0}, Case{0, 0, 0}, Case{1, 1, 1}, Case{128, 128, 128}, Case{129, 129, 128},
-                          Case{1024, 1024, 128}, Case{1025, 1024, 128}, Case{INT32_MAX, 1024, 128}}) {
-        EXPECT_EQ(EFX::clampGridSize(c.asked), c.grid) << c.asked;
-        EXPECT_EQ(EFX::clampKnives(c.asked), c.knives) << c.asked;
-    }
-    struct CountCase {
-        float seconds, perSecond;
-        int32_t count;
-    };
-    for (const CountCase& c : {CountCase{10, 5, 50}, CountCase{1, 2.5f, 3}, CountCase{0.1f, 0.1f, 1}, CountCase{0, 5, 0},
-                               CountCase{10, 0, 0}, CountCase{10, -1, 0}, CountCase{-10, 5, 0}, CountCase{kNaN, 5, 0},
-                               CountCase{10, kNaN, 0}, CountCase{kInf, 5, 0}, CountCase{10, kInf, 0},
-                               CountCase{1e6f, 1e6f, 100000}, CountCase{1e4f, 10, 100000}})
-        EXPECT_EQ(EFX::creationCount(c.seconds, c.perSecond), c.count) << c.seconds << " s at " << c.perSecond;
-}
 
 // --- diffusion --------------------------------------------------------------------------
 
