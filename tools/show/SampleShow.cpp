@@ -228,12 +228,14 @@ void checker(EFX::Sequence& scene, float start, float end)
     // Paths and sizes are planned once, so they follow envelopes; the kick and the hi-hat
     // brighten and thicken what is alive.
     auto rays = timedNode<EFX::CreationRaysEffect>("rays", start, end);
-    parameter<StringVariable>(*rays, "Texture")->setValue("stripes.png");
+    parameter<StringVariable>(*rays, "Texture")->setValue("plasma.png");
     setEnumByName(*rays, "DrawMode", "additive");
-    parameter<FloatVariable>(*rays, "Frequency")->setValue(12);
-    parameter<FloatVariable>(*rays, "Duration")->setValue(0.8f);
+    parameter<FloatVariable>(*rays, "Randomness")->setValue(0.2f);
+    parameter<FloatVariable>(*rays, "Frequency")->setValue(16);
+    parameter<FloatVariable>(*rays, "Duration")->setValue(1.0f);
+    parameter<FloatVariable>(*rays, "Size")->setValue(0.35f);
     parameter<FloatVariable>(*rays, "Radius")->setEnvelope(linearEnvelope({{start, 0.3f}, {end, 1.1f}}));
-    parameter<FloatVariable>(*rays, "LineSize")->setValue(3);
+    parameter<FloatVariable>(*rays, "LineSize")->setValue(5);
     parameter<FloatVariable>(*rays, "LineSize")->setFunction(spectrumBand(kKickBand, 8.0f));
     parameter<Vector4Variable>(*rays, "Color")->setFunction(3, spectrumBand(kHatBand, 4.0f));
     auto quads = timedNode<EFX::CreationQuadsEffect>("quads", start + 2, end);
