@@ -1,7 +1,7 @@
 // The blocks, distort, bitmap explosion, deformer, tentacle and spline brush effects drawn
 // in the shared 640 x 480 window after the renderer's default states, as the player draws:
 // their pictures against what a plain textured quad or a brute-force oracle gives, and
-// the GL state each leaves behind.
+// what the brush leaves behind (the state table of every procedural effect is beside it).
 #include "EFX/EffectGLTest.h"
 
 #include "Core/EnumVariable.h"
@@ -310,6 +310,9 @@ TEST_F(SplineBrush, StampsAddTheirAlphaWhereTheFrameShowsThrough)
         EXPECT_NEAR(double(centre) / c.stamps, 10.2, 3.0) << c.stamps << " stamps give " << centre;
         EXPECT_EQ(screenPixel(320 + 40, 240)[0], 0) << "outside the stamp the texture covers the frame";
         EXPECT_EQ(screenPixel(10, 10)[0], 0);
+        GLboolean colorMask[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        EXPECT_TRUE(colorMask[0] && colorMask[1] && colorMask[2] && colorMask[3]) << "every channel written again";
     }
 }
 
@@ -325,79 +328,5 @@ TEST_F(SplineBrush, MissingTexturesLeaveTheFrameUntouched)
         setString(*brush_, key, key == std::string("Texture") ? "black" : "brush");
     }
 }
-
-// ---- all six: the state each leaves behind
-
-struct StateCase {
-    const char* name;
-    Core::Ref<EFX::Effect> (*make)();
-};
-
-template <class E>
-Core::Ref<EFX::Effect> makeWithTextures()
-{
-    Core::Ref<EFX::Effect> effect(new E);
-    for (const char* key : {"Texture", "Particle", "Brush"})
-        if (auto name = Core::refCast<Core::StringVariable>(effect->findVariable(key)))
-            name->setValue(std::string("picture"));
-    if (auto mode = Core::refCast<Core::EnumVariable>(effect->findVariable("DrawMode")))
-        mode->setValueByName("screen"); // two passes where a mode applies
-    return effect;
-}
-
-class PictureEffectState : public PictureEffects, public testing::WithParamInterface<StateCase> {};
-
-TEST_P(PictureEffectState, LeavesTheFrameStateAsItFoundIt)
-{
-    addPicture("picture");
-    Core::Ref<EFX::Effect> effect = GetParam().make();
-    effect->getTimeInterval().setEnd(10);
-    effect->init();
-    effect->init();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    GLint projectionDepth = 0, modelviewDepth = 0;
-    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionDepth);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelviewDepth);
-
-    effect->update(5);
-    effect->render(&renderer(), 5);
-
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST) && glIsEnabled(GL_CULL_FACE) && glIsEnabled(GL_LIGHTING))
-        << "the enable bits come back";
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    GLboolean depthWrites = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    EXPECT_TRUE(depthWrites);
-    GLint mode = 0, projectionAfter = 0, modelviewAfter = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionAfter);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelviewAfter);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(projectionAfter, projectionDepth);
-    EXPECT_EQ(modelviewAfter, modelviewDepth);
-    GLboolean colorMask[4] = {};
-    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-    EXPECT_TRUE(colorMask[0] && colorMask[1] && colorMask[2] && colorMask[3]);
-    for (int unit = 0; unit < 4; ++unit)
-        EXPECT_EQ(renderer().getBoundTexture(unit), nullptr) << "unit " << unit;
-    EXPECT_EQ(glError(), unsigned(GL_NO_ERROR));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-}
-
-const StateCase kStateCases[] = {
-    {"blocks", makeWithTextures<EFX::BlocksEffect>},
-    {"distort", makeWithTextures<EFX::DistortEffect>},
-    {"bitmapExplosion", makeWithTextures<EFX::BitmapExplosionEffect>},
-    {"deformer", makeWithTextures<EFX::DeformerEffect>},
-    {"tentacle", makeWithTextures<EFX::TentacleEffect>},
-    {"splineBrush", makeWithTextures<EFX::SplineBrushEffect>},
-};
-INSTANTIATE_TEST_SUITE_P(Effects, PictureEffectState, testing::ValuesIn(kStateCases), EFXTest::caseName<StateCase>);
 
 } // namespace
