@@ -192,6 +192,17 @@ void fixCRC(std::vector<uint8_t>& bytes, size_t offset)
     put32BE(bytes, offset + 8 + length, uint32_t(crc32(0, bytes.data() + offset + 4, length + 4)));
 }
 
+// Puts a chunk header declaring `length` bytes, and `text`, in front of the chunk at `offset`.
+void insertChunk(std::vector<uint8_t>& bytes, size_t offset, const char* type, uint32_t length, const std::string& text)
+{
+    std::vector<uint8_t> chunk(8);
+    put32BE(chunk, 0, length);
+    std::memcpy(chunk.data() + 4, type, 4);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    chunk.push_back(0);
+    bytes.insert(bytes.begin() + std::ptrdiff_t(offset), chunk.begin(), chunk.end());
+}
+
 constexpr size_t ihdr = 8;  // offset of the IHDR chunk
 constexpr size_t idat = 33; // offset of the first chunk after IHDR (the writer puts IDAT there)
 
@@ -227,7 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ImageDataCRC", [](auto& b) { b[idat + 10] ^= 0x55; }},
         DamageCase{"ImageDataStream", [](auto& b) { b[idat + 8] ^= 0xFF, fixCRC(b, idat); }},
         DamageCase{"ImageDataLengthHuge", [](auto& b) { put32BE(b, idat, 0x7FFFFFF0); }},
-        DamageCase{"ImageDataChunkRenamed", [](auto& b) { b[idat + 4] = 'J'; }}),
+        DamageCase{"ImageDataChunkRenamed", [](auto& b) { b[idat + 4] = 'J'; }},
+        // A text chunk claiming almost 2 GB: nothing may be allocated for it.
+        DamageCase{"TextChunkLengthHuge", [](auto& b) { insertChunk(b, idat, "tEXt", 0x7FFFFFF0, "Comment"); }},
+        DamageCase{"FileEndsInsideHugeTextChunk",
+                   [](auto& b) { insertChunk(b, idat, "tEXt", 0x7FFFFFF0, "Comment"), b.resize(77); }},
+        DamageCase{"CompressedTextLengthHuge", [](auto& b) { insertChunk(b, idat, "zTXt", 0x7FFFFFF0, "Comment"); }},
+        DamageCase{"ColourProfileLengthHuge", [](auto& b) { insertChunk(b, idat, "iCCP", 0x7FFFFFF0, "ICC"); }}),
     ImgTest::CaseName());
 
 // Cut anywhere, a file gives no image, or (when only the trailing chunk is lost) the
