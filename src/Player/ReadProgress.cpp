@@ -7,6 +7,26 @@
 
 void ReadProgress::progress(float fraction)
 {
+    const Clock::time_point now = Clock::now();
+    if (anyShown && now - lastShown < kMinFrameInterval) {
+        pending = true;
+        pendingFraction = fraction;
+        return;
+    }
+    show(fraction);
+    lastShown = Clock::now(); // the interval counts from the end of the swap, however long it took
+}
+
+void ReadProgress::finish()
+{
+    if (pending)
+        show(pendingFraction);
+}
+
+void ReadProgress::show(float fraction)
+{
+    anyShown = true;
+    pending = false;
     draw(fraction);
     if (capture)
         capture->loadingFrame();
