@@ -32,4 +32,8 @@ float random()
     return f - 3.0f;
 }
 
+uint32_t getRandomState() { return fastSeed; }
+
+void setRandomState(uint32_t state) { fastSeed = state | 1u; }
+
 } // namespace Math

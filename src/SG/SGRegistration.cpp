@@ -1,12 +1,33 @@
 #include "SG/SGRegistration.h"
 
 #include "Core/ClassRegistry.h"
+#include "SG/core/Group.h"
+#include "SG/core/Switch.h"
+#include "SG/core/TransformController.h"
+#include "SG/mesh/Mesh.h"
+
+#include <typeinfo>
 
 namespace SG {
 
+namespace {
+
+// One registry row: the class's run-time type, its plain name and a new creator.
+template <class T, class Creator>
+void add(const char* name)
+{
+    Core::ClassRegistry::instance().registerClass(typeid(T), name, Core::Ref<Core::Creator>(new Creator()));
+}
+
+} // namespace
+
 void registerClasses()
 {
-    // Classes are added here, in registration order, as they are built.
+    // In the fixed registration order: each class's row stands at its place in it.
+    add<Mesh, MeshCreator>("Mesh");
+    add<Switch, SwitchCreator>("Switch");
+    add<Group, GroupCreator>("Group");
+    add<TransformController, TransformControllerCreator>("TransformController");
 }
 
 } // namespace SG

@@ -29,6 +29,18 @@ TEST(FastRandom, HalfOpenRangeInSteps)
     EXPECT_NEAR(sum / (1 << 20), 0, 0.01);
 }
 
+TEST(FastRandom, StateReplaysTheSequence)
+{
+    const uint32_t saved = Math::getRandomState();
+    const float a = Math::random(), b = Math::random();
+    Math::setRandomState(saved);
+    EXPECT_EQ(Math::random(), a);
+    EXPECT_EQ(Math::random(), b);
+    Math::setRandomState(2); // even: the generator would collapse to 0
+    EXPECT_EQ(Math::getRandomState() & 1u, 1u);
+    Math::setRandomState(saved);
+}
+
 TEST(StandardRandom, SeededSequenceRepeatsIn15Bits)
 {
     Math::seedRandom(42);

@@ -1,0 +1,170 @@
+#include "SG/mesh/Mesh.h"
+
+#include "Core/Stream.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace SG {
+
+Mesh::Mesh() = default;
+
+Mesh::Mesh(uint32_t vertexCount, uint32_t faceCount)
+{
+    reserve(vertexCount, faceCount);
+}
+
+Mesh::Mesh(const std::vector<MeshVertex>& newVertices, const std::vector<MeshFace>& newFaces)
+{
+    reserve(static_cast<uint32_t>(newVertices.size()), static_cast<uint32_t>(newFaces.size()));
+    vertices = newVertices;
+    for (const MeshFace& face : newFaces)
+        addFace(face);
+}
+
+Mesh::~Mesh()
+{
+    deleteIndexBuffer();
+    deleteVertexBuffer();
+}
+
+void Mesh::read(std::istream& in)
+{
+    name = Core::readString(in);
+    const uint16_t low = Core::readByte(in);
+    const uint16_t high = Core::readByte(in);
+    flags = static_cast<uint16_t>(low | (high << 8));
+}
+
+void Mesh::write(std::ostream& out)
+{
+    Core::writeString(out, name);
+    Core::writeByte(out, static_cast<uint8_t>(flags & 0xff));
+    Core::writeByte(out, static_cast<uint8_t>(flags >> 8));
+}
+
+bool Mesh::reserve(uint32_t vertexCount, uint32_t faceCount)
+{
+    vertices.reserve(vertexCount);
+    faces.reserve(faceCount);
+    return true;
+}
+
+uint32_t Mesh::addVertex(const MeshVertex& vertex)
+{
+    vertices.push_back(vertex);
+    return static_cast<uint32_t>(vertices.size() - 1);
+}
+
+uint32_t Mesh::addFace(const MeshFace& face)
+{
+    faces.push_back(face);
+    MeshFace& added = faces.back();
+    const Math::Vector3& p0 = vertices[added.indices[0]].position;
+    const Math::Vector3& p1 = vertices[added.indices[1]].position;
+    const Math::Vector3& p2 = vertices[added.indices[2]].position;
+    added.area = (p1 - p0).cross(p2 - p1).length() * 0.5f;
+    return static_cast<uint32_t>(faces.size() - 1);
+}
+
+void Mesh::clearEdges()
+{
+    edges.clear();
+    faceEdges.clear();
+    edgeIndex.clear();
+}
+
+void Mesh::reserveEdges(uint32_t edgeCount, uint32_t faceEdgeCount)
+{
+    edges.reserve(edgeCount);
+    faceEdges.reserve(faceEdgeCount);
+    edgeIndex.reserve(getVertexCount(), edgeCount);
+}
+
+int32_t Mesh::addEdge(const MeshEdge& edge)
+{
+    const auto index = static_cast<int32_t>(edges.size());
+    edges.push_back(edge);
+    edgeIndex.add(index, edge.a, edge.b);
+    return index;
+}
+
+void Mesh::linkFaceNeighbours()
+{
+    for (size_t k = 0; k < faceEdges.size(); ++k) {
+        MeshFaceEdges& record = faceEdges[k];
+        for (int l = 0; l < 3; ++l) {
+            if (record.edges[l] < 0)
+                continue;
+            const MeshEdge& edge = edges[record.edges[l]];
+            record.neighbours[l] = edge.firstFace == static_cast<int32_t>(k) ? edge.secondFace : edge.firstFace;
+        }
+    }
+}
+
+void Mesh::buildEdges()
+{
+    flags |= kEdges;
+    clearEdges();
+    reserveEdges(3 * getFaceCount(), getFaceCount());
+    for (uint32_t i = 0; i < getFaceCount(); ++i) {
+        const auto face = static_cast<int32_t>(i);
+        MeshFaceEdges record;
+        for (int j = 0; j < 3; ++j) {
+            const uint32_t a = faces[i].indices[j];
+            const uint32_t b = faces[i].indices[(j + 1) % 3];
+            int32_t e = findEdge(a, b);
+            if (e < 0) {
+                e = addEdge({a, b, face, -1});
+            } else if (edges[e].secondFace == face) {
+                edges[e].firstFace = face;
+            } else {
+                edges[e].secondFace = face; // a third face on an edge replaces the second
+            }
+            record.edges[j] = e;
+        }
+        faceEdges.push_back(record);
+    }
+    linkFaceNeighbours();
+}
+
+void Mesh::buildBatches()
+{
+    batches.clear();
+    // Material object -> its batch; faces of one material usually come in runs, so the last
+    // match is tried first.
+    std::vector<uint32_t> pending;
+    std::unordered_map<const Rend::Shader*, uint32_t> batchOf;
+    std::vector<uint32_t> faceBatch(faces.size());
+    const Rend::Shader* lastMaterial = nullptr;
+    uint32_t lastBatch = UINT32_MAX;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const Rend::Shader* material = faces[i].material.get();
+        if (lastBatch == UINT32_MAX || material != lastMaterial) {
+            const auto found = batchOf.find(material);
+            if (found != batchOf.end()) {
+                lastBatch = found->second;
+            } else {
+                lastBatch = static_cast<uint32_t>(batches.size());
+                batchOf.emplace(material, lastBatch);
+                batches.emplace_back();
+                batches.back().setShader(faces[i].material);
+                pending.push_back(0);
+                if (material && material->isStateEnabled(Rend::State::Blend))
+                    flags |= kBlended;
+            }
+            lastMaterial = material;
+        }
+        pending[lastBatch] += 3;
+        faceBatch[i] = lastBatch;
+    }
+    for (size_t b = 0; b < batches.size(); ++b)
+        batches[b].reserve(pending[b]);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        Rend::IndexBatch& batch = batches[faceBatch[i]];
+        for (uint32_t index : faces[i].indices)
+            batch.add(index);
+    }
+}
+
+} // namespace SG

@@ -1,0 +1,165 @@
+// Mesh: the scene graph's triangle mesh: named vertices and material-carrying faces, the data
+// derived from them on demand (planes, normals, edges, edge planes, tangents, index batches,
+// bounds) and the GL buffer objects it is drawn from. The flag word records what is present
+// and how the mesh is drawn. Streams only its name and flag word; the mesh library's readers
+// fill the rest. Shared through Core::Ref; never copied (it owns GL buffers).
+#pragma once
+
+#include "Core/ClassRegistry.h"
+#include "Core/Streamable.h"
+#include "Math/Vector4.h"
+#include "Rend/IndexBatch.h"
+#include "SG/mesh/MeshEdge.h"
+#include "SG/mesh/MeshEdgeIndex.h"
+#include "SG/mesh/MeshEdgePlanes.h"
+#include "SG/mesh/MeshFace.h"
+#include "SG/mesh/MeshTangent.h"
+#include "SG/mesh/MeshVertex.h"
+#include "Vis/BoundingSphere.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace SG {
+
+class Mesh : public Core::Streamable {
+public:
+    // The flag word.
+    static constexpr uint16_t kNormals = 0x1;       // vertex normals present
+    static constexpr uint16_t kTexCoords = 0x2;     // texture coordinates present
+    static constexpr uint16_t kTangents = 0x4;      // tangents present
+    static constexpr uint16_t kBuffers = 0x8;       // drawn from GL buffer objects
+    static constexpr uint16_t kClientArrays = 0x10; // drawn from client arrays; deformable
+    static constexpr uint16_t kBlended = 0x20;      // a material blends
+    static constexpr uint16_t kEdges = 0x40;        // edges and face edges present
+    static constexpr uint16_t kEdgePlanes = 0x80;   // edge planes present
+    static constexpr uint16_t kCastsShadows = 0x100;
+    static constexpr uint16_t kDefaultFlags = kNormals | kBuffers;
+
+    Mesh();
+    Mesh(uint32_t vertexCount, uint32_t faceCount);
+    Mesh(const std::vector<MeshVertex>& vertices, const std::vector<MeshFace>& faces);
+    ~Mesh() override; // deletes the GL buffers: needs the context that made them
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    // Name, then the flag word as two little-endian bytes.
+    void read(std::istream& in) override;
+    void write(std::ostream& out) override;
+
+    const std::string& getName() const { return name; }
+    void setName(const std::string& newName) { name = newName; }
+    uint16_t getFlags() const { return flags; }
+    void setFlags(uint16_t newFlags) { flags = newFlags; }
+    bool hasFlags(uint16_t mask) const { return (flags & mask) == mask; }
+
+    // Indices at or beyond the counts are the caller's error.
+    std::vector<MeshVertex>& getVertices() { return vertices; }
+    const std::vector<MeshVertex>& getVertices() const { return vertices; }
+    MeshVertex& getVertex(uint32_t i) { return vertices[i]; }
+    const MeshVertex& getVertex(uint32_t i) const { return vertices[i]; }
+    uint32_t getVertexCount() const { return static_cast<uint32_t>(vertices.size()); }
+    std::vector<MeshFace>& getFaces() { return faces; }
+    const std::vector<MeshFace>& getFaces() const { return faces; }
+    MeshFace& getFace(uint32_t i) { return faces[i]; }
+    const MeshFace& getFace(uint32_t i) const { return faces[i]; }
+    uint32_t getFaceCount() const { return static_cast<uint32_t>(faces.size()); }
+    const std::vector<MeshEdge>& getEdges() const { return edges; }
+    MeshEdge& getEdge(uint32_t i) { return edges[i]; } // its faces may change, not its vertices
+    const MeshEdge& getEdge(uint32_t i) const { return edges[i]; }
+    std::vector<MeshFaceEdges>& getFaceEdges() { return faceEdges; }
+    const std::vector<MeshFaceEdges>& getFaceEdges() const { return faceEdges; }
+    const std::vector<MeshEdgePlanes>& getEdgePlanes() const { return edgePlanes; }
+    const std::vector<MeshTangent>& getTangents() const { return tangents; }
+    std::vector<Math::Vector4>& getShadowVolume() { return shadowVolume; }
+    std::vector<Rend::IndexBatch>& getBatches() { return batches; }
+    const std::vector<Rend::IndexBatch>& getBatches() const { return batches; }
+    Vis::BoundingSphere& getBounds() { return bounds; }
+    const Vis::BoundingSphere& getBounds() const { return bounds; }
+
+    // Building.
+    bool reserve(uint32_t vertexCount, uint32_t faceCount); // always true
+    uint32_t addVertex(const MeshVertex& vertex);
+    uint32_t addFace(const MeshFace& face); // also sets the face's area; keeps its plane
+
+    // Edges: appended only through addEdge, so that findEdge's index follows the list.
+    void clearEdges(); // edges, face edges and the index
+    void reserveEdges(uint32_t edgeCount, uint32_t faceEdgeCount);
+    int32_t addEdge(const MeshEdge& edge);
+    // The first listed edge joining a and b in either order, or -1.
+    int32_t findEdge(uint32_t a, uint32_t b) const { return edgeIndex.find(edges, a, b); }
+    // Fills each face-edge record's neighbours from its edges' faces.
+    void linkFaceNeighbours();
+
+    // Derived data.
+    void buildBatches();         // one batch per material object, in order of first use
+    void buildEdges();           // from the faces; sets kEdges
+    void computeNormals();       // area-weighted vertex normals, face planes and areas; no allocation
+    void computeFacePlanes();    // planes and areas only
+    void computeVertexNormals(); // from the stored planes and areas; sets kNormals
+    void computeEdgePlanes();    // sets kEdgePlanes
+    void computeTangents();      // replaces the tangent list; sets kTangents
+    void computeBounds();        // a mesh without vertices keeps its bounds
+
+    // Hit tests in the mesh's own space. Faces are tried in index order and the first hit
+    // wins; faces without edge planes (computeEdgePlanes) never hit. `faceIndex` may be null.
+    // A segment hits a face it crosses from the front; it may end on the plane, not start there.
+    bool intersectSegment(const Math::Vector3& start, const Math::Vector3& end, Math::Vector3& hit,
+                          uint32_t* faceIndex = nullptr) const;
+    // A ray hits a face it meets from the front at or ahead of its origin.
+    bool intersectRay(const Math::Vector3& origin, const Math::Vector3& direction, Math::Vector3& hit,
+                      uint32_t* faceIndex = nullptr) const;
+    // A sphere moving from start to end hits a face whose front its surface reaches inside the
+    // triangle; hit is the point of contact on the face.
+    bool intersectSphere(const Math::Vector3& start, float radius, const Math::Vector3& end,
+                         Math::Vector3& hit, uint32_t* faceIndex = nullptr) const;
+
+    // GL buffers and arrays (need the renderer's context; without GL_ARB_vertex_buffer_object
+    // the buffer operations do nothing and drawing takes the client path).
+    void createBuffers();    // with kClientArrays only: buffers now, then kBuffers instead
+    void useClientArrays();  // with kBuffers only: drops the buffers, then kClientArrays instead
+    void createVertexBuffer();
+    void deleteVertexBuffer();
+    void createIndexBuffer();
+    void deleteIndexBuffer();
+    // Sets up the vertex arrays the batches are drawn from (making lost buffers again);
+    // a mesh without vertices sets up nothing. unbindArrays undoes it.
+    void bindArrays();
+    void unbindArrays();
+
+    uint32_t getAttributeOffset(int entry) const { return attributeOffsets[entry]; } // entry 0..3
+    uint32_t getStride() const { return stride; }
+    uint32_t getVertexBuffer() const { return vertexBuffer; }
+    uint32_t getIndexBuffer() const { return indexBuffer; }
+
+private:
+    bool tangentsCoverVertices() const { return tangents.size() >= vertices.size(); }
+    bool faceHitBySegment(uint32_t face, const Math::Vector3& start, const Math::Vector3& end,
+                          float offset, Math::Vector3& crossing) const;
+    bool buffersUsable() const;
+    void bindBufferArrays() const;
+    void bindClientArrays() const;
+
+    std::string name;
+    uint16_t flags = kDefaultFlags;
+    uint32_t attributeOffsets[4] = {0, 0, 0, 0}; // position, then normal, texture, tangent as present
+    uint32_t stride = 0;
+    uint16_t bufferAttributes = 0; // the attribute flags the vertex buffer was laid out with
+    uint32_t vertexBuffer = 0;
+    uint32_t indexBuffer = 0;
+    std::vector<MeshVertex> vertices;
+    std::vector<MeshFace> faces;
+    std::vector<MeshEdge> edges;
+    std::vector<MeshFaceEdges> faceEdges;
+    std::vector<MeshEdgePlanes> edgePlanes;
+    std::vector<MeshTangent> tangents;
+    std::vector<Math::Vector4> shadowVolume;
+    std::vector<Rend::IndexBatch> batches;
+    Vis::BoundingSphere bounds;
+    MeshEdgeIndex edgeIndex;
+};
+
+using MeshCreator = Core::CreatorOf<Mesh>;
+
+} // namespace SG

@@ -1,0 +1,123 @@
+// Mesh: normals, face and edge planes, tangents and bounds.
+#include "SG/mesh/Mesh.h"
+
+#include <algorithm>
+
+namespace SG {
+
+void Mesh::computeNormals()
+{
+    for (MeshVertex& vertex : vertices)
+        vertex.normal = Math::Vector3();
+    MeshVertex* const v = vertices.data();
+    for (MeshFace& face : faces) {
+        const Math::Vector3& p0 = v[face.indices[0]].position;
+        const Math::Vector3& p1 = v[face.indices[1]].position;
+        const Math::Vector3& p2 = v[face.indices[2]].position;
+        Math::Vector3 n = (p1 - p0).cross(p2 - p1); // length: twice the area
+        v[face.indices[0]].normal += n;
+        v[face.indices[1]].normal += n;
+        v[face.indices[2]].normal += n;
+        const float length = n.length();
+        face.area = length * 0.5f;
+        if (length != 0)
+            n *= 1.0f / length;
+        face.plane.set(n.x, n.y, n.z, -n.dot(p0));
+    }
+    for (MeshVertex& vertex : vertices)
+        vertex.normal.normalize();
+}
+
+void Mesh::computeFacePlanes()
+{
+    for (MeshFace& face : faces) {
+        const Math::Vector3& p0 = vertices[face.indices[0]].position;
+        const Math::Vector3& p1 = vertices[face.indices[1]].position;
+        const Math::Vector3& p2 = vertices[face.indices[2]].position;
+        face.plane.setFromPoints(p0, p1, p2);
+        face.area = (p1 - p0).cross(p2 - p1).length() * 0.5f;
+    }
+}
+
+void Mesh::computeVertexNormals()
+{
+    flags |= kNormals;
+    for (MeshVertex& vertex : vertices)
+        vertex.normal = Math::Vector3();
+    for (const MeshFace& face : faces) {
+        const Math::Vector3 weighted = face.plane.getNormal() * face.area;
+        for (uint32_t index : face.indices)
+            vertices[index].normal += weighted;
+    }
+    for (MeshVertex& vertex : vertices)
+        vertex.normal.normalize();
+}
+
+void Mesh::computeEdgePlanes()
+{
+    flags |= kEdgePlanes;
+    edgePlanes.clear();
+    edgePlanes.reserve(faces.size());
+    for (const MeshFace& face : faces) {
+        const Math::Vector3 n = face.plane.getNormal();
+        MeshEdgePlanes record;
+        for (int j = 0; j < 3; ++j) {
+            const Math::Vector3& start = vertices[face.indices[j]].position;
+            const Math::Vector3& end = vertices[face.indices[(j + 1) % 3]].position;
+            const Math::Vector3 m = n.cross(end - start).normalize();
+            record.planes[j].set(m.x, m.y, m.z, -m.dot(start));
+        }
+        edgePlanes.push_back(record);
+    }
+}
+
+void Mesh::computeTangents()
+{
+    flags |= kTangents;
+    tangents.clear();
+    tangents.reserve(vertices.size());
+    std::vector<Math::Vector3> s(vertices.size()), t(vertices.size());
+    for (const MeshFace& face : faces) {
+        const MeshVertex& v0 = vertices[face.indices[0]];
+        const MeshVertex& v1 = vertices[face.indices[1]];
+        const MeshVertex& v2 = vertices[face.indices[2]];
+        const Math::Vector3 e1 = v1.position - v0.position;
+        const Math::Vector3 e2 = v2.position - v0.position;
+        const float s1 = v1.u - v0.u, t1 = v1.v - v0.v;
+        const float s2 = v2.u - v0.u, t2 = v2.v - v0.v;
+        const float determinant = s1 * t2 - s2 * t1;
+        if (determinant == 0)
+            continue; // no texture direction to follow
+        const float r = 1.0f / determinant;
+        const Math::Vector3 sDir = (e1 * t2 - e2 * t1) * r;
+        const Math::Vector3 tDir = (e2 * s1 - e1 * s2) * r;
+        for (uint32_t index : face.indices) {
+            s[index] += sDir;
+            t[index] += tDir;
+        }
+    }
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Math::Vector3& n = vertices[i].normal;
+        MeshTangent record;
+        record.tangent = (s[i] - n * n.dot(s[i])).normalize();
+        record.handedness = n.cross(s[i]).normalize().dot(t[i]) < 0 ? -1.0f : 1.0f;
+        record.bitangent = n.cross(record.tangent) * record.handedness;
+        tangents.push_back(record);
+    }
+}
+
+void Mesh::computeBounds()
+{
+    if (vertices.empty())
+        return;
+    Math::Vector3 low = vertices[0].position, high = low;
+    for (const MeshVertex& vertex : vertices) {
+        const Math::Vector3& p = vertex.position;
+        low.set(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high.set(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    const Math::Vector3 diagonal = high - low;
+    bounds.set(low + diagonal * 0.5f, 0.51f * diagonal.length());
+}
+
+} // namespace SG
