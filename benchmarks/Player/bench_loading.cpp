@@ -10,6 +10,7 @@
 #include "Rend/ApplicationAdapter.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,6 +45,11 @@ const std::string& containerPath()
                                      .string();
         PlayerTest::saveGzip(made, PlayerTest::emptyResourcesContainer(kResources, kResources));
         std::atexit([] { std::remove(containerPath().c_str()); });
+        // The heap keeps what a read freed, and one read comes before any timing, so that
+        // neither case pays for growing the heap again (page faults would swamp the figures).
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        Core::Ref<Core::PPCFormat>(new Core::PPCFormat)->load(made);
         return made;
     }();
     return path;

@@ -17,6 +17,9 @@ public:
     using Clock = std::chrono::steady_clock;
     // Shortest time between two shown frames: one frame of a 60 Hz display.
     static constexpr Clock::duration kMinFrameInterval = std::chrono::microseconds(16667);
+    // While calls come fast the clock is read on every few calls only (see progress()).
+    static constexpr Clock::duration kClockReadInterval = std::chrono::milliseconds(1);
+    static constexpr int kMaxCallsPerClockRead = 8;
 
     explicit ReadProgress(FrameCapture* frameCapture = nullptr) : capture(frameCapture) {}
 
@@ -29,6 +32,9 @@ private:
 
     FrameCapture* capture; // test hook, null in normal runs; not owned
     Clock::time_point lastShown{};
+    Clock::time_point lastClockRead{};
+    int callsSinceClockRead = 0;
+    int callsPerClockRead = 1;
     bool anyShown = false;
     bool pending = false; // a fraction came after the last frame shown
     float pendingFraction = 0.0f;
