@@ -49,8 +49,10 @@ for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
   options=$root/fuzz/$(basename "$(dirname "$fuzzer")")/$name.options
   extra=()
   [ -f "$options" ] && mapfile -t extra < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$options")
+  # A dictionary next to the fuzzer's source (fuzz/<Module>/<name>.dict) when there is one.
+  dict=$(ls fuzz/*/"$name".dict 2>/dev/null | head -1 || true)
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$alloc_cap_mb" \
-    -detect_leaks=1 -print_final_stats=1 "${extra[@]}" \
+    -detect_leaks=1 -print_final_stats=1 ${dict:+-dict="$dict"} "${extra[@]}" \
     -artifact_prefix="build/fuzz/$name-" "$corpus" > "build/fuzz/$name.log" 2>&1 &
   pids+=("$!:$name")
 done
