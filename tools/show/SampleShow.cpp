@@ -1,5 +1,7 @@
 #include "show/SampleShow.h"
 
+#include "show/ShowObjects.h"
+
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
 #include "show/TrackParts.h"
@@ -456,6 +458,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addFont(kFont, readFile(desc.fontPath), 32);
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
     writer.addRendererResource();
+    addShowObjects(writer);
     MusicDesc music;
     music.seconds = kMusicSeconds;
     writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), 2, music.sampleRate));
