@@ -2,6 +2,7 @@
 // vertex copies for discontinuous coordinates, polygon sizes, transparent order, edges, and
 // the indexed lookups against naive scans.
 #include "Core/Property.h"
+#include "Rend/BlendState.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
@@ -156,6 +157,13 @@ TEST_F(LwoConversionTest, TransparentSurfacesLastAndPolygonsWithoutSurfaceKept)
     EXPECT_EQ(order, (std::vector<std::string>{"Solid", "", "Add", "Glass"}));
     ASSERT_EQ(mesh->getBatches().size(), 4u);
     EXPECT_EQ(mesh->getBatches()[3].getShader()->getName(), "Glass");
+    EXPECT_EQ(mesh->getFlags(), 9); // no material blends yet
+
+    // A shader library material that blends marks the mesh blended.
+    Core::Ref<Rend::BlendState> blend(new Rend::BlendState());
+    blend->setEnabled(true);
+    Rend::ShaderLibrary::instance().findShader("Glass")->addState(Core::Ref<Rend::State>(blend));
+    EXPECT_EQ(convert(w.bytes(), 8, "blended.lwo")->getFlags(), 9 | 0x20);
 }
 
 TEST_F(LwoConversionTest, EdgesOnPointIndicesAndSecondLayerIgnored)
@@ -182,6 +190,31 @@ TEST_F(LwoConversionTest, EdgesOnPointIndicesAndSecondLayerIgnored)
     ASSERT_EQ(plain->getVertexCount(), mesh->getVertexCount());
     for (uint32_t f = 0; f < 12; ++f)
         EXPECT_EQ(indices(plain->getFace(f)), indices(mesh->getFace(f)));
+}
+
+// A point shared by every triangle (a fan of 30000) is handled without scanning its edges.
+TEST_F(LwoConversionTest, EdgesOfAWideFan)
+{
+    const uint32_t n = 30000;
+    std::vector<LwoVec3> points = {{0, 0, 0}};
+    std::vector<std::vector<uint32_t>> triangles;
+    for (uint32_t i = 0; i <= n; ++i) {
+        const float angle = 3.0f * float(i) / float(n);
+        points.push_back({std::cos(angle), std::sin(angle), 0});
+        if (i < n)
+            triangles.push_back({0, i + 1, i + 2});
+    }
+    LwoWriter w;
+    w.layer(0, "").points(points).polygons(triangles);
+    const Core::Ref<SG::Mesh> mesh = convert(w.bytes(), 0x40);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getEdges().size(), 2 * size_t(n) + 1);
+    const SG::MeshEdge& spoke = mesh->getEdge(2); // (i + 2, 0) of triangle 0, shared with triangle 1
+    EXPECT_EQ(spoke.a, 2u);
+    EXPECT_EQ(spoke.firstFace, 0);
+    EXPECT_EQ(spoke.secondFace, 1);
+    EXPECT_EQ(mesh->getFaceEdges()[n - 1].neighbours[0], int32_t(n - 2)); // across the spoke
+    EXPECT_EQ(mesh->getFaceEdges()[n - 1].neighbours[1], -1);            // the rim is open
 }
 
 TEST_F(LwoConversionTest, BadObjectsMakeNoMesh)

@@ -40,6 +40,7 @@ public:
             ++pos_;
     }
 
+    void rewind(size_t position) { pos_ = position; } // back to a position read before
     void skip(size_t n)
     {
         need(n);
@@ -67,6 +68,7 @@ public:
         return v;
     }
     uint32_t id4() { return u4(); }
+    void skipVX() { skip(!atEnd() && data_[pos_] == 0xFF ? 4 : 2); }
     float f4()
     {
         const uint32_t bits = u4();
@@ -118,13 +120,11 @@ public:
         if (remaining() >= 2 && (data_[pos_] != 0xFF || remaining() >= 4))
             v = vx();
     }
-    void optVX(int32_t& v)
+    void optVX(int32_t& v) // an envelope index: at most 24 bits, so it fits
     {
-        uint32_t u = 0;
-        if (remaining() >= 2 && (data_[pos_] != 0xFF || remaining() >= 4)) {
-            u = vx();
-            v = int32_t(u);
-        }
+        uint32_t u = uint32_t(v);
+        optVX(u);
+        v = int32_t(u);
     }
     void optS0(std::string& s)
     {
