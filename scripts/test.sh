@@ -48,7 +48,7 @@ for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
   # '#' starts a comment); later flags win.
   options=$root/fuzz/$(basename "$(dirname "$fuzzer")")/$name.options
   extra=()
-  [ -f "$options" ] && mapfile -t extra < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$options")
+  [ -f "$options" ] && mapfile -t extra < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$options")
   # A dictionary next to the fuzzer's source (fuzz/<Module>/<name>.dict) when there is one.
   dict=$(ls fuzz/*/"$name".dict 2>/dev/null | head -1 || true)
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$alloc_cap_mb" \
