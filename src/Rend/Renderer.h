@@ -33,6 +33,7 @@ class Node;
 namespace SG {
 class Camera;
 class Light;
+class Pipe;
 } // namespace SG
 
 namespace Rend {
@@ -252,6 +253,9 @@ public:
     void drawMesh(SG::Mesh* mesh);
     void drawModel(SG::Model* model);
     void drawNode(SG::Node* node);
+
+    // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
+    void drawPipe(const SG::Pipe& pipe);
 
     // Texture units, programs and render targets (RendererBindings.cpp).
     static constexpr int32_t kProgramBound = 4; // programFlags bit while bindProgram's program is current
