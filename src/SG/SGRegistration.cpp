@@ -10,6 +10,7 @@
 #include "SG/ik/IKJoint.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/mesh/Model.h"
 #include "SG/particles/BrownianEmitter.h"
 #include "SG/particles/BubbleEmitter.h"
 #include "SG/particles/FireEmitter.h"
@@ -42,6 +43,7 @@ void registerClasses()
     // In the fixed registration order: each class's row stands at its place in it.
     add<Particles, ParticlesCreator>("Particles");
     add<Mesh, MeshCreator>("Mesh");
+    add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
