@@ -4,6 +4,13 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/BendController.h"
+#include "SG/deform/Pole1DController.h"
+#include "SG/deform/Pole2DController.h"
+#include "SG/deform/Taper1DController.h"
+#include "SG/deform/Taper2DController.h"
+#include "SG/deform/TwistController.h"
+#include "SG/deform/VortexController.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
@@ -50,6 +57,13 @@ void registerClasses()
     add<IKController, IKControllerCreator>("IKController");
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
+    add<BendController, BendControllerCreator>("BendController");
+    add<Pole1DController, Pole1DControllerCreator>("Pole1DController");
+    add<Pole2DController, Pole2DControllerCreator>("Pole2DController");
+    add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
+    add<Taper2DController, Taper2DControllerCreator>("Taper2DController");
+    add<TwistController, TwistControllerCreator>("TwistController");
+    add<VortexController, VortexControllerCreator>("VortexController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
     add<ForceToVelocity, ForceToVelocityCreator>("ForceToVelocity");
