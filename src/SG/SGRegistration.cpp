@@ -4,12 +4,20 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/BendController.h"
+#include "SG/deform/Pole1DController.h"
+#include "SG/deform/Pole2DController.h"
+#include "SG/deform/Taper1DController.h"
+#include "SG/deform/Taper2DController.h"
+#include "SG/deform/TwistController.h"
+#include "SG/deform/VortexController.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/mesh/Model.h"
 
 #include <typeinfo>
 
@@ -30,12 +38,20 @@ void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
     add<Mesh, MeshCreator>("Mesh");
+    add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
     add<IKController, IKControllerCreator>("IKController");
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
+    add<BendController, BendControllerCreator>("BendController");
+    add<Pole1DController, Pole1DControllerCreator>("Pole1DController");
+    add<Pole2DController, Pole2DControllerCreator>("Pole2DController");
+    add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
+    add<Taper2DController, Taper2DControllerCreator>("Taper2DController");
+    add<TwistController, TwistControllerCreator>("TwistController");
+    add<VortexController, VortexControllerCreator>("VortexController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
 }
