@@ -1,7 +1,14 @@
 #include "SG/SGRegistration.h"
 
 #include "Core/ClassRegistry.h"
+#include "SG/camera/FieldOfViewController.h"
+#include "SG/camera/OrthographicCamera.h"
+#include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/TransformController.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/ProjectiveLight.h"
+#include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
 
 #include <typeinfo>
@@ -22,7 +29,14 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
+    add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Mesh, MeshCreator>("Mesh");
+    add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
+    add<SpotLight, SpotLightCreator>("SpotLight");
+    add<PointLight, PointLightCreator>("PointLight");
+    add<ProjectiveLight, ProjectiveLightCreator>("ProjectiveLight");
+    add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
 }
 
