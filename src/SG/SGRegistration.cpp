@@ -4,6 +4,8 @@
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
@@ -36,6 +38,8 @@ void registerClasses()
     add<SpotLight, SpotLightCreator>("SpotLight");
     add<PointLight, PointLightCreator>("PointLight");
     add<ProjectiveLight, ProjectiveLightCreator>("ProjectiveLight");
+    add<Switch, SwitchCreator>("Switch");
+    add<Group, GroupCreator>("Group");
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
 }

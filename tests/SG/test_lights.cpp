@@ -14,6 +14,7 @@
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/support/SGFixture.h"
+#include "SG/support/SceneTreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -158,43 +159,13 @@ TEST_F(Lights, FieldsLaidOutByHandReadAsTheyStandAndWriteBack)
 
 TEST_F(Lights, TreeOfEveryKindRoundTripsByteForByte)
 {
-    Rend::ShaderLibrary::instance().addShader(Core::Ref<Rend::Shader>(new Rend::Shader("flare")));
-
-    Core::Ref<SG::PerspectiveCamera> root(new SG::PerspectiveCamera);
-    root->setName("eye");
-    root->setRange(0.5f, 900);
-    root->setFieldOfView(70);
-    Core::Ref<SG::FieldOfViewController> fov(new SG::FieldOfViewController);
-    Core::refCast<Core::FloatVariable>(fov->findVariable("Field Of View"))->setValue(33);
-    root->addController(fov);
-    Core::Ref<SG::TransformController> transform(new SG::TransformController);
-    Core::refCast<Core::Vector3Variable>(transform->findVariable("Position"))
-        ->setEnvelope(SGFixtures::ramp({0, 1, 2}, {3, 4, 5}));
-    root->addController(transform);
-
-    Core::Ref<SG::OrthographicCamera> orthographic(new SG::OrthographicCamera);
-    orthographic->setWidth(20);
-    orthographic->setCastsShadows(true);
-    Core::Ref<SG::DirectionalLight> directional(new SG::DirectionalLight);
-    directional->setRotation({0.1f, 0.2f, 0.3f});
-    Core::Ref<SG::SpotLight> spot(new SG::SpotLight);
-    spot->setCutoff(30);
-    spot->setAttenuation(1, 0.125f, 0.0625f);
-    Core::Ref<SG::PointLight> point(new SG::PointLight);
-    point->setShader(Rend::ShaderLibrary::instance().findShader("flare"));
-    point->setLit(false);
-    Core::Ref<SG::ProjectiveLight> projective(new SG::ProjectiveLight);
-    projective->setAngle(12);
-    root->addChild(orthographic);
-    orthographic->addChild(directional);
-    orthographic->addChild(spot);
-    root->addChild(point);
-    point->addChild(projective);
-
+    Core::Ref<SG::Node> root = SceneTreeFixture::makeTree();
     const std::string bytes = SGFixtures::frameOf(root);
     Core::Ref<SG::Node> read = SGFixtures::readFrame<SG::Node>(bytes);
     EXPECT_EQ(bytes, SGFixtures::frameOf(read));
-    EXPECT_NE(nullptr, dynamic_cast<SG::PointLight*>(read->getSceneChild(1)));
+    const auto* bulb = dynamic_cast<SG::PointLight*>(read->getSceneChild(1));
+    ASSERT_NE(nullptr, bulb);
+    EXPECT_EQ(SceneTreeFixture::flareShader(), bulb->getShader());
     EXPECT_EQ(2u, read->getControllerCount());
     EXPECT_NEAR(1.5f, read->getPositionAt(0.5f).x, 1e-6);
 }
