@@ -17,6 +17,7 @@
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
 #include "SG/SGRegistration.h"
+#include "SG/mesh/MeshLibrary.h"
 
 #include <GL/glew.h>
 
@@ -62,7 +63,8 @@ void Player::createLibraries()
     Rend::FontLibrary::instance().init();
     Rend::TextureLibrary::instance().init(); // pixel-unpack alignment 1
     Rend::ShaderLibrary::instance().init();
-    // Scene graph: SG::MeshLibrary and SG::SceneLibrary (instance, then init) go here.
+    SG::MeshLibrary::instance().init();
+    // Scene graph: SG::SceneLibrary (instance, then init) goes here.
 }
 
 void Player::onInit()
@@ -115,7 +117,8 @@ void Player::onExit()
     track = nullptr;
     font = nullptr; // its GL objects go while the context is still there
     musicFree();
-    // Scene graph: SG::SceneLibrary and SG::MeshLibrary destroyInstance go here.
+    // Scene graph: SG::SceneLibrary destroyInstance goes here, before the meshes it names.
+    SG::MeshLibrary::destroyInstance();
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();
     Rend::FontLibrary::destroyInstance();

@@ -7,11 +7,15 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/ik/IKController.h"
+#include "SG/ik/IKGoal.h"
+#include "SG/ik/IKJoint.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
 
 #include <typeinfo>
 
@@ -40,8 +44,12 @@ void registerClasses()
     add<ProjectiveLight, ProjectiveLightCreator>("ProjectiveLight");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
+    add<IKController, IKControllerCreator>("IKController");
+    add<IKGoal, IKGoalCreator>("IKGoal");
+    add<IKJoint, IKJointCreator>("IKJoint");
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<MeshResource, MeshResourceCreator>("MeshResource");
 }
 
 } // namespace SG

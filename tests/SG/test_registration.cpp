@@ -6,11 +6,15 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/ik/IKController.h"
+#include "SG/ik/IKGoal.h"
+#include "SG/ik/IKJoint.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
 #include "SG/support/SGFixture.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +52,9 @@ const Row kRows[] = {
     {"ProjectiveLight", &typeid(SG::ProjectiveLight)},
     {"Switch", &typeid(SG::Switch)},
     {"Group", &typeid(SG::Group)},
-    {"IKController", nullptr},
-    {"IKGoal", nullptr},
-    {"IKJoint", nullptr},
+    {"IKController", &typeid(SG::IKController)},
+    {"IKGoal", &typeid(SG::IKGoal)},
+    {"IKJoint", &typeid(SG::IKJoint)},
     {"BendController", nullptr},
     {"BevelController", nullptr},
     {"ExtrudeController", nullptr},
@@ -72,7 +76,7 @@ const Row kRows[] = {
     {"Scene", nullptr},
     {"ScenePPL", nullptr},
     {"SceneResource", nullptr},
-    {"MeshResource", nullptr},
+    {"MeshResource", &typeid(SG::MeshResource)},
     {"RadialForce", nullptr},
     {"ReflectionPlane", nullptr},
     {"ReflectionSphere", nullptr},

@@ -40,6 +40,10 @@ public:
     // which it is written from.
     void addRendererResource();
     void addMusic(const std::string& name, const std::vector<uint8_t>& encoded);
+    // A mesh file (".msh" or ".lwo" in the name) prepared as `flags` asks (the mesh resource's
+    // "Flags"). The mesh is made here too, so the stored "Flags" are those it ends with;
+    // throws std::runtime_error for bytes no mesh reader accepts.
+    void addMesh(const std::string& name, const std::vector<uint8_t>& bytes, int32_t flags);
     void addBytes(const std::string& name, const std::vector<uint8_t>& bytes, int32_t order); // a plain resource
     void add(const Core::Ref<Core::Resource>& resource, int32_t order);
 
