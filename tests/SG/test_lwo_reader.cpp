@@ -386,6 +386,16 @@ const BadCase kBadCases[] = {
          return w.bytes();
      },
      lwoFailure},
+    {"ManySmallSurfacesWithBlocks", // 24 bytes each in the file, about 900 in memory
+     [] {
+         LwoWriter w;
+         w.layer(0, "");
+         const LwoBytes block = LwoBytes().subChunk("BLOK", LwoBytes().subChunk("GRAD", {}));
+         for (int i = 0; i < 60000; ++i)
+             w.chunk("SURF", LwoBytes().s0("").s0("").append(block));
+         return w.bytes();
+     },
+     lwoMemoryError},
     {"CornerBeyondReplacedPoints",
      [] {
          LwoWriter w;
