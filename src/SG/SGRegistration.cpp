@@ -7,6 +7,7 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -38,6 +39,7 @@ void registerClasses()
     add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
     add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Mesh, MeshCreator>("Mesh");
+    add<Pipe, PipeCreator>("Pipe");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
     add<PointLight, PointLightCreator>("PointLight");
