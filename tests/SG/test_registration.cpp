@@ -6,6 +6,14 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/BendController.h"
+#include "SG/deform/Pole1DController.h"
+#include "SG/deform/Pole2DController.h"
+#include "SG/deform/Taper1DController.h"
+#include "SG/deform/Taper2DController.h"
+#include "SG/deform/TwistController.h"
+#include "SG/deform/VortexController.h"
+#include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -13,9 +21,20 @@
 #include "SG/light/PointLight.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
-#include "SG/geometry/Pipe.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/mesh/Model.h"
+#include "SG/particles/BrownianEmitter.h"
+#include "SG/particles/BubbleEmitter.h"
+#include "SG/particles/FireEmitter.h"
+#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/NewtonEmitter.h"
+#include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/Particles.h"
+#include "SG/particles/RainEmitter.h"
+#include "SG/particles/SmokeEmitter.h"
+#include "SG/particles/SphereEmitter.h"
+#include "SG/particles/SplineEmitter.h"
 #include "SG/support/SGFixture.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +57,9 @@ const Row kRows[] = {
     {"Clone", nullptr},
     {"PerspectiveCamera", &typeid(SG::PerspectiveCamera)},
     {"OrthographicCamera", &typeid(SG::OrthographicCamera)},
-    {"Particles", nullptr},
+    {"Particles", &typeid(SG::Particles)},
     {"Mesh", &typeid(SG::Mesh)},
-    {"Model", nullptr},
+    {"Model", &typeid(SG::Model)},
     {"Pipe", &typeid(SG::Pipe)},
     {"SplineOutline", nullptr},
     {"LightShaft", nullptr},
@@ -56,16 +75,16 @@ const Row kRows[] = {
     {"IKController", &typeid(SG::IKController)},
     {"IKGoal", &typeid(SG::IKGoal)},
     {"IKJoint", &typeid(SG::IKJoint)},
-    {"BendController", nullptr},
+    {"BendController", &typeid(SG::BendController)},
     {"BevelController", nullptr},
     {"ExtrudeController", nullptr},
-    {"Pole1DController", nullptr},
-    {"Pole2DController", nullptr},
-    {"Taper1DController", nullptr},
-    {"Taper2DController", nullptr},
-    {"TwistController", nullptr},
+    {"Pole1DController", &typeid(SG::Pole1DController)},
+    {"Pole2DController", &typeid(SG::Pole2DController)},
+    {"Taper1DController", &typeid(SG::Taper1DController)},
+    {"Taper2DController", &typeid(SG::Taper2DController)},
+    {"TwistController", &typeid(SG::TwistController)},
     {"SinWaveController", nullptr},
-    {"VortexController", nullptr},
+    {"VortexController", &typeid(SG::VortexController)},
     {"SinNormalController", nullptr},
     {"WaveController", nullptr},
     {"FieldOfViewController", &typeid(SG::FieldOfViewController)},
@@ -83,17 +102,17 @@ const Row kRows[] = {
     {"ReflectionSphere", nullptr},
     {"ReflectionMesh", nullptr},
     {"Force", nullptr},
-    {"ForceToVelocity", nullptr},
-    {"BubbleEmitter", nullptr},
-    {"FireEmitter", nullptr},
-    {"NewtonEmitter", nullptr},
-    {"RainEmitter", nullptr},
-    {"SmokeEmitter", nullptr},
-    {"SphereEmitter", nullptr},
-    {"BrownianEmitter", nullptr},
-    {"SplineEmitter", nullptr},
+    {"ForceToVelocity", &typeid(SG::ForceToVelocity)},
+    {"BubbleEmitter", &typeid(SG::BubbleEmitter)},
+    {"FireEmitter", &typeid(SG::FireEmitter)},
+    {"NewtonEmitter", &typeid(SG::NewtonEmitter)},
+    {"RainEmitter", &typeid(SG::RainEmitter)},
+    {"SmokeEmitter", &typeid(SG::SmokeEmitter)},
+    {"SphereEmitter", &typeid(SG::SphereEmitter)},
+    {"BrownianEmitter", &typeid(SG::BrownianEmitter)},
+    {"SplineEmitter", &typeid(SG::SplineEmitter)},
     {"MorphController", nullptr},
-    {"ParticleEmitterController", nullptr},
+    {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
     {"SplineOutlineController", nullptr},
     {"LightShaftController", nullptr},
     {"TerrainController", nullptr},
