@@ -17,6 +17,7 @@
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
 #include "SG/SGRegistration.h"
+#include "SG/scene/SceneLibrary.h"
 
 #include <GL/glew.h>
 
@@ -63,6 +64,7 @@ void Player::createLibraries()
     Rend::TextureLibrary::instance().init(); // pixel-unpack alignment 1
     Rend::ShaderLibrary::instance().init();
     // Scene graph: SG::MeshLibrary and SG::SceneLibrary (instance, then init) go here.
+    SG::SceneLibrary::instance().init();
 }
 
 void Player::onInit()
@@ -116,6 +118,7 @@ void Player::onExit()
     font = nullptr; // its GL objects go while the context is still there
     musicFree();
     // Scene graph: SG::SceneLibrary and SG::MeshLibrary destroyInstance go here.
+    SG::SceneLibrary::destroyInstance();
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();
     Rend::FontLibrary::destroyInstance();

@@ -5,6 +5,8 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/mesh/Mesh.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneResource.h"
 
 #include <typeinfo>
 
@@ -28,6 +30,8 @@ void registerClasses()
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<Scene, SceneCreator>("Scene");
+    add<SceneResource, SceneResourceCreator>("SceneResource");
 }
 
 } // namespace SG
