@@ -17,6 +17,7 @@
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
 #include "SG/SGRegistration.h"
+#include "SG/mesh/MeshLibrary.h"
 #include "SG/scene/SceneLibrary.h"
 
 #include <GL/glew.h>
@@ -63,7 +64,7 @@ void Player::createLibraries()
     Rend::FontLibrary::instance().init();
     Rend::TextureLibrary::instance().init(); // pixel-unpack alignment 1
     Rend::ShaderLibrary::instance().init();
-    // Scene graph: SG::MeshLibrary and SG::SceneLibrary (instance, then init) go here.
+    SG::MeshLibrary::instance().init();
     SG::SceneLibrary::instance().init();
 }
 
@@ -83,13 +84,16 @@ void Player::onInit()
 void Player::readContainer()
 {
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-    container->setProgressCallbacks(std::make_unique<ReadProgress>(capture.get()), nullptr);
+    auto progress = std::make_unique<ReadProgress>(capture.get());
+    ReadProgress& loadingBar = *progress; // the container owns it until this function returns
+    container->setProgressCallbacks(std::move(progress), nullptr);
     Core::Ref<Core::ResourceReader> reader(new Core::ResourceReaderPPC(container));
     // The plain form wins when both are there. Each resource's content goes to its library
     // while it is read, with the loading bar drawn after each one.
     const bool plainExists = std::ifstream("demo.ppc", std::ios::binary).is_open();
     const char* fileName = plainExists ? "demo.ppc" : "demo.ppz";
     reader->open(fileName);
+    loadingBar.finish();
 
     if (!Rend::FontLibrary::instance().getFonts().empty())
         font = Rend::FontLibrary::instance().getFonts().front();
@@ -117,8 +121,8 @@ void Player::onExit()
     track = nullptr;
     font = nullptr; // its GL objects go while the context is still there
     musicFree();
-    // Scene graph: SG::SceneLibrary and SG::MeshLibrary destroyInstance go here.
-    SG::SceneLibrary::destroyInstance();
+    SG::SceneLibrary::destroyInstance(); // before the meshes its scenes name
+    SG::MeshLibrary::destroyInstance();
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();
     Rend::FontLibrary::destroyInstance();

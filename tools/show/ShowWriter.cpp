@@ -12,6 +12,10 @@
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureImage.h"
 #include "Rend/TextureLibrary.h"
+#include "SG/SGRegistration.h"
+#include "SG/mesh/MeshResource.h"
+
+#include <stdexcept>
 
 namespace Show {
 
@@ -23,6 +27,7 @@ ShowWriter::ShowWriter()
     Math::registerClasses();
     Img::ImageLibrary::instance(); // registers the image resource
     Rend::registerClasses();
+    SG::registerClasses();
 }
 
 void ShowWriter::addImage(const std::string& name, const Picture& picture)
@@ -84,6 +89,18 @@ void ShowWriter::addRendererResource()
 void ShowWriter::addMusic(const std::string& name, const std::vector<uint8_t>& encoded)
 {
     addBytes(name, encoded, kMusicOrder);
+}
+
+void ShowWriter::addMesh(const std::string& name, const std::vector<uint8_t>& bytes, int32_t flags)
+{
+    Core::Ref<SG::MeshResource> resource(new SG::MeshResource);
+    resource->setName(name);
+    resource->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    resource->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(flags);
+    resource->loadMesh();
+    if (!resource->getMesh())
+        throw std::runtime_error("not a mesh: " + name);
+    add(resource, SG::MeshResource::kLoadOrder);
 }
 
 void ShowWriter::addBytes(const std::string& name, const std::vector<uint8_t>& bytes, int32_t order)

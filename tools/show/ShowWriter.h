@@ -48,6 +48,10 @@ public:
     // the player finds the image by it.
     static Core::Ref<Rend::TextureImage> imageTexture(const std::string& imageName);
     void addMusic(const std::string& name, const std::vector<uint8_t>& encoded);
+    // A mesh file (".msh" or ".lwo" in the name) prepared as `flags` asks (the mesh resource's
+    // "Flags"). The mesh is made here too, so the stored "Flags" are those it ends with;
+    // throws std::runtime_error for bytes no mesh reader accepts.
+    void addMesh(const std::string& name, const std::vector<uint8_t>& bytes, int32_t flags);
     void addBytes(const std::string& name, const std::vector<uint8_t>& bytes, int32_t order); // a plain resource
     void add(const Core::Ref<Core::Resource>& resource, int32_t order);
 

@@ -1,0 +1,36 @@
+#include "SG/support/LibraryFixture.h"
+
+#include "Core/ClassRegistry.h"
+#include "Math/MathRegistration.h"
+#include "Rend/RendRegistration.h"
+#include "Rend/ShaderLibrary.h"
+#include "SG/SGRegistration.h"
+#include "SG/mesh/MeshLibrary.h"
+
+namespace SGTest {
+
+namespace {
+
+void emptyLibraries()
+{
+    SG::MeshLibrary::destroyInstance();
+    Rend::ShaderLibrary::destroyInstance();
+}
+
+} // namespace
+
+void LibraryFixture::SetUp()
+{
+    Core::ClassRegistry::instance().registerCoreClasses();
+    Math::registerClasses();
+    SG::registerClasses();
+    Rend::registerClasses();
+    emptyLibraries();
+}
+
+void LibraryFixture::TearDown()
+{
+    emptyLibraries();
+}
+
+} // namespace SGTest

@@ -1,0 +1,252 @@
+// SG::Mesh on the GPU: the interleaved vertex buffer for every attribute set, drawing from
+// buffers and from client arrays, buffers lost behind the mesh's back, and the switches
+// between the two ways of drawing.
+#include "SG/support/LibraryFixture.h"
+#include "SG/support/MeshFixtures.h"
+
+#include "Core/Property.h"
+#include "Rend/GLTest.h"
+#include "SG/mesh/MSHFormat.h"
+#include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
+
+#include <GL/glew.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using Core::Ref;
+using SG::Mesh;
+
+// A 4 x 4 grid over most of the window, gently domed so that lighting shades it, with
+// texture coordinates and tangents, in one batch.
+Ref<Mesh> domedGrid()
+{
+    Ref<Mesh> mesh = SGTest::makeGrid(4, 4);
+    for (SG::MeshVertex& v : mesh->getVertices()) {
+        const float x = v.position.x / 2 - 1, y = v.position.y / 2 - 1;
+        v.position.set(0.8f * x, 0.8f * y, 0.3f * (x * x + y * y));
+    }
+    mesh->computeNormals();
+    mesh->computeTangents();
+    mesh->buildBatches();
+    return mesh;
+}
+
+class MeshGL : public RendTest::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ASSERT_TRUE(GLEW_ARB_vertex_buffer_object);
+    }
+    void TearDown() override
+    {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT0);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    }
+
+    // The mesh drawn lit on black, as the window's pixels.
+    std::vector<uint8_t> drawn(Mesh& mesh)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        mesh.bindArrays();
+        renderer().drawBatches(mesh.getBatches());
+        mesh.unbindArrays();
+        glDisable(GL_LIGHTING);
+        EXPECT_EQ(glError(), 0u);
+        std::vector<uint8_t> pixels(size_t(renderer().getWindowWidth()) * renderer().getWindowHeight() * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, renderer().getWindowWidth(), renderer().getWindowHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        return pixels;
+    }
+
+    static bool clientArrayEnabled(GLenum array, GLenum unit = GL_TEXTURE0_ARB)
+    {
+        glClientActiveTextureARB(unit);
+        const bool on = glIsEnabled(array);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        return on;
+    }
+};
+
+struct LayoutCase {
+    const char* name;
+    uint16_t attributes;
+    uint32_t stride;
+    std::vector<uint32_t> offsets; // normal, texture, tangent as present
+};
+
+TEST_F(MeshGL, VertexBufferInterleavesThePresentAttributes)
+{
+    const LayoutCase cases[] = {
+        {"position only", 0, 12, {}},
+        {"normals", Mesh::kNormals, 24, {12}},
+        {"texture coordinates", Mesh::kTexCoords, 20, {12}},
+        {"tangents", Mesh::kTangents, 24, {12}},
+        {"normals, texture coordinates", Mesh::kNormals | Mesh::kTexCoords, 32, {12, 24}},
+        {"normals, tangents", Mesh::kNormals | Mesh::kTangents, 36, {12, 24}},
+        {"texture coordinates, tangents", Mesh::kTexCoords | Mesh::kTangents, 32, {12, 20}},
+        {"all three", Mesh::kNormals | Mesh::kTexCoords | Mesh::kTangents, 44, {12, 24, 32}},
+    };
+    Ref<Mesh> mesh = domedGrid();
+    for (const LayoutCase& c : cases) {
+        mesh->setFlags(c.attributes | Mesh::kBuffers);
+        mesh->createVertexBuffer();
+        ASSERT_NE(mesh->getVertexBuffer(), 0u) << c.name;
+        EXPECT_EQ(mesh->getStride(), c.stride) << c.name;
+        EXPECT_EQ(mesh->getAttributeOffset(0), 0u) << c.name;
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            EXPECT_EQ(mesh->getAttributeOffset(int(i) + 1), c.offsets[i]) << c.name;
+
+        // Vertex 7, read back and rebuilt from the vertex and its tangent.
+        std::vector<float> stored(c.stride / 4);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, mesh->getVertexBuffer());
+        glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 7 * c.stride, c.stride, stored.data());
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        const SG::MeshVertex& v = mesh->getVertex(7);
+        const SG::MeshTangent& t = mesh->getTangents()[7];
+        std::vector<float> expected = {v.position.x, v.position.y, v.position.z};
+        if (c.attributes & Mesh::kNormals)
+            expected.insert(expected.end(), {v.normal.x, v.normal.y, v.normal.z});
+        if (c.attributes & Mesh::kTexCoords)
+            expected.insert(expected.end(), {v.u, v.v});
+        if (c.attributes & Mesh::kTangents)
+            expected.insert(expected.end(), {t.tangent.x, t.tangent.y, t.tangent.z});
+        EXPECT_EQ(stored, expected) << c.name;
+    }
+    EXPECT_EQ(glError(), 0u);
+}
+
+TEST_F(MeshGL, BuffersAndClientArraysDrawTheSamePixels)
+{
+    Ref<Mesh> mesh = domedGrid();
+    mesh->setFlags(Mesh::kNormals | Mesh::kTexCoords | Mesh::kTangents | Mesh::kBuffers);
+    const std::vector<uint8_t> fromBuffers = drawn(*mesh);
+    ASSERT_NE(mesh->getVertexBuffer(), 0u) << "made on the first draw";
+    ASSERT_NE(mesh->getIndexBuffer(), 0u);
+    EXPECT_EQ(mesh->getBatches()[0].getFlags(), Rend::IndexBatch::kInElementBuffer);
+
+    mesh->useClientArrays();
+    const std::vector<uint8_t> fromClient = drawn(*mesh);
+    EXPECT_EQ(mesh->getVertexBuffer(), 0u);
+    EXPECT_TRUE(fromBuffers == fromClient) << "the two paths differ";
+
+    const RendTest::Pixel centre = readPixel(renderer().getWindowWidth() / 2, renderer().getWindowHeight() / 2);
+    const RendTest::Pixel edge = readPixel(renderer().getWindowWidth() / 2, renderer().getWindowHeight() / 10 + 2);
+    EXPECT_GT(centre[0], 0) << "lit";
+    EXPECT_NE(centre[0], edge[0]) << "shaded by the normals";
+    EXPECT_EQ(readPixel(2, 2)[0], 0) << "outside the grid";
+}
+
+TEST_F(MeshGL, LostBuffersAreMadeAgainOnTheNextDraw)
+{
+    Ref<Mesh> mesh = domedGrid();
+    const std::vector<uint8_t> before = drawn(*mesh);
+    GLuint names[2] = {mesh->getVertexBuffer(), mesh->getIndexBuffer()};
+    glDeleteBuffersARB(2, names);
+    const std::vector<uint8_t> after = drawn(*mesh);
+    EXPECT_TRUE(glIsBufferARB(mesh->getVertexBuffer()));
+    EXPECT_TRUE(glIsBufferARB(mesh->getIndexBuffer()));
+    EXPECT_TRUE(before == after);
+}
+
+TEST_F(MeshGL, CreateBuffersAndUseClientArraysSwitchTheFlags)
+{
+    Ref<Mesh> mesh = domedGrid();
+    mesh->setFlags(0x9);
+    mesh->createBuffers();
+    EXPECT_EQ(mesh->getFlags(), 0x9) << "already in buffer mode: buffers wait for the draw";
+    EXPECT_EQ(mesh->getVertexBuffer(), 0u);
+
+    mesh->setFlags(0x11);
+    mesh->createBuffers();
+    EXPECT_EQ(mesh->getFlags(), 0x9);
+    EXPECT_NE(mesh->getVertexBuffer(), 0u);
+    EXPECT_NE(mesh->getIndexBuffer(), 0u);
+    EXPECT_EQ(mesh->getBatches()[0].getFlags(), Rend::IndexBatch::kInElementBuffer);
+
+    mesh->useClientArrays();
+    EXPECT_EQ(mesh->getFlags(), 0x11);
+    EXPECT_EQ(mesh->getVertexBuffer(), 0u);
+    EXPECT_EQ(mesh->getIndexBuffer(), 0u);
+    EXPECT_EQ(mesh->getBatches()[0].getFlags(), 0);
+
+    mesh->setFlags(0x1);
+    mesh->useClientArrays();
+    EXPECT_EQ(mesh->getFlags(), 0x1) << "not in buffer mode: no deformable flag";
+    EXPECT_EQ(glError(), 0u);
+}
+
+TEST_F(MeshGL, TangentsAreBoundOnlyWhenEveryVertexHasOne)
+{
+    Ref<Mesh> withTangents = domedGrid();
+    Ref<Mesh> without = SGTest::makeGrid(4, 4);
+    without->buildBatches();
+    for (uint16_t mode : {Mesh::kBuffers, Mesh::kClientArrays}) {
+        for (Mesh* mesh : {withTangents.get(), without.get()}) {
+            mesh->setFlags(Mesh::kNormals | Mesh::kTexCoords | Mesh::kTangents | mode);
+            mesh->bindArrays();
+            const bool expected = !mesh->getTangents().empty();
+            EXPECT_EQ(clientArrayEnabled(GL_TEXTURE_COORD_ARRAY, GL_TEXTURE1_ARB), expected) << "mode " << mode;
+            EXPECT_TRUE(clientArrayEnabled(GL_TEXTURE_COORD_ARRAY)) << "mode " << mode;
+            renderer().drawBatches(mesh->getBatches());
+            mesh->unbindArrays();
+            EXPECT_FALSE(clientArrayEnabled(GL_TEXTURE_COORD_ARRAY, GL_TEXTURE1_ARB));
+            EXPECT_FALSE(clientArrayEnabled(GL_VERTEX_ARRAY));
+            EXPECT_EQ(glError(), 0u) << "mode " << mode;
+        }
+    }
+}
+
+TEST_F(MeshGL, AMeshWithoutVerticesDrawsNothing)
+{
+    for (uint16_t mode : {Mesh::kBuffers, Mesh::kClientArrays}) {
+        Mesh empty;
+        empty.setFlags(Mesh::kNormals | Mesh::kTexCoords | mode);
+        empty.getBatches().emplace_back();
+        for (uint32_t index : {0u, 1u, 2u})
+            empty.getBatches()[0].add(index);
+        drawn(empty);
+        EXPECT_EQ(empty.getVertexBuffer(), 0u);
+        EXPECT_EQ(readPixel(320, 240)[0], 0);
+        EXPECT_FALSE(clientArrayEnabled(GL_VERTEX_ARRAY));
+    }
+}
+
+class MeshResourceGL : public SGTest::LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        RendTest::glRenderer();
+        LibraryFixture::SetUp();
+    }
+};
+
+TEST_F(MeshResourceGL, DeformableWithBuffersGetsItsBuffersAtOnce)
+{
+    Ref<Mesh> grid = domedGrid();
+    std::ostringstream msh;
+    SG::writeMSH(msh, *grid);
+    Ref<SG::MeshResource> resource(new SG::MeshResource);
+    resource->setName("dome.msh");
+    resource->setData(msh.str().data(), static_cast<uint32_t>(msh.str().size()));
+    resource->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(0x18);
+    resource->loadMesh();
+    const Ref<Mesh>& mesh = resource->getMesh();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->getFlags(), 11);
+    EXPECT_TRUE(glIsBufferARB(mesh->getVertexBuffer()));
+    EXPECT_TRUE(glIsBufferARB(mesh->getIndexBuffer()));
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+}
+
+} // namespace
