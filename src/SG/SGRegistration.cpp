@@ -1,12 +1,19 @@
 #include "SG/SGRegistration.h"
 
 #include "Core/ClassRegistry.h"
+#include "SG/camera/FieldOfViewController.h"
+#include "SG/camera/OrthographicCamera.h"
+#include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/ProjectiveLight.h"
+#include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/scene/Scene.h"
@@ -30,12 +37,19 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
+    add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Mesh, MeshCreator>("Mesh");
+    add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
+    add<SpotLight, SpotLightCreator>("SpotLight");
+    add<PointLight, PointLightCreator>("PointLight");
+    add<ProjectiveLight, ProjectiveLightCreator>("ProjectiveLight");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
     add<IKController, IKControllerCreator>("IKController");
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
+    add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<Scene, SceneCreator>("Scene");
     add<SceneResource, SceneResourceCreator>("SceneResource");

@@ -1,0 +1,147 @@
+// The registry's scene-graph rows: every one of the 68 class names, built or not yet.
+#include "Core/ClassRegistry.h"
+#include "SG/camera/FieldOfViewController.h"
+#include "SG/camera/OrthographicCamera.h"
+#include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/core/Switch.h"
+#include "SG/core/TransformController.h"
+#include "SG/ik/IKController.h"
+#include "SG/ik/IKGoal.h"
+#include "SG/ik/IKJoint.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/ProjectiveLight.h"
+#include "SG/light/SpotLight.h"
+#include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
+#include "SG/support/SGFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+// The class each name creates; null while its class is not built, which makes a stream
+// that names it fail with the registry's error. Each class takes its row when it is built.
+struct Row {
+    const char* name;
+    const std::type_info* type;
+};
+
+const Row kRows[] = {
+    {"Array", nullptr},
+    {"Billboard", nullptr},
+    {"Clone", nullptr},
+    {"PerspectiveCamera", &typeid(SG::PerspectiveCamera)},
+    {"OrthographicCamera", &typeid(SG::OrthographicCamera)},
+    {"Particles", nullptr},
+    {"Mesh", &typeid(SG::Mesh)},
+    {"Model", nullptr},
+    {"Pipe", nullptr},
+    {"SplineOutline", nullptr},
+    {"LightShaft", nullptr},
+    {"SoftMesh", nullptr},
+    {"Terrain", nullptr},
+    {"ParticleMesh", nullptr},
+    {"DirectionalLight", &typeid(SG::DirectionalLight)},
+    {"SpotLight", &typeid(SG::SpotLight)},
+    {"PointLight", &typeid(SG::PointLight)},
+    {"ProjectiveLight", &typeid(SG::ProjectiveLight)},
+    {"Switch", &typeid(SG::Switch)},
+    {"Group", &typeid(SG::Group)},
+    {"IKController", &typeid(SG::IKController)},
+    {"IKGoal", &typeid(SG::IKGoal)},
+    {"IKJoint", &typeid(SG::IKJoint)},
+    {"BendController", nullptr},
+    {"BevelController", nullptr},
+    {"ExtrudeController", nullptr},
+    {"Pole1DController", nullptr},
+    {"Pole2DController", nullptr},
+    {"Taper1DController", nullptr},
+    {"Taper2DController", nullptr},
+    {"TwistController", nullptr},
+    {"SinWaveController", nullptr},
+    {"VortexController", nullptr},
+    {"SinNormalController", nullptr},
+    {"WaveController", nullptr},
+    {"FieldOfViewController", &typeid(SG::FieldOfViewController)},
+    {"TransformController", &typeid(SG::TransformController)},
+    {"PerlinController", nullptr},
+    {"MeltController", nullptr},
+    {"VectorSlimeController", nullptr},
+    {"LazyPointsController", nullptr},
+    {"Scene", nullptr},
+    {"ScenePPL", nullptr},
+    {"SceneResource", nullptr},
+    {"MeshResource", &typeid(SG::MeshResource)},
+    {"RadialForce", nullptr},
+    {"ReflectionPlane", nullptr},
+    {"ReflectionSphere", nullptr},
+    {"ReflectionMesh", nullptr},
+    {"Force", nullptr},
+    {"ForceToVelocity", nullptr},
+    {"BubbleEmitter", nullptr},
+    {"FireEmitter", nullptr},
+    {"NewtonEmitter", nullptr},
+    {"RainEmitter", nullptr},
+    {"SmokeEmitter", nullptr},
+    {"SphereEmitter", nullptr},
+    {"BrownianEmitter", nullptr},
+    {"SplineEmitter", nullptr},
+    {"MorphController", nullptr},
+    {"ParticleEmitterController", nullptr},
+    {"SplineOutlineController", nullptr},
+    {"LightShaftController", nullptr},
+    {"TerrainController", nullptr},
+    {"DrawableController", nullptr},
+    {"LightController", nullptr},
+    {"PointLightController", nullptr},
+    {"VortexForce", nullptr},
+};
+
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == 68, "one row per scene-graph class name");
+
+std::string rowName(const ::testing::TestParamInfo<Row>& info)
+{
+    return info.param.name;
+}
+
+class Registration : public SGTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(Registration, NameCreatesItsClassOrFailsWithTheRegistrysError)
+{
+    const Row& row = GetParam();
+    Core::ClassRegistry& registry = Core::ClassRegistry::instance();
+    if (row.type) {
+        Core::Ref<Core::Streamable> first = registry.create(row.name);
+        Core::Ref<Core::Streamable> second = registry.create(row.name);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(*row.type, typeid(*first.get()));
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(1, first->getRefCount());
+        const std::string frame = SGFixtures::frameOf(first);
+        EXPECT_EQ(std::string(row.name) + '\0', frame.substr(0, std::string(row.name).size() + 1));
+    } else {
+        EXPECT_FALSE(registry.create(row.name));
+        std::string frame = std::string(row.name) + '\0';
+        try {
+            SGFixtures::readFrame<Core::Streamable>(frame);
+            FAIL() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(0u, std::string(e.what()).find("unable to read ")) << e.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SG, Registration, ::testing::ValuesIn(kRows), rowName);
+
+TEST_F(SGTest, BaseClassNamesCreateNothing)
+{
+    for (const char* name : {"Node", "Light", "Camera", "Controller"})
+        EXPECT_FALSE(Core::ClassRegistry::instance().create(name)) << name;
+}
+
+} // namespace
