@@ -15,6 +15,8 @@
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneResource.h"
 #include "SG/support/SGFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +75,9 @@ const Row kRows[] = {
     {"MeltController", nullptr},
     {"VectorSlimeController", nullptr},
     {"LazyPointsController", nullptr},
-    {"Scene", nullptr},
+    {"Scene", &typeid(SG::Scene)},
     {"ScenePPL", nullptr},
-    {"SceneResource", nullptr},
+    {"SceneResource", &typeid(SG::SceneResource)},
     {"MeshResource", &typeid(SG::MeshResource)},
     {"RadialForce", nullptr},
     {"ReflectionPlane", nullptr},

@@ -1,7 +1,7 @@
 // The sample show's scene, written by the show's writers into a container, read back as
 // the player reads it and played alone through a scene effect: every flare shows where
 // the CPU projection of its light puts it, and the switch's flares nowhere.
-#include "support/SceneGLTest.h"
+#include "SG/support/SceneGLTest.h"
 
 #include "show/SampleScenes.h"
 #include "show/ShowWriter.h"

@@ -1,7 +1,7 @@
 // Scenes without a window: camera keys as read from a stream (sorted, chosen by time, written
 // back as read), and the errors of a malformed scene.
-#include "support/ByteWriter.h"
-#include "support/SGFixture.h"
+#include "SG/support/ByteWriter.h"
+#include "SG/support/SGFixture.h"
 
 #include "SG/core/Group.h"
 #include "SG/scene/Scene.h"
@@ -123,6 +123,15 @@ TEST_F(SceneTest, EveryCutOfASceneIsAnError)
     const std::string bytes = sceneWithKeys(kPQR);
     for (size_t keep = 0; keep < bytes.size(); ++keep)
         EXPECT_THROW(readScene(bytes.substr(0, keep)), std::runtime_error) << "kept " << keep << " bytes";
+}
+
+TEST_F(SceneTest, ASceneWithoutARootWritesWhatNoReaderAccepts)
+{
+    Core::Ref<SG::Scene> empty(new SG::Scene);
+    empty->setName("empty");
+    const std::string bytes = SGFixtures::frameOf(empty);
+    EXPECT_EQ(bytes, std::string("Scene\0empty\0\0\0\0\0\0", 17));
+    EXPECT_THROW(readScene(bytes), std::runtime_error);
 }
 
 TEST_F(SceneTest, ARootThatIsNoSceneNodeIsTheRegistrysError)

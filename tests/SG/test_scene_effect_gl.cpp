@@ -1,7 +1,7 @@
 // The scene effect: it finds its scene by name, updates it at the track time plus its
 // offset, and leaves the GL state of the rest of the track as it found it (matrices and
 // enable bits) or at the usual functions (cull, front face, depth, blend).
-#include "support/SceneGLTest.h"
+#include "SG/support/SceneGLTest.h"
 
 #include "Core/FloatVariable.h"
 #include "Core/StringVariable.h"

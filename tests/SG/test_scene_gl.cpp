@@ -1,6 +1,6 @@
 // Scene rendering in the shared window: the camera of the time, what is collected, lit and
 // drawn (and in which order and matrix), and the pixels that come out.
-#include "support/SceneGLTest.h"
+#include "SG/support/SceneGLTest.h"
 
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"

@@ -1,8 +1,8 @@
 // "scenes.sg": a resource laid out field by field (resource part, "SCEN", version, flags,
 // scenes, node parts and each class's fields) reads into the scene library and writes back
 // byte for byte; bad headers, counts and cuts are errors.
-#include "support/ByteWriter.h"
-#include "support/SGFixture.h"
+#include "SG/support/ByteWriter.h"
+#include "SG/support/SGFixture.h"
 
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"

@@ -49,7 +49,10 @@ void Scene::read(std::istream& in)
 void Scene::write(std::ostream& out)
 {
     Core::writeString(out, name_);
-    Core::writeObject(out, root_);
+    if (root_)
+        Core::writeObject(out, root_);
+    else
+        Core::writeString(out, std::string()); // a null object: reading it back is the registry's error
     Core::writeU32(out, static_cast<uint32_t>(keys_.size()));
     for (const CameraKey& key : keys_) {
         Core::writeString(out, key.camera ? key.camera->getName() : key.cameraName);
