@@ -7,6 +7,14 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/BendController.h"
+#include "SG/deform/Pole1DController.h"
+#include "SG/deform/Pole2DController.h"
+#include "SG/deform/Taper1DController.h"
+#include "SG/deform/Taper2DController.h"
+#include "SG/deform/TwistController.h"
+#include "SG/deform/VortexController.h"
+#include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -16,6 +24,7 @@
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/mesh/Model.h"
 #include "SG/scene/Scene.h"
 #include "SG/scene/SceneResource.h"
 
@@ -40,6 +49,8 @@ void registerClasses()
     add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
     add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Mesh, MeshCreator>("Mesh");
+    add<Model, ModelCreator>("Model");
+    add<Pipe, PipeCreator>("Pipe");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
     add<PointLight, PointLightCreator>("PointLight");
@@ -49,6 +60,13 @@ void registerClasses()
     add<IKController, IKControllerCreator>("IKController");
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
+    add<BendController, BendControllerCreator>("BendController");
+    add<Pole1DController, Pole1DControllerCreator>("Pole1DController");
+    add<Pole2DController, Pole2DControllerCreator>("Pole2DController");
+    add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
+    add<Taper2DController, Taper2DControllerCreator>("Taper2DController");
+    add<TwistController, TwistControllerCreator>("TwistController");
+    add<VortexController, VortexControllerCreator>("VortexController");
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<Scene, SceneCreator>("Scene");

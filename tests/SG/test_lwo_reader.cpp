@@ -465,3 +465,34 @@ TEST(LwoReader, FileAndMemoryAgreeAndErrorsPrint)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LwoReader, OfferedLookups)
+{
+    Show::LwoSurfaceDesc a, b;
+    a.name = "A";
+    b.name = "B";
+    LwoWriter w;
+    w.tags({"x", "y", "x"}).layer(0, "").points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).polygons({{0, 1, 2}});
+    w.surface(a).surface(b).surface(a);
+    const Parsed p = parse(w.bytes());
+    ASSERT_TRUE(p.object);
+    const lwoLayer& layer = p.layer();
+    EXPECT_EQ(lwoGetTagIndex(layer, "x"), 0);
+    EXPECT_EQ(lwoGetTagIndex(layer, "z"), -1);
+    EXPECT_EQ(*lwoGetTag(layer, 1), "y");
+    EXPECT_EQ(lwoGetTag(layer, 3), nullptr);
+    EXPECT_EQ(lwoGetSurface(layer, 1)->name, "B");
+    EXPECT_EQ(lwoGetSurface(layer, 3), nullptr);
+    EXPECT_EQ(lwoGetSurfaceByName(layer, "A"), lwoGetSurface(layer, 0)); // the first of the name
+    EXPECT_EQ(lwoGetPolygon(layer, 0), &layer.polygons[0]);
+    EXPECT_EQ(lwoGetPolygon(layer, 1), nullptr);
+    EXPECT_EQ(lwoGetEnvelope(layer, 1), nullptr);
+    EXPECT_EQ(lwoGetClip(layer, 0), nullptr);
+    lwoLayer* made = lwoCreateLayer(*p.object, "made");
+    EXPECT_EQ(made->name, "made");
+    EXPECT_EQ(p.object->layers.back().get(), made);
+}
+
+} // namespace
