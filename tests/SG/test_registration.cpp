@@ -13,6 +13,7 @@
 #include "SG/light/PointLight.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
+#include "SG/geometry/Pipe.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/scene/Scene.h"
@@ -42,7 +43,7 @@ const Row kRows[] = {
     {"Particles", nullptr},
     {"Mesh", &typeid(SG::Mesh)},
     {"Model", nullptr},
-    {"Pipe", nullptr},
+    {"Pipe", &typeid(SG::Pipe)},
     {"SplineOutline", nullptr},
     {"LightShaft", nullptr},
     {"SoftMesh", nullptr},
