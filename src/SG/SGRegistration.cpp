@@ -36,6 +36,8 @@
 #include "SG/particles/SmokeEmitter.h"
 #include "SG/particles/SphereEmitter.h"
 #include "SG/particles/SplineEmitter.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneResource.h"
 
 #include <typeinfo>
 
@@ -79,6 +81,8 @@ void registerClasses()
     add<VortexController, VortexControllerCreator>("VortexController");
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<Scene, SceneCreator>("Scene");
+    add<SceneResource, SceneResourceCreator>("SceneResource");
     add<MeshResource, MeshResourceCreator>("MeshResource");
     add<ForceToVelocity, ForceToVelocityCreator>("ForceToVelocity");
     add<BubbleEmitter, BubbleEmitterCreator>("BubbleEmitter");

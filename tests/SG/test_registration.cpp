@@ -35,6 +35,8 @@
 #include "SG/particles/SmokeEmitter.h"
 #include "SG/particles/SphereEmitter.h"
 #include "SG/particles/SplineEmitter.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneResource.h"
 #include "SG/support/SGFixture.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +95,9 @@ const Row kRows[] = {
     {"MeltController", nullptr},
     {"VectorSlimeController", nullptr},
     {"LazyPointsController", nullptr},
-    {"Scene", nullptr},
+    {"Scene", &typeid(SG::Scene)},
     {"ScenePPL", nullptr},
-    {"SceneResource", nullptr},
+    {"SceneResource", &typeid(SG::SceneResource)},
     {"MeshResource", &typeid(SG::MeshResource)},
     {"RadialForce", nullptr},
     {"ReflectionPlane", nullptr},

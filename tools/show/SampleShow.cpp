@@ -4,6 +4,7 @@
 
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
+#include "show/SampleScenes.h"
 #include "show/TrackParts.h"
 
 #include "Core/EnumVariable.h"
@@ -382,9 +383,10 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto tentacle = timedNode<EFX::TentacleEffect>("tentacle", start, end);
     parameter<StringVariable>(*tentacle, "Texture")->setValue("rings.png");
     parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(0, sine(0.5f, -0.5f, 0.5f));
-    // Scenes arrive with the scene graph; a scene effect naming no known scene draws nothing.
+    // The 3D scene of SampleScenes, from its own time 0.
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
+    parameter<FloatVariable>(*sceneEffect, "Time Offset")->setValue(-start);
     // The checkerboard dissolves in from the corners, the frame is tone-mapped and a
     // little static flickers on every hi-hat.
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
@@ -478,6 +480,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addInternalTexture("screen", 1024, 768); // the whole window
     writer.addFont(kFont, readFile(desc.fontPath), 32);
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
+    addSampleScenes(writer);
     writer.addRendererResource();
     addShowObjects(writer);
     MusicDesc music;
