@@ -22,6 +22,10 @@ protected:
         glOrtho(-1, 1, -1, 1, -10, 10);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_TEXTURE_2D, GL_BLEND, GL_CULL_FACE, GL_ALPHA_TEST,
+                           GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_FOG})
+            glDisable(cap);
+        glViewport(0, 0, 640, 480);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         renderer().resetStatistics();
