@@ -1,5 +1,6 @@
 #include "show/SampleShow.h"
 
+#include "show/Meshes.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
 #include "show/TrackParts.h"
@@ -65,6 +66,7 @@ constexpr int32_t kBeatsPerMinute = 120; // the music's tempo: a beat every half
 constexpr int32_t kKickBand = 1;         // about 86 Hz: the kick drum and the bass
 constexpr int32_t kHatBand = 120;        // about 10 kHz: the hi-hat
 const char* const kFont = "DejaVuSans.ttf";
+constexpr int32_t kTorusFlags = 0x148;   // drawn from buffers, with edges, casting shadows
 
 // One scene: a sequence of effects over [start, end] seconds of the show, drawn in order.
 struct Scene {
@@ -456,6 +458,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addFont(kFont, readFile(desc.fontPath), 32);
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
     writer.addRendererResource();
+    writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
     MusicDesc music;
     music.seconds = kMusicSeconds;
     writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), 2, music.sampleRate));
