@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
   libsdl2-dev libglew-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   libmpg123-dev libvorbis-dev libfftw3-dev
-  libmp3lame-dev libglm-dev libmuparser-dev
+  libmp3lame-dev libglm-dev libmuparser-dev libassimp-dev
   xvfb xauth fonts-dejavu-core
 )
 

@@ -39,7 +39,10 @@ for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
   rm -rf "$corpus" && mkdir -p "$corpus"
   # Each fuzz target writes its own seeds (valid files made by our writers) when asked.
   FUZZ_WRITE_SEEDS="$corpus" "$fuzzer" -runs=0 >/dev/null 2>&1 || true
+  # A dictionary next to the fuzzer's source (fuzz/<Module>/<name>.dict) when there is one.
+  dict=$(ls fuzz/*/"$name".dict 2>/dev/null | head -1 || true)
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    ${dict:+-dict="$dict"} \
     -artifact_prefix="build/fuzz/$name-" "$corpus" > "build/fuzz/$name.log" 2>&1 &
   pids+=("$!:$name")
 done

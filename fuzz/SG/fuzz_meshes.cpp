@@ -1,31 +1,36 @@
-// Feeds arbitrary bytes to the mesh readers through a mesh resource: the first byte picks the
-// reader (MSH, LWO2), the second the resource's "Flags". Every mesh that reads has each vertex
-// its faces and batches name touched, its derived data rebuilt and its MSH form written and
-// read back. Any exception other than std::runtime_error, or any sanitizer report, is a bug.
-#include "FuzzSeeds.h"
+// Feeds arbitrary bytes to the mesh readers through a mesh resource, as the container does:
+// the first byte picks the reader (even: MSH, odd: LWO2 with its post-processing and
+// conversion), the second the resource's "Flags". Every mesh that reads is prepared as its
+// flags ask, has each vertex its faces, batches and edges name touched, its derived data
+// rebuilt and its MSH form written and read back. Seeds are the sample torus and the LWO2
+// fixtures made by the project's writers. Any crash, sanitizer report or exception is a bug:
+// bad data yields no mesh.
 #include "Core/ClassRegistry.h"
+#include "Core/FuzzSeeds.h"
 #include "Core/Property.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/SGRegistration.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/support/LwoFixtures.h" // from tests/
 #include "show/Meshes.h"
 
+#include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace {
 
 const char* const kNames[] = {"fuzz.msh", "fuzz.lwo"};
+const int32_t kFlagBits[] = {0x4, 0x8, 0x10, 0x40, 0x80, 0x100}; // "Flags" bit for bit i of the byte
 
-// The content bits of "Flags", one per bit of the flags byte.
 int32_t contentFlags(uint8_t byte)
 {
-    const int32_t bits[] = {0x4, 0x8, 0x10, 0x40, 0x80, 0x100};
     int32_t flags = 0;
     for (int i = 0; i < 6; ++i)
         if (byte & (1 << i))
-            flags |= bits[i];
+            flags |= kFlagBits[i];
     return flags;
 }
 
@@ -51,15 +56,17 @@ void exercise(SG::Mesh& mesh)
     mesh.computeEdgePlanes();
     mesh.computeBounds();
     Math::Vector3 hit;
-    mesh.intersectSegment(mesh.getBounds().getCenter() + Math::Vector3(0, 0, 2), mesh.getBounds().getCenter(), hit);
+    const Math::Vector3 centre = mesh.getBounds().getCenter();
+    mesh.intersectSegment(centre + Math::Vector3(0, 0, 2), centre, hit);
     std::ostringstream out;
     SG::writeMSH(out, mesh);
     const std::string bytes = out.str();
-    if (!SG::readMSH(mesh.getName(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+    if (mesh.getVertexCount() > 0 &&
+        !SG::readMSH(mesh.getName(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
         abort(); // what the writer writes must read back
 }
 
-std::string seed(int32_t flagsByte, const std::vector<uint8_t>& bytes)
+std::string seed(uint8_t flagsByte, const std::vector<uint8_t>& bytes)
 {
     return std::string(1, char(flagsByte)) + std::string(bytes.begin(), bytes.end());
 }
@@ -75,9 +82,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         small.rings = 6;
         small.sides = 4;
         const std::vector<uint8_t> torus = Show::torusMsh(small);
-        FuzzSeeds::writeSeed(folder, "msh-buffers", '\0', seed(0x02, torus));
-        FuzzSeeds::writeSeed(folder, "msh-everything", '\0', seed(0x3f, torus));
-        FuzzSeeds::writeSeed(folder, "msh-deformable", '\0', seed(0x04, torus));
+        FuzzSeeds::writeSeed(folder, "msh_buffers", char(0), seed(0x02, torus));
+        FuzzSeeds::writeSeed(folder, "msh_everything", char(0), seed(0x3f, torus));
+        FuzzSeeds::writeSeed(folder, "msh_deformable", char(0), seed(0x04, torus));
+        for (const auto& [name, bytes] : LwoFixtures::seeds()) {
+            FuzzSeeds::writeSeed(folder, "lwo_" + name, char(1), seed(0x02, bytes));
+            FuzzSeeds::writeSeed(folder, "lwo_edges_" + name, char(1), seed(0x0a, bytes));
+        }
     });
     return 0;
 }
@@ -90,12 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     resource->setName(kNames[data[0] % 2]);
     resource->setData(data + 2, static_cast<uint32_t>(size - 2));
     resource->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(contentFlags(data[1]));
-    try {
-        resource->loadMesh();
-        if (resource->getMesh())
-            exercise(*resource->getMesh());
-    } catch (const std::runtime_error&) {
-    }
+    resource->loadMesh();
+    if (resource->getMesh())
+        exercise(*resource->getMesh());
+    resource = nullptr;
     SG::MeshLibrary::destroyInstance();
     Rend::ShaderLibrary::destroyInstance();
     return 0;

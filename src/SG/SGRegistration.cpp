@@ -1,6 +1,8 @@
 #include "SG/SGRegistration.h"
 
 #include "Core/ClassRegistry.h"
+#include "SG/core/Group.h"
+#include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
@@ -24,6 +26,8 @@ void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
     add<Mesh, MeshCreator>("Mesh");
+    add<Switch, SwitchCreator>("Switch");
+    add<Group, GroupCreator>("Group");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
 }

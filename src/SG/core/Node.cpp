@@ -53,9 +53,9 @@ void Node::read(std::istream& in)
 {
     Core::Node::read(in);
     for (const Core::Ref<Core::Node>& child : getChildren())
-        if (!dynamic_cast<Node*>(child.get()))
-            throw std::runtime_error("scene node '" + getName() + "': child '" + child->getName() + "' is a " +
-                                     Core::ClassRegistry::instance().className(typeid(*child)) +
+        if (const Core::Node& other = *child; !dynamic_cast<const Node*>(&other))
+            throw std::runtime_error("scene node '" + getName() + "': child '" + other.getName() + "' is a " +
+                                     Core::ClassRegistry::instance().className(typeid(other)) +
                                      ", not a scene node");
     lit_ = Core::readBool(in);
     castsShadows_ = Core::readBool(in);

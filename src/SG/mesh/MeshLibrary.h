@@ -8,7 +8,12 @@
 #include "SG/mesh/Mesh.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+struct lwoLayer;
+struct lwoPolygon;
+struct lwoVMadEntry;
 
 namespace SG {
 
@@ -37,6 +42,13 @@ public:
 
     // The LWO2 conversion (lwo/): null for anything but a usable LWO2 mesh resource.
     Core::Ref<Mesh> loadLWO(const Core::Ref<Core::Resource>& resource);
+    // Its steps. A corner with its own texture entry gets a copy of its vertex, one per entry.
+    using LWOSplitMap = std::unordered_map<const lwoVMadEntry*, uint32_t>; // entry -> vertex copy
+    static void applyLWOTexCoords(LWOSplitMap& splits, std::vector<MeshVertex>& vertices, lwoLayer& layer,
+                                  const lwoPolygon& polygon);
+    // Edges and face-edge records of the layer's triangles, on point indices; sets kEdges.
+    static void buildEdges(const lwoLayer& layer, Mesh& mesh);
+    static void addTriangleEdges(Mesh& mesh, uint32_t a0, uint32_t a1, uint32_t a2, int32_t t);
 
 private:
     MeshLibrary() = default;

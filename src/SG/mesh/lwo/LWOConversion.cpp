@@ -1,11 +1,187 @@
-// The LWO2 conversion's entry point. Until the LWO2 reader is built, ".lwo" resources make no mesh.
+// The LWO2 conversion: the first layer of a parsed object becomes a mesh (vertices from
+// points, texture coordinates with vertex copies where a corner has its own, one material per
+// surface name, edges on request, batches, bounds).
 #include "SG/mesh/MeshLibrary.h"
+
+#include "Core/Property.h"
+#include "Rend/ShaderLibrary.h"
+#include "SG/mesh/MeshResource.h"
+#include "SG/mesh/lwo/LwoReader.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace SG {
 
-Core::Ref<Mesh> MeshLibrary::loadLWO(const Core::Ref<Core::Resource>&)
+namespace {
+
+// Materials by surface: the shader library's first shader of the surface's name, made (empty)
+// and added when it has none. The library is indexed once per conversion.
+class LWOMaterials {
+public:
+    LWOMaterials()
+    {
+        for (const Core::Ref<Rend::Shader>& shader : Rend::ShaderLibrary::instance().getShaders())
+            if (shader)
+                byName_.emplace(shader->getName(), shader);
+    }
+
+    const Core::Ref<Rend::Shader>& of(const lwoSurface* surface) // null: the empty-named one
+    {
+        if (surface == lastSurface_ && last_)
+            return last_;
+        auto [slot, made] = bySurface_.try_emplace(surface);
+        if (made)
+            slot->second = named(surface ? surface->name : std::string());
+        lastSurface_ = surface;
+        last_ = slot->second;
+        return last_;
+    }
+
+private:
+    Core::Ref<Rend::Shader> named(const std::string& name)
+    {
+        const auto found = byName_.find(name);
+        if (found != byName_.end())
+            return found->second;
+        Core::Ref<Rend::Shader> shader(new Rend::Shader(name));
+        Rend::ShaderLibrary::instance().addShader(shader);
+        byName_.emplace(name, shader);
+        return shader;
+    }
+
+    std::unordered_map<std::string, Core::Ref<Rend::Shader>> byName_;
+    std::unordered_map<const lwoSurface*, Core::Ref<Rend::Shader>> bySurface_;
+    const lwoSurface* lastSurface_ = nullptr;
+    Core::Ref<Rend::Shader> last_;
+};
+
+int32_t flagsOption(const Core::Resource& resource)
 {
-    return nullptr;
+    const auto flags = resource.findPropertyAs<Core::IntegerProperty>("Flags");
+    return flags ? flags->getValue() : 0;
+}
+
+} // namespace
+
+Core::Ref<Mesh> MeshLibrary::loadLWO(const Core::Ref<Core::Resource>& resource)
+{
+    if (!dynamic_cast<MeshResource*>(resource.get()))
+        return nullptr;
+    lwoObjectPtr object = lwoLoadFromMemory(resource->getName(), resource->getData(), resource->getSize());
+    if (!object)
+        return nullptr;
+    const int32_t option = flagsOption(*resource);
+    lwoLayer& layer = *object->layers.front();
+
+    uint32_t triangles = 0, splitCorners = 0;
+    for (const lwoPolygon& polygon : layer.polygons)
+        triangles += polygon.count == 3;
+    for (const lwoVMadEntry* entry : layer.cornerVMadEntries)
+        splitCorners += entry != nullptr;
+
+    Core::Ref<Mesh> mesh(new Mesh());
+    mesh->setName(resource->getName());
+    mesh->reserve(layer.points.count + splitCorners, triangles);
+    std::vector<MeshVertex>& vertices = mesh->getVertices();
+    for (uint32_t i = 0; i < layer.points.count; ++i) {
+        const float* p = &layer.points.positions[size_t(i) * 3];
+        const float* n = &layer.points.normals[size_t(i) * 3];
+        MeshVertex vertex;
+        vertex.position.set(p[0], p[1], p[2]);
+        vertex.normal.set(n[0], n[1], n[2]);
+        vertices.push_back(vertex);
+    }
+    if (option & Mesh::kEdges)
+        buildEdges(layer, *mesh); // on the point vertices, before any is copied
+
+    uint16_t flags = Mesh::kDefaultFlags;
+    LWOSplitMap splits;
+    splits.reserve(splitCorners);
+    LWOMaterials materials;
+    for (const lwoPolygon& polygon : layer.polygons) {
+        if (polygon.textureMap) {
+            flags |= Mesh::kTexCoords;
+            applyLWOTexCoords(splits, vertices, layer, polygon);
+        }
+        const Core::Ref<Rend::Shader>& material = materials.of(polygon.surface);
+        if (material->isStateEnabled(Rend::State::Blend))
+            flags |= Mesh::kBlended;
+        if (polygon.count != 3)
+            continue;
+        MeshFace face;
+        face.material = material;
+        const uint32_t* corners = layer.corners(polygon);
+        for (int k = 0; k < 3; ++k)
+            face.indices[k] = corners[k];
+        face.plane.set(polygon.normal[0], polygon.normal[1], polygon.normal[2], polygon.d);
+        mesh->addFace(face);
+    }
+    lwoFreeObject(object);
+    mesh->setFlags(flags); // edges built above keep their data, not their bit
+    mesh->buildBatches();
+    mesh->computeBounds();
+    add(mesh);
+    return mesh;
+}
+
+void MeshLibrary::applyLWOTexCoords(LWOSplitMap& splits, std::vector<MeshVertex>& vertices, lwoLayer& layer,
+                                    const lwoPolygon& polygon)
+{
+    if (!polygon.textureMap)
+        return;
+    const lwoVMap& map = *polygon.textureMap;
+    for (uint32_t k = 0; k < polygon.count; ++k) {
+        uint32_t& point = layer.cornerPoints[polygon.firstCorner + k];
+        const uint32_t entry = layer.cornerEntries[polygon.firstCorner + k];
+        vertices[point].u = map.value(entry, 0);
+        vertices[point].v = 1 - map.value(entry, 1);
+        const lwoVMadEntry* own = layer.vmadEntry(polygon, k);
+        if (!own)
+            continue;
+        const auto [slot, made] = splits.try_emplace(own, uint32_t(vertices.size()));
+        if (made) {
+            MeshVertex copy = vertices[point];
+            copy.u = own->values[0];
+            copy.v = 1 - own->values[1];
+            vertices.push_back(copy);
+        }
+        point = slot->second;
+    }
+}
+
+void MeshLibrary::buildEdges(const lwoLayer& layer, Mesh& mesh)
+{
+    uint32_t triangles = 0;
+    for (const lwoPolygon& polygon : layer.polygons)
+        triangles += polygon.count == 3;
+    mesh.clearEdges();
+    mesh.reserveEdges(std::max(256u, triangles + triangles / 2 + 2), std::max(256u, triangles));
+    mesh.setFlags(mesh.getFlags() | Mesh::kEdges);
+    int32_t t = 0;
+    for (const lwoPolygon& polygon : layer.polygons) {
+        if (polygon.count != 3)
+            continue;
+        const uint32_t* c = layer.corners(polygon);
+        addTriangleEdges(mesh, c[0], c[1], c[2], t++);
+    }
+    mesh.linkFaceNeighbours();
+}
+
+void MeshLibrary::addTriangleEdges(Mesh& mesh, uint32_t a0, uint32_t a1, uint32_t a2, int32_t t)
+{
+    const uint32_t corners[3] = {a0, a1, a2};
+    MeshFaceEdges record;
+    for (int j = 0; j < 3; ++j) {
+        const uint32_t a = corners[j], b = corners[(j + 1) % 3];
+        int32_t e = mesh.findEdge(a, b);
+        if (e < 0)
+            e = mesh.addEdge({a, b, t, -1});
+        else
+            mesh.getEdge(uint32_t(e)).secondFace = t; // a third face replaces the second
+        record.edges[j] = e;
+    }
+    mesh.getFaceEdges().push_back(record);
 }
 
 } // namespace SG

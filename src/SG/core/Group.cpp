@@ -1,0 +1,7 @@
+#include "SG/core/Group.h"
+
+namespace SG {
+
+Group::Group() = default;
+
+} // namespace SG
