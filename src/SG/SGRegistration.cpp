@@ -4,6 +4,9 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/ik/IKController.h"
+#include "SG/ik/IKGoal.h"
+#include "SG/ik/IKJoint.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
 
@@ -28,6 +31,9 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
+    add<IKController, IKControllerCreator>("IKController");
+    add<IKGoal, IKGoalCreator>("IKGoal");
+    add<IKJoint, IKJointCreator>("IKJoint");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
 }
