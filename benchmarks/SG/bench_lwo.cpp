@@ -2,7 +2,9 @@
 // to a mesh (no GL work), beside assimp reading the same bytes with triangulation. Objects
 // are grids of quads (two surfaces alternating by row, a TXUV map, PTAG) made by the
 // project's writer: 50k quads (100k triangles) and 500k quads (1M triangles, about 23 MB).
-// "Flags" 8 converts without edges, 0x48 with them.
+// "Flags" 8 converts without edges, 0x48 with them. The heap keeps what it is given back
+// (no trimming, no per-block mappings), so that every iteration of both readers runs on
+// memory the process already holds instead of timing the kernel's page faults.
 #include "AllocationCounter.h"
 #include "Core/Property.h"
 #include "Rend/ShaderLibrary.h"
@@ -15,9 +17,16 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <map>
 
 namespace {
+
+const bool heapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 const std::vector<uint8_t>& gridOf(int64_t triangles)
 {
@@ -36,12 +45,14 @@ void loadLWO(benchmark::State& state, int32_t flags)
     resource->setData(bytes.data(), uint32_t(bytes.size()));
     resource->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(flags);
     SG::MeshLibrary& library = SG::MeshLibrary::instance();
-    size_t faces = 0;
-    for (auto _ : state) {
+    auto load = [&] {
         Core::Ref<SG::Mesh> mesh = library.loadLWO(Core::Ref<Core::Resource>(resource));
-        faces = mesh ? mesh->getFaceCount() : 0;
         library.remove(mesh);
-    }
+        return mesh ? mesh->getFaceCount() : 0;
+    };
+    size_t faces = load(); // untimed: grows the heap to its working size
+    for (auto _ : state)
+        faces = load();
     if (faces != size_t(state.range(0)))
         state.SkipWithError("unexpected face count");
     state.counters["MB"] = double(bytes.size()) / 1e6;
@@ -61,14 +72,17 @@ void BM_LwoLoadWithEdges(benchmark::State& state)
 void BM_AssimpRead(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = gridOf(state.range(0));
-    size_t faces = 0;
-    for (auto _ : state) {
+    auto read = [&] {
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate, "lwo");
-        faces = 0;
+        size_t faces = 0;
         for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
             faces += scene->mMeshes[m]->mNumFaces;
-    }
+        return faces;
+    };
+    size_t faces = read(); // untimed, as for ours
+    for (auto _ : state)
+        faces = read();
     if (faces != size_t(state.range(0)))
         state.SkipWithError("assimp read an unexpected face count");
 }

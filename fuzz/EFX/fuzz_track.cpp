@@ -3,9 +3,16 @@
 // walked at a few times, edited in time and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
+#include "EFX/CreationQuadsEffect.h"
+#include "EFX/CreationRaysEffect.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/KnifeExplosionEffect.h"
 #include "EFX/TrackFixture.h" // from tests/: the sample track our writer makes
+#include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
+#include "Rend/TextureImage.h"
+#include "Rend/TextureLibrary.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +39,36 @@ void exercise(const Core::Ref<EFX::Track>& track)
     track->write(out);
 }
 
+// The 4 x 4 image texture the seed's effects name ("stone"), so inits that need a texture
+// build their geometry from the mutated values. It is never bound: nothing draws.
+void addStoneTexture()
+{
+    Core::Ref<Img::Image2D> image(new Img::Image2D);
+    image->create(4, 4, Img::RGBA);
+    image->setName("stone");
+    Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+    texture->setImage(image);
+    Rend::TextureLibrary::instance().addTexture(texture);
+}
+
+// The sample track with every procedural effect on the stone, inside [20, 40].
+Core::Ref<EFX::Track> seedTrack()
+{
+    Core::Ref<EFX::Track> track = TrackFixture::makeSampleTrack();
+    auto procedural = TrackFixture::node<EFX::Sequence>("procedural", 20, 40);
+    const Core::Ref<EFX::Effect> effects[] = {
+        TrackFixture::node<EFX::CreationRaysEffect>("rays", 20, 40),
+        TrackFixture::node<EFX::CreationQuadsEffect>("quads", 20, 40),
+        TrackFixture::node<EFX::KnifeExplosionEffect>("knife", 20, 40),
+    };
+    for (const Core::Ref<EFX::Effect>& effect : effects) {
+        TrackFixture::parameter<Core::StringVariable>(*effect, "Texture")->setValue("stone");
+        procedural->addChild(effect);
+    }
+    track->addChild(procedural);
+    return track;
+}
+
 std::string resourceFrame(const std::string& containerBytes)
 {
     // The container's only entry starts after "PPFS", version, flags and the count.
@@ -45,8 +82,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     EFX::registerClasses();
+    addStoneTexture();
     if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
-        const std::string container = TrackFixture::containerBytes(TrackFixture::makeSampleTrack());
+        const std::string container = TrackFixture::containerBytes(seedTrack());
         std::ofstream(std::string(dir) + "/container", std::ios::binary) << '\0' << container;
         std::ofstream(std::string(dir) + "/resource", std::ios::binary) << '\1' << resourceFrame(container);
     }

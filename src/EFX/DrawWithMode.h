@@ -20,4 +20,15 @@ void drawWithMode(int mode, Draw&& draw)
     Node::endBlend(mode);
 }
 
+// The same with the geometry drawn once in every mode: a two-pass mode draws with its
+// first pass's blending only.
+template <class Draw>
+void drawOnceWithMode(int mode, Draw&& draw)
+{
+    Node::beginBlend(mode);
+    Node::beginFirstPass(mode);
+    draw();
+    Node::endBlend(mode);
+}
+
 } // namespace EFX

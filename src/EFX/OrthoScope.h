@@ -9,12 +9,12 @@ namespace EFX {
 
 class OrthoScope {
 public:
-    OrthoScope(double left, double right, double bottom, double top)
+    OrthoScope(double left, double right, double bottom, double top, double zNear = -1, double zFar = 1)
     {
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
-        glOrtho(left, right, bottom, top, -1, 1);
+        glOrtho(left, right, bottom, top, zNear, zFar);
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();

@@ -27,6 +27,17 @@ constexpr long long kMaxTentacleJointUpdates = 1LL << 20;
 // Spline brush: stamps drawn in one frame.
 constexpr int kMaxBrushStamps = 65536;
 
+// Tunnel: rows · cols vertices and (rows - 1) · cols · 4 u32 indices, rows and cols
+// each at most kMaxGridSize.
+static_assert((long long)kMaxGridSize * kMaxGridSize <= (1LL << 20), "tunnel vertices stay within 2^20");
+static_assert((long long)kMaxGridSize * kMaxGridSize * 4 <= 0xffffffffLL, "tunnel indices fit u32");
+
+// Creation rays and quads: elements planned over the interval.
+constexpr int kMaxCreationElements = 100000;
+
+// Knife explosion: cuts (the shards grow with their square, the cutting with their cube).
+constexpr int kMaxKnives = 128;
+
 inline int clampGridSize(int n)
 {
     return n < 1 ? 0 : std::min(n, kMaxGridSize);
@@ -51,6 +62,20 @@ inline int clampToInt(float value, int low, int high)
     if (value >= float(high))
         return high;
     return std::clamp(int(value), low, high);
+}
+
+// Knives: none for 0 or fewer, kMaxKnives above it.
+inline int clampKnives(int n)
+{
+    return n < 0 ? 0 : std::min(n, kMaxKnives);
+}
+
+// Creation elements over `seconds` at `perSecond`: ceil of the product in single precision;
+// NaN, infinite (either way) or <= 0 gives 0, above the limit the limit.
+inline int creationCount(float seconds, float perSecond)
+{
+    const float n = std::ceil(seconds * perSecond);
+    return std::isfinite(n) ? clampCount(n, kMaxCreationElements) : 0;
 }
 
 // The tentacle's iterations a frame, so that iterations · joints² stays within the limit.

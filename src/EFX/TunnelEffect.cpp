@@ -3,11 +3,43 @@
 #include "Core/FloatVariable.h"
 #include "Core/IntegerVariable.h"
 #include "Core/StringVariable.h"
+#include "Core/Value.h"
+#include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
+#include "EFX/DrawWithMode.h"
+#include "EFX/NameLookup.h"
+#include "EFX/ProceduralLimits.h"
+#include "Rend/Renderer.h"
 
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
 #include <string>
 
 namespace EFX {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kRadius = 10.0f;
+constexpr int32_t kAdditive = 9; // the drawing mode that neither depth-tests nor writes depth
+
+float floatAt(const Core::VariableMap& parameters, const char* key, float timeSec)
+{
+    Core::FloatValue value;
+    parameters.evaluate(key, timeSec, &value);
+    return value.getValue();
+}
+
+int32_t integerAtZero(const Core::VariableMap& parameters, const char* key)
+{
+    Core::IntegerValue value;
+    parameters.evaluate(key, 0.0f, &value);
+    return value.getValue();
+}
+
+} // namespace
 
 TunnelEffect::TunnelEffect()
 {
@@ -33,6 +65,165 @@ TunnelEffect::TunnelEffect()
     addParameter<Core::FloatVariable>("Param 4", "paramater", 0.6f, kNotify);
     addParameter<Core::FloatVariable>("Param 5", "paramater", 0.0f, kNotify);
     addParameter<Core::FloatVariable>("Param 6", "paramater", 0.0f, kNotify);
+}
+
+TunnelEffect::~TunnelEffect() = default;
+
+void TunnelEffect::init()
+{
+    release();
+    storeDrawMode();
+    texture_ = findTextureNamedBy(*this, "Texture");
+    if (!texture_)
+        return;
+    const int32_t rows = clampGridSize(integerAtZero(*this, "Rows"));
+    const int32_t cols = clampGridSize(integerAtZero(*this, "Cols"));
+    length_ = floatAt(*this, "Length", 0.0f);
+    if (rows < 1 || cols < 1 || !(length_ > 0) || !std::isfinite(1.1f * length_))
+        return; // no tube, or none the view could hold
+    rows_ = rows;
+    cols_ = cols;
+
+    vertices_.reserve(size_t(rows) * size_t(cols));
+    for (int32_t i = 0; i < rows; ++i) {
+        const float v = float(i) / float(rows);
+        for (int32_t j = 0; j < cols; ++j) {
+            const float u = float(j) / float(cols), a = kTwoPi * u;
+            Vertex vertex;
+            vertex.position = Math::Vector3(kRadius * std::cos(a), kRadius * std::sin(a), v * length_);
+            vertex.normal = Math::Vector3(0, 1, 0);
+            vertex.texCoord = Math::Vector2(u, v + 0.5f);
+            vertex.color = Math::Vector4(1, 1, 1, 1 - v);
+            vertices_.push_back(vertex);
+        }
+    }
+    // Each band closes on itself: the last column's quads use column 0.
+    indices_.reserve(size_t(rows - 1) * size_t(cols) * 4);
+    for (uint32_t k = 0; k + 1 < uint32_t(rows); ++k)
+        for (uint32_t l = 0; l < uint32_t(cols); ++l) {
+            const uint32_t next = (l + 1) % uint32_t(cols);
+            indices_.push_back(k * cols + l);
+            indices_.push_back((k + 1) * cols + l);
+            indices_.push_back((k + 1) * cols + next);
+            indices_.push_back(k * cols + next);
+        }
+}
+
+void TunnelEffect::release()
+{
+    texture_ = nullptr;
+    vertices_.clear();
+    vertices_.shrink_to_fit();
+    indices_.clear();
+    indices_.shrink_to_fit();
+    rows_ = cols_ = 0;
+}
+
+void TunnelEffect::update(float timeSec)
+{
+    if (vertices_.empty())
+        return;
+    const float t = timeSec;
+    const float speed = floatAt(*this, "Speed", t);
+    phases_[0] = floatAt(*this, "Param 1", t) * speed;
+    phases_[1] = floatAt(*this, "Param 2", t) * speed;
+    phases_[2] = floatAt(*this, "Param 3", t) * speed;
+    phases_[3] = floatAt(*this, "Param 4", t) * speed;
+    phases_[4] = floatAt(*this, "Param 5", t);
+    phases_[5] = floatAt(*this, "Param 6", t);
+    const float fx = floatAt(*this, "Frequency X", t), fy = floatAt(*this, "Frequency Y", t);
+    const float la = floatAt(*this, "Linear Amplitude", t), ls = floatAt(*this, "Linear Speed", t);
+    const float cs = floatAt(*this, "Circular Speed", t), cf = floatAt(*this, "Circular Frequency", t);
+    const float ca = floatAt(*this, "Circular Amplitude", t);
+
+    const float omega = t * ls;
+    const float swing = std::cos(t * 0.125f);
+    const float twist0 = swing * swing * kTwoPi;
+    const float twistStep = kTwoPi * 2 / float(rows_); // two full turns over the tube
+    for (int32_t i = 0; i < cols_; ++i) {
+        const float u = float(i) / float(cols_);
+        const float theta = (phases_[2] + u) * kTwoPi;
+        const float sinTheta = std::sin(theta);
+        const float p = std::sin(u * fx * kTwoPi) + omega + phases_[0]; // the sine of the column's term
+        const float sinP = std::sin(p), cosP = std::cos(p);
+        float twist = twist0;
+        for (int32_t j = 0; j < rows_; ++j) {
+            const float v = float(j) / float(rows_);
+            const float w = phases_[3] + v;
+            const float l = std::hypot(sinTheta, w);
+            const float m = l * cf + t * cs;
+            const float q = v * fy + omega + phases_[1];
+            const float sinM = std::sin(m), cosM = std::cos(m);
+            const float r = (sinP + std::sin(q)) * la + ca * sinM;
+            const float k = l > 0 ? cf * ca / l : 0.0f; // on the axis the ripple has no slope
+            const float dx = cosP * (fx * la) + cosM * sinTheta * k;
+            const float dy = std::cos(q) * (la * fy) + cosM * w * k;
+
+            Vertex& vertex = vertices_[size_t(j) * size_t(cols_) + size_t(i)];
+            const float angle = theta + twist;
+            const float c = std::cos(angle), s = std::sin(angle);
+            vertex.position.x = (kRadius - 2 * r) * c;
+            vertex.position.y = (kRadius - 2 * r) * s;
+            const Math::Vector3 n = Math::Vector3(-0.2f * dx, -0.2f * dy, 1).normalize();
+            vertex.normal = Math::Vector3(n.x * c + n.y * s, -n.x * s + n.y * c, n.z);
+            vertex.texCoord = Math::Vector2(u + phases_[4], v + 0.5f + phases_[5]);
+            twist += twistStep;
+        }
+    }
+}
+
+void TunnelEffect::render(Rend::Renderer* renderer, float timeSec)
+{
+    if (!renderer || !texture_ || vertices_.empty() || indices_.empty())
+        return;
+    Core::Vector2Value position;
+    evaluate("Position", timeSec, &position);
+    const float z = floatAt(*this, "Z Position", timeSec);
+    const float rotation = floatAt(*this, "Rotation", timeSec);
+    const Math::Vector2& p = position.getValue();
+    const int32_t mode = getDrawMode();
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    if (mode != kAdditive) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+    glDepthFunc(GL_LEQUAL); // left so, like the depth mask
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(45, 1.3333334f, 0.1f, 1.1f * length_);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(p.x, p.y, z, p.x, p.y, double(z) + 1, 0, 1, 0);
+    glRotatef(rotation, 0, 1, 0);
+
+    const GLsizei stride = sizeof(Vertex);
+    glVertexPointer(3, GL_FLOAT, stride, &vertices_[0].position);
+    glNormalPointer(GL_FLOAT, stride, &vertices_[0].normal);
+    glTexCoordPointer(2, GL_FLOAT, stride, &vertices_[0].texCoord);
+    glColorPointer(4, GL_FLOAT, stride, &vertices_[0].color);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    drawOnceWithMode(mode, [&] {
+        renderer->bindTexture(0, texture_);
+        glDrawElements(GL_QUADS, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+        renderer->unbindTexture(0);
+    });
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 } // namespace EFX

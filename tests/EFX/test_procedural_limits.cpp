@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,18 @@ TEST(ProceduralLimits, BoundsFromFloats)
         {kNaN, 0}, {-1e30f, 0}, {-0.5f, 0}, {3.9f, 3}, {32.0f, 32}, {1e30f, 32}, {kInf, 32}};
     for (const auto& c : cases)
         EXPECT_EQ(EFX::clampToInt(c.asked, 0, 32), c.given) << c.asked;
+}
+
+TEST(ProceduralLimits, KnivesAndCreationCounts)
+{
+    for (const auto& c : {std::pair{-7, 0}, {0, 0}, {1, 1}, {128, 128}, {129, 128}, {std::numeric_limits<int>::max(), 128}})
+        EXPECT_EQ(EFX::clampKnives(c.first), c.second) << c.first;
+    const struct { float seconds, perSecond; int count; } cases[] = {
+        {10, 5, 50}, {1, 2.5f, 3}, {0.1f, 0.1f, 1}, {0, 5, 0}, {10, 0, 0}, {10, -1, 0}, {-10, 5, 0},
+        {kNaN, 5, 0}, {10, kNaN, 0}, {kInf, 5, 0}, {10, kInf, 0}, {-kInf, -5, 0}, {1e6f, 1e6f, 100000},
+        {1e4f, 10, 100000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(EFX::creationCount(c.seconds, c.perSecond), c.count) << c.seconds << " s at " << c.perSecond;
 }
 
 TEST(ProceduralLimits, TentacleIterationsKeepTheWorkBounded)

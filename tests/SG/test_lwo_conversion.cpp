@@ -2,6 +2,7 @@
 // vertex copies for discontinuous coordinates, polygon sizes, transparent order, edges, and
 // the indexed lookups against naive scans.
 #include "Core/Property.h"
+#include "Rend/BlendState.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
@@ -156,6 +157,13 @@ TEST_F(LwoConversionTest, TransparentSurfacesLastAndPolygonsWithoutSurfaceKept)
     EXPECT_EQ(order, (std::vector<std::string>{"Solid", "", "Add", "Glass"}));
     ASSERT_EQ(mesh->getBatches().size(), 4u);
     EXPECT_EQ(mesh->getBatches()[3].getShader()->getName(), "Glass");
+    EXPECT_EQ(mesh->getFlags(), 9); // no material blends yet
+
+    // A shader library material that blends marks the mesh blended.
+    Core::Ref<Rend::BlendState> blend(new Rend::BlendState());
+    blend->setEnabled(true);
+    Rend::ShaderLibrary::instance().findShader("Glass")->addState(Core::Ref<Rend::State>(blend));
+    EXPECT_EQ(convert(w.bytes(), 8, "blended.lwo")->getFlags(), 9 | 0x20);
 }
 
 TEST_F(LwoConversionTest, EdgesOnPointIndicesAndSecondLayerIgnored)

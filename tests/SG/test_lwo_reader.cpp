@@ -376,6 +376,16 @@ const BadCase kBadCases[] = {
          return triangleLayer(w).polygons({{0, 1, 4}}).bytes();
      },
      lwoFailure},
+    {"ManyLayersTimesManySurfaces", // each layer would look at every surface
+     [] {
+         LwoWriter w;
+         for (int i = 0; i < 5000; ++i)
+             w.layer(0, "");
+         for (int i = 0; i < 5000; ++i)
+             w.chunk("SURF", LwoBytes().s0("").s0(""));
+         return w.bytes();
+     },
+     lwoFailure},
     {"CornerBeyondReplacedPoints",
      [] {
          LwoWriter w;

@@ -3,8 +3,10 @@
 #include "show/Meshes.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
+#include "show/ShowObjects.h"
 #include "show/TrackParts.h"
 
+#include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
 #include "Core/IntegerVariable.h"
 #include "Core/StringVariable.h"
@@ -200,8 +202,10 @@ void rings(EFX::Sequence& scene, float start, float end)
     parameter<Vector2Variable>(*small, "Position")->setFunction(1, sine(0.5f, 120, 360));
     parameter<Vector2Variable>(*small, "Scale")->setFunction(0, spectrumBand(kHatBand, 20.0f));
     parameter<Vector2Variable>(*small, "Scale")->setFunction(1, spectrumBand(kHatBand, 20.0f));
+    // The rings swirled through each diffusion field in turn, a field every 0.8 s.
     auto diffusion = timedNode<EFX::DiffusionEffect>("diffusion", start, end);
     parameter<StringVariable>(*diffusion, "Texture")->setValue("rings.png");
+    parameter<Core::EnumVariable>(*diffusion, "Type")->setEnvelope(linearEnvelope({{start, 1}, {end, 11}}));
     parameter<Vector2Variable>(*diffusion, "Scale")->setFunction(0, sine(0.5f, 0.8f, 1.2f));
     auto behind = image("zoomed rings", "radial", start, end, 640, 480);
     setEnumByName(*behind, "DrawMode", "additive");
@@ -224,12 +228,26 @@ void checker(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*board, "Angle")->setFunction(expression("(time - 12) * 0.3"));
     parameter<Vector2Variable>(*board, "Position")->setFunction(0, sine(0.2f, -80, 80));
     pulseScale(*board, Vector2(1.2f, 1.2f), 0.8f);
+    // Paths and sizes are planned once, so they follow envelopes; the kick and the hi-hat
+    // brighten and thicken what is alive.
     auto rays = timedNode<EFX::CreationRaysEffect>("rays", start, end);
-    parameter<StringVariable>(*rays, "Texture")->setValue("stripes.png");
-    parameter<FloatVariable>(*rays, "Radius")->setFunction(spectrumBand(kKickBand, 0.3f));
+    parameter<StringVariable>(*rays, "Texture")->setValue("plasma.png");
+    setEnumByName(*rays, "DrawMode", "additive");
+    parameter<FloatVariable>(*rays, "Randomness")->setValue(0.2f);
+    parameter<FloatVariable>(*rays, "Frequency")->setValue(16);
+    parameter<FloatVariable>(*rays, "Duration")->setValue(1.0f);
+    parameter<FloatVariable>(*rays, "Size")->setValue(0.35f);
+    parameter<FloatVariable>(*rays, "Radius")->setEnvelope(linearEnvelope({{start, 0.3f}, {end, 1.1f}}));
+    parameter<FloatVariable>(*rays, "LineSize")->setValue(5);
+    parameter<FloatVariable>(*rays, "LineSize")->setFunction(spectrumBand(kKickBand, 8.0f));
+    parameter<Vector4Variable>(*rays, "Color")->setFunction(3, spectrumBand(kHatBand, 4.0f));
     auto quads = timedNode<EFX::CreationQuadsEffect>("quads", start + 2, end);
     parameter<StringVariable>(*quads, "Texture")->setValue("checker.png");
-    parameter<FloatVariable>(*quads, "Size")->setFunction(expression("0.05 + fft(120) * 2"));
+    parameter<FloatVariable>(*quads, "Frequency")->setValue(8);
+    parameter<FloatVariable>(*quads, "Duration")->setValue(1.2f);
+    parameter<FloatVariable>(*quads, "Size")->setEnvelope(linearEnvelope({{start + 2, 0.25f}, {end, 0.08f}}));
+    parameter<Vector4Variable>(*quads, "Color")->setValue(Vector4(1, 0.8f, 0.6f, 0.8f));
+    parameter<Vector4Variable>(*quads, "Color")->setFunction(3, spectrumBand(kKickBand, 0.6f));
     auto label = text("label", "multiply", start + 1, end, Vector2(320, 420));
     parameter<Vector2Variable>(*label, "Scale")->setValue(Vector2(1.2f, 1.2f));
     // The whole picture grabbed and drawn back in blocks that shrink over the scene and
@@ -312,9 +330,13 @@ void feedback(EFX::Sequence& scene, float start, float end)
     auto bitmap = timedNode<EFX::BitmapExplosionEffect>("bitmap explosion", start, end);
     parameter<StringVariable>(*bitmap, "Texture")->setValue("rings.png");
     parameter<FloatVariable>(*bitmap, "Explode")->setEnvelope(linearEnvelope({{start, 0}, {end, 1}}));
+    // Added over the rest, so the square hides nothing, and turning as it shatters.
     auto knife = timedNode<EFX::KnifeExplosionEffect>("knife explosion", start + 1, end);
     parameter<StringVariable>(*knife, "Texture")->setValue("stripes.png");
+    setEnumByName(*knife, "DrawMode", "additive");
+    parameter<Vector4Variable>(*knife, "Color")->setValue(Vector4(0.5f, 0.35f, 0.6f, 1));
     parameter<FloatVariable>(*knife, "Explode")->setFunction(expression("if time <= 24 then 0 else (time - 24) / 3 endif"));
+    parameter<FloatVariable>(*knife, "Angle")->setFunction(expression("if time <= 24 then 0 else (time - 24) * 25 endif"));
     // The whole frame, wobbling through the plasma as a displacement map, then posterized
     // in its last seconds and screened over the rings.
     auto frame = timedNode<EFX::CopyTextureEffect>("frame", start, end);
@@ -459,6 +481,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
     writer.addRendererResource();
     writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
+    addShowObjects(writer);
     MusicDesc music;
     music.seconds = kMusicSeconds;
     writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), 2, music.sampleRate));

@@ -26,16 +26,23 @@ public:
                 byName_.emplace(shader->getName(), shader);
     }
 
-    const Core::Ref<Rend::Shader>& of(const lwoSurface* surface) // null: the empty-named one
+    struct Material {
+        Core::Ref<Rend::Shader> shader;
+        bool blends = false; // its blend state is enabled
+    };
+
+    const Material& of(const lwoSurface* surface) // null: the empty-named one
     {
         if (surface == lastSurface_ && last_)
-            return last_;
+            return *last_;
         auto [slot, made] = bySurface_.try_emplace(surface);
-        if (made)
-            slot->second = named(surface ? surface->name : std::string());
+        if (made) {
+            slot->second.shader = named(surface ? surface->name : std::string());
+            slot->second.blends = slot->second.shader->isStateEnabled(Rend::State::Blend);
+        }
         lastSurface_ = surface;
-        last_ = slot->second;
-        return last_;
+        last_ = &slot->second;
+        return *last_;
     }
 
 private:
@@ -51,9 +58,9 @@ private:
     }
 
     std::unordered_map<std::string, Core::Ref<Rend::Shader>> byName_;
-    std::unordered_map<const lwoSurface*, Core::Ref<Rend::Shader>> bySurface_;
+    std::unordered_map<const lwoSurface*, Material> bySurface_; // node-based: entries stay put
     const lwoSurface* lastSurface_ = nullptr;
-    Core::Ref<Rend::Shader> last_;
+    const Material* last_ = nullptr;
 };
 
 int32_t flagsOption(const Core::Resource& resource)
@@ -104,13 +111,13 @@ Core::Ref<Mesh> MeshLibrary::loadLWO(const Core::Ref<Core::Resource>& resource)
             flags |= Mesh::kTexCoords;
             applyLWOTexCoords(splits, vertices, layer, polygon);
         }
-        const Core::Ref<Rend::Shader>& material = materials.of(polygon.surface);
-        if (material->isStateEnabled(Rend::State::Blend))
+        const LWOMaterials::Material& material = materials.of(polygon.surface);
+        if (material.blends)
             flags |= Mesh::kBlended;
         if (polygon.count != 3)
             continue;
         MeshFace face;
-        face.material = material;
+        face.material = material.shader;
         const uint32_t* corners = layer.corners(polygon);
         for (int k = 0; k < 3; ++k)
             face.indices[k] = corners[k];

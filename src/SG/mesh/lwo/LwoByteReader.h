@@ -40,6 +40,7 @@ public:
             ++pos_;
     }
 
+    void rewind(size_t position) { pos_ = position; } // back to a position read before
     void skip(size_t n)
     {
         need(n);
@@ -67,6 +68,7 @@ public:
         return v;
     }
     uint32_t id4() { return u4(); }
+    void skipVX() { skip(!atEnd() && data_[pos_] == 0xFF ? 4 : 2); }
     float f4()
     {
         const uint32_t bits = u4();

@@ -112,7 +112,19 @@ void readPolygons(LwoByteReader& in, lwoLayer& layer)
 {
     if (in.id4() != lwoId("FACE"))
         return; // curves, patches, bones...: the chunk is skipped
-    layer.cornerPoints.reserve(layer.cornerPoints.size() + in.remaining() / 2);
+    // A first pass counts polygons and corners, so both lists grow once.
+    const size_t start = in.position();
+    size_t polygons = 0, corners = 0;
+    while (!in.atEnd()) {
+        const uint16_t count = in.u2() & 0x3FF;
+        for (uint16_t i = 0; i < count; ++i)
+            in.skipVX();
+        ++polygons;
+        corners += count;
+    }
+    in.rewind(start);
+    layer.polygons.reserve(layer.polygons.size() + polygons);
+    layer.cornerPoints.reserve(layer.cornerPoints.size() + corners);
     while (!in.atEnd()) {
         lwoPolygon polygon;
         polygon.count = in.u2() & 0x3FF;
@@ -168,6 +180,16 @@ void readChunk(LwoByteReader& in, ParseState& state, uint32_t id)
 // Each layer gets the object's tags and surfaces; layers after the first are processed with
 // the first layer's vertex maps, discontinuous maps, clips and envelopes, then get their own
 // back (with the maps their processing generated).
+// Each layer's processing looks at every surface, tag and borrowed map once: many layers
+// with many of those would cost their product, so that product is bounded by the data.
+bool affordable(const lwoObject& object, const ParseState& state, size_t dataSize)
+{
+    const lwoLayer& first = *object.layers.front();
+    const double perLayer = double(state.surfaces->size() + state.tags->size() + first.vmaps.size() +
+                                   first.vmads.size() + first.clips.size() + first.envelopes.size());
+    return double(object.layers.size()) * perLayer <= 64.0 * double(dataSize) + double(1 << 20);
+}
+
 int postProcess(lwoObject& object, const ParseState& state, const std::string& name)
 {
     lwoLayer& first = *object.layers.front();
@@ -227,6 +249,8 @@ lwoObjectPtr parse(const lwoSource& source, const std::string& name)
         std::reverse(layer->vmads.begin(), layer->vmads.end());
         std::reverse(layer->envelopes.begin(), layer->envelopes.end());
     }
+    if (!affordable(*object, state, source.size))
+        throw lwoReadError{lwoFailure};
     const int result = postProcess(*object, state, name);
     if (result != lwoSuccess)
         throw lwoReadError{result};

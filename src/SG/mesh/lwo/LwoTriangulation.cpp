@@ -1,5 +1,6 @@
 // Triangulation of the polygons of a layer: the fan from corner 0 where it covers the
 // polygon, ear clipping where a fan triangle would fold over (concave polygons).
+#include "SG/mesh/lwo/LwoGeometry.h"
 #include "SG/mesh/lwo/LwoSteps.h"
 
 #include <cmath>
@@ -168,6 +169,16 @@ void lwoTriangulate(lwoLayer& layer)
         }
     };
 
+    auto addTriangle = [&](const lwoPolygon& polygon, uint32_t a, uint32_t b, uint32_t c) {
+        lwoPolygon triangle = polygon;
+        triangle.count = 3;
+        triangle.firstCorner = uint32_t(points.size());
+        const uint32_t position = uint32_t(polygons.size());
+        for (uint32_t k : {a, b, c})
+            addCorner(polygon.firstCorner + k, position, true);
+        polygons.push_back(triangle);
+    };
+
     lwoTriangulationScratch scratch;
     std::vector<float> positions;
     std::vector<uint32_t> triangles;
@@ -180,21 +191,25 @@ void lwoTriangulate(lwoLayer& layer)
             polygons.push_back(copy);
             continue;
         }
-        positions.resize(size_t(polygon.count) * 3);
         const uint32_t* corners = layer.corners(polygon);
+        if (polygon.count == 4) { // the common quad: its fan when neither half turns over
+            const lwoVec n{polygon.normal[0], polygon.normal[1], polygon.normal[2]};
+            const lwoVec p0 = lwoPointAt(layer, corners[0]);
+            const lwoVec e1 = lwoPointAt(layer, corners[1]) - p0, e2 = lwoPointAt(layer, corners[2]) - p0,
+                         e3 = lwoPointAt(layer, corners[3]) - p0;
+            if (e1.cross(e2).dot(n) >= 0 && e2.cross(e3).dot(n) >= 0) {
+                addTriangle(polygon, 0, 1, 2);
+                addTriangle(polygon, 0, 2, 3);
+                continue;
+            }
+        }
+        positions.resize(size_t(polygon.count) * 3);
         for (uint32_t c = 0; c < polygon.count; ++c)
             for (uint32_t k = 0; k < 3; ++k)
                 positions[3 * c + k] = layer.points.positions[size_t(corners[c]) * 3 + k];
         lwoTriangulatePolygon(positions.data(), polygon.count, polygon.normal, triangles, scratch);
-        for (size_t t = 0; t < triangles.size(); t += 3) {
-            lwoPolygon triangle = polygon;
-            triangle.count = 3;
-            triangle.firstCorner = uint32_t(points.size());
-            const uint32_t position = uint32_t(polygons.size());
-            for (size_t k = 0; k < 3; ++k)
-                addCorner(polygon.firstCorner + triangles[t + k], position, true);
-            polygons.push_back(triangle);
-        }
+        for (size_t t = 0; t < triangles.size(); t += 3)
+            addTriangle(polygon, triangles[t], triangles[t + 1], triangles[t + 2]);
     }
     layer.polygons = std::move(polygons);
     layer.cornerPoints = std::move(points);

@@ -1,0 +1,365 @@
+// The procedural effects at the sample show's settings, in one 1024 x 768 window (llvmpipe
+// under a virtual X server in CI):
+//   Init/<effect>:          init alone (CPU; init makes no GL call);
+//   InitAtLimits/<effect>:  init at the largest sizes the limits let through;
+//   TunnelUpdate:           the 64 x 64 tunnel's update alone;
+//   Discarded/<effect>:     update and render with rasterisation discarded (glFinish), beside
+//   DiscardedPeer/<effect>: the same vertices sent in immediate mode from an array, the
+//                           floor of any immediate-mode drawing; the effect's run reports
+//                           xPeer, its time over the peer's;
+//   Frame/<effect>:         update, render and glFinish of a whole frame, reporting xQuad,
+//                           its time over BareQuad's (one textured quad over the window).
+// Heap allocations per frame are counted through a replaced operator new.
+#include "AllocationCounter.h"
+#include "Core/EnumVariable.h"
+#include "Core/FloatVariable.h"
+#include "Core/IntegerVariable.h"
+#include "Core/StringVariable.h"
+#include "Core/VectorVariable.h"
+#include "EFX/CreationQuadsEffect.h"
+#include "EFX/CreationRaysEffect.h"
+#include "EFX/DiffusionEffect.h"
+#include "EFX/KnifeExplosionEffect.h"
+#include "EFX/TunnelEffect.h"
+#include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
+#include "Math/Random.h"
+#include "Rend/ApplicationAdapter.h"
+#include "Rend/TextureImage.h"
+#include "Rend/TextureLibrary.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+class BenchWindow : public Rend::ApplicationAdapter {
+public:
+    void onIdle(float) override {}
+};
+
+// The window and the picture every effect draws ("picture", 256 x 256), kept for the run.
+struct Stage {
+    BenchWindow window;
+
+    Stage()
+    {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        Rend::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        window.setWindowSettings(settings);
+        window.open();
+        window.resetViewport();
+        Core::Ref<Img::Image2D> image(new Img::Image2D);
+        image->create(256, 256, Img::RGBA);
+        image->setName("picture");
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                image->setPixel(x, y, 0xff000000u | uint32_t((x ^ y) & 0xff) << 8 | uint32_t(x));
+        Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+        texture->setImage(image);
+        Rend::TextureLibrary::instance().addTexture(texture);
+    }
+    ~Stage() { window.quit(); }
+};
+
+Stage& stage()
+{
+    static std::unique_ptr<Stage> made = std::make_unique<Stage>();
+    return *made;
+}
+
+template <class V, class T>
+void set(EFX::Node& node, const char* key, const T& value)
+{
+    Core::refCast<V>(node.findVariable(key))->setValue(value);
+}
+
+void setMode(EFX::Node& node, const char* mode)
+{
+    Core::refCast<Core::EnumVariable>(node.findVariable("DrawMode"))->setValueByName(mode);
+}
+
+// One effect as the sample show sets it up, and the time a frame is drawn at.
+struct Subject {
+    std::function<Core::Ref<EFX::Effect>(bool atLimits)> make;
+    float timeSec;
+};
+
+Core::Ref<EFX::Effect> withPicture(EFX::Effect* effect, float start, float end)
+{
+    Core::Ref<EFX::Effect> ref(effect);
+    ref->setTimeInterval(EFX::TimeInterval(start, end));
+    set<Core::StringVariable>(*ref, "Texture", std::string("picture"));
+    return ref;
+}
+
+const std::map<std::string, Subject>& subjects()
+{
+    static const std::map<std::string, Subject> all = {
+        {"diffusion", {[](bool atLimits) {
+             auto e = withPicture(new EFX::DiffusionEffect, 6, 14);
+             set<Core::IntegerVariable>(*e, "Resolution", atLimits ? 1 << 20 : 16);
+             Core::refCast<Core::EnumVariable>(e->findVariable("Type"))->setValueByName("spiral center");
+             return e;
+         }, 9}},
+        {"rays", {[](bool atLimits) {
+             auto e = withPicture(new EFX::CreationRaysEffect, 12, 19);
+             setMode(*e, "additive");
+             set<Core::FloatVariable>(*e, "Frequency", atLimits ? 1e9f : 16.0f);
+             set<Core::FloatVariable>(*e, "Duration", 1.0f);
+             set<Core::FloatVariable>(*e, "Size", 0.35f);
+             set<Core::FloatVariable>(*e, "LineSize", 5.0f);
+             set<Core::FloatVariable>(*e, "Randomness", 0.2f);
+             return e;
+         }, 15}},
+        {"quads", {[](bool atLimits) {
+             auto e = withPicture(new EFX::CreationQuadsEffect, 14, 19);
+             set<Core::FloatVariable>(*e, "Frequency", atLimits ? 1e9f : 8.0f);
+             set<Core::FloatVariable>(*e, "Duration", 1.2f);
+             set<Core::FloatVariable>(*e, "Size", 0.15f);
+             return e;
+         }, 16}},
+        {"knife", {[](bool atLimits) {
+             auto e = withPicture(new EFX::KnifeExplosionEffect, 23, 28);
+             set<Core::IntegerVariable>(*e, "Knives", atLimits ? 1 << 20 : 8);
+             return e;
+         }, 24}},
+        {"tunnel", {[](bool atLimits) {
+             auto e = withPicture(new EFX::TunnelEffect, 0.5f, 8);
+             set<Core::IntegerVariable>(*e, "Rows", atLimits ? 1 << 20 : 64);
+             set<Core::IntegerVariable>(*e, "Cols", atLimits ? 1 << 20 : 64);
+             return e;
+         }, 4}},
+    };
+    return all;
+}
+
+void BM_Init(benchmark::State& state, const std::string& name, bool atLimits)
+{
+    stage(); // the texture library holds the picture
+    Core::Ref<EFX::Effect> effect = subjects().at(name).make(atLimits);
+    Math::setRandomState(1);
+    for (auto _ : state) {
+        effect->init();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_TunnelUpdate(benchmark::State& state)
+{
+    stage();
+    Core::Ref<EFX::Effect> tunnel = subjects().at("tunnel").make(false);
+    tunnel->init();
+    float timeSec = 1;
+    const size_t before = Bench::allocationCount();
+    for (auto _ : state) {
+        tunnel->update(timeSec);
+        timeSec += 0.01f;
+    }
+    state.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(state.iterations());
+}
+
+// The vertices an effect sends, in immediate-mode batches.
+struct PeerVertex {
+    float color[4], texCoord[2], position[3];
+};
+struct Peer {
+    std::vector<PeerVertex> vertices;
+    std::vector<std::pair<GLenum, size_t>> batches; // mode and vertex count, in order
+
+    void begin(GLenum mode) { batches.push_back({mode, 0}); }
+    void add(const Math::Vector4& c, const Math::Vector2& t, const Math::Vector3& p)
+    {
+        vertices.push_back({{c.x, c.y, c.z, c.w}, {t.x, t.y}, {p.x, p.y, p.z}});
+        ++batches.back().second;
+    }
+    void draw() const
+    {
+        size_t next = 0;
+        for (const auto& [mode, count] : batches) {
+            glBegin(mode);
+            for (size_t i = 0; i < count; ++i, ++next) {
+                const PeerVertex& v = vertices[next];
+                glColor4fv(v.color);
+                glTexCoord2fv(v.texCoord);
+                glVertex3fv(v.position);
+            }
+            glEnd();
+        }
+    }
+};
+
+Peer peerOf(EFX::Effect& effect, float t)
+{
+    Peer peer;
+    const Math::Vector4 white(1, 1, 1, 1);
+    if (auto* d = dynamic_cast<EFX::DiffusionEffect*>(&effect)) {
+        const int r = d->getResolution();
+        peer.begin(GL_QUADS);
+        for (int i = 0; i < r; ++i)
+            for (int j = 0; j < r; ++j)
+                for (const auto& [di, dj] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+                    peer.add(white, d->getTexCoord(i + di, j + dj),
+                             Math::Vector3(float(i + di) / float(r), float(j + dj) / float(r), 0));
+    } else if (auto* rays = dynamic_cast<EFX::CreationRaysEffect*>(&effect)) {
+        peer.begin(GL_LINES);
+        for (const auto& ray : rays->getRays())
+            if (ray.time <= t && t <= ray.time + ray.duration) {
+                peer.add(white, ray.texCoords[0], Math::Vector3(ray.start.x, ray.start.y, 0));
+                peer.add(white, ray.texCoords[1], Math::Vector3(ray.end.x, ray.end.y, 0));
+            }
+    } else if (auto* quads = dynamic_cast<EFX::CreationQuadsEffect*>(&effect)) {
+        peer.begin(GL_QUADS);
+        for (const auto& quad : quads->getQuads())
+            if (quad.time <= t && t <= quad.time + quad.duration)
+                for (int i = 0; i < 4; ++i) {
+                    const Math::Vector2 p = quad.start + quad.corners[i];
+                    peer.add(white, quad.texCoords[i], Math::Vector3(p.x, p.y, 0));
+                }
+    } else if (auto* knife = dynamic_cast<EFX::KnifeExplosionEffect*>(&effect)) {
+        for (const auto& shard : knife->getShards()) {
+            peer.begin(GL_POLYGON);
+            for (const auto& v : shard.vertices)
+                peer.add(white, v.texCoord, v.position);
+        }
+    } else if (auto* tunnel = dynamic_cast<EFX::TunnelEffect*>(&effect)) {
+        peer.begin(GL_QUADS);
+        for (uint32_t index : tunnel->getIndices()) {
+            const auto& v = tunnel->getVertices()[index];
+            peer.add(v.color, v.texCoord, v.position);
+        }
+    }
+    return peer;
+}
+
+// Seconds per frame of the last peer run, by effect, for the effect's xPeer.
+std::map<std::string, double>& peerSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+double bareQuadSeconds = 0;
+
+template <class Draw>
+double timeFrames(benchmark::State& state, Draw&& draw)
+{
+    for (int i = 0; i < 3; ++i) // first use: texture upload, driver variants
+        draw();
+    glFinish();
+    const size_t before = Bench::allocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        draw();
+        glFinish();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(state.iterations());
+    return seconds / double(state.iterations());
+}
+
+void BM_DiscardedPeer(benchmark::State& state, const std::string& name)
+{
+    Stage& s = stage();
+    const Subject& subject = subjects().at(name);
+    Core::Ref<EFX::Effect> effect = subject.make(false);
+    effect->init();
+    effect->update(subject.timeSec);
+    effect->render(&s.window, subject.timeSec); // the diffusion's coordinates are computed here
+    const Peer peer = peerOf(*effect, subject.timeSec);
+    glEnable(GL_RASTERIZER_DISCARD);
+    peerSeconds()[name] = timeFrames(state, [&] { peer.draw(); });
+    glDisable(GL_RASTERIZER_DISCARD);
+    state.counters["vertices"] = double(peer.vertices.size());
+}
+
+void BM_Discarded(benchmark::State& state, const std::string& name)
+{
+    Stage& s = stage();
+    const Subject& subject = subjects().at(name);
+    Core::Ref<EFX::Effect> effect = subject.make(false);
+    effect->init();
+    glEnable(GL_RASTERIZER_DISCARD);
+    const double seconds = timeFrames(state, [&] {
+        effect->update(subject.timeSec);
+        effect->render(&s.window, subject.timeSec);
+    });
+    glDisable(GL_RASTERIZER_DISCARD);
+    state.counters["xPeer"] = seconds / peerSeconds()[name];
+}
+
+void BM_BareQuad(benchmark::State& state)
+{
+    Stage& s = stage();
+    const Core::Ref<Rend::Texture> picture = Rend::TextureLibrary::instance().findTexture("picture");
+    bareQuadSeconds = timeFrames(state, [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        s.window.bindTexture(0, picture);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, -1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, -1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, 1);
+        glEnd();
+        s.window.unbindTexture(0);
+    });
+}
+
+void BM_Frame(benchmark::State& state, const std::string& name)
+{
+    Stage& s = stage();
+    const Subject& subject = subjects().at(name);
+    Core::Ref<EFX::Effect> effect = subject.make(false);
+    effect->init();
+    const double seconds = timeFrames(state, [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        effect->update(subject.timeSec);
+        effect->render(&s.window, subject.timeSec);
+    });
+    state.counters["xQuad"] = seconds / bareQuadSeconds;
+}
+
+const char* const kNames[] = {"diffusion", "rays", "quads", "knife", "tunnel"};
+
+// Registered in this order: each peer before its effect, the bare quad before the frames.
+const int kRegistered = [] {
+    for (const char* name : kNames)
+        benchmark::RegisterBenchmark((std::string("Init/") + name).c_str(), BM_Init, name, false)
+            ->Unit(benchmark::kMicrosecond);
+    for (const char* name : kNames)
+        benchmark::RegisterBenchmark((std::string("InitAtLimits/") + name).c_str(), BM_Init, name, true)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TunnelUpdate", BM_TunnelUpdate)->Unit(benchmark::kMicrosecond);
+    for (const char* name : kNames) {
+        benchmark::RegisterBenchmark((std::string("DiscardedPeer/") + name).c_str(), BM_DiscardedPeer, name)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Discarded/") + name).c_str(), BM_Discarded, name)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("BareQuad", BM_BareQuad)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (const char* name : kNames)
+        benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), BM_Frame, name)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    return 0;
+}();
+
+} // namespace
