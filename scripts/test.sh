@@ -16,7 +16,11 @@ cmake --build build/asan -j "$jobs"
 # intercept_tls_get_addr=0: with it, the exit-time leak scan reads a bogus dynamic-TLS range
 # of the GL driver that the tests dlopen and now and then dies ("Tracer caught signal 11")
 # after a test has passed.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0
+# max_allocation_size_mb: no single allocation may exceed what any file we read could
+# describe. The largest we make on purpose is a full-size picture (8192 x 8192 RGBA, 256 MB);
+# anything above fails the test that made it.
+alloc_cap_mb=256
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0:max_allocation_size_mb=$alloc_cap_mb
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export SDL_AUDIODRIVER=dummy
@@ -39,10 +43,16 @@ for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
   rm -rf "$corpus" && mkdir -p "$corpus"
   # Each fuzz target writes its own seeds (valid files made by our writers) when asked.
   FUZZ_WRITE_SEEDS="$corpus" "$fuzzer" -runs=0 >/dev/null 2>&1 || true
+  # Every target runs under the sanitizer run's allocation cap, with leak detection. A target
+  # may override or add libFuzzer flags in fuzz/<Module>/<target>.options (one per line,
+  # '#' starts a comment); later flags win.
+  options=$root/fuzz/$(basename "$(dirname "$fuzzer")")/$name.options
+  extra=()
+  [ -f "$options" ] && mapfile -t extra < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$options")
   # A dictionary next to the fuzzer's source (fuzz/<Module>/<name>.dict) when there is one.
   dict=$(ls fuzz/*/"$name".dict 2>/dev/null | head -1 || true)
-  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    ${dict:+-dict="$dict"} \
+  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$alloc_cap_mb" \
+    -detect_leaks=1 -print_final_stats=1 ${dict:+-dict="$dict"} "${extra[@]}" \
     -artifact_prefix="build/fuzz/$name-" "$corpus" > "build/fuzz/$name.log" 2>&1 &
   pids+=("$!:$name")
 done

@@ -4,9 +4,10 @@
 //   InitAtLimits/<effect>:  init at the largest sizes the limits let through;
 //   TunnelUpdate:           the 64 x 64 tunnel's update alone;
 //   Discarded/<effect>:     update and render with rasterisation discarded (glFinish), beside
-//   DiscardedPeer/<effect>: the same vertices sent in immediate mode from an array, the
-//                           floor of any immediate-mode drawing; the effect's run reports
-//                           xPeer, its time over the peer's;
+//   DiscardedPeer/<effect>: the same vertices sent in immediate mode from an array with the
+//                           same texture, blending and line state, the floor of any
+//                           immediate-mode drawing of them;
+//                           the effect's run reports xPeer, its time over the peer's;
 //   Frame/<effect>:         update, render and glFinish of a whole frame, reporting xQuad,
 //                           its time over BareQuad's (one textured quad over the window).
 // Heap allocations per frame are counted through a replaced operator new.
@@ -29,6 +30,7 @@
 #include "Rend/TextureLibrary.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -178,6 +180,24 @@ struct PeerVertex {
 struct Peer {
     std::vector<PeerVertex> vertices;
     std::vector<std::pair<GLenum, size_t>> batches; // mode and vertex count, in order
+    float lineWidth = 0; // > 0: smooth lines of that width, as the effect draws them
+    bool colorPerVertex = false; // otherwise each batch's first vertex gives the colour
+    GLenum blendSource = GL_ONE, blendDestination = GL_ONE_MINUS_SRC_ALPHA; // "src over"
+    void (*view)() = unitSquareView; // the effect's projection and model-view
+
+    static void unitSquareView() { glOrtho(0, 1, 1, 0, -1, 1); }
+    static void knifeView()
+    {
+        glOrtho(0, 1, 1, 0, 1, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(0.5f, 0.5f, 0);
+    }
+    static void tunnelView()
+    {
+        gluPerspective(45, 4.0 / 3.0, 0.1, 110);
+        glMatrixMode(GL_MODELVIEW);
+        gluLookAt(0, 0, 0, 0, 0, 1, 0, 1, 0);
+    }
 
     void begin(GLenum mode) { batches.push_back({mode, 0}); }
     void add(const Math::Vector4& c, const Math::Vector2& t, const Math::Vector3& p)
@@ -187,17 +207,40 @@ struct Peer {
     }
     void draw() const
     {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        view();
+        glEnable(GL_BLEND);
+        glBlendFunc(blendSource, blendDestination);
+        if (lineWidth > 0) {
+            glEnable(GL_LINE_SMOOTH);
+            glLineWidth(lineWidth);
+        }
         size_t next = 0;
         for (const auto& [mode, count] : batches) {
+            if (!colorPerVertex && count)
+                glColor4fv(vertices[next].color);
             glBegin(mode);
             for (size_t i = 0; i < count; ++i, ++next) {
                 const PeerVertex& v = vertices[next];
-                glColor4fv(v.color);
+                if (colorPerVertex)
+                    glColor4fv(v.color);
                 glTexCoord2fv(v.texCoord);
                 glVertex3fv(v.position);
             }
             glEnd();
         }
+        if (lineWidth > 0) {
+            glDisable(GL_LINE_SMOOTH);
+            glLineWidth(1);
+        }
+        glDisable(GL_BLEND);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
     }
 };
 
@@ -214,6 +257,9 @@ Peer peerOf(EFX::Effect& effect, float t)
                     peer.add(white, d->getTexCoord(i + di, j + dj),
                              Math::Vector3(float(i + di) / float(r), float(j + dj) / float(r), 0));
     } else if (auto* rays = dynamic_cast<EFX::CreationRaysEffect*>(&effect)) {
+        peer.lineWidth = 5;
+        peer.blendSource = GL_SRC_ALPHA; // "additive"
+        peer.blendDestination = GL_ONE;
         peer.begin(GL_LINES);
         for (const auto& ray : rays->getRays())
             if (ray.time <= t && t <= ray.time + ray.duration) {
@@ -229,12 +275,17 @@ Peer peerOf(EFX::Effect& effect, float t)
                     peer.add(white, quad.texCoords[i], Math::Vector3(p.x, p.y, 0));
                 }
     } else if (auto* knife = dynamic_cast<EFX::KnifeExplosionEffect*>(&effect)) {
-        for (const auto& shard : knife->getShards()) {
-            peer.begin(GL_POLYGON);
-            for (const auto& v : shard.vertices)
-                peer.add(white, v.texCoord, v.position);
-        }
+        peer.lineWidth = 2; // the default outline
+        peer.view = Peer::knifeView;
+        for (const auto& shard : knife->getShards())
+            for (GLenum mode : {GL_POLYGON, GL_LINE_LOOP}) {
+                peer.begin(mode);
+                for (const auto& v : shard.vertices)
+                    peer.add(white, v.texCoord, v.position);
+            }
     } else if (auto* tunnel = dynamic_cast<EFX::TunnelEffect*>(&effect)) {
+        peer.colorPerVertex = true;
+        peer.view = Peer::tunnelView;
         peer.begin(GL_QUADS);
         for (uint32_t index : tunnel->getIndices()) {
             const auto& v = tunnel->getVertices()[index];
@@ -274,12 +325,18 @@ void BM_DiscardedPeer(benchmark::State& state, const std::string& name)
     Stage& s = stage();
     const Subject& subject = subjects().at(name);
     Core::Ref<EFX::Effect> effect = subject.make(false);
+    Math::setRandomState(1); // the same plan and shards as the effect's own run
     effect->init();
     effect->update(subject.timeSec);
     effect->render(&s.window, subject.timeSec); // the diffusion's coordinates are computed here
     const Peer peer = peerOf(*effect, subject.timeSec);
+    const Core::Ref<Rend::Texture> picture = Rend::TextureLibrary::instance().findTexture("picture");
     glEnable(GL_RASTERIZER_DISCARD);
-    peerSeconds()[name] = timeFrames(state, [&] { peer.draw(); });
+    peerSeconds()[name] = timeFrames(state, [&] {
+        s.window.bindTexture(0, picture);
+        peer.draw();
+        s.window.unbindTexture(0);
+    });
     glDisable(GL_RASTERIZER_DISCARD);
     state.counters["vertices"] = double(peer.vertices.size());
 }
@@ -289,6 +346,7 @@ void BM_Discarded(benchmark::State& state, const std::string& name)
     Stage& s = stage();
     const Subject& subject = subjects().at(name);
     Core::Ref<EFX::Effect> effect = subject.make(false);
+    Math::setRandomState(1);
     effect->init();
     glEnable(GL_RASTERIZER_DISCARD);
     const double seconds = timeFrames(state, [&] {
@@ -325,6 +383,7 @@ void BM_Frame(benchmark::State& state, const std::string& name)
     Stage& s = stage();
     const Subject& subject = subjects().at(name);
     Core::Ref<EFX::Effect> effect = subject.make(false);
+    Math::setRandomState(1);
     effect->init();
     const double seconds = timeFrames(state, [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -28,4 +28,17 @@ inline void writeSeed(const std::string& folder, const std::string& name, char s
     writeSeed(folder, name, std::string(1, selector) + bytes);
 }
 
+// Seeds "<name>-largest-<offset>": the bytes with the little-endian 32-bit field at each
+// offset in [first, last) set to 0xFFFFFFFF in turn. Every count or length a reader meets
+// there is pushed to the largest value it can declare, one at a time.
+inline void writeLargestFieldSeeds(const std::string& folder, const std::string& name, char selector,
+                                   const std::string& bytes, size_t first, size_t last)
+{
+    for (size_t offset = first; offset < last && offset + 4 <= bytes.size(); ++offset) {
+        std::string patched = bytes;
+        patched.replace(offset, 4, 4, '\xFF');
+        writeSeed(folder, name + "-largest-" + std::to_string(offset), selector, patched);
+    }
+}
+
 } // namespace FuzzSeeds

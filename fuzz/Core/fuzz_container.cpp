@@ -100,6 +100,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         FuzzSeeds::writeSeed(folder, "wrapped", '\2', valid);
         FuzzSeeds::writeSeed(folder, "objects", '\3', valid.substr(10));
         FuzzSeeds::writeSeed(folder, "meshes", '\0', meshContainerBytes());
+        // The header's entry count and every field of the first entry at their largest.
+        FuzzSeeds::writeLargestFieldSeeds(folder, "plain", '\0', valid, 6, 80);
     });
     return 0;
 }

@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         for (const auto& f : SelReference::formulas)
             FuzzSeeds::writeSeed(folder, std::string("expression_") + f.name, '\0', f.sel);
         FuzzSeeds::writeSeed(folder, "map", '\1', sampleMapBytes());
+        FuzzSeeds::writeLargestFieldSeeds(folder, "map", '\1', sampleMapBytes(), 0, 100);
     });
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "EFX/EFXRegistration.h"
 #include "EFX/KnifeExplosionEffect.h"
 #include "EFX/TrackFixture.h" // from tests/: the sample track our writer makes
+#include "FuzzSeeds.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
@@ -87,6 +88,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         const std::string container = TrackFixture::containerBytes(seedTrack());
         std::ofstream(std::string(dir) + "/container", std::ios::binary) << '\0' << container;
         std::ofstream(std::string(dir) + "/resource", std::ios::binary) << '\1' << resourceFrame(container);
+        // The track's counts and lengths near its start, each at its largest.
+        FuzzSeeds::writeLargestFieldSeeds(dir, "resource", '\1', resourceFrame(container), 0, 160);
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,34 @@ void writeSeeds(const std::string& folder)
     cube.caps2 = ddsCubeMap;
     for (const DDSFile& file : {mipped, volume, cube, makeDDS(4, 1, "", 32, 16), makeDDS(3, 3, "", 24, 27)})
         seeds.push_back(framed(2, 1, Img::RGB, encodeDDS(file)));
+
+    // Size fields at their largest: the PNG header's sides, a text chunk's and the image
+    // data's lengths; the JPEG frame's sides; the DDS header's sides, depth and mip count.
+    constexpr size_t ihdr = 8, idat = 33; // where the writer puts them
+    const std::vector<uint8_t> png = encodePNG(makePNGPicture(9, 3, PNG_COLOR_TYPE_RGB, 8));
+    for (size_t field : {ihdr + 8, ihdr + 12}) {
+        std::vector<uint8_t> file = png;
+        put32BE(file, field, 0x7FFFFFFF);
+        fixChunkCRC(file, ihdr);
+        seeds.push_back(framed(0, 1, Img::RGBA, file));
+    }
+    std::vector<uint8_t> longText = png;
+    insertChunk(longText, idat, "tEXt", 0x7FFFFFFF, "Comment");
+    seeds.push_back(framed(0, 1, Img::RGBA, longText));
+    std::vector<uint8_t> longData = png;
+    put32BE(longData, idat, 0x7FFFFFFF);
+    seeds.push_back(framed(0, 1, Img::RGBA, longData));
+    std::vector<uint8_t> jpeg = encodeJPEG(makeJPEGPicture(16, 16, 3));
+    for (size_t at = 0; at + 8 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) { // start of frame: height, then width
+            std::fill(jpeg.begin() + long(at) + 5, jpeg.begin() + long(at) + 9, uint8_t(0xFF));
+            break;
+        }
+    seeds.push_back(framed(1, 1, Img::RGB, jpeg));
+    DDSFile largest = makeDDS(4, 4, "", 32, 64);
+    largest.width = largest.height = largest.depth = largest.mipCount = 0xFFFFFFFF;
+    largest.caps2 = ddsVolume;
+    seeds.push_back(framed(2, 2, Img::RGBA, encodeDDS(largest)));
 
     const std::string text = "posx (\"a\")\nnegx (\"b\")\nposy (\"c\")\nnegy (\"d\")\nposz (\"e\")\nnegz (\"f\")\n";
     seeds.push_back(framed(3, 0, Img::RGB, std::vector<uint8_t>(text.begin(), text.end())));

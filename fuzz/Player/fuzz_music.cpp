@@ -3,6 +3,7 @@
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
 #include "Player/audio/Stream.h"
+#include "MusicDamage.h"
 #include "ToneEncoder.h"
 
 #include <cstdlib>
@@ -28,11 +29,32 @@ void writeSeeds(const std::string& folder)
         {"tone_mono_48000.ogg", {Codec::Ogg, 440.0, 0.2, 48000, 1}},
         {"tone_3ch.ogg", {Codec::Ogg, 700.0, 0.1, 44100, 3}},
     };
-    for (const auto& seed : seeds) {
-        const std::vector<uint8_t> bytes = PlayerTest::encode(seed.tone);
-        std::ofstream out(folder + "/" + seed.name, std::ios::binary);
+    const auto save = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    };
+    for (const auto& seed : seeds)
+        save(seed.name, PlayerTest::encode(seed.tone));
+
+    // Chains that end inside their headers: where a seekable open once leaked.
+    const auto headers = [](double frequencyHz, size_t pages) {
+        return PlayerTest::oggPageRange(PlayerTest::encode({Codec::Ogg, frequencyHz, 0.1, 44100, 2}), 0, pages);
+    };
+    const auto join = [](std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    save("chain_headers_then_first_page.ogg", join(headers(1000, 2), headers(500, 1)));
+    save("chain_two_header_only_links.ogg", join(join(headers(1000, 2), headers(500, 2)), headers(250, 1)));
+    save("chain_ended_in_headers.ogg", PlayerTest::endFlagged(join(headers(1000, 2), headers(500, 1))));
+    // Size fields at their largest: an ID3v2 tag of 2^28 - 1 bytes before a real file, and
+    // an Ogg page of 255 segments of 255 bytes each.
+    save("id3_largest_tag.mp3", PlayerTest::withId3v2(PlayerTest::encode(seeds[0].tone), (1u << 28) - 1, "TIT2"));
+    std::vector<uint8_t> page = PlayerTest::oggPageRange(PlayerTest::encode(seeds[2].tone), 0, 1);
+    page.resize(27);
+    page[26] = 255;
+    page.resize(27 + 255 + 255 * 255, 255);
+    save("ogg_largest_page.ogg", page);
 }
 
 } // namespace

@@ -45,6 +45,7 @@ void writeSeeds(const std::string& folder)
     std::ostringstream stream;
     library.write(stream);
     writeSeed(folder, "texture_library", 1, stream.str());
+    FuzzSeeds::writeLargestFieldSeeds(folder, "texture_library", 1, stream.str(), 0, 100);
     Rend::TextureLibrary::destroyInstance();
 }
 

@@ -98,6 +98,7 @@ void writeSeeds(const std::string& folder)
     std::ostringstream out;
     container->write(out);
     writeSeed(folder, "container", kContainer, out.str());
+    FuzzSeeds::writeLargestFieldSeeds(folder, "container", kContainer, out.str(), 6, 120);
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();
 }

@@ -115,7 +115,8 @@ void PPCFormat::read(std::istream& in)
             throw std::runtime_error("Truncated entry " + std::to_string(i + 1) + " of " +
                                      std::to_string(header.count) + (name.empty() ? "" : " \"" + name + "\""));
         }
-        add(resource);
+        // Just made by the read, so not held yet: no search (it would make a long read quadratic).
+        entries_.push_back(Entry{resource->getName(), 0, resource});
         if (readCallback_)
             readCallback_->progress(static_cast<float>(double(i) / double(header.count)));
     }

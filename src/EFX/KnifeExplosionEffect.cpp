@@ -174,33 +174,39 @@ bool KnifeExplosionEffect::splitShard(const Shard& shard, const Math::Plane& pla
 void KnifeExplosionEffect::drawShards(const Math::Vector4& color, float explode, float gravity, float outline) const
 {
     const bool outlined = outline > 0.5f;
+    // Unexploded, every shard's transform is the identity: no matrix change splits the
+    // polygons into separate draws.
+    const bool moved = explode != 0;
     for (const Shard& shard : shards_) {
-        glPushMatrix();
-        Math::Vector3 q = shard.centre + shard.direction * explode;
-        q.y += gravity * explode;
-        glTranslatef(q.x, q.y, q.z);
-        glRotatef(shard.spin.x * explode, 1, 0, 0);
-        glRotatef(shard.spin.y * explode, 0, 1, 0);
-        glRotatef(shard.spin.z * explode, 0, 0, 1);
-        glTranslatef(-shard.centre.x, -shard.centre.y, -shard.centre.z);
-        glBegin(GL_POLYGON);
+        if (moved) {
+            glPushMatrix();
+            Math::Vector3 q = shard.centre + shard.direction * explode;
+            q.y += gravity * explode;
+            glTranslatef(q.x, q.y, q.z);
+            glRotatef(shard.spin.x * explode, 1, 0, 0);
+            glRotatef(shard.spin.y * explode, 0, 1, 0);
+            glRotatef(shard.spin.z * explode, 0, 0, 1);
+            glTranslatef(-shard.centre.x, -shard.centre.y, -shard.centre.z);
+        }
         glColor4fv(&color.x);
         glNormal3f(shard.plane.a, shard.plane.b, shard.plane.c);
+        glBegin(GL_POLYGON);
         for (const Vertex& v : shard.vertices) {
             glTexCoord2fv(&v.texCoord.x);
             glVertex3fv(&v.position.x);
         }
         glEnd();
         if (outlined) {
-            glBegin(GL_LINE_LOOP);
             glColor4f(1, 1, 1, color.w);
+            glBegin(GL_LINE_LOOP);
             for (const Vertex& v : shard.vertices) {
                 glTexCoord2fv(&v.texCoord.x);
                 glVertex3fv(&v.position.x);
             }
             glEnd();
         }
-        glPopMatrix();
+        if (moved)
+            glPopMatrix();
     }
 }
 

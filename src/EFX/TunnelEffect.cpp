@@ -83,29 +83,37 @@ void TunnelEffect::init()
         return; // no tube, or none the view could hold
     rows_ = rows;
     cols_ = cols;
+    columns_.resize(size_t(cols));
+    rings_.resize(size_t(rows));
 
-    vertices_.reserve(size_t(rows) * size_t(cols));
+    // Every ring has the same circle: its points' cosines and sines, once.
+    for (int32_t j = 0; j < cols; ++j) {
+        const float a = kTwoPi * (float(j) / float(cols));
+        columns_[size_t(j)].cosTheta = kRadius * std::cos(a);
+        columns_[size_t(j)].sinTheta = kRadius * std::sin(a);
+    }
+    vertices_.resize(size_t(rows) * size_t(cols));
+    Vertex* vertex = vertices_.data();
     for (int32_t i = 0; i < rows; ++i) {
         const float v = float(i) / float(rows);
-        for (int32_t j = 0; j < cols; ++j) {
-            const float u = float(j) / float(cols), a = kTwoPi * u;
-            Vertex vertex;
-            vertex.position = Math::Vector3(kRadius * std::cos(a), kRadius * std::sin(a), v * length_);
-            vertex.normal = Math::Vector3(0, 1, 0);
-            vertex.texCoord = Math::Vector2(u, v + 0.5f);
-            vertex.color = Math::Vector4(1, 1, 1, 1 - v);
-            vertices_.push_back(vertex);
+        for (int32_t j = 0; j < cols; ++j, ++vertex) {
+            vertex->position = Math::Vector3(columns_[size_t(j)].cosTheta, columns_[size_t(j)].sinTheta, v * length_);
+            vertex->normal = Math::Vector3(0, 1, 0);
+            vertex->texCoord = Math::Vector2(float(j) / float(cols), v + 0.5f);
+            vertex->color = Math::Vector4(1, 1, 1, 1 - v);
         }
     }
     // Each band closes on itself: the last column's quads use column 0.
-    indices_.reserve(size_t(rows - 1) * size_t(cols) * 4);
+    indices_.resize(size_t(rows - 1) * size_t(cols) * 4);
+    uint32_t* index = indices_.data();
     for (uint32_t k = 0; k + 1 < uint32_t(rows); ++k)
         for (uint32_t l = 0; l < uint32_t(cols); ++l) {
-            const uint32_t next = (l + 1) % uint32_t(cols);
-            indices_.push_back(k * cols + l);
-            indices_.push_back((k + 1) * cols + l);
-            indices_.push_back((k + 1) * cols + next);
-            indices_.push_back(k * cols + next);
+            const uint32_t next = l + 1 < uint32_t(cols) ? l + 1 : 0;
+            const uint32_t ring = k * uint32_t(cols), nextRing = ring + uint32_t(cols);
+            *index++ = ring + l;
+            *index++ = nextRing + l;
+            *index++ = nextRing + next;
+            *index++ = ring + next;
         }
 }
 
@@ -116,6 +124,8 @@ void TunnelEffect::release()
     vertices_.shrink_to_fit();
     indices_.clear();
     indices_.shrink_to_fit();
+    columns_.clear();
+    rings_.clear();
     rows_ = cols_ = 0;
 }
 
@@ -141,35 +151,47 @@ void TunnelEffect::update(float timeSec)
     const float twist0 = swing * swing * kTwoPi;
     const float twistStep = kTwoPi * 2 / float(rows_); // two full turns over the tube
     for (int32_t i = 0; i < cols_; ++i) {
-        const float u = float(i) / float(cols_);
-        const float theta = (phases_[2] + u) * kTwoPi;
-        const float sinTheta = std::sin(theta);
-        const float p = std::sin(u * fx * kTwoPi) + omega + phases_[0]; // the sine of the column's term
-        const float sinP = std::sin(p), cosP = std::cos(p);
-        float twist = twist0;
-        for (int32_t j = 0; j < rows_; ++j) {
-            const float v = float(j) / float(rows_);
-            const float w = phases_[3] + v;
-            const float l = std::hypot(sinTheta, w);
-            const float m = l * cf + t * cs;
-            const float q = v * fy + omega + phases_[1];
-            const float sinM = std::sin(m), cosM = std::cos(m);
-            const float r = (sinP + std::sin(q)) * la + ca * sinM;
-            const float k = l > 0 ? cf * ca / l : 0.0f; // on the axis the ripple has no slope
-            const float dx = cosP * (fx * la) + cosM * sinTheta * k;
-            const float dy = std::cos(q) * (la * fy) + cosM * w * k;
-
-            Vertex& vertex = vertices_[size_t(j) * size_t(cols_) + size_t(i)];
-            const float angle = theta + twist;
-            const float c = std::cos(angle), s = std::sin(angle);
-            vertex.position.x = (kRadius - 2 * r) * c;
-            vertex.position.y = (kRadius - 2 * r) * s;
-            const Math::Vector3 n = Math::Vector3(-0.2f * dx, -0.2f * dy, 1).normalize();
-            vertex.normal = Math::Vector3(n.x * c + n.y * s, -n.x * s + n.y * c, n.z);
-            vertex.texCoord = Math::Vector2(u + phases_[4], v + 0.5f + phases_[5]);
-            twist += twistStep;
-        }
+        ColumnTerms& c = columns_[size_t(i)];
+        c.u = float(i) / float(cols_);
+        const float theta = (phases_[2] + c.u) * kTwoPi;
+        c.sinTheta = std::sin(theta);
+        c.cosTheta = std::cos(theta);
+        const float p = std::sin(c.u * fx * kTwoPi) + omega + phases_[0]; // the sine of the column's term
+        c.sinP = std::sin(p);
+        c.cosP = std::cos(p);
     }
+    for (int32_t j = 0; j < rows_; ++j) {
+        RingTerms& r = rings_[size_t(j)];
+        r.v = float(j) / float(rows_);
+        r.w = phases_[3] + r.v;
+        const float q = r.v * fy + omega + phases_[1];
+        r.sinQ = std::sin(q);
+        r.cosQ = std::cos(q);
+        const float twist = twist0 + float(j) * twistStep;
+        r.sinTwist = std::sin(twist);
+        r.cosTwist = std::cos(twist);
+    }
+
+    Vertex* vertex = vertices_.data();
+    for (const RingTerms& r : rings_)
+        for (const ColumnTerms& c : columns_) {
+            const float l = std::hypot(c.sinTheta, r.w);
+            const float m = l * cf + t * cs;
+            const float sinM = std::sin(m), cosM = std::cos(m);
+            const float radial = (c.sinP + r.sinQ) * la + ca * sinM;
+            const float k = l > 0 ? cf * ca / l : 0.0f; // on the axis the ripple has no slope
+            const float dx = c.cosP * (fx * la) + cosM * c.sinTheta * k;
+            const float dy = r.cosQ * (la * fy) + cosM * r.w * k;
+            // The column's angle turned by the ring's twist.
+            const float cosA = c.cosTheta * r.cosTwist - c.sinTheta * r.sinTwist;
+            const float sinA = c.sinTheta * r.cosTwist + c.cosTheta * r.sinTwist;
+            vertex->position.x = (kRadius - 2 * radial) * cosA;
+            vertex->position.y = (kRadius - 2 * radial) * sinA;
+            const Math::Vector3 n = Math::Vector3(-0.2f * dx, -0.2f * dy, 1).normalize();
+            vertex->normal = Math::Vector3(n.x * cosA + n.y * sinA, -n.x * sinA + n.y * cosA, n.z);
+            vertex->texCoord = Math::Vector2(c.u + phases_[4], r.v + 0.5f + phases_[5]);
+            ++vertex;
+        }
 }
 
 void TunnelEffect::render(Rend::Renderer* renderer, float timeSec)

@@ -47,9 +47,19 @@ public:
     const Core::Ref<Rend::Texture>& getTexture() const { return texture_; }
 
 private:
+    // What update computes once per column and once per ring before it walks the vertices.
+    struct ColumnTerms {
+        float u, sinTheta, cosTheta, sinP, cosP;
+    };
+    struct RingTerms {
+        float v, w, sinQ, cosQ, sinTwist, cosTwist;
+    };
+
     Core::Ref<Rend::Texture> texture_;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
+    std::vector<ColumnTerms> columns_; // sized by init: update allocates nothing
+    std::vector<RingTerms> rings_;
     float phases_[6] = {};
     int32_t rows_ = 0, cols_ = 0; // update walks the mesh init built, not the parameters
     float length_ = 0;            // "Length" at init: the far plane is 1.1 times it

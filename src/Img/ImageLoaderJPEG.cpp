@@ -28,10 +28,17 @@ struct JPEGError {
     std::jmp_buf jump;
 };
 
-// Prints libjpeg's message (to standard error) and jumps back to the recovery point.
+// Most memory libjpeg may take for one picture: enough for the largest picture the loader
+// accepts (maxPixels) as a progressive colour file, whose coefficients take 6 bytes a pixel.
+constexpr long maxDecoderBytes = 512L << 20;
+
+// A bad file is told by the missing image; libjpeg's errors and warnings (one for each
+// corrupt stretch of data) are not printed.
+void jpegQuiet(j_common_ptr) {}
+
+// Jumps back to the recovery point.
 void jpegErrorExit(j_common_ptr info)
 {
-    (*info->err->output_message)(info);
     std::longjmp(reinterpret_cast<JPEGError*>(info->err)->jump, 1);
 }
 
@@ -106,6 +113,7 @@ struct JPEGDecoder {
     {
         info.err = jpeg_std_error(&error.manager);
         error.manager.error_exit = jpegErrorExit;
+        error.manager.output_message = jpegQuiet;
         progress.progress_monitor = jpegLimitScans;
     }
     // Safe on a structure that was never created: it is zeroed until then.
@@ -117,6 +125,9 @@ struct JPEGDecoder {
     void create(const uint8_t* data, size_t size)
     {
         jpeg_create_decompress(&info);
+        // Beyond it the decoder would need a backing store, which it has not: an error.
+        // Markers are never saved (no jpeg_save_markers), so none allocates its length.
+        info.mem->max_memory_to_use = maxDecoderBytes;
         installJPEGSource(&info, source, data, size);
         info.progress = &progress;
     }

@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,10 @@ namespace {
 // Deflate cannot pack more than about 1032 bytes into one; a header that promises more
 // raw rows than the file could hold at that rate is refused before anything is allocated.
 constexpr uint64_t maxDeflateRatio = 1032;
+// Most ancillary chunks libpng may keep (text, palettes, unknown ones) in one file.
+constexpr png_uint_32 maxCachedChunks = 64;
+// Largest single chunk buffer libpng may allocate, whatever the file's size.
+constexpr png_alloc_size_t maxChunkBytes = 16u << 20;
 
 struct PNGSource {
     const uint8_t* data = nullptr;
@@ -78,6 +83,18 @@ struct PNGLayout {
     int channels = 0; // after the transformations: 3 or 4
     size_t rowBytes = 0;
 };
+
+// No chunk buffer larger than the file could fill (or the cap), no side beyond what the
+// image library accepts, and the chunks that allocate for data we never read are skipped
+// unread: text, colour profile, suggested palettes, Exif.
+void setLimits(png_structp png, size_t dataSize)
+{
+    png_set_user_limits(png, maxDimension, maxDimension);
+    png_set_chunk_cache_max(png, maxCachedChunks);
+    png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(1, std::min<png_alloc_size_t>(dataSize, maxChunkBytes)));
+    static const png_byte ignored[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignored, int(sizeof(ignored) / 5));
+}
 
 void readHeader(png_structp png, png_infop info, PNGLayout& layout)
 {
@@ -196,6 +213,7 @@ Core::Ref<Image> decodePNG(const Core::Ref<Core::Resource>& resource, int32_t fo
     png_structp png = reader.png;
     PNGSource source{resource->getData(), resource->getSize(), 0};
     png_set_read_fn(png, &source, readPNGData);
+    setLimits(png, source.size);
 
     PNGLayout layout;
     if (!guarded(png, [&] { readHeader(png, reader.info, layout); }) || !withinLimits(layout, source.size))

@@ -83,13 +83,16 @@ void Player::onInit()
 void Player::readContainer()
 {
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-    container->setProgressCallbacks(std::make_unique<ReadProgress>(capture.get()), nullptr);
+    auto progress = std::make_unique<ReadProgress>(capture.get());
+    ReadProgress& loadingBar = *progress; // the container owns it until this function returns
+    container->setProgressCallbacks(std::move(progress), nullptr);
     Core::Ref<Core::ResourceReader> reader(new Core::ResourceReaderPPC(container));
     // The plain form wins when both are there. Each resource's content goes to its library
     // while it is read, with the loading bar drawn after each one.
     const bool plainExists = std::ifstream("demo.ppc", std::ios::binary).is_open();
     const char* fileName = plainExists ? "demo.ppc" : "demo.ppz";
     reader->open(fileName);
+    loadingBar.finish();
 
     if (!Rend::FontLibrary::instance().getFonts().empty())
         font = Rend::FontLibrary::instance().getFonts().front();

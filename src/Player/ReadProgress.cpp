@@ -5,8 +5,45 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 void ReadProgress::progress(float fraction)
 {
+    if (anyShown) {
+        pending = true;
+        pendingFraction = fraction;
+        if (++callsSinceClockRead < callsPerClockRead)
+            return;
+        // Reading the clock costs a good part of reading an empty resource: while calls come
+        // far faster than the clock needs reading, read it on every second, fourth or eighth
+        // call only. A slow call puts it back to every call, so a container whose resources
+        // turn large holds a frame back by at most a few of them, once.
+        const Clock::time_point now = Clock::now();
+        const Clock::duration sinceRead = now - lastClockRead;
+        lastClockRead = now;
+        callsSinceClockRead = 0;
+        if (sinceRead < kClockReadInterval / 4)
+            callsPerClockRead = std::min(2 * callsPerClockRead, kMaxCallsPerClockRead);
+        else if (sinceRead > kClockReadInterval)
+            callsPerClockRead = 1;
+        if (now - lastShown < kMinFrameInterval)
+            return;
+    }
+    show(fraction);
+    // The interval counts from the end of the swap, however long it took.
+    lastShown = lastClockRead = Clock::now();
+}
+
+void ReadProgress::finish()
+{
+    if (pending)
+        show(pendingFraction);
+}
+
+void ReadProgress::show(float fraction)
+{
+    anyShown = true;
+    pending = false;
     draw(fraction);
     if (capture)
         capture->loadingFrame();

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
@@ -23,6 +24,10 @@ struct FtGlyphDeleter { void operator()(FT_Glyph glyph) const { FT_Done_Glyph(gl
 using FtLibrary = std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter>;
 using FtFace = std::unique_ptr<std::remove_pointer_t<FT_Face>, FtFaceDeleter>;
 using FtGlyph = std::unique_ptr<std::remove_pointer_t<FT_Glyph>, FtGlyphDeleter>;
+
+// Largest pixel height a font is built at, whatever textures the driver allows: at 96 dpi
+// its glyphs still fit 4096 x 4096 textures (32 MB of texels each while being built).
+constexpr unsigned kMaxPixelHeight = 2048;
 
 int nextPowerOfTwo(int value)
 {
@@ -159,9 +164,10 @@ void Font::load(const std::string& fontName, const void* data, size_t size, cons
         throw std::runtime_error("FT_New_Face failed (there is probably a problem with your font file)");
     FtFace face(rawFace);
 
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    if (pixelHeight > unsigned(limit))
+    GLint textureLimit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureLimit);
+    const unsigned limit = std::min(unsigned(std::max(textureLimit, 0)), kMaxPixelHeight);
+    if (pixelHeight > limit)
         throw std::runtime_error("font '" + fontName + "': " + std::to_string(pixelHeight) +
                                  " pixels exceed the texture limit " + std::to_string(limit));
     const FT_F26Dot6 size26 = FT_F26Dot6(pixelHeight) * 64;

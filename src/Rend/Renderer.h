@@ -26,6 +26,7 @@
 namespace SG {
 class Camera;
 class Light;
+class Pipe;
 } // namespace SG
 
 namespace Rend {
@@ -237,6 +238,9 @@ public:
 
     // Each batch through its shader, from the bound arrays; counts count / 3 primitives each.
     void drawBatches(const std::vector<IndexBatch>& batches);
+
+    // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
+    void drawPipe(const SG::Pipe& pipe);
 
     // Texture units, programs and render targets (RendererBindings.cpp).
     static constexpr int32_t kProgramBound = 4; // programFlags bit while bindProgram's program is current

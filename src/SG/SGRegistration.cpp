@@ -4,6 +4,7 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -29,6 +30,7 @@ void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
     add<Mesh, MeshCreator>("Mesh");
+    add<Pipe, PipeCreator>("Pipe");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
     add<IKController, IKControllerCreator>("IKController");

@@ -5,12 +5,15 @@
 // is set up by SelMuparser.h.
 #pragma once
 
+#include <ostream>
+
 namespace SelReference {
 
 struct Formula {
     const char* name;
     const char* sel;
     const char* muparser;
+    friend void PrintTo(const Formula& c, std::ostream* os) { *os << c.name; }
 };
 
 inline const Formula formulas[] = {

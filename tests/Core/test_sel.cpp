@@ -46,6 +46,7 @@ struct ValueCase {
     const char* text;
     float time;
     float expected;
+    friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const ValueCase valueCases[] = {
@@ -158,6 +159,7 @@ struct ErrorCase {
     const char* name;
     std::string text;
     const char* message;
+    friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string nested(const std::string& open, const std::string& inner, const std::string& close, int depth)

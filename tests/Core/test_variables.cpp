@@ -36,6 +36,7 @@ struct CombineCase {
     const char* name;
     int32_t mode;
     float expected;
+    friend void PrintTo(const CombineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const CombineCase combineCases[] = {
@@ -255,6 +256,7 @@ Ref<Core::Variable> text()
 struct KindCase {
     const char* name;
     Ref<Core::Variable> (*make)();
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const KindCase kinds[] = {
@@ -353,6 +355,7 @@ struct EnumStream {
     int32_t count;
     bool seekable;
     const char* error;
+    friend void PrintTo(const EnumStream& c, std::ostream* os) { *os << c.name; }
 };
 
 const EnumStream enumStreams[] = {

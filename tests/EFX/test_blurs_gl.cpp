@@ -201,6 +201,7 @@ struct PassCountCase {
     const char* name;
     int32_t iterations;
     bool draws;
+    friend void PrintTo(const PassCountCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BlurPassCount : public FeedbackBlurTest, public testing::WithParamInterface<PassCountCase> {};
@@ -236,6 +237,7 @@ struct MissingCase {
     const char* name;
     const char* source;
     const char* destination;
+    friend void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FeedbackBlurMissing : public FeedbackBlurTest, public testing::WithParamInterface<MissingCase> {};
@@ -351,6 +353,7 @@ struct DriftCase {
     const char* name;
     bool spiral;
     bool trailsLeft;
+    friend void PrintTo(const DriftCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ZoomBlurDrift : public FeedbackBlurTest, public testing::WithParamInterface<DriftCase> {};
@@ -411,6 +414,7 @@ struct RadiusCase {
     const char* name;
     int32_t radius;
     bool draws;
+    friend void PrintTo(const RadiusCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ZoomBlurRadius : public FeedbackBlurTest, public testing::WithParamInterface<RadiusCase> {};

@@ -20,6 +20,7 @@ using EFXTestText::describeParameters;
 struct Declared {
     const char* name; // registered class name
     const char* parameters; // EFXTestText::describeParameters of a new object
+    friend void PrintTo(const Declared& c, std::ostream* os) { *os << c.name; }
 };
 
 // Keys, descriptions, flags (flag1, notify, flag3), kinds and defaults, in key order.

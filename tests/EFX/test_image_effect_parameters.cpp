@@ -19,6 +19,7 @@ struct DeclarationCase {
     const char* name;
     std::function<Core::Ref<EFX::Effect>()> make;
     const char* parameters; // EFXTestText::describeParameters at time 0
+    friend void PrintTo(const DeclarationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 template <class T>

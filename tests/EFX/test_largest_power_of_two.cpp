@@ -14,6 +14,7 @@ struct PowerCase {
     const char* name;
     float r;
     int32_t expected;
+    friend void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const PowerCase kCases[] = {

@@ -70,6 +70,7 @@ struct ScaleCase {
     const char* name;
     Core::Ref<Rend::Texture> (*make)();
     float x, y; // the texel scale expected
+    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NoiseTexelScale : public FixedFunctionEffectTest, public testing::WithParamInterface<ScaleCase> {
@@ -199,6 +200,7 @@ struct DissolveCase {
     const char* name;
     float dissolve;
     int quarters;
+    friend void PrintTo(const DissolveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DissolveAmount : public Dissolve, public testing::WithParamInterface<DissolveCase> {};

@@ -17,6 +17,7 @@ struct DeclarationCase {
     const char* name;
     const char* className;
     const char* parameters; // EFXTestText::describeParameters at time 0
+    friend void PrintTo(const DeclarationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The effects that draw without a drawing mode and so never store one.

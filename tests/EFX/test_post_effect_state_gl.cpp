@@ -34,6 +34,7 @@ struct StateCase {
     const char* name;
     Core::Ref<EFX::Effect> (*make)();
     Settings settings;
+    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 template <class E>

@@ -535,6 +535,9 @@ TEST_P(RepeatedInit, LeavesWhatOneInitLeaves)
     once->init();
     EXPECT_FALSE(built(*once).empty());
     EXPECT_EQ(built(*twice), built(*once));
+    // Without a renderer (and here without a GL context) a frame does nothing.
+    twice->update(1);
+    twice->render(nullptr, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, RepeatedInit, testing::ValuesIn(kClasses), caseName<ClassCase>);

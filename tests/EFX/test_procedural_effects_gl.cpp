@@ -93,6 +93,23 @@ TEST_F(DiffusionPixels, EachGridPointShowsTheTexelOfItsCoordinate)
     }
 }
 
+TEST_F(DiffusionPixels, DebugGridOutlinesTheGridAndLeavesPolygonsFilled)
+{
+    EFX::DiffusionEffect effect;
+    setInt(effect, "Resolution", 4);
+    effect.init();
+    effect.updateTexCoords(0);
+    effect.drawDebugGrid();
+    GLint mode[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+    EXPECT_EQ(mode[1], GL_FILL);
+    const Frame frame = Frame::read();
+    const auto white = [&](int x, int y) { return frame.at(x, y)[0] > 200 && frame.at(x, y)[2] > 200; };
+    EXPECT_TRUE(white(159, 100) || white(160, 100)) << "the outline between the first two columns";
+    EXPECT_FALSE(white(80, 100)) << "inside a cell";
+}
+
 // --- creation rays and quads --------------------------------------------------------------
 
 // One element (Randomness 0) emitted at 0 and living one second, in a one-colour texture.

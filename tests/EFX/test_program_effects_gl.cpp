@@ -78,6 +78,7 @@ struct ShowProgramCase {
     const char* name;
     const char* file;
     std::vector<std::string> samplers;
+    friend void PrintTo(const ShowProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShowPrograms : public ProgramEffectTest, public testing::WithParamInterface<ShowProgramCase> {};
@@ -111,6 +112,7 @@ struct LevelCase {
     const char* name;
     float levels;
     size_t distinct;
+    friend void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Posterize : public ProgramEffectTest, public testing::WithParamInterface<LevelCase> {};
@@ -156,6 +158,7 @@ struct BlockCase {
     float size;
     int blockPixels;   // the block side the picture shows
     size_t rowColours; // distinct colours along a row: one per block, at most one per texel
+    friend void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Pixelate : public ProgramEffectTest, public testing::WithParamInterface<BlockCase> {};
@@ -258,6 +261,7 @@ struct ModeCase {
     const char* name;
     const char* mode;
     int expected; // on the grey background, for a white picture
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProgramEffectModes : public ProgramEffectTest, public testing::WithParamInterface<ModeCase> {};
@@ -332,6 +336,7 @@ struct TexelCase {
     const char* name;
     float width, height;
     int red, green; // TexelSize * 64, as 8-bit
+    friend void PrintTo(const TexelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FilterTexelSize : public ProgramEffectTest, public testing::WithParamInterface<TexelCase> {};
@@ -399,6 +404,7 @@ struct DitherCase {
     float sizeX, sizeY; // "Size" for the 640 x 480 viewport
     bool pattern1;
     bool pattern2;
+    friend void PrintTo(const DitherCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DitherModes : public ProgramEffectTest, public testing::WithParamInterface<DitherCase> {};

@@ -17,6 +17,7 @@ struct ContainsCase {
     TimeInterval interval;
     float time;
     bool inside;
+    friend void PrintTo(const ContainsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -109,6 +109,7 @@ struct BadTrack {
     const char* name;
     std::string (*patch)(std::string bytes, size_t header); // header: offset of "EFX "
     const char* error;                                       // a part of the message
+    friend void PrintTo(const BadTrack& c, std::ostream* os) { *os << c.name; }
 };
 
 const BadTrack kBadTracks[] = {

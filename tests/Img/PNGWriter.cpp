@@ -1,8 +1,10 @@
 #include "PNGWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <stdexcept>
 
 namespace ImgTest {
@@ -183,6 +185,30 @@ std::vector<uint8_t> expectedRGBA(const PNGPicture& p)
             rgba.insert(rgba.end(), pixel, pixel + 4);
         }
     return rgba;
+}
+
+void put32BE(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+void fixChunkCRC(std::vector<uint8_t>& bytes, size_t offset)
+{
+    const uint32_t length = uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 |
+                            uint32_t(bytes[offset + 2]) << 8 | bytes[offset + 3];
+    put32BE(bytes, offset + 8 + length, uint32_t(crc32(0, bytes.data() + offset + 4, length + 4)));
+}
+
+void insertChunk(std::vector<uint8_t>& bytes, size_t offset, const char* type, uint32_t length,
+                 const std::string& text)
+{
+    std::vector<uint8_t> chunk(8);
+    put32BE(chunk, 0, length);
+    std::memcpy(chunk.data() + 4, type, 4);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    chunk.push_back(0);
+    bytes.insert(bytes.begin() + std::ptrdiff_t(offset), chunk.begin(), chunk.end());
 }
 
 } // namespace ImgTest

@@ -2,7 +2,9 @@
 // 8-bit red, green, blue, alpha a decoder should deliver for them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ImgTest {
@@ -30,5 +32,13 @@ std::vector<uint8_t> encodePNG(const PNGPicture& picture);
 
 // Red, green, blue, alpha per pixel, row 0 first, as libpng expands and strips them.
 std::vector<uint8_t> expectedRGBA(const PNGPicture& picture);
+
+// Patching valid files into damaged ones.
+void put32BE(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+// Rewrites the CRC of the chunk starting at `offset` so only its contents are wrong.
+void fixChunkCRC(std::vector<uint8_t>& bytes, size_t offset);
+// Puts a chunk header declaring `length` bytes, and `text`, in front of the chunk at `offset`.
+void insertChunk(std::vector<uint8_t>& bytes, size_t offset, const char* type, uint32_t length,
+                 const std::string& text);
 
 } // namespace ImgTest

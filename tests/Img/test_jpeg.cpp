@@ -195,8 +195,26 @@ TEST_P(JPEGDamaged, YieldsNoImage)
     std::vector<uint8_t> bytes = ImgTest::encodeJPEG(ImgTest::makeJPEGPicture(32, 32, 3));
     ASSERT_LT(findMarker(bytes, startOfFrame), bytes.size());
     GetParam().damage(bytes);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(load2D(bytes, RGB));
     EXPECT_FALSE(ImageLoaderJPEG().load1D(ImgTest::makeResource("t.jpg", bytes), RGBA));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "libjpeg's messages are kept quiet";
+}
+
+// Corrupt entropy-coded data is only a warning to libjpeg: the picture still decodes, and
+// nothing is printed for it.
+TEST(JPEGLoader, CorruptDataDecodesQuietly)
+{
+    std::vector<uint8_t> bytes = ImgTest::encodeJPEG(ImgTest::makeJPEGPicture(64, 64, 3));
+    const size_t scan = findMarker(bytes, 0xDA);
+    ASSERT_LT(scan + 40, bytes.size());
+    std::memset(bytes.data() + scan + 30, 0xFF, 1); // a marker prefix inside the coded data
+    bytes[scan + 31] = 0xD3;                         // an unexpected restart marker
+    testing::internal::CaptureStderr();
+    const auto image = load2D(bytes, RGB);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 64);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cstring>
 
@@ -178,19 +177,8 @@ std::vector<uint8_t> validFile(bool interlaced = false)
     return ImgTest::encodePNG(ImgTest::makePNGPicture(9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced));
 }
 
-void put32BE(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = uint8_t(value >> (24 - 8 * i));
-}
-
-// Rewrites the CRC of the chunk starting at `offset` so only its contents are wrong.
-void fixCRC(std::vector<uint8_t>& bytes, size_t offset)
-{
-    const uint32_t length = uint32_t(bytes[offset]) << 24 | bytes[offset + 1] << 16 | bytes[offset + 2] << 8 |
-                            bytes[offset + 3];
-    put32BE(bytes, offset + 8 + length, uint32_t(crc32(0, bytes.data() + offset + 4, length + 4)));
-}
+using ImgTest::insertChunk;
+using ImgTest::put32BE;
 
 constexpr size_t ihdr = 8;  // offset of the IHDR chunk
 constexpr size_t idat = 33; // offset of the first chunk after IHDR (the writer puts IDAT there)
@@ -217,17 +205,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamageCase{"WrongSignature", [](auto& b) { b[1] = 'p'; }},
         DamageCase{"HeaderCRC", [](auto& b) { b[ihdr + 8] ^= 1; }},
-        DamageCase{"ZeroWidth", [](auto& b) { put32BE(b, ihdr + 8, 0), fixCRC(b, ihdr); }},
-        DamageCase{"ZeroHeight", [](auto& b) { put32BE(b, ihdr + 12, 0), fixCRC(b, ihdr); }},
+        DamageCase{"ZeroWidth", [](auto& b) { put32BE(b, ihdr + 8, 0), ImgTest::fixChunkCRC(b, ihdr); }},
+        DamageCase{"ZeroHeight", [](auto& b) { put32BE(b, ihdr + 12, 0), ImgTest::fixChunkCRC(b, ihdr); }},
         DamageCase{"HundredThousandSquared",
-                   [](auto& b) { put32BE(b, ihdr + 8, 100000), put32BE(b, ihdr + 12, 100000), fixCRC(b, ihdr); }},
-        DamageCase{"MoreRowsThanDeflateCanHold", [](auto& b) { put32BE(b, ihdr + 12, 60000), fixCRC(b, ihdr); }},
-        DamageCase{"BitDepthThree", [](auto& b) { b[ihdr + 16] = 3, fixCRC(b, ihdr); }},
-        DamageCase{"ColourTypeFive", [](auto& b) { b[ihdr + 17] = 5, fixCRC(b, ihdr); }},
+                   [](auto& b) { put32BE(b, ihdr + 8, 100000), put32BE(b, ihdr + 12, 100000), ImgTest::fixChunkCRC(b, ihdr); }},
+        DamageCase{"MoreRowsThanDeflateCanHold", [](auto& b) { put32BE(b, ihdr + 12, 60000), ImgTest::fixChunkCRC(b, ihdr); }},
+        DamageCase{"BitDepthThree", [](auto& b) { b[ihdr + 16] = 3, ImgTest::fixChunkCRC(b, ihdr); }},
+        DamageCase{"ColourTypeFive", [](auto& b) { b[ihdr + 17] = 5, ImgTest::fixChunkCRC(b, ihdr); }},
         DamageCase{"ImageDataCRC", [](auto& b) { b[idat + 10] ^= 0x55; }},
-        DamageCase{"ImageDataStream", [](auto& b) { b[idat + 8] ^= 0xFF, fixCRC(b, idat); }},
+        DamageCase{"ImageDataStream", [](auto& b) { b[idat + 8] ^= 0xFF, ImgTest::fixChunkCRC(b, idat); }},
         DamageCase{"ImageDataLengthHuge", [](auto& b) { put32BE(b, idat, 0x7FFFFFF0); }},
-        DamageCase{"ImageDataChunkRenamed", [](auto& b) { b[idat + 4] = 'J'; }}),
+        DamageCase{"ImageDataChunkRenamed", [](auto& b) { b[idat + 4] = 'J'; }},
+        // A text chunk claiming almost 2 GB: nothing may be allocated for it.
+        DamageCase{"TextChunkLengthHuge", [](auto& b) { insertChunk(b, idat, "tEXt", 0x7FFFFFF0, "Comment"); }},
+        DamageCase{"FileEndsInsideHugeTextChunk",
+                   [](auto& b) { insertChunk(b, idat, "tEXt", 0x7FFFFFF0, "Comment"), b.resize(77); }},
+        DamageCase{"CompressedTextLengthHuge", [](auto& b) { insertChunk(b, idat, "zTXt", 0x7FFFFFF0, "Comment"); }},
+        DamageCase{"ColourProfileLengthHuge", [](auto& b) { insertChunk(b, idat, "iCCP", 0x7FFFFFF0, "ICC"); }}),
     ImgTest::CaseName());
 
 // Cut anywhere, a file gives no image, or (when only the trailing chunk is lost) the

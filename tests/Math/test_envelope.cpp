@@ -103,6 +103,7 @@ struct Case {
     float time;
     float expected;
     float tolerance = 1e-5f;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr int32_t C = Behaviour::Constant;
@@ -388,6 +389,7 @@ struct BadStream {
     size_t cut;    // bytes removed from the end
     bool seekable; // a stream that can tell its length, or one that cannot (gzip)
     const char* error;
+    friend void PrintTo(const BadStream& c, std::ostream* os) { *os << c.name; }
 };
 
 const BadStream badStreams[] = {

@@ -31,6 +31,7 @@ struct Wave {
     float min, max, frequency, phase, pause;
     float time;
     float expected;
+    friend void PrintTo(const Wave& c, std::ostream* os) { *os << c.name; }
 };
 
 const Wave waves[] = {

@@ -18,6 +18,7 @@ struct Registered {
     const char* name;
     bool (*isOwnCreator)(const Core::Ref<Core::Creator>&);
     bool (*isOwnClass)(const Core::Ref<Core::Streamable>&);
+    friend void PrintTo(const Registered& c, std::ostream* os) { *os << c.name; }
 };
 
 template <class T, class TCreator>

@@ -125,6 +125,7 @@ struct Layout {
     const char* name;
     Ref<Core::Streamable> (*make)();
     std::string (*bytes)();
+    friend void PrintTo(const Layout& c, std::ostream* os) { *os << c.name; }
 };
 
 const Layout layouts[] = {

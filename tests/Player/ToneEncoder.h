@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,6 @@ std::vector<int16_t> synthesise(const Tone& tone);
 std::vector<uint8_t> encode(const Tone& tone);
 
 std::string codecName(Codec codec);
+inline void PrintTo(Codec codec, std::ostream* os) { *os << codecName(codec); } // for GoogleTest
 
 } // namespace PlayerTest

@@ -19,6 +19,7 @@ struct ThrowCase {
     std::function<void()> raise;
     std::string title;
     std::string text; // empty: the library's own what() text, not checked
+    friend void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ErrorReportTest : public testing::TestWithParam<ThrowCase> {};

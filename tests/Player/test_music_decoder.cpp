@@ -2,6 +2,7 @@
 // conversion survive; empty, foreign, cut and damaged data give a clear error.
 #include "Player/audio/MusicDecoder.h"
 #include "CaseName.h"
+#include "MusicDamage.h"
 #include "ToneEncoder.h"
 
 #include <gmock/gmock.h>
@@ -119,6 +120,14 @@ std::vector<uint8_t> cutAtPageBoundary(std::vector<uint8_t> bytes)
     bytes.erase(page, bytes.end());
     return bytes;
 }
+// Pages [first, last) of a short tone's stream; a serial of its own per frequency.
+std::vector<uint8_t> oggPagesOf(double frequencyHz, size_t first, size_t last)
+{
+    return oggPageRange(encode({Codec::Ogg, frequencyHz, 0.2, 44100, 2}), first, last);
+}
+// The identification header is alone on the first page; comment and setup share the second.
+std::vector<uint8_t> oggHeaderPages(double frequencyHz) { return oggPagesOf(frequencyHz, 0, 2); }
+std::vector<uint8_t> oggFirstPage(double frequencyHz) { return oggPagesOf(frequencyHz, 0, 1); }
 std::vector<uint8_t> flipped(std::vector<uint8_t> bytes, size_t at)
 {
     bytes[at] ^= 0xFF;
@@ -146,9 +155,40 @@ const BadCase kBadCases[] = {
     {"Mp3RatesDiffer",
      [] { return joined(encode({Codec::Mp3, 1000.0, 0.3, 44100, 2}), encode({Codec::Mp3, 500.0, 0.3, 32000, 2})); },
      "MP3: the format changes midway"},
+    // A tag claiming 256 MB before a real file: the frames lie inside the claimed tag.
+    {"Mp3TagLongerThanTheFile", [] { return withId3v2(mp3File(), (256u << 20) - 1, "TIT2"); },
+     "MP3: no MPEG audio frames"},
+    // Chains that end inside their headers, and a chain whose second link lost its setup.
+    {"OggHeadersThenAnotherStreamsFirstPage", [] { return joined(oggHeaderPages(1000), oggFirstPage(500)); },
+     "Ogg Vorbis: truncated stream"},
+    {"OggTwoHeaderOnlyStreamsThenAThirdsFirstPage",
+     [] { return joined(joined(oggHeaderPages(1000), oggHeaderPages(500)), oggFirstPage(250)); },
+     "Ogg Vorbis: truncated stream"},
+    {"OggHeadersThenAnotherStreamsFirstPageEnded",
+     [] { return endFlagged(joined(oggHeaderPages(1000), oggFirstPage(500))); },
+     "Ogg Vorbis: decoding failed (not Vorbis data)"},
+    {"OggTwoHeaderOnlyStreamsThenAThirdsFirstPageEnded",
+     [] { return endFlagged(joined(joined(oggHeaderPages(1000), oggHeaderPages(500)), oggFirstPage(250))); },
+     "Ogg Vorbis: decoding failed (not Vorbis data)"},
+    {"OggCutInIdentificationHeader", [] { return cut(oggFile(), 27 + 1 + 20); }, "Ogg Vorbis: cannot open the stream"},
+    {"OggCutInCommentHeader", [] { return cut(oggFile(), oggFirstPage(1000).size() + 40); },
+     "Ogg Vorbis: cannot open the stream"},
+    {"OggCutInSetupHeader", [] { return cut(oggFile(), oggHeaderPages(1000).size() - 30); },
+     "Ogg Vorbis: cannot open the stream"},
+    {"OggSecondLinkWithoutSetup",
+     [] { return joined(oggFile(), joined(oggFirstPage(500), oggPagesOf(500, 2, 1000))); },
+     "Ogg Vorbis: decoding failed (bad or truncated header)"},
     {"OggHeaderDamaged", [] { return flipped(oggFile(), 40); }, "Ogg Vorbis: cannot open the stream"},
     {"OggAudioDamaged", [] { return flipped(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
 };
+
+TEST(DecodeMp3, SkipsALeadingTagAndKeepsTheExactLength)
+{
+    std::string frame("TIT2\0\0\0\x05\0\0\x03Tone", 15);
+    frame.resize(200, '\0'); // padding after the frame
+    const std::vector<uint8_t> bytes = withId3v2(mp3File(), uint32_t(frame.size()), frame);
+    EXPECT_EQ(Audio::decodeMusic(bytes.data(), bytes.size()).frames(), 44100u);
+}
 
 class BadMusicTest : public ::testing::TestWithParam<BadCase> {};
 

@@ -25,6 +25,7 @@ struct ChoiceCase {
     std::string name;
     std::vector<Named> resources;
     float expectedLength; // of the music chosen; 0: none
+    friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Core::Ref<Core::Resource> makeResource(const Named& n)

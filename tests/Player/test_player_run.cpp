@@ -4,6 +4,7 @@
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
+#include "ManyResources.h"
 
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
@@ -166,6 +167,14 @@ const BadShow kBadShows[] = {
      "std::runtime_error: No track.efx in demo.ppc"},
     {"NoTrack", [](const PlayerProcess& p) { saveShow(p, "demo.ppz", writeImagesAndMusic); }, 1,
      "std::runtime_error: No track.efx in demo.ppz"},
+    // A small gzip file that claims 4 billion entries, holds 20,000 empty ones, then garbage:
+    // read at the container's pace, it ends with the container's error in moments.
+    {"HostileEntryCount",
+     [](const PlayerProcess& p) {
+         PlayerTest::saveGzip(p.folder() + "/demo.ppz", PlayerTest::emptyResourcesContainer(0xFFFFFFFF, 20000) +
+                                                           std::string(1 << 20, '\xFF'));
+     },
+     1, "std::runtime_error: unable to read Core::Resource"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, BadShowTest, testing::ValuesIn(kBadShows), PlayerTest::caseName<BadShow>);
@@ -178,12 +187,15 @@ TEST(PlayerLoading, BarGrowsOneStepPerResource)
     saveShow(player, "demo.ppz", writeImagesMusicAndTrack);
     const PlayerRun run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    ASSERT_EQ(player.loadingFrameCount(), 5); // one frame per resource
+    // One frame per resource at most (a display interval apart), always the first and last.
+    const int frames = player.loadingFrameCount();
+    ASSERT_GE(frames, 2);
+    ASSERT_LE(frames, 5);
 
     // 1024 x 768 shows the 640 x 480 loading screen 1.6 times larger; the bar's middle row
     // is 384 from the top, the bar starts at x = 51 and ends at 1.6 * (32 + 576 * fraction).
-    const Frame first = player.frame("loading-0"); // fraction 0: an empty frame
-    const Frame last = player.frame("loading-4");  // fraction 4/5: the bar ends at x = 788
+    const Frame first = player.frame("loading-0");                           // fraction 0: an empty frame
+    const Frame last = player.frame("loading-" + std::to_string(frames - 1)); // 4/5: the bar ends at x = 788
     ASSERT_TRUE(first.valid() && last.valid());
     ASSERT_EQ(last.width, 1024);
     ASSERT_EQ(last.height, 768);
@@ -203,14 +215,21 @@ TEST(PlayerLoading, PlainContainerIsPreferredToGzip)
         w.addImage("one.png", Show::solid(4, 4, {}));
         addEmptyTrack(w);
     });
+    // The last loading frame tells the container: its bar ends at 1/2 of two resources
+    // (x = 512 at 1024 x 768) or at 4/5 of five (x = 788).
+    const auto lastBarReaches = [&](int x) {
+        const Frame last = player.frame("loading-" + std::to_string(player.loadingFrameCount() - 1));
+        return last.valid() && isWhite(last.at(x, 384));
+    };
     PlayerRun run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    EXPECT_EQ(player.loadingFrameCount(), 2);
+    EXPECT_TRUE(lastBarReaches(500));
+    EXPECT_FALSE(lastBarReaches(600));
 
     std::remove((player.folder() + "/demo.ppc").c_str());
     run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    EXPECT_EQ(player.loadingFrameCount(), 5);
+    EXPECT_TRUE(lastBarReaches(600));
 }
 
 // --- Shows with a track.

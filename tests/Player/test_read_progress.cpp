@@ -1,9 +1,14 @@
 // The loading bar's picture, read back from the frame it draws.
 #include "Player/ReadProgress.h"
 
+#include "ManyResources.h"
 #include "Rend/GLTest.h"
 
 #include <GL/glew.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -27,7 +32,68 @@ protected:
         const Pixel p = readPixel(x, y);
         return p[0] == 0 && p[1] == 0 && p[2] == 0;
     }
+    // The last white column of the bar's middle row, 31 for an empty bar.
+    static int barEnd()
+    {
+        int x = 32;
+        while (x < 608 && white(x, 240))
+            ++x;
+        return x - 1;
+    }
+    // Counts the frames presented from here on and notes the bar of the last one.
+    void watchSwaps()
+    {
+        swapsBefore = renderer().swaps;
+        renderer().swapHook = [this](RendTest::RecordingApp&) { lastBarEnd = barEnd(); };
+    }
+    int swapsSeen() { return renderer().swaps - swapsBefore; }
+    void TearDown() override { renderer().swapHook = nullptr; }
+
+    int swapsBefore = 0;
+    int lastBarEnd = -1;
 };
+
+TEST_F(ReadProgressTest, CallsWithinADisplayIntervalWaitForFinish)
+{
+    watchSwaps();
+    ReadProgress bar;
+    bar.finish();
+    EXPECT_EQ(swapsSeen(), 0) << "nothing to show yet";
+    bar.progress(0.0f);
+    EXPECT_EQ(swapsSeen(), 1) << "the first call is always shown";
+    EXPECT_EQ(lastBarEnd, 31);
+    bar.progress(0.25f);
+    bar.progress(0.5f);
+    EXPECT_EQ(swapsSeen(), 1) << "shown only a display interval after the last frame";
+    bar.finish();
+    EXPECT_EQ(swapsSeen(), 2);
+    EXPECT_EQ(lastBarEnd, 319); // 32 + 576 * 0.5 = 320
+    bar.finish();
+    EXPECT_EQ(swapsSeen(), 2) << "the last fraction is on screen already";
+}
+
+// A container of many tiny resources is read at the container's pace, not the display's:
+// at most one frame per display interval, plus the first and the last.
+TEST_F(ReadProgressTest, ManyResourcesSwapAtMostOncePerDisplayInterval)
+{
+    constexpr uint32_t resources = 100000;
+    std::istringstream in(PlayerTest::emptyResourcesContainer(resources, resources));
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    auto progress = std::make_unique<ReadProgress>();
+    ReadProgress& bar = *progress;
+    container->setProgressCallbacks(std::move(progress), nullptr);
+    watchSwaps();
+
+    const auto start = std::chrono::steady_clock::now();
+    container->read(in);
+    bar.finish();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    ASSERT_EQ(container->getEntries().size(), resources);
+    EXPECT_GE(swapsSeen(), 2);
+    EXPECT_LE(swapsSeen(), elapsed / ReadProgress::kMinFrameInterval + 2);
+    EXPECT_EQ(lastBarEnd, 607) << "the last frame shows the last call's fraction, 99999/100000";
+}
 
 TEST_F(ReadProgressTest, BarGrowsWithTheFractionInsideItsFrame)
 {

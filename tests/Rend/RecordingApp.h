@@ -20,6 +20,7 @@ public:
     int swaps = 0;
 
     Hook initHook, idleHook, displayHook;
+    Hook swapHook; // runs before each swap, with the frame still in the back buffer
 
     // Ends the loop from the n-th onIdle on (1 = the first).
     void quitOnIdle(int n)
@@ -65,6 +66,8 @@ public:
     void swapBuffers() override
     {
         ++swaps;
+        if (swapHook)
+            swapHook(*this);
         ApplicationAdapter::swapBuffers();
     }
 

@@ -213,6 +213,7 @@ struct BadFont {
     std::string bytes;
     unsigned pixelHeight;
     const char* error; // start of the message
+    friend void PrintTo(const BadFont& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadFontData : public GLTest, public testing::WithParamInterface<BadFont> {};
@@ -243,6 +244,8 @@ const BadFont kBadFonts[] = {
     {"Truncated", "<truncated font>", 24, "FT_"},
     {"ZeroHeight", "<font>", 0, "font 'bad.ttf': cannot be set to 0 pixels"},
     {"GiantHeight", "<font>", 1000000, "font 'bad.ttf': 1000000 pixels exceed the texture limit"},
+    // Within the driver's texture limit, but glyphs that large would take 512 MB each.
+    {"HeightBeyondTheGlyphCap", "<font>", 8000, "font 'bad.ttf': 8000 pixels exceed the texture limit 2048"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Data, BadFontData, testing::ValuesIn(kBadFonts),

@@ -44,6 +44,7 @@ struct BadText {
     const char* name;
     std::string text;
     std::string error;
+    friend void PrintTo(const BadText& c, std::ostream* os) { *os << c.name; }
 };
 
 class GLSLTextBad : public testing::TestWithParam<BadText> {};

@@ -74,6 +74,7 @@ struct FormatCase {
     int format;
     std::vector<uint8_t> topLeft, others; // bytes of one pixel (for compressed: the whole block)
     Rgb topLeftSeen, othersSeen;          // colour on black after alpha blending
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // A DXT colour block: colour0 red, colour1 blue (4-colour mode); top-left texel colour0.
@@ -281,6 +282,7 @@ struct BadImage {
     const char* name;
     std::function<Core::Ref<Img::Image>()> make;
     const char* error; // part of the message
+    friend void PrintTo(const BadImage& c, std::ostream* os) { *os << c.name; }
 };
 
 GLint maxTextureSize()
@@ -402,6 +404,7 @@ struct BadInternal {
     const char* name;
     int width, height, format;
     const char* error;
+    friend void PrintTo(const BadInternal& c, std::ostream* os) { *os << c.name; }
 };
 
 const BadInternal kBadInternals[] = {

@@ -16,14 +16,17 @@
 
 namespace {
 
-// Sets an environment variable for the lifetime of the guard.
+// Sets (or, given null, removes) an environment variable for the lifetime of the guard.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = std::make_unique<std::string>(old);
-        setenv(name, value, 1);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv()
     {
@@ -238,7 +241,27 @@ TEST(WindowFailure, NoDisplayIsAnErrorThatLeavesNothingOpen)
     } catch (const std::runtime_error& e) {
         error = e.what();
     }
-    EXPECT_EQ(error, "Unable to create window");
+    EXPECT_EQ(error, "Unable to create window: no display (x11 not available)");
+    EXPECT_TRUE(app.log.empty());
+    EXPECT_FALSE(app.hasWindow());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// No display named at all: SDL would fall back to a driver that shows nothing, on which
+// OpenGL cannot be loaded. The error says there is no display, with SDL's reason.
+TEST(WindowFailure, NoDisplayNamedIsAnErrorThatSaysSo)
+{
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    RendTest::RecordingApp app;
+    std::string error;
+    try {
+        app.run();
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error.rfind("Unable to create window: no display (", 0), 0u) << error;
     EXPECT_TRUE(app.log.empty());
     EXPECT_FALSE(app.hasWindow());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

@@ -192,6 +192,31 @@ TEST_F(LwoConversionTest, EdgesOnPointIndicesAndSecondLayerIgnored)
         EXPECT_EQ(indices(plain->getFace(f)), indices(mesh->getFace(f)));
 }
 
+// A point shared by every triangle (a fan of 30000) is handled without scanning its edges.
+TEST_F(LwoConversionTest, EdgesOfAWideFan)
+{
+    const uint32_t n = 30000;
+    std::vector<LwoVec3> points = {{0, 0, 0}};
+    std::vector<std::vector<uint32_t>> triangles;
+    for (uint32_t i = 0; i <= n; ++i) {
+        const float angle = 3.0f * float(i) / float(n);
+        points.push_back({std::cos(angle), std::sin(angle), 0});
+        if (i < n)
+            triangles.push_back({0, i + 1, i + 2});
+    }
+    LwoWriter w;
+    w.layer(0, "").points(points).polygons(triangles);
+    const Core::Ref<SG::Mesh> mesh = convert(w.bytes(), 0x40);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getEdges().size(), 2 * size_t(n) + 1);
+    const SG::MeshEdge& spoke = mesh->getEdge(2); // (i + 2, 0) of triangle 0, shared with triangle 1
+    EXPECT_EQ(spoke.a, 2u);
+    EXPECT_EQ(spoke.firstFace, 0);
+    EXPECT_EQ(spoke.secondFace, 1);
+    EXPECT_EQ(mesh->getFaceEdges()[n - 1].neighbours[0], int32_t(n - 2)); // across the spoke
+    EXPECT_EQ(mesh->getFaceEdges()[n - 1].neighbours[1], -1);            // the rim is open
+}
+
 TEST_F(LwoConversionTest, BadObjectsMakeNoMesh)
 {
     std::vector<uint8_t> bytes = LwoFixtures::cube().bytes();

@@ -386,6 +386,16 @@ const BadCase kBadCases[] = {
          return w.bytes();
      },
      lwoFailure},
+    {"ManySmallSurfacesWithBlocks", // 24 bytes each in the file, about 900 in memory
+     [] {
+         LwoWriter w;
+         w.layer(0, "");
+         const LwoBytes block = LwoBytes().subChunk("BLOK", LwoBytes().subChunk("GRAD", {}));
+         for (int i = 0; i < 60000; ++i)
+             w.chunk("SURF", LwoBytes().s0("").s0("").append(block));
+         return w.bytes();
+     },
+     lwoMemoryError},
     {"CornerBeyondReplacedPoints",
      [] {
          LwoWriter w;
@@ -452,6 +462,37 @@ TEST(LwoReader, FileAndMemoryAgreeAndErrorsPrint)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "ERROR: GENERIC FAILURE\nERROR: WRONG LWO CHUNK\nERROR: MEMORY ALLOCATION ERROR\n"
               "ERROR: END OF FILE\nERROR: FILE ERROR\nERROR: UNKNOWN ERROR CONDITION\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LwoReader, OfferedLookups)
+{
+    Show::LwoSurfaceDesc a, b;
+    a.name = "A";
+    b.name = "B";
+    LwoWriter w;
+    w.tags({"x", "y", "x"}).layer(0, "").points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).polygons({{0, 1, 2}});
+    w.surface(a).surface(b).surface(a);
+    const Parsed p = parse(w.bytes());
+    ASSERT_TRUE(p.object);
+    const lwoLayer& layer = p.layer();
+    EXPECT_EQ(lwoGetTagIndex(layer, "x"), 0);
+    EXPECT_EQ(lwoGetTagIndex(layer, "z"), -1);
+    EXPECT_EQ(*lwoGetTag(layer, 1), "y");
+    EXPECT_EQ(lwoGetTag(layer, 3), nullptr);
+    EXPECT_EQ(lwoGetSurface(layer, 1)->name, "B");
+    EXPECT_EQ(lwoGetSurface(layer, 3), nullptr);
+    EXPECT_EQ(lwoGetSurfaceByName(layer, "A"), lwoGetSurface(layer, 0)); // the first of the name
+    EXPECT_EQ(lwoGetPolygon(layer, 0), &layer.polygons[0]);
+    EXPECT_EQ(lwoGetPolygon(layer, 1), nullptr);
+    EXPECT_EQ(lwoGetEnvelope(layer, 1), nullptr);
+    EXPECT_EQ(lwoGetClip(layer, 0), nullptr);
+    lwoLayer* made = lwoCreateLayer(*p.object, "made");
+    EXPECT_EQ(made->name, "made");
+    EXPECT_EQ(p.object->layers.back().get(), made);
 }
 
 } // namespace

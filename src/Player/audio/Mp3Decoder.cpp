@@ -27,7 +27,10 @@ Handle openDecoder()
     Handle handle(mpg123_new(nullptr, &error));
     if (!handle)
         throw std::runtime_error(std::string("MP3: no decoder: ") + mpg123_plain_strerror(error));
-    mpg123_param(handle.get(), MPG123_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0.0);
+    // ID3v2 tags are skipped unread: parsing one allocates the size its header declares.
+    // The LAME/Xing info frame stays parsed (fixed size) for the gapless length.
+    mpg123_param(handle.get(), MPG123_FLAGS,
+                 MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_SKIP_ID3V2, 0.0);
     // Every rate the format knows, always as 16-bit stereo.
     mpg123_format_none(handle.get());
     const long* rates = nullptr;

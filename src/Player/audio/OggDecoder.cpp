@@ -1,13 +1,14 @@
-// Ogg Vorbis through libvorbisfile over a seekable reader of the bytes in memory. The
-// library finds the stream's end by seeking, so a cut file opens with no length and is
-// refused; a lost page in the middle (a hole) counts as corruption.
+// Ogg Vorbis through libvorbisfile over a reader of the bytes in memory, read front to back
+// link by link. The reader offers no seeking: opened seekable, the library scans the whole
+// chain of logical streams up front and leaks what it holds when that scan fails. A file
+// that does not end with a whole end-of-stream page is cut and refused; a lost page in the
+// middle (a hole) counts as corruption.
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/PcmConverter.h"
 
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -33,22 +34,6 @@ size_t readMemory(void* out, size_t itemSize, size_t count, void* source)
     return items;
 }
 
-int seekMemory(void* source, ogg_int64_t offset, int whence)
-{
-    auto* r = static_cast<MemoryReader*>(source);
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = static_cast<ogg_int64_t>(r->offset);
-    else if (whence == SEEK_END)
-        base = static_cast<ogg_int64_t>(r->size);
-    else if (whence != SEEK_SET)
-        return -1;
-    if (offset < -base || offset > static_cast<ogg_int64_t>(r->size) - base)
-        return -1;
-    r->offset = static_cast<size_t>(base + offset);
-    return 0;
-}
-
 // True when the bytes end with a whole Ogg page that closes its stream. A file cut exactly
 // between two pages opens and plays as a shorter piece; only the missing end-of-stream flag
 // tells it apart from a complete one.
@@ -72,12 +57,7 @@ bool endsWithEndOfStream(const uint8_t* data, size_t size)
     return false;
 }
 
-long tellMemory(void* source)
-{
-    return static_cast<long>(static_cast<MemoryReader*>(source)->offset);
-}
-
-std::string openError(int code)
+std::string errorText(int code)
 {
     switch (code) {
     case OV_ENOTVORBIS: return "not Vorbis data";
@@ -136,34 +116,43 @@ void mixDownToStereo(int16_t* samples, size_t frames, int channels)
 Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
 {
     MemoryReader reader{data, size, 0};
-    const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+    const ov_callbacks callbacks{readMemory, nullptr, nullptr, nullptr};
     VorbisFile vorbis;
     const int opened = ov_open_callbacks(&reader, &vorbis.file, nullptr, 0, callbacks);
     if (opened < 0)
-        throw std::runtime_error("Ogg Vorbis: cannot open the stream (" + openError(opened) + ")");
+        throw std::runtime_error("Ogg Vorbis: cannot open the stream (" + errorText(opened) + ")");
     vorbis.open = true;
     if (!endsWithEndOfStream(data, size))
         throw std::runtime_error("Ogg Vorbis: truncated stream (the last page does not end the stream)");
-    const ogg_int64_t expectedFrames = ov_pcm_total(&vorbis.file, -1);
-    if (expectedFrames <= 0)
-        throw std::runtime_error("Ogg Vorbis: truncated stream or no audio (no final page found)");
-    // Opening a chain can leave the reader past a short first stream; start at the start.
-    if (ov_raw_seek(&vorbis.file, 0) != 0)
-        throw std::runtime_error("Ogg Vorbis: cannot go back to the start of the stream");
 
     PcmConverter converter("Ogg Vorbis", maxSeconds);
     int16_t buffer[8192];
     ogg_int64_t decodedFrames = 0;
+    int lastLink = 0;
+    bool holePending = false;
+    const auto corrupt = [&] {
+        return std::runtime_error("Ogg Vorbis: corrupt stream (data missing at frame " + std::to_string(decodedFrames) +
+                                  ")");
+    };
     for (;;) {
         int link = 0;
         const long bytes = ov_read(&vorbis.file, reinterpret_cast<char*>(buffer), sizeof buffer, kBigEndian, 2, 1, &link);
         if (bytes == 0)
             break;
-        if (bytes == OV_HOLE)
-            throw std::runtime_error("Ogg Vorbis: corrupt stream (data missing at frame " +
-                                     std::to_string(decodedFrames) + ")");
+        // Read front to back, the library reports one hole where a chain passes to its next
+        // link; a hole not followed by a new link is data lost.
+        if (bytes == OV_HOLE) {
+            if (holePending)
+                throw corrupt();
+            holePending = true;
+            continue;
+        }
         if (bytes < 0)
-            throw std::runtime_error("Ogg Vorbis: decoding failed (error " + std::to_string(bytes) + ")");
+            throw std::runtime_error("Ogg Vorbis: decoding failed (" + errorText(int(bytes)) + ")");
+        if (holePending && link == lastLink)
+            throw corrupt();
+        holePending = false;
+        lastLink = link;
         const vorbis_info* info = ov_info(&vorbis.file, link);
         if (!info)
             throw std::runtime_error("Ogg Vorbis: no stream information");
@@ -176,9 +165,10 @@ Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
         converter.put(buffer, frames);
         decodedFrames += static_cast<ogg_int64_t>(frames);
     }
-    if (decodedFrames < expectedFrames)
-        throw std::runtime_error("Ogg Vorbis: truncated, " + std::to_string(decodedFrames) + " of " +
-                                 std::to_string(expectedFrames) + " frames decoded");
+    if (holePending)
+        throw corrupt();
+    if (decodedFrames == 0)
+        throw std::runtime_error("Ogg Vorbis: no audio in the stream");
     return converter.finish();
 }
 

@@ -6,7 +6,9 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace Rend {
 
@@ -57,6 +59,32 @@ bool findDisplayMode(const WindowSettings& settings, SDL_DisplayMode& found)
     return false;
 }
 
+std::runtime_error noDisplay(const std::string& reason)
+{
+    return std::runtime_error("Unable to create window: no display (" + reason + ")");
+}
+
+// With no display to reach, SDL falls back to video drivers that show nothing; OpenGL
+// cannot be loaded through them.
+bool drawsNowhere(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
+
+// SDL's reason why its first choice, the usual display driver, could not start.
+std::string firstDriverFailure()
+{
+    const char* first = SDL_GetNumVideoDrivers() > 0 ? SDL_GetVideoDriver(0) : nullptr;
+    if (!first)
+        return "no video driver";
+    if (SDL_VideoInit(first) == 0) {
+        SDL_VideoQuit();
+        return std::string(first) + " started only on a second try";
+    }
+    return SDL_GetError();
+}
+
 } // namespace
 
 RendererSDL::RendererSDL()
@@ -93,7 +121,11 @@ void RendererSDL::close()
 void RendererSDL::createWindow()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error("Unable to create window");
+        throw noDisplay(SDL_GetError());
+    if (drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw noDisplay(firstDriverFailure());
+    }
     videoStarted = true;
     quitPosted = false;
 

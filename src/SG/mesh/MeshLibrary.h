@@ -14,6 +14,7 @@
 struct lwoLayer;
 struct lwoPolygon;
 struct lwoVMadEntry;
+class LwoEdgeIndex;
 
 namespace SG {
 
@@ -48,7 +49,10 @@ public:
                                   const lwoPolygon& polygon);
     // Edges and face-edge records of the layer's triangles, on point indices; sets kEdges.
     static void buildEdges(const lwoLayer& layer, Mesh& mesh);
-    static void addTriangleEdges(Mesh& mesh, uint32_t a0, uint32_t a1, uint32_t a2, int32_t t);
+    // Triangle t's edges: a new one where `index` says its corner edge is the first of its
+    // two points (recorded in edgeOf), else the earlier edge gets t as its second face.
+    static void addTriangleEdges(Mesh& mesh, const LwoEdgeIndex& index, std::vector<int32_t>& edgeOf,
+                                 const uint32_t corners[3], int32_t t);
 
 private:
     MeshLibrary() = default;

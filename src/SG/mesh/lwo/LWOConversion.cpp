@@ -6,6 +6,7 @@
 #include "Core/Property.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/mesh/lwo/LwoEdgeIndex.h"
 #include "SG/mesh/lwo/LwoReader.h"
 
 #include <algorithm>
@@ -159,31 +160,30 @@ void MeshLibrary::applyLWOTexCoords(LWOSplitMap& splits, std::vector<MeshVertex>
 
 void MeshLibrary::buildEdges(const lwoLayer& layer, Mesh& mesh)
 {
-    uint32_t triangles = 0;
+    std::vector<uint32_t> corners; // of the triangles, which are the mesh's faces in order
     for (const lwoPolygon& polygon : layer.polygons)
-        triangles += polygon.count == 3;
+        if (polygon.count == 3)
+            corners.insert(corners.end(), layer.corners(polygon), layer.corners(polygon) + 3);
+    const uint32_t triangles = uint32_t(corners.size() / 3);
+    const LwoEdgeIndex index(corners, layer.points.count);
     mesh.clearEdges();
     mesh.reserveEdges(std::max(256u, triangles + triangles / 2 + 2), std::max(256u, triangles));
     mesh.setFlags(mesh.getFlags() | Mesh::kEdges);
-    int32_t t = 0;
-    for (const lwoPolygon& polygon : layer.polygons) {
-        if (polygon.count != 3)
-            continue;
-        const uint32_t* c = layer.corners(polygon);
-        addTriangleEdges(mesh, c[0], c[1], c[2], t++);
-    }
+    std::vector<int32_t> edgeOf(corners.size(), -1); // by first corner edge
+    for (uint32_t t = 0; t < triangles; ++t)
+        addTriangleEdges(mesh, index, edgeOf, &corners[3 * size_t(t)], int32_t(t));
     mesh.linkFaceNeighbours();
 }
 
-void MeshLibrary::addTriangleEdges(Mesh& mesh, uint32_t a0, uint32_t a1, uint32_t a2, int32_t t)
+void MeshLibrary::addTriangleEdges(Mesh& mesh, const LwoEdgeIndex& index, std::vector<int32_t>& edgeOf,
+                                   const uint32_t corners[3], int32_t t)
 {
-    const uint32_t corners[3] = {a0, a1, a2};
     MeshFaceEdges record;
-    for (int j = 0; j < 3; ++j) {
-        const uint32_t a = corners[j], b = corners[(j + 1) % 3];
-        int32_t e = mesh.findEdge(a, b);
-        if (e < 0)
-            e = mesh.addEdge({a, b, t, -1});
+    for (uint32_t j = 0; j < 3; ++j) {
+        const uint32_t own = 3 * uint32_t(t) + j, first = index.first(own);
+        int32_t e = edgeOf[first];
+        if (first == own)
+            e = edgeOf[own] = mesh.addEdge({corners[j], corners[(j + 1) % 3], t, -1});
         else
             mesh.getEdge(uint32_t(e)).secondFace = t; // a third face replaces the second
         record.edges[j] = e;

@@ -120,13 +120,11 @@ public:
         if (remaining() >= 2 && (data_[pos_] != 0xFF || remaining() >= 4))
             v = vx();
     }
-    void optVX(int32_t& v)
+    void optVX(int32_t& v) // an envelope index: at most 24 bits, so it fits
     {
-        uint32_t u = 0;
-        if (remaining() >= 2 && (data_[pos_] != 0xFF || remaining() >= 4)) {
-            u = vx();
-            v = int32_t(u);
-        }
+        uint32_t u = uint32_t(v);
+        optVX(u);
+        v = int32_t(u);
     }
     void optS0(std::string& s)
     {

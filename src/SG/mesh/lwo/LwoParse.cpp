@@ -16,6 +16,17 @@ struct ParseState {
     std::shared_ptr<lwoTagList> tags = std::make_shared<lwoTagList>();
     std::shared_ptr<lwoSurfaceList> surfaces = std::make_shared<lwoSurfaceList>();
     bool tagsMadeLayer = false; // the current layer was made for a TAGS before any LAYR
+    // Bytes of the fixed-size records the chunks made. Layers, surfaces and blocks are far
+    // larger than the few bytes that can describe one, so their total is bounded by the data.
+    size_t recordBytes = 0;
+    size_t recordBudget = 0;
+
+    void count(size_t bytes)
+    {
+        recordBytes += bytes;
+        if (recordBytes > recordBudget)
+            throw lwoReadError{lwoMemoryError};
+    }
 
     lwoLayer& layer() const
     {
@@ -27,8 +38,10 @@ struct ParseState {
 
 void readLayer(LwoByteReader& in, ParseState& state)
 {
-    if (!state.tagsMadeLayer)
+    if (!state.tagsMadeLayer) {
+        state.count(sizeof(lwoLayer));
         state.object.layers.push_back(std::make_unique<lwoLayer>());
+    }
     state.tagsMadeLayer = false;
     lwoLayer& layer = *state.object.layers.back();
     in.opt(layer.number);
@@ -42,6 +55,7 @@ void readLayer(LwoByteReader& in, ParseState& state)
 void readTags(LwoByteReader& in, ParseState& state)
 {
     if (state.object.layers.empty()) {
+        state.count(sizeof(lwoLayer));
         state.object.layers.push_back(std::make_unique<lwoLayer>());
         state.tagsMadeLayer = true;
     } else {
@@ -161,6 +175,7 @@ void readChunk(LwoByteReader& in, ParseState& state, uint32_t id)
     case lwoId("SURF"):
         state.layer();
         state.surfaces->push_back(lwoReadSurface(in));
+        state.count(sizeof(lwoSurface) + state.surfaces->back()->blocks.size() * sizeof(lwoBlock));
         break;
     case lwoId("ENVL"): {
         lwoLayer& layer = state.layer();
@@ -236,6 +251,7 @@ lwoObjectPtr parse(const lwoSource& source, const std::string& name)
 
     auto object = std::make_unique<lwoObject>();
     ParseState state{*object};
+    state.recordBudget = 32 * source.size + (size_t(1) << 20);
     while (!in.atEnd()) {
         const uint32_t id = in.id4();
         const uint32_t size = in.u4();

@@ -1,0 +1,41 @@
+// Rend::Renderer::drawPipe: a pipe's tube and caps as lit, indexed triangles from
+// client-side arrays, between its shader's begin and end.
+#include "Rend/Renderer.h"
+
+#include "Rend/Shader.h"
+#include "SG/geometry/Pipe.h"
+
+#include <GL/glew.h>
+
+namespace Rend {
+
+void Renderer::drawPipe(const SG::Pipe& pipe)
+{
+    const std::vector<Math::Vector3>& vertices = pipe.getVertices();
+    const std::vector<Math::Vector3>& normals = pipe.getNormals();
+    const std::vector<uint32_t>& indices = pipe.getIndices();
+    const Core::Ref<Shader> shader = pipe.getShader();
+    if (!shader || vertices.empty() || normals.empty() || indices.empty())
+        return;
+
+    statistics.drawCalls += 1;
+    statistics.primitives += static_cast<int32_t>(indices.size() / 3);
+
+    // With scene lights on, an unlit node is drawn with lighting off.
+    const bool unlit = !pipe.isLit() && lightSlotBits != 0;
+    if (unlit)
+        glDisable(GL_LIGHTING);
+    shader->begin(*this);
+    glVertexPointer(3, GL_FLOAT, sizeof(Math::Vector3), vertices.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, sizeof(Math::Vector3), normals.data());
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    shader->end(*this);
+    if (unlit)
+        glEnable(GL_LIGHTING);
+}
+
+} // namespace Rend
