@@ -9,6 +9,7 @@
 #include "Core/Ref.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
+#include "Math/Vector4.h"
 #include "Rend/ColoredVertex.h"
 #include "Rend/PBuffer.h"
 #include "Rend/Program.h"
@@ -22,6 +23,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace SG {
+class Mesh;
+class Model;
+class Node;
+} // namespace SG
 
 namespace SG {
 class Camera;
@@ -238,6 +245,14 @@ public:
 
     // Each batch through its shader, from the bound arrays; counts count / 3 primitives each.
     void drawBatches(const std::vector<IndexBatch>& batches);
+
+    // Scene-graph drawing (bodies in src/SG/render). drawMesh counts an object and draws the
+    // mesh's batches from its arrays (nothing for a mesh without vertices or faces).
+    // drawModel counts a draw, switches lighting off around an unlit model while lights are
+    // on, and draws its mesh. drawNode draws nothing.
+    void drawMesh(SG::Mesh* mesh);
+    void drawModel(SG::Model* model);
+    void drawNode(SG::Node* node);
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);

@@ -10,6 +10,7 @@
 #include "SG/ik/IKJoint.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/mesh/Model.h"
 
 #include <typeinfo>
 
@@ -30,6 +31,7 @@ void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
     add<Mesh, MeshCreator>("Mesh");
+    add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
