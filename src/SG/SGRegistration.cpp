@@ -18,6 +18,17 @@
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
+#include "SG/particles/BrownianEmitter.h"
+#include "SG/particles/BubbleEmitter.h"
+#include "SG/particles/FireEmitter.h"
+#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/NewtonEmitter.h"
+#include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/Particles.h"
+#include "SG/particles/RainEmitter.h"
+#include "SG/particles/SmokeEmitter.h"
+#include "SG/particles/SphereEmitter.h"
+#include "SG/particles/SplineEmitter.h"
 
 #include <typeinfo>
 
@@ -37,6 +48,7 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<Particles, ParticlesCreator>("Particles");
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
@@ -54,6 +66,16 @@ void registerClasses()
     add<VortexController, VortexControllerCreator>("VortexController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
+    add<ForceToVelocity, ForceToVelocityCreator>("ForceToVelocity");
+    add<BubbleEmitter, BubbleEmitterCreator>("BubbleEmitter");
+    add<FireEmitter, FireEmitterCreator>("FireEmitter");
+    add<NewtonEmitter, NewtonEmitterCreator>("NewtonEmitter");
+    add<RainEmitter, RainEmitterCreator>("RainEmitter");
+    add<SmokeEmitter, SmokeEmitterCreator>("SmokeEmitter");
+    add<SphereEmitter, SphereEmitterCreator>("SphereEmitter");
+    add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
+    add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
+    add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
 }
 
 } // namespace SG
