@@ -28,14 +28,21 @@
 #include "SG/particles/BrownianEmitter.h"
 #include "SG/particles/BubbleEmitter.h"
 #include "SG/particles/FireEmitter.h"
+#include "SG/particles/Force.h"
 #include "SG/particles/ForceToVelocity.h"
 #include "SG/particles/NewtonEmitter.h"
 #include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
+#include "SG/particles/RadialForce.h"
 #include "SG/particles/RainEmitter.h"
+#include "SG/particles/ReflectionMesh.h"
+#include "SG/particles/ReflectionPlane.h"
+#include "SG/particles/ReflectionSphere.h"
 #include "SG/particles/SmokeEmitter.h"
 #include "SG/particles/SphereEmitter.h"
 #include "SG/particles/SplineEmitter.h"
+#include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
 #include "SG/scene/SceneResource.h"
 
@@ -63,6 +70,7 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
     add<PointLight, PointLightCreator>("PointLight");
@@ -84,6 +92,11 @@ void registerClasses()
     add<Scene, SceneCreator>("Scene");
     add<SceneResource, SceneResourceCreator>("SceneResource");
     add<MeshResource, MeshResourceCreator>("MeshResource");
+    add<RadialForce, RadialForceCreator>("RadialForce");
+    add<ReflectionPlane, ReflectionPlaneCreator>("ReflectionPlane");
+    add<ReflectionSphere, ReflectionSphereCreator>("ReflectionSphere");
+    add<ReflectionMesh, ReflectionMeshCreator>("ReflectionMesh");
+    add<Force, ForceCreator>("Force");
     add<ForceToVelocity, ForceToVelocityCreator>("ForceToVelocity");
     add<BubbleEmitter, BubbleEmitterCreator>("BubbleEmitter");
     add<FireEmitter, FireEmitterCreator>("FireEmitter");
@@ -94,6 +107,7 @@ void registerClasses()
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<VortexForce, VortexForceCreator>("VortexForce");
 }
 
 } // namespace SG

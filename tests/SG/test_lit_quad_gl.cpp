@@ -28,6 +28,7 @@ public:
     {
         static const float black[4] = {0, 0, 0, 1};
         static const GLfloat corners[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+        glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT); // the material is this quad's alone
         glDisable(GL_COLOR_MATERIAL);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kAmbient);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kDiffuse);
@@ -38,6 +39,7 @@ public:
         glVertexPointer(3, GL_FLOAT, 0, corners);
         glDrawArrays(GL_QUADS, 0, 4);
         glDisableClientState(GL_VERTEX_ARRAY);
+        glPopAttrib();
     }
 };
 

@@ -27,14 +27,21 @@
 #include "SG/particles/BrownianEmitter.h"
 #include "SG/particles/BubbleEmitter.h"
 #include "SG/particles/FireEmitter.h"
+#include "SG/particles/Force.h"
 #include "SG/particles/ForceToVelocity.h"
 #include "SG/particles/NewtonEmitter.h"
 #include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
+#include "SG/particles/RadialForce.h"
 #include "SG/particles/RainEmitter.h"
+#include "SG/particles/ReflectionMesh.h"
+#include "SG/particles/ReflectionPlane.h"
+#include "SG/particles/ReflectionSphere.h"
 #include "SG/particles/SmokeEmitter.h"
 #include "SG/particles/SphereEmitter.h"
 #include "SG/particles/SplineEmitter.h"
+#include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/support/SGFixture.h"
@@ -67,7 +74,7 @@ const Row kRows[] = {
     {"LightShaft", nullptr},
     {"SoftMesh", nullptr},
     {"Terrain", nullptr},
-    {"ParticleMesh", nullptr},
+    {"ParticleMesh", &typeid(SG::ParticleMesh)},
     {"DirectionalLight", &typeid(SG::DirectionalLight)},
     {"SpotLight", &typeid(SG::SpotLight)},
     {"PointLight", &typeid(SG::PointLight)},
@@ -99,11 +106,11 @@ const Row kRows[] = {
     {"ScenePPL", nullptr},
     {"SceneResource", &typeid(SG::SceneResource)},
     {"MeshResource", &typeid(SG::MeshResource)},
-    {"RadialForce", nullptr},
-    {"ReflectionPlane", nullptr},
-    {"ReflectionSphere", nullptr},
-    {"ReflectionMesh", nullptr},
-    {"Force", nullptr},
+    {"RadialForce", &typeid(SG::RadialForce)},
+    {"ReflectionPlane", &typeid(SG::ReflectionPlane)},
+    {"ReflectionSphere", &typeid(SG::ReflectionSphere)},
+    {"ReflectionMesh", &typeid(SG::ReflectionMesh)},
+    {"Force", &typeid(SG::Force)},
     {"ForceToVelocity", &typeid(SG::ForceToVelocity)},
     {"BubbleEmitter", &typeid(SG::BubbleEmitter)},
     {"FireEmitter", &typeid(SG::FireEmitter)},
@@ -121,7 +128,7 @@ const Row kRows[] = {
     {"DrawableController", nullptr},
     {"LightController", nullptr},
     {"PointLightController", nullptr},
-    {"VortexForce", nullptr},
+    {"VortexForce", &typeid(SG::VortexForce)},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == 68, "one row per scene-graph class name");
