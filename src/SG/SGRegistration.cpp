@@ -15,6 +15,8 @@
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -70,6 +72,7 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<Terrain, TerrainCreator>("Terrain");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
@@ -107,6 +110,7 @@ void registerClasses()
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<TerrainController, TerrainControllerCreator>("TerrainController");
     add<VortexForce, VortexForceCreator>("VortexForce");
 }
 
