@@ -1,0 +1,54 @@
+// The per-pixel-lighting programs of the show (tools/shows/glsl), compiled and put in the
+// renderer's program list under their file names, and taken out again.
+#pragma once
+
+#include "Core/Resource.h"
+#include "Rend/GLSLProgram.h"
+#include "Rend/Renderer.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace SGFixtures {
+
+class PPLPrograms {
+public:
+    // In name order: the point and spot programs take the directional one's vertex program.
+    explicit PPLPrograms(Rend::Renderer& renderer) : renderer_(renderer)
+    {
+        for (const char* file : {"ppl_dirlight.glsl", "ppl_pointlight.glsl", "ppl_spotlight.glsl"})
+            add(file);
+    }
+    ~PPLPrograms()
+    {
+        for (const Core::Ref<Rend::Program>& program : programs_)
+            renderer_.removeProgram(program);
+    }
+    PPLPrograms(const PPLPrograms&) = delete;
+    PPLPrograms& operator=(const PPLPrograms&) = delete;
+
+private:
+    void add(const std::string& file)
+    {
+        std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty())
+            throw std::runtime_error("no program text " + file);
+        Core::Ref<Core::Resource> resource(new Core::Resource);
+        resource->setName(file);
+        resource->setData(text.data(), static_cast<uint32_t>(text.size()));
+        Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
+        program->setName(file);
+        program->loadFromResource(resource);
+        renderer_.addProgram(program);
+        programs_.push_back(program);
+    }
+
+    Rend::Renderer& renderer_;
+    std::vector<Core::Ref<Rend::Program>> programs_;
+};
+
+} // namespace SGFixtures
