@@ -208,6 +208,7 @@ TEST_F(AttenuationController, AllZeroDrawsNoFlareAndGLTakesAConstantOfZero)
     glGetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &constant);
     EXPECT_EQ(0.0f, constant);
     renderer().removeAllLights();
+    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1); // GL's default, for the tests that follow
     EXPECT_EQ(GLenum(GL_NO_ERROR), glError());
 }
 

@@ -107,6 +107,7 @@ protected:
     {
         SceneGLTest::SetUp();
         renderer().applyDefaultStates();
+        programs.reset(new SGFixtures::PPLPrograms(renderer(), false));
         scene = new SG::ScenePPL;
         root = named<SG::Group>("root");
         scene->setRoot(root);
@@ -123,7 +124,11 @@ protected:
         SceneGLTest::TearDown();
     }
 
-    void loadPrograms() { programs.reset(new SGFixtures::PPLPrograms(renderer())); }
+    void loadPrograms()
+    {
+        programs.reset();
+        programs.reset(new SGFixtures::PPLPrograms(renderer()));
+    }
 
     void frame(float t, bool keepCamera = false)
     {

@@ -1,5 +1,6 @@
 // The per-pixel-lighting programs of the show (tools/shows/glsl), compiled and put in the
-// renderer's program list under their file names, and taken out again.
+// renderer's program list under their file names, and taken out again. Programs of those
+// names already in the list (another test's show) are set aside meanwhile and put back.
 #pragma once
 
 #include "Core/Resource.h"
@@ -17,20 +18,31 @@ namespace SGFixtures {
 class PPLPrograms {
 public:
     // In name order: the point and spot programs take the directional one's vertex program.
-    explicit PPLPrograms(Rend::Renderer& renderer) : renderer_(renderer)
+    // Without `load`, the list just holds none of the three while this lives.
+    explicit PPLPrograms(Rend::Renderer& renderer, bool load = true) : renderer_(renderer)
     {
-        for (const char* file : {"ppl_dirlight.glsl", "ppl_pointlight.glsl", "ppl_spotlight.glsl"})
-            add(file);
+        for (const char* file : kFiles)
+            while (Core::Ref<Rend::Program> program = renderer_.findProgram(file)) {
+                renderer_.removeProgram(program);
+                setAside_.push_back(program);
+            }
+        if (load)
+            for (const char* file : kFiles)
+                add(file);
     }
     ~PPLPrograms()
     {
         for (const Core::Ref<Rend::Program>& program : programs_)
             renderer_.removeProgram(program);
+        for (const Core::Ref<Rend::Program>& program : setAside_)
+            renderer_.addProgram(program);
     }
     PPLPrograms(const PPLPrograms&) = delete;
     PPLPrograms& operator=(const PPLPrograms&) = delete;
 
 private:
+    static constexpr const char* kFiles[] = {"ppl_dirlight.glsl", "ppl_pointlight.glsl", "ppl_spotlight.glsl"};
+
     void add(const std::string& file)
     {
         std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
@@ -49,6 +61,7 @@ private:
 
     Rend::Renderer& renderer_;
     std::vector<Core::Ref<Rend::Program>> programs_;
+    std::vector<Core::Ref<Rend::Program>> setAside_;
 };
 
 } // namespace SGFixtures
