@@ -16,6 +16,8 @@
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -47,6 +49,7 @@
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 
 #include <typeinfo>
@@ -73,6 +76,7 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<Terrain, TerrainCreator>("Terrain");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
@@ -93,6 +97,7 @@ void registerClasses()
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<Scene, SceneCreator>("Scene");
+    add<ScenePPL, ScenePPLCreator>("ScenePPL");
     add<SceneResource, SceneResourceCreator>("SceneResource");
     add<MeshResource, MeshResourceCreator>("MeshResource");
     add<RadialForce, RadialForceCreator>("RadialForce");
@@ -110,6 +115,7 @@ void registerClasses()
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<TerrainController, TerrainControllerCreator>("TerrainController");
     add<DrawableController, DrawableControllerCreator>("DrawableController");
     add<LightController, LightControllerCreator>("LightController");
     add<PointLightController, PointLightControllerCreator>("PointLightController");
