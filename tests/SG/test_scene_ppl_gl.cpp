@@ -478,7 +478,7 @@ struct ProgramCase {
 template <class T>
 std::function<Core::Ref<SG::Light>()> lightAt(float turn, float linear)
 {
-    return [turn, linear] {
+    return [=] {
         auto light = named<T>("light", {0, 0, -1});
         light->setRotation({turn, 0, 0});
         light->setAmbient({0, 0, 0, 1});
