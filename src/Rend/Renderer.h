@@ -254,6 +254,15 @@ public:
     void drawModel(SG::Model* model);
     void drawNode(SG::Node* node);
 
+    // Stencil shadow volumes (bodies in src/SG/render): the two passes build the volume in
+    // the mesh's space and draw it with the programs "extrude_shadow_point_light.glsl" and
+    // "extrude_shadow_dir_light.glsl". Nothing is drawn without GL_EXT_stencil_two_side, the
+    // program, or mesh flags 0x40 and 0x100.
+    void drawPointLightShadow(SG::Mesh* mesh, const Math::Vector3& lightPosition);
+    void drawDirectionalLightShadow(SG::Mesh* mesh, const Math::Vector3& towardsLight);
+    void beginShadowVolume();                                       // the stencil counting pass
+    void endShadowVolume(const std::vector<Math::Vector4>& volume); // darkens, then restores the state
+
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
 
@@ -328,6 +337,10 @@ private:
     bool isTextureStateUsable(const TextureState* state) const;
     uint32_t stateMask = kAllStates;
     std::array<Core::Ref<State>, State::kTypeCount> defaultStates; // by kind; none for programs
+
+    // The volume through beginShadowVolume and endShadowVolume with the extrusion program.
+    void drawShadowVolume(const Core::Ref<Program>& program, const std::string& uniform,
+                          const Math::Vector3& light, const std::vector<Math::Vector4>& volume);
 
     void releaseBindings(); // shutdown's part for the bindings
     int samplerUnit(const std::string& sampler) const; // -1 when binding by sampler cannot work
