@@ -1,10 +1,14 @@
-// SplineBrushEffect: paints a brush stroke along an animated path and blends a texture through it.
-// For now it only declares its parameters: init, release and render do nothing, so it
-// draws nothing yet.
+// SplineBrushEffect: paints a brush stroke along the path "Position" has traced from the
+// effect's start up to now, as stamps of the "Brush" texture added into destination alpha,
+// then covers the frame outside the stroke with "Texture" (the frame shows through where
+// the stroke is). The whole stroke is redrawn from the start every frame, so it grows with
+// time; it needs a frame buffer with alpha bits.
 #pragma once
 
 #include "Core/ClassRegistry.h"
+#include "Core/Ref.h"
 #include "EFX/Effect.h"
+#include "Rend/Texture.h"
 
 namespace EFX {
 
@@ -12,9 +16,16 @@ class SplineBrushEffect : public Effect {
 public:
     SplineBrushEffect();
 
-    void init() override {}
+    void init() override;
     void release() override {}
-    void render(Rend::Renderer* renderer, float timeSec) override {}
+    void render(Rend::Renderer* renderer, float timeSec) override;
+
+    // The stamps a render at that time draws (at most kMaxBrushStamps).
+    int countStamps(float timeSec, float segmentsPerSec) const;
+
+private:
+    Core::Ref<Rend::Texture> brush_;
+    Core::Ref<Rend::Texture> texture_;
 };
 
 using SplineBrushEffectCreator = Core::CreatorOf<SplineBrushEffect>;

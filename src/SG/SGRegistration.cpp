@@ -4,6 +4,13 @@
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/BendController.h"
+#include "SG/deform/Pole1DController.h"
+#include "SG/deform/Pole2DController.h"
+#include "SG/deform/Taper1DController.h"
+#include "SG/deform/Taper2DController.h"
+#include "SG/deform/TwistController.h"
+#include "SG/deform/VortexController.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
@@ -11,6 +18,17 @@
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
+#include "SG/particles/BrownianEmitter.h"
+#include "SG/particles/BubbleEmitter.h"
+#include "SG/particles/FireEmitter.h"
+#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/NewtonEmitter.h"
+#include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/Particles.h"
+#include "SG/particles/RainEmitter.h"
+#include "SG/particles/SmokeEmitter.h"
+#include "SG/particles/SphereEmitter.h"
+#include "SG/particles/SplineEmitter.h"
 
 #include <typeinfo>
 
@@ -30,6 +48,7 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<Particles, ParticlesCreator>("Particles");
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
@@ -38,8 +57,25 @@ void registerClasses()
     add<IKController, IKControllerCreator>("IKController");
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
+    add<BendController, BendControllerCreator>("BendController");
+    add<Pole1DController, Pole1DControllerCreator>("Pole1DController");
+    add<Pole2DController, Pole2DControllerCreator>("Pole2DController");
+    add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
+    add<Taper2DController, Taper2DControllerCreator>("Taper2DController");
+    add<TwistController, TwistControllerCreator>("TwistController");
+    add<VortexController, VortexControllerCreator>("VortexController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
+    add<ForceToVelocity, ForceToVelocityCreator>("ForceToVelocity");
+    add<BubbleEmitter, BubbleEmitterCreator>("BubbleEmitter");
+    add<FireEmitter, FireEmitterCreator>("FireEmitter");
+    add<NewtonEmitter, NewtonEmitterCreator>("NewtonEmitter");
+    add<RainEmitter, RainEmitterCreator>("RainEmitter");
+    add<SmokeEmitter, SmokeEmitterCreator>("SmokeEmitter");
+    add<SphereEmitter, SphereEmitterCreator>("SphereEmitter");
+    add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
+    add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
+    add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
 }
 
 } // namespace SG

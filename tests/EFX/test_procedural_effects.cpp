@@ -4,10 +4,15 @@
 #include "EFX/ProceduralFixture.h"
 
 #include "Core/EnumVariable.h"
+#include "EFX/BitmapExplosionEffect.h"
+#include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"
 #include "EFX/CreationRaysEffect.h"
+#include "EFX/DeformerEffect.h"
 #include "EFX/DiffusionEffect.h"
+#include "EFX/DistortEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
+#include "EFX/TentacleEffect.h"
 #include "EFX/TunnelEffect.h"
 #include "Math/Random.h"
 
@@ -501,6 +506,22 @@ std::string built(EFX::Effect& effect)
         }
     if (auto* t = dynamic_cast<EFX::TunnelEffect*>(&effect))
         out << t->getVertices().size() << ' ' << t->getIndices().size();
+    if (auto* b = dynamic_cast<EFX::BlocksEffect*>(&effect))
+        for (const auto& block : b->getBlocks())
+            out << block.centre.x << ',' << block.centre.y << ',' << block.distance << ',' << block.angle << ';';
+    if (auto* d = dynamic_cast<EFX::DistortEffect*>(&effect))
+        out << d->getRows() << ' ' << d->getCols() << ' ' << d->getTexCoords().size();
+    if (auto* x = dynamic_cast<EFX::BitmapExplosionEffect*>(&effect))
+        for (const auto& particle : x->getParticles())
+            out << particle.base.x << ',' << particle.velocity.x << ',' << particle.velocity.y << ';';
+    if (auto* d = dynamic_cast<EFX::DeformerEffect*>(&effect)) {
+        out << d->getGrid().size() << ' ';
+        for (const auto& deformation : d->getDeformations())
+            out << deformation.start << ',' << deformation.duration << ',' << deformation.offsets.size() << ';';
+    }
+    if (auto* t = dynamic_cast<EFX::TentacleEffect*>(&effect))
+        for (auto* joint = t->getFirstJoint(); joint; joint = joint->next)
+            out << joint->position.x << ',' << joint->position.y << ',' << joint->width << ';';
     return out.str();
 }
 
@@ -515,6 +536,11 @@ const ClassCase kClasses[] = {
     {"creationQuads", makeEffect<EFX::CreationQuadsEffect>},
     {"knifeExplosion", makeEffect<EFX::KnifeExplosionEffect>},
     {"tunnel", makeEffect<EFX::TunnelEffect>},
+    {"blocks", makeEffect<EFX::BlocksEffect>},
+    {"distort", makeEffect<EFX::DistortEffect>},
+    {"bitmapExplosion", makeEffect<EFX::BitmapExplosionEffect>},
+    {"deformer", makeEffect<EFX::DeformerEffect>},
+    {"tentacle", makeEffect<EFX::TentacleEffect>},
 };
 
 class RepeatedInit : public ProceduralEffects, public testing::WithParamInterface<ClassCase> {};

@@ -5,12 +5,18 @@
 #include "EFX/ProceduralGLTest.h"
 
 #include "Core/EnumVariable.h"
+#include "EFX/BitmapExplosionEffect.h"
+#include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"
 #include "EFX/CreationRaysEffect.h"
+#include "EFX/DeformerEffect.h"
 #include "EFX/DiffusionEffect.h"
+#include "EFX/DistortEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
 #include "EFX/OrthoScope.h"
 #include "EFX/ScreenSpace.h"
+#include "EFX/SplineBrushEffect.h"
+#include "EFX/TentacleEffect.h"
 #include "EFX/TunnelEffect.h"
 #include "Math/Random.h"
 
@@ -402,6 +408,9 @@ protected:
         for (const auto& [key, value] : GetParam().settings)
             setFloat(*effect, key, value);
         setString(*effect, "Texture", GetParam().texture);
+        for (const char* key : {"Particle", "Brush"}) // the second texture some effects draw with
+            if (effect->findVariable(key))
+                setString(*effect, key, "picture");
         effect->init();
         effect->init();
         effect->update(GetParam().timeSec);
@@ -477,6 +486,12 @@ const EffectCase kEffects[] = {
     {"quads", made<EFX::CreationQuadsEffect>, {}},
     {"knife", made<EFX::KnifeExplosionEffect>, {}},
     {"tunnel", made<EFX::TunnelEffect>, {}},
+    {"blocks", made<EFX::BlocksEffect>, {}},
+    {"distort", made<EFX::DistortEffect>, {{"Distort", 0.1f}}},
+    {"bitmapExplosion", made<EFX::BitmapExplosionEffect>, {}},
+    {"deformer", made<EFX::DeformerEffect>, {{"Duration", 2}}},
+    {"tentacle", made<EFX::TentacleEffect>, {}},
+    {"splineBrush", made<EFX::SplineBrushEffect>, {}},
     // Inputs that draw nothing, without a GL error.
     {"diffusionUnknownTexture", made<EFX::DiffusionEffect>, {}, "unknown", 1, false},
     {"raysUnknownTexture", made<EFX::CreationRaysEffect>, {}, "unknown", 1, false},
@@ -489,6 +504,16 @@ const EffectCase kEffects[] = {
     {"quadsAtNaN", made<EFX::CreationQuadsEffect>, {}, "picture", kNaN, false},
     {"raysNaNFrequency", made<EFX::CreationRaysEffect>, {{"Frequency", kNaN}}, "picture", 1, false},
     {"quadsNaNDuration", made<EFX::CreationQuadsEffect>, {{"Duration", kNaN}}, "picture", 1, false},
+    {"distortUnknownTexture", made<EFX::DistortEffect>, {}, "unknown", 1, false},
+    {"bitmapExplosionUnknownTexture", made<EFX::BitmapExplosionEffect>, {}, "unknown", 1, false},
+    {"deformerUnknownTexture", made<EFX::DeformerEffect>, {}, "unknown", 1, false},
+    {"splineBrushUnknownTexture", made<EFX::SplineBrushEffect>, {}, "unknown", 1, false},
+    {"blocksNegativeOutline", made<EFX::BlocksEffect>, {{"Outline", -2}}},
+    {"blocksNaNSizes", made<EFX::BlocksEffect>, {{"Distance", kNaN}, {"Angle", kNaN}, {"Closure", kNaN}}, "picture", 1, false},
+    {"bitmapExplosionNaNScale", made<EFX::BitmapExplosionEffect>, {{"Scale", kNaN}}, "picture", 1, false},
+    {"deformerNaNSegments", made<EFX::DeformerEffect>, {{"Segments", kNaN}}},
+    {"tentacleNaNLength", made<EFX::TentacleEffect>, {{"Length", kNaN}, {"Max. Change", kNaN}}, "picture", 1, false},
+    {"splineBrushNaNSegments", made<EFX::SplineBrushEffect>, {{"Segments", kNaN}, {"BrushSize", kNaN}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Effects, EveryEffect, testing::ValuesIn(kEffects), caseName<EffectCase>);

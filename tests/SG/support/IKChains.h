@@ -1,12 +1,13 @@
-// Joint chains for the inverse-kinematics tests and benchmark: a root holding the IK
-// controller first, then the chain of bones, then the goal node. Every bone but the tip
+// Joint chains for the inverse-kinematics tests, benchmark and fuzz seeds: a root holding
+// the IK controller first, then the chain of bones, then the goal node. Plain nodes are
+// groups, so a whole chain can be written. Every bone but the tip
 // carries a joint that turns about z (limits +-10, damping 1); the goal has weight 1 and
 // the tip as its effector.
 #pragma once
 
 #include "Core/Ref.h"
 #include "Math/Vector3.h"
-#include "SG/core/Node.h"
+#include "SG/core/Group.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -19,7 +20,7 @@ namespace IKChains {
 
 inline Core::Ref<SG::Node> sceneNode(const std::string& name, const Math::Vector3& position = {})
 {
-    Core::Ref<SG::Node> node(new SG::Node);
+    Core::Ref<SG::Node> node(new SG::Group);
     node->setName(name);
     node->setPosition(position);
     return node;

@@ -1,0 +1,123 @@
+// One particle frame at steady state: 100,000 live particles from one sphere emitter that
+// recycle the ones that die (update, then depth, then sort), beside a floor that runs the
+// same advance arithmetic, re-spawn, dot product and std::sort with the same comparator
+// over a plain std::vector of the same record, with no nodes and no virtual calls.
+#include "Math/Random.h"
+#include "SG/particles/ParticleDepth.h"
+#include "SG/particles/SphereEmitter.h"
+#include "SG/support/FrameRenderer.h"
+#include "SG/support/ParticleFixtures.h"
+#include "AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr float kLifetime = 1; // seconds
+constexpr float kRate = 100000 / kLifetime;
+const Math::Plane kNearPlane(0.3f, 0.2f, 0.9f, 4);
+
+Core::Ref<SG::SphereEmitter> sphereEmitter()
+{
+    Core::Ref<SG::SphereEmitter> emitter(new SG::SphereEmitter);
+    SGFixtures::setSteady(*emitter, kRate, kLifetime, SG::ParticleEmitterProps::kRecycle);
+    emitter->getProps().speed = {2, 1};
+    emitter->getProps().size = {0.5f, 0};
+    emitter->getProps().sizeChange = 0;
+    return emitter;
+}
+
+void BM_ParticleFrame(benchmark::State& state)
+{
+    SGFixtures::FrameRenderer renderer(kDt);
+    const Core::Ref<SG::SphereEmitter> emitter = sphereEmitter();
+    Core::Ref<SG::Particles> particles(new SG::Particles);
+    particles->addEmitter(emitter);
+    auto frame = [&] {
+        emitter->update(0);
+        particles->update(0);
+        particles->sortByDepth(kNearPlane);
+    };
+    for (int i = 0; i < 150; ++i) // past one lifetime: the population has stopped growing
+        frame();
+    const size_t before = Bench::allocationCount();
+    size_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(frames);
+    state.counters["particles"] = double(particles->getParticles().size());
+    state.counters["live"] = double(SGFixtures::liveCount(*particles));
+}
+
+// The floor: the sphere emitter's spawn and advance written out over the bare record.
+struct PlainSystem {
+    SG::ParticleEmitterProps props;
+    std::vector<SG::Particle> particles;
+
+    void spawn(SG::Particle& p)
+    {
+        Math::Vector3 n(Math::random(), Math::random(), Math::random());
+        n.normalize();
+        p.life = props.life.draw();
+        p.mass = props.mass.draw();
+        p.inverseMass = p.mass == 0 ? 0 : 1 / p.mass;
+        p.size = props.size.draw();
+        p.timeLeft = p.pathTime = props.timeLeft.draw();
+        p.colour.w = props.colour.w + props.colourVariation.w * Math::random();
+        p.colour.z = props.colour.z + props.colourVariation.z * Math::random();
+        p.colour.y = props.colour.y + props.colourVariation.y * Math::random();
+        p.colour.x = props.colour.x + props.colourVariation.x * Math::random();
+        props.accumulator -= 1;
+        p.position = p.previousPosition = n * props.size.base;
+        p.velocity = n * (props.speed.base + props.speed.range * (1 + 0.5f * Math::random()));
+    }
+
+    void frame(float dt)
+    {
+        props.accumulator += dt * props.spawnRate;
+        for (SG::Particle& p : particles) {
+            p.size += props.sizeChange * dt;
+            p.previousPosition = p.position;
+            p.position += p.velocity * dt;
+            p.timeLeft -= dt;
+            p.life -= props.lifeDecay * dt;
+            p.colour.w = p.life;
+            p.force = {};
+            if (p.life < 0 || p.size < 0)
+                p.timeLeft = 0;
+            if (p.timeLeft <= 0 && props.accumulator >= 1)
+                spawn(p);
+        }
+        while (props.accumulator >= 1) {
+            particles.emplace_back();
+            spawn(particles.back());
+        }
+        for (SG::Particle& p : particles)
+            p.depth = Math::dot(kNearPlane, p.position);
+        std::sort(particles.begin(), particles.end(),
+                  [](const SG::Particle& a, const SG::Particle& b) { return SG::fartherThan(a.depth, b.depth); });
+    }
+};
+
+void BM_PlainParticleFrame(benchmark::State& state)
+{
+    PlainSystem plain;
+    plain.props = sphereEmitter()->getProps();
+    plain.particles.reserve(1024);
+    for (int i = 0; i < 150; ++i)
+        plain.frame(kDt);
+    for (auto _ : state)
+        plain.frame(kDt);
+    state.counters["particles"] = double(plain.particles.size());
+}
+
+BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainParticleFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

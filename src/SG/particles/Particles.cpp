@@ -1,0 +1,169 @@
+#include "SG/particles/Particles.h"
+
+#include "Core/Stream.h"
+#include "Rend/Renderer.h"
+#include "Rend/ShaderLibrary.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/ParticleClock.h"
+#include "SG/particles/ParticleDepth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SG {
+
+namespace {
+
+void readNames(std::istream& in, std::vector<std::string>& names, const char* what)
+{
+    names.clear();
+    const uint32_t count = Core::readU32(in);
+    Core::checkCount(in, count, 1, what);
+    names.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        names.push_back(Core::readString(in));
+}
+
+template <class T>
+void writeNames(std::ostream& out, const std::vector<Core::Ref<T>>& nodes)
+{
+    Core::writeU32(out, static_cast<uint32_t>(nodes.size()));
+    for (const Core::Ref<T>& node : nodes)
+        Core::writeString(out, node->getName());
+}
+
+// The nodes below the root that carry the names and are of class T, in name order.
+template <class T>
+std::vector<Core::Ref<T>> findAll(const Core::Ref<Core::Node>& root, const std::vector<std::string>& names)
+{
+    std::vector<Core::Ref<T>> found;
+    if (!root)
+        return found;
+    for (const std::string& name : names) {
+        const Core::Ref<Core::Node> node = root->findNode(name);
+        if (T* typed = dynamic_cast<T*>(node.get()))
+            found.emplace_back(typed);
+    }
+    return found;
+}
+
+void extendBox(const Math::Vector3& p, Math::Vector3& boxMin, Math::Vector3& boxMax)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] < boxMin[axis])
+            boxMin[axis] = p[axis];
+        else if (p[axis] > boxMax[axis])
+            boxMax[axis] = p[axis];
+    }
+}
+
+} // namespace
+
+Particles::Particles()
+{
+    setDrawable(true);
+    setTransparent();
+    particles_.reserve(kReserved);
+}
+
+void Particles::resolve(const Core::Ref<Core::Node>& root)
+{
+    for (const Core::Ref<ParticleEmitter>& emitter : findAll<ParticleEmitter>(root, emitterNames_))
+        addEmitter(emitter);
+    emitterNames_.clear();
+    for (const Core::Ref<ParticleOperator>& op : findAll<ParticleOperator>(root, operatorNames_))
+        addOperator(op);
+    operatorNames_.clear();
+}
+
+void Particles::addEmitter(const Core::Ref<ParticleEmitter>& emitter)
+{
+    if (emitter)
+        emitters_.push_back(emitter);
+}
+
+void Particles::addOperator(const Core::Ref<ParticleOperator>& op)
+{
+    if (!op)
+        return;
+    if (dynamic_cast<ForceToVelocity*>(op.get()))
+        operators_.push_back(op);
+    else
+        operators_.insert(operators_.begin(), op);
+}
+
+void Particles::update(float)
+{
+    const float dt = particleFrameTime();
+    for (const Core::Ref<ParticleOperator>& op : operators_)
+        op->apply(particles_, dt);
+
+    Math::Vector3 boxMin, boxMax;
+    if (!particles_.empty())
+        boxMin = boxMax = particles_.front().position;
+    // Recycling happens inside advance, so the size is read on every turn.
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle& particle = particles_[i];
+        if (particle.emitter)
+            particle.emitter->advance(particle, dt);
+        extendBox(particle.position, boxMin, boxMax);
+    }
+    for (const Core::Ref<ParticleEmitter>& emitter : emitters_)
+        spawn(*emitter, boxMin, boxMax);
+
+    setBoundingSphere(Vis::BoundingSphere(boxMin + (boxMax - boxMin) * 0.5f, boxMin.distance(boxMax) * 0.5f));
+}
+
+void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax)
+{
+    while (emitter.canEmit()) {
+        if (particles_.size() >= kMaxParticles) {
+            float& credit = emitter.getProps().accumulator;
+            credit -= std::floor(credit);
+            return;
+        }
+        Particle particle;
+        if (!emitter.initParticle(particle))
+            continue;
+        particles_.push_back(particle);
+        extendBox(particle.position, boxMin, boxMax);
+    }
+}
+
+void Particles::sortByDepth(const Math::Plane& nearPlane)
+{
+    for (Particle& particle : particles_)
+        particle.depth = Math::dot(nearPlane, particle.position);
+    std::sort(particles_.begin(), particles_.end(),
+              [](const Particle& a, const Particle& b) { return fartherThan(a.depth, b.depth); });
+}
+
+void Particles::draw(Rend::Renderer* renderer)
+{
+    if (!renderer)
+        return;
+    sortByDepth(renderer->getFrustum().getPlane(Vis::Frustum::Near));
+}
+
+void Particles::read(std::istream& in)
+{
+    Node::read(in);
+    shader_ = Rend::ShaderLibrary::instance().findShader(Core::readString(in));
+    mesh_ = MeshLibrary::instance().find(Core::readString(in));
+    emitters_.clear();
+    readNames(in, emitterNames_, "particle emitter names");
+    operators_.clear();
+    readNames(in, operatorNames_, "particle operator names");
+}
+
+void Particles::write(std::ostream& out)
+{
+    Node::write(out);
+    Core::writeString(out, shader_ ? shader_->getName() : std::string());
+    Core::writeString(out, mesh_ ? mesh_->getName() : std::string());
+    writeNames(out, emitters_);
+    writeNames(out, operators_);
+}
+
+} // namespace SG

@@ -1,0 +1,73 @@
+// SG::Particles: the scene node that owns one particle population. It names, in the
+// scene, the emitter and operator nodes that act on it and finds them below the root
+// when the scene is resolved. Every frame (update) its operators run over all particles,
+// each particle's emitter advances it, and each emitter turns its whole units of credit
+// into new particles; the bounding sphere is fitted around them. Positions are world
+// coordinates, so the node should sit where its world matrix is the identity.
+//
+// Operators run in the reverse of their stream order, then the force-to-velocity ones in
+// stream order. The population never exceeds kMaxParticles: at that size spawning stops
+// and each emitter keeps only the fraction of its credit.
+//
+// Stream part after the node part: shader name, mesh name, u32 emitter count and names,
+// u32 operator count and names. The names written are those of the resolved lists.
+#pragma once
+
+#include "Core/ClassRegistry.h"
+#include "Core/Ref.h"
+#include "Rend/Shader.h"
+#include "SG/core/Node.h"
+#include "SG/mesh/Mesh.h"
+#include "SG/particles/Particle.h"
+#include "SG/particles/ParticleEmitter.h"
+#include "SG/particles/ParticleOperator.h"
+
+#include <string>
+#include <vector>
+
+namespace SG {
+
+class Particles : public Node {
+public:
+    static constexpr size_t kMaxParticles = size_t(1) << 20;
+    static constexpr size_t kReserved = 1024;
+
+    Particles();
+
+    void resolve(const Core::Ref<Core::Node>& root) override;
+    void update(float timeSec) override; // steps by the renderer's frame time
+    void draw(Rend::Renderer* renderer) override;
+
+    void read(std::istream& in) override;
+    void write(std::ostream& out) override;
+
+    void addEmitter(const Core::Ref<ParticleEmitter>& emitter);    // null ignored; duplicates kept
+    void addOperator(const Core::Ref<ParticleOperator>& op);       // null ignored
+    const std::vector<Core::Ref<ParticleEmitter>>& getEmitters() const { return emitters_; }
+    const std::vector<Core::Ref<ParticleOperator>>& getOperators() const { return operators_; }
+
+    // Depth of every particle from the near plane, then far to near (NaN depths last).
+    void sortByDepth(const Math::Plane& nearPlane);
+
+    void setShader(const Core::Ref<Rend::Shader>& shader) { shader_ = shader; }
+    Core::Ref<Rend::Shader> getShader() const { return shader_; }
+    void setMesh(const Core::Ref<Mesh>& mesh) { mesh_ = mesh; }
+    Core::Ref<Mesh> getMesh() const { return mesh_; }
+    std::vector<Particle>& getParticles() { return particles_; }
+    const std::vector<Particle>& getParticles() const { return particles_; }
+
+private:
+    void spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax);
+
+    std::vector<std::string> emitterNames_;
+    std::vector<Core::Ref<ParticleEmitter>> emitters_;
+    std::vector<std::string> operatorNames_;
+    std::vector<Core::Ref<ParticleOperator>> operators_;
+    std::vector<Particle> particles_;
+    Core::Ref<Rend::Shader> shader_;
+    Core::Ref<Mesh> mesh_;
+};
+
+using ParticlesCreator = Core::CreatorOf<Particles>;
+
+} // namespace SG

@@ -1,0 +1,49 @@
+// Small particle scenes for the tests and benchmarks: a root holding emitters and a
+// particle system, stepped at a fixed frame time by a FrameRenderer.
+#pragma once
+
+#include "Core/Ref.h"
+#include "SG/core/Node.h"
+#include "SG/particles/ParticleEmitter.h"
+#include "SG/particles/Particles.h"
+
+#include <string>
+
+namespace SGFixtures {
+
+template <class T>
+Core::Ref<T> namedNode(const std::string& name)
+{
+    Core::Ref<T> node(new T());
+    node->setName(name);
+    return node;
+}
+
+// Props of a steady stream: `rate` a second, each particle living `timeLeft` s.
+inline void setSteady(SG::ParticleEmitter& emitter, float rate, float timeLeft, int32_t flags)
+{
+    SG::ParticleEmitterProps& props = emitter.getProps();
+    props.spawnRate = rate;
+    props.timeLeft = {timeLeft, 0};
+    props.lifeDecay = 0;
+    props.flags = flags;
+}
+
+inline size_t liveCount(const SG::Particles& particles)
+{
+    size_t live = 0;
+    for (const SG::Particle& p : particles.getParticles())
+        live += p.isAlive() ? 1 : 0;
+    return live;
+}
+
+// Steps the tree rooted at `root` for `frames` frames, time advancing by `dt` each.
+inline void stepFrames(SG::Node& root, int frames, float dt, float& time)
+{
+    for (int i = 0; i < frames; ++i) {
+        time += dt;
+        root.updateTree(time);
+    }
+}
+
+} // namespace SGFixtures
