@@ -3,6 +3,8 @@
 //   Init/<effect>:          init alone (CPU; init makes no GL call);
 //   InitAtLimits/<effect>:  init at the largest sizes the limits let through;
 //   TunnelUpdate:           the 64 x 64 tunnel's update alone;
+//   DeformerUpdate:         the update of a 60 s deformer at its defaults, all 960
+//                           deformations active;
 //   Discarded/<effect>:     update and render with rasterisation discarded (glFinish), beside
 //   DiscardedPeer/<effect>: the same vertices sent in immediate mode from an array with the
 //                           same texture, blending and line state, the floor of any
@@ -17,10 +19,16 @@
 #include "Core/IntegerVariable.h"
 #include "Core/StringVariable.h"
 #include "Core/VectorVariable.h"
+#include "EFX/BitmapExplosionEffect.h"
+#include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"
 #include "EFX/CreationRaysEffect.h"
+#include "EFX/DeformerEffect.h"
 #include "EFX/DiffusionEffect.h"
+#include "EFX/DistortEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
+#include "EFX/SplineBrushEffect.h"
+#include "EFX/TentacleEffect.h"
 #include "EFX/TunnelEffect.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
@@ -35,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,7 +59,23 @@ public:
     void onIdle(float) override {}
 };
 
-// The window and the picture every effect draws ("picture", 256 x 256), kept for the run.
+// A picture of that side in the texture library.
+void addPicture(const char* name, int side)
+{
+    Core::Ref<Img::Image2D> image(new Img::Image2D);
+    image->create(side, side, Img::RGBA);
+    image->setName(name);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image->setPixel(x, y, 0xff000000u | uint32_t((x ^ y) & 0xff) << 8 | uint32_t(x & 0xff));
+    Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+    texture->setImage(image);
+    Rend::TextureLibrary::instance().addTexture(texture);
+}
+
+// The window and the picture every effect draws ("picture", 256 x 256), kept for the run;
+// the bitmap explosion's pictures beside it (64 x 64 as in the show, 512 x 512, and the
+// largest it takes).
 struct Stage {
     BenchWindow window;
 
@@ -72,6 +97,9 @@ struct Stage {
         Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
         texture->setImage(image);
         Rend::TextureLibrary::instance().addTexture(texture);
+        addPicture("small picture", 64);
+        addPicture("large picture", 512);
+        addPicture("largest picture", 1024);
     }
     ~Stage() { window.quit(); }
 };
@@ -138,6 +166,66 @@ const std::map<std::string, Subject>& subjects()
              set<Core::IntegerVariable>(*e, "Knives", atLimits ? 1 << 20 : 8);
              return e;
          }, 24}},
+        {"blocks", {[](bool atLimits) {
+             auto e = withPicture(new EFX::BlocksEffect, 20.5f, 24);
+             set<Core::IntegerVariable>(*e, "Rows", atLimits ? 1 << 20 : 16);
+             set<Core::IntegerVariable>(*e, "Cols", atLimits ? 1 << 20 : 16);
+             set<Core::FloatVariable>(*e, "Closure", 0.3f);
+             return e;
+         }, 21}},
+        {"distort", {[](bool atLimits) {
+             auto e = withPicture(new EFX::DistortEffect, 18, 21);
+             set<Core::IntegerVariable>(*e, "Rows", atLimits ? 1 << 20 : 32);
+             set<Core::IntegerVariable>(*e, "Cols", atLimits ? 1 << 20 : 24);
+             set<Core::FloatVariable>(*e, "Distort", 0.03f);
+             return e;
+         }, 19}},
+        {"bitmap", {[](bool atLimits) {
+             auto e = withPicture(new EFX::BitmapExplosionEffect, 22, 28);
+             set<Core::StringVariable>(*e, "Texture", std::string(atLimits ? "largest picture" : "small picture"));
+             set<Core::StringVariable>(*e, "Particle", std::string("picture"));
+             set<Core::FloatVariable>(*e, "Scale", 0.8f);
+             set<Core::FloatVariable>(*e, "Explode", 0.4f);
+             return e;
+         }, 23.5f}},
+        {"bitmap512", {[](bool) {
+             auto e = withPicture(new EFX::BitmapExplosionEffect, 22, 28);
+             set<Core::StringVariable>(*e, "Texture", std::string("large picture"));
+             set<Core::StringVariable>(*e, "Particle", std::string("picture"));
+             return e;
+         }, 23.5f}},
+        {"deformer", {[](bool atLimits) {
+             auto e = withPicture(new EFX::DeformerEffect, 26, 29.75f);
+             Core::refCast<Core::EnumVariable>(e->findVariable("Operator"))->setValueByName("twirl");
+             set<Core::FloatVariable>(*e, "Radius", atLimits ? 1.0f : 0.35f);
+             set<Core::FloatVariable>(*e, "Duration", 1.5f);
+             set<Core::IntegerVariable>(*e, "Rows", atLimits ? 1 << 20 : 24);
+             set<Core::IntegerVariable>(*e, "Cols", atLimits ? 1 << 20 : 32);
+             set<Core::FloatVariable>(*e, "Segments", atLimits ? 1e9f : 16.0f);
+             return e;
+         }, 27}},
+        {"tentacle", {[](bool atLimits) {
+             auto e = withPicture(new EFX::TentacleEffect, 26, 29.75f);
+             set<Core::FloatVariable>(*e, "Length", 480.0f);
+             set<Core::FloatVariable>(*e, "Start Size", 44.0f);
+             set<Core::FloatVariable>(*e, "End Size", 12.0f);
+             set<Core::IntegerVariable>(*e, "Num. Joints", atLimits ? 1 << 20 : 12);
+             set<Core::IntegerVariable>(*e, "Num. Iterations", atLimits ? 1 << 30 : 10);
+             set<Core::FloatVariable>(*e, "Max. Change", 0.01f);
+             set<Core::Vector2Variable>(*e, "Effector", Math::Vector2(400, 100));
+             return e;
+         }, 27.5f}},
+        {"brush", {[](bool) {
+             auto e = withPicture(new EFX::SplineBrushEffect, 27, 29.75f);
+             set<Core::StringVariable>(*e, "Brush", std::string("small picture"));
+             set<Core::FloatVariable>(*e, "BrushSize", 24.0f);
+             return e;
+         }, 28}},
+        {"brush10s", {[](bool) {
+             auto e = withPicture(new EFX::SplineBrushEffect, 0, 20);
+             set<Core::StringVariable>(*e, "Brush", std::string("small picture"));
+             return e;
+         }, 10}},
         {"tunnel", {[](bool atLimits) {
              auto e = withPicture(new EFX::TunnelEffect, 0.5f, 8);
              set<Core::IntegerVariable>(*e, "Rows", atLimits ? 1 << 20 : 64);
@@ -173,6 +261,18 @@ void BM_TunnelUpdate(benchmark::State& state)
     state.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(state.iterations());
 }
 
+void BM_DeformerUpdate(benchmark::State& state)
+{
+    stage();
+    Core::Ref<EFX::Effect> deformer = withPicture(new EFX::DeformerEffect, 200, 260);
+    deformer->init();
+    const size_t before = Bench::allocationCount();
+    for (auto _ : state)
+        deformer->update(259.9f); // every deformation lasts t0 - 60 >= 140 s: all active
+    state.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(state.iterations());
+    state.counters["deformations"] = double(static_cast<EFX::DeformerEffect&>(*deformer).getDeformations().size());
+}
+
 // The vertices an effect sends, in immediate-mode batches.
 struct PeerVertex {
     float color[4], texCoord[2], position[3];
@@ -187,6 +287,13 @@ struct Peer {
 
     static void unitSquareView() { glOrtho(0, 1, 1, 0, -1, 1); }
     static void knifeView()
+    {
+        glOrtho(0, 1, 1, 0, 1, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(0.5f, 0.5f, 0);
+    }
+    static void screenView() { glOrtho(0, 640, 480, 0, -1, 1); }
+    static void explosionView()
     {
         glOrtho(0, 1, 1, 0, 1, 10);
         glMatrixMode(GL_MODELVIEW);
@@ -283,6 +390,80 @@ Peer peerOf(EFX::Effect& effect, float t)
                 for (const auto& v : shard.vertices)
                     peer.add(white, v.texCoord, v.position);
             }
+    } else if (auto* blocks = dynamic_cast<EFX::BlocksEffect*>(&effect)) {
+        peer.lineWidth = 2; // the default outline
+        const float closure = 0.3f;
+        for (const auto& block : blocks->getBlocks()) {
+            Math::Vector2 away = block.centre - Math::Vector2(0.5f, 0.5f);
+            away.normalize();
+            const Math::Vector2 centre = block.centre + away * (block.distance * closure);
+            const float turn = block.angle * closure * 0.017453292f;
+            const float c = std::cos(turn), sn = std::sin(turn);
+            for (GLenum mode : {GL_QUADS, GL_LINE_LOOP}) {
+                peer.begin(mode);
+                for (const auto& corner : block.corners) {
+                    const Math::Vector2 r = corner - block.centre;
+                    peer.add(white, corner,
+                             Math::Vector3(centre.x + c * r.x - sn * r.y, centre.y + sn * r.x + c * r.y, 0));
+                }
+            }
+        }
+    } else if (auto* distort = dynamic_cast<EFX::DistortEffect*>(&effect)) {
+        const int cols = distort->getCols(), stride = cols + 1;
+        peer.begin(GL_QUADS);
+        for (int r = 0; r < distort->getRows(); ++r)
+            for (int c = 0; c < cols; ++c)
+                for (int i : {r * stride + c, (r + 1) * stride + c, (r + 1) * stride + c + 1, r * stride + c + 1}) {
+                    const Math::Vector2& p = distort->getPositions()[size_t(i)];
+                    peer.add(white, distort->getTexCoords()[size_t(i)], Math::Vector3(p.x, p.y, 0));
+                }
+    } else if (auto* explosion = dynamic_cast<EFX::BitmapExplosionEffect*>(&effect)) {
+        peer.colorPerVertex = true;
+        peer.view = Peer::explosionView;
+        peer.begin(GL_QUADS);
+        const Math::Vector2 corners[4] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+        const Math::Vector2 texCoords[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const auto& particle : explosion->getParticles())
+            for (int i = 0; i < 4; ++i)
+                peer.add(particle.color, texCoords[i],
+                         particle.current + Math::Vector3(corners[i].x, corners[i].y, 0) * particle.size);
+    } else if (auto* deformer = dynamic_cast<EFX::DeformerEffect*>(&effect)) {
+        const int rows = deformer->getRows(), cols = deformer->getCols(), stride = cols + 1;
+        peer.begin(GL_QUADS);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j)
+                for (const auto& [di, dj] : {std::pair{0, 0}, {0, 1}, {1, 1}, {1, 0}})
+                    peer.add(white, deformer->getGrid()[size_t((i + di) * stride + j + dj)],
+                             Math::Vector3(float(j + dj) / float(cols), float(i + di) / float(rows), 0));
+    } else if (auto* tentacle = dynamic_cast<EFX::TentacleEffect*>(&effect)) {
+        peer.lineWidth = 2;
+        peer.view = Peer::screenView;
+        for (auto* joint = tentacle->getFirstJoint(); joint; joint = joint->next) {
+            const float w = joint->width, h = joint->height * 0.5f;
+            const float corners[4][4] = {{1, 1, w, h}, {0, 1, 0, h}, {0, 0, 0, -h}, {1, 0, w, -h}};
+            for (GLenum mode : {GL_QUADS, GL_LINE_LOOP}) {
+                peer.begin(mode);
+                for (const auto& k : corners) {
+                    const Math::Vector2 p = joint->position + joint->direction * k[2] + joint->normal * k[3];
+                    peer.add(white, Math::Vector2(k[0], k[1]), Math::Vector3(p.x, p.y, 0));
+                }
+            }
+        }
+    } else if (auto* brush = dynamic_cast<EFX::SplineBrushEffect*>(&effect)) {
+        peer.view = Peer::screenView;
+        const Math::Vector2 texCoords[4] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+        const Math::Vector2 stamp[4] = {{352, 272}, {288, 272}, {288, 208}, {352, 208}};
+        const Math::Vector2 screen[4] = {{640, 480}, {0, 480}, {0, 0}, {640, 0}};
+        peer.begin(GL_QUADS);
+        for (int i = 0; i < 4; ++i)
+            peer.add(white, texCoords[i], Math::Vector3(screen[i].x, screen[i].y, 0));
+        peer.begin(GL_QUADS);
+        for (int n = brush->countStamps(t, 16); n > 0; --n)
+            for (int i = 0; i < 4; ++i)
+                peer.add(white, texCoords[i], Math::Vector3(stamp[i].x, stamp[i].y, 0));
+        peer.begin(GL_QUADS);
+        for (int i = 0; i < 4; ++i)
+            peer.add(white, texCoords[i], Math::Vector3(screen[i].x, screen[i].y, 0));
     } else if (auto* tunnel = dynamic_cast<EFX::TunnelEffect*>(&effect)) {
         peer.colorPerVertex = true;
         peer.view = Peer::tunnelView;
@@ -393,7 +574,8 @@ void BM_Frame(benchmark::State& state, const std::string& name)
     state.counters["xQuad"] = seconds / bareQuadSeconds;
 }
 
-const char* const kNames[] = {"diffusion", "rays", "quads", "knife", "tunnel"};
+const char* const kNames[] = {"diffusion", "rays", "quads", "knife", "tunnel", "blocks", "distort",
+                              "bitmap", "bitmap512", "deformer", "tentacle", "brush", "brush10s"};
 
 // Registered in this order: each peer before its effect, the bare quad before the frames.
 const int kRegistered = [] {
@@ -405,6 +587,7 @@ const int kRegistered = [] {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TunnelUpdate", BM_TunnelUpdate)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("DeformerUpdate", BM_DeformerUpdate)->Unit(benchmark::kMicrosecond);
     for (const char* name : kNames) {
         benchmark::RegisterBenchmark((std::string("DiscardedPeer/") + name).c_str(), BM_DiscardedPeer, name)
             ->UseRealTime()

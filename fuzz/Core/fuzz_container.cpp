@@ -1,11 +1,18 @@
 // Feeds arbitrary bytes to the container reader and the object stream, plain and through
 // the gzip stream (both as raw, possibly corrupt gzip data and as well-formed gzip of the
-// bytes). Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+// bytes); mesh resources among them make their meshes. Any exception other than
+// std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzSeeds.h"
 #include "Core/ClassRegistry.h"
 #include "Core/GzStream.h"
 #include "Core/PPCFormat.h"
 #include "Core/ContainerFixture.h" // from tests/: the sample container our writer makes
+#include "Rend/ShaderLibrary.h"
+#include "SG/SGRegistration.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/MeshResource.h"
+#include "Core/Property.h"
+#include "show/Meshes.h"
 
 #include <sstream>
 #include <sys/mman.h>
@@ -17,6 +24,28 @@ namespace {
 void registerClasses()
 {
     Core::ClassRegistry::instance().registerCoreClasses();
+    SG::registerClasses();
+}
+
+// A container of one mesh resource: a small torus that builds its edges and edge planes.
+std::string meshContainerBytes()
+{
+    Show::TorusDesc torus;
+    torus.rings = 5;
+    torus.sides = 3;
+    const std::vector<uint8_t> bytes = Show::torusMsh(torus);
+    Core::Ref<SG::MeshResource> mesh(new SG::MeshResource);
+    mesh->setName("torus.msh");
+    mesh->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    mesh->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(0x1CC);
+    mesh->loadMesh(); // the stored "Flags" are those of the mesh it makes
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(mesh);
+    std::ostringstream out;
+    container->write(out);
+    SG::MeshLibrary::destroyInstance();
+    Rend::ShaderLibrary::destroyInstance();
+    return out.str();
 }
 
 std::string gzipped(const std::string& bytes)
@@ -70,6 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         FuzzSeeds::writeSeed(folder, "gzip", '\1', gzipped(valid));
         FuzzSeeds::writeSeed(folder, "wrapped", '\2', valid);
         FuzzSeeds::writeSeed(folder, "objects", '\3', valid.substr(10));
+        FuzzSeeds::writeSeed(folder, "meshes", '\0', meshContainerBytes());
         // The header's entry count and every field of the first entry at their largest.
         FuzzSeeds::writeLargestFieldSeeds(folder, "plain", '\0', valid, 6, 80);
     });
@@ -102,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     }
+    SG::MeshLibrary::destroyInstance();
+    Rend::ShaderLibrary::destroyInstance();
     return 0;
 }

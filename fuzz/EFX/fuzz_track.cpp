@@ -3,10 +3,16 @@
 // walked at a few times, edited in time and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
+#include "EFX/BitmapExplosionEffect.h"
+#include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"
 #include "EFX/CreationRaysEffect.h"
+#include "EFX/DeformerEffect.h"
+#include "EFX/DistortEffect.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/KnifeExplosionEffect.h"
+#include "EFX/SplineBrushEffect.h"
+#include "EFX/TentacleEffect.h"
 #include "EFX/TrackFixture.h" // from tests/: the sample track our writer makes
 #include "FuzzSeeds.h"
 #include "Img/Image2D.h"
@@ -61,8 +67,17 @@ Core::Ref<EFX::Track> seedTrack()
         TrackFixture::node<EFX::CreationRaysEffect>("rays", 20, 40),
         TrackFixture::node<EFX::CreationQuadsEffect>("quads", 20, 40),
         TrackFixture::node<EFX::KnifeExplosionEffect>("knife", 20, 40),
+        TrackFixture::node<EFX::BlocksEffect>("blocks", 20, 40),
+        TrackFixture::node<EFX::DistortEffect>("distort", 20, 40),
+        TrackFixture::node<EFX::BitmapExplosionEffect>("bitmap explosion", 20, 40),
+        TrackFixture::node<EFX::DeformerEffect>("deformer", 20, 22),
+        TrackFixture::node<EFX::TentacleEffect>("tentacle", 20, 40),
+        TrackFixture::node<EFX::SplineBrushEffect>("brush", 20, 40),
     };
     for (const Core::Ref<EFX::Effect>& effect : effects) {
+        for (const char* key : {"Particle", "Brush"}) // the second texture some effects need
+            if (effect->findVariable(key))
+                TrackFixture::parameter<Core::StringVariable>(*effect, key)->setValue("stone");
         TrackFixture::parameter<Core::StringVariable>(*effect, "Texture")->setValue("stone");
         procedural->addChild(effect);
     }

@@ -1,40 +1,93 @@
-// Feeds arbitrary bytes to the mesh readers. The first byte picks the path and its options:
-// LWO2 objects through the reader, its post-processing and the conversion to a mesh, with "Flags" 0x40 (edges) when
-// bit 1 is set. Seeds are the LWO2 fixtures made by the project's writer. Any crash,
-// sanitizer report or exception is a bug: bad objects yield null.
+// Feeds arbitrary bytes to the mesh readers through a mesh resource, as the container does:
+// the first byte picks the reader (even: MSH, odd: LWO2 with its post-processing and
+// conversion), the second the resource's "Flags". Every mesh that reads is prepared as its
+// flags ask, has each vertex its faces, batches and edges name touched, its derived data
+// rebuilt and its MSH form written and read back. Seeds are the sample torus and the LWO2
+// fixtures made by the project's writers. Any crash, sanitizer report or exception is a bug:
+// bad data yields no mesh.
+#include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/Property.h"
 #include "Rend/ShaderLibrary.h"
+#include "SG/SGRegistration.h"
+#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/support/LwoFixtures.h" // from tests/
+#include "show/Meshes.h"
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
 
-constexpr uint8_t kEdgesBit = 0x2;
+const char* const kNames[] = {"fuzz.msh", "fuzz.lwo"};
+const int32_t kFlagBits[] = {0x4, 0x8, 0x10, 0x40, 0x80, 0x100}; // "Flags" bit for bit i of the byte
 
-void readLWO(const uint8_t* data, size_t size, bool edges)
+int32_t contentFlags(uint8_t byte)
 {
-    Core::Ref<SG::MeshResource> resource(new SG::MeshResource());
-    resource->setName("fuzz.lwo");
-    resource->setData(data, uint32_t(size));
-    resource->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(edges ? 0x48 : 0x8);
-    SG::MeshLibrary::instance().loadLWO(Core::Ref<Core::Resource>(resource));
-    SG::MeshLibrary::destroyInstance();
-    Rend::ShaderLibrary::destroyInstance();
+    int32_t flags = 0;
+    for (int i = 0; i < 6; ++i)
+        if (byte & (1 << i))
+            flags |= kFlagBits[i];
+    return flags;
+}
+
+float touch(const SG::Mesh& mesh)
+{
+    float sum = 0;
+    for (const SG::MeshFace& face : mesh.getFaces())
+        for (uint32_t index : face.indices)
+            sum += mesh.getVertex(index).position.x;
+    for (const Rend::IndexBatch& batch : mesh.getBatches())
+        for (uint32_t i = 0; i < batch.getCount(); ++i)
+            sum += mesh.getVertex(batch.getIndex(i)).position.y;
+    for (const SG::MeshEdge& edge : mesh.getEdges())
+        sum += mesh.getVertex(edge.a).position.z + mesh.getVertex(edge.b).position.z;
+    return sum;
+}
+
+void exercise(SG::Mesh& mesh)
+{
+    volatile float sink = touch(mesh);
+    (void)sink;
+    mesh.computeNormals();
+    mesh.computeEdgePlanes();
+    mesh.computeBounds();
+    Math::Vector3 hit;
+    const Math::Vector3 centre = mesh.getBounds().getCenter();
+    mesh.intersectSegment(centre + Math::Vector3(0, 0, 2), centre, hit);
+    std::ostringstream out;
+    SG::writeMSH(out, mesh);
+    const std::string bytes = out.str();
+    if (mesh.getVertexCount() > 0 &&
+        !SG::readMSH(mesh.getName(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        abort(); // what the writer writes must read back
+}
+
+std::string seed(uint8_t flagsByte, const std::vector<uint8_t>& bytes)
+{
+    return std::string(1, char(flagsByte)) + std::string(bytes.begin(), bytes.end());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    Core::ClassRegistry::instance().registerCoreClasses();
+    SG::registerClasses();
     FuzzSeeds::writeIfAsked([](const std::string& folder) {
+        Show::TorusDesc small;
+        small.rings = 6;
+        small.sides = 4;
+        const std::vector<uint8_t> torus = Show::torusMsh(small);
+        FuzzSeeds::writeSeed(folder, "msh_buffers", char(0), seed(0x02, torus));
+        FuzzSeeds::writeSeed(folder, "msh_everything", char(0), seed(0x3f, torus));
+        FuzzSeeds::writeSeed(folder, "msh_deformable", char(0), seed(0x04, torus));
         for (const auto& [name, bytes] : LwoFixtures::seeds()) {
-            const std::string text(bytes.begin(), bytes.end());
-            FuzzSeeds::writeSeed(folder, "lwo_" + name, char(0), text);
-            FuzzSeeds::writeSeed(folder, "lwo_edges_" + name, char(kEdgesBit), text);
+            FuzzSeeds::writeSeed(folder, "lwo_" + name, char(1), seed(0x02, bytes));
+            FuzzSeeds::writeSeed(folder, "lwo_edges_" + name, char(1), seed(0x0a, bytes));
         }
     });
     return 0;
@@ -42,8 +95,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
-    readLWO(data + 1, size - 1, (data[0] & kEdgesBit) != 0);
+    Core::Ref<SG::MeshResource> resource(new SG::MeshResource);
+    resource->setName(kNames[data[0] % 2]);
+    resource->setData(data + 2, static_cast<uint32_t>(size - 2));
+    resource->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(contentFlags(data[1]));
+    resource->loadMesh();
+    if (resource->getMesh())
+        exercise(*resource->getMesh());
+    resource = nullptr;
+    SG::MeshLibrary::destroyInstance();
+    Rend::ShaderLibrary::destroyInstance();
     return 0;
 }

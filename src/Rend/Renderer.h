@@ -33,6 +33,8 @@ class Node;
 namespace SG {
 class Camera;
 class Light;
+class ParticleMesh;
+class Particles;
 class Pipe;
 } // namespace SG
 
@@ -265,6 +267,11 @@ public:
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
+    // A particle system: one copy of its mesh per particle, or one camera-facing quad per
+    // live particle in its colour with its shader. A particle mesh: one white quad per point
+    // in its sorted order.
+    void drawParticles(SG::Particles* particles);
+    void drawParticleMesh(SG::ParticleMesh* particleMesh);
 
     // Texture units, programs and render targets (RendererBindings.cpp).
     static constexpr int32_t kProgramBound = 4; // programFlags bit while bindProgram's program is current

@@ -21,14 +21,21 @@
 #include "SG/particles/BrownianEmitter.h"
 #include "SG/particles/BubbleEmitter.h"
 #include "SG/particles/FireEmitter.h"
+#include "SG/particles/Force.h"
 #include "SG/particles/ForceToVelocity.h"
 #include "SG/particles/NewtonEmitter.h"
 #include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
+#include "SG/particles/RadialForce.h"
 #include "SG/particles/RainEmitter.h"
+#include "SG/particles/ReflectionMesh.h"
+#include "SG/particles/ReflectionPlane.h"
+#include "SG/particles/ReflectionSphere.h"
 #include "SG/particles/SmokeEmitter.h"
 #include "SG/particles/SphereEmitter.h"
 #include "SG/particles/SplineEmitter.h"
+#include "SG/particles/VortexForce.h"
 
 #include <typeinfo>
 
@@ -52,6 +59,7 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
     add<IKController, IKControllerCreator>("IKController");
@@ -66,6 +74,11 @@ void registerClasses()
     add<VortexController, VortexControllerCreator>("VortexController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
+    add<RadialForce, RadialForceCreator>("RadialForce");
+    add<ReflectionPlane, ReflectionPlaneCreator>("ReflectionPlane");
+    add<ReflectionSphere, ReflectionSphereCreator>("ReflectionSphere");
+    add<ReflectionMesh, ReflectionMeshCreator>("ReflectionMesh");
+    add<Force, ForceCreator>("Force");
     add<ForceToVelocity, ForceToVelocityCreator>("ForceToVelocity");
     add<BubbleEmitter, BubbleEmitterCreator>("BubbleEmitter");
     add<FireEmitter, FireEmitterCreator>("FireEmitter");
@@ -76,6 +89,7 @@ void registerClasses()
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<VortexForce, VortexForceCreator>("VortexForce");
 }
 
 } // namespace SG

@@ -177,6 +177,12 @@ const ShownEffect kShownEffects[] = {
     {"creationRays", "checker", "rays", 13.0f},
     {"creationQuads", "checker", "quads", 14.6f},
     {"knifeExplosion", "feedback", "knife explosion", 25.5f},
+    {"distort", "blur", "distort", 19.0f},
+    {"blocks", "blur", "blocks", 21.0f},
+    {"bitmapExplosion", "feedback", "bitmap explosion", 23.5f},
+    {"deformer", "finale", "deformer", 26.8f},
+    {"tentacle", "finale", "tentacle", 27.5f},
+    {"splineBrush", "finale", "brush", 28.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Show, SampleShowVisibility, testing::ValuesIn(kShownEffects), caseName);

@@ -243,6 +243,23 @@ TEST(Mesh, OpenAndCrowdedEdges)
     EXPECT_EQ(mesh->getFaceEdges()[1].neighbours[0], 0) << "face 1 sees face 0 across the diagonal";
 }
 
+TEST(Mesh, AVertexOfManyFacesStaysCheap)
+{
+    // A fan of 50,000 triangles around vertex 0: every spoke is an edge of two faces.
+    constexpr uint32_t kSpokes = 50000;
+    Mesh fan;
+    fan.addVertex(vertexAt(0, 0, 0));
+    for (uint32_t i = 0; i < kSpokes; ++i)
+        fan.addVertex(vertexAt(std::cos(float(i)), std::sin(float(i)), 0));
+    for (uint32_t i = 0; i < kSpokes; ++i)
+        fan.getFaces().push_back(faceOf(0, 1 + i, 1 + (i + 1) % kSpokes));
+    fan.buildEdges();
+    ASSERT_EQ(fan.getEdges().size(), 2 * size_t(kSpokes));
+    EXPECT_EQ(fan.getEdge(0).firstFace, 0);
+    EXPECT_EQ(fan.getEdge(0).secondFace, int32_t(kSpokes - 1)) << "the first spoke closes the fan";
+    EXPECT_EQ(fan.findEdge(kSpokes, 0), fan.getFaceEdges()[kSpokes - 1].edges[0]);
+}
+
 // The edge and batch builders as written naively: a linear search of the lists.
 struct NaiveEdges {
     std::vector<SG::MeshEdge> edges;
@@ -309,6 +326,19 @@ TEST(Mesh, EdgeAndBatchIndexesMatchALinearSearch)
             for (int l = 0; l < 3; ++l) {
                 EXPECT_EQ(mesh.getFaceEdges()[k].edges[l], expected.records[k].edges[l]);
                 EXPECT_EQ(mesh.getFaceEdges()[k].neighbours[l], expected.records[k].neighbours[l]);
+            }
+        // findEdge on every pair, also after edges appended by hand (duplicates included).
+        mesh.addEdge({0, 1, -1, -1});
+        mesh.addEdge({1, 0, -1, -1});
+        for (uint32_t a = 0; a < vertexCount; ++a)
+            for (uint32_t b = 0; b < vertexCount; ++b) {
+                int32_t first = -1;
+                for (size_t k = 0; k < mesh.getEdges().size() && first < 0; ++k) {
+                    const SG::MeshEdge& e = mesh.getEdge(uint32_t(k));
+                    if ((e.a == a && e.b == b) || (e.a == b && e.b == a))
+                        first = int32_t(k);
+                }
+                EXPECT_EQ(mesh.findEdge(a, b), first) << a << "-" << b << " in round " << round;
             }
 
         mesh.buildBatches();

@@ -4,7 +4,15 @@
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 
+#include "Core/PPCFormat.h"
 #include "Core/Property.h"
+#include "Img/ImageLibrary.h"
+#include "Rend/FontLibrary.h"
+#include "Rend/ShaderLibrary.h"
+#include "Rend/TextureLibrary.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "show/SampleShow.h"
+#include "show/ShowWriter.h"
 #include "Rend/GLTest.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/Mesh.h"
@@ -12,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -246,6 +255,40 @@ TEST_F(MeshResourceGL, DeformableWithBuffersGetsItsBuffersAtOnce)
     EXPECT_EQ(mesh->getFlags(), 11);
     EXPECT_TRUE(glIsBufferARB(mesh->getVertexBuffer()));
     EXPECT_TRUE(glIsBufferARB(mesh->getIndexBuffer()));
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The sample show as the tool writes it (without its track and music), read back as the
+// player reads it: the torus is in the mesh library, prepared as its "Flags" say.
+TEST_F(MeshResourceGL, SampleShowCarriesTheTorus)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "mesh_sample_show.ppc";
+    {
+        Show::ShowWriter writer;
+        Show::writeSampleShow(writer, {});
+        for (const char* name : {"track.efx", "music.ogg"})
+            writer.container().remove(writer.container().find(name));
+        writer.save(file.string());
+    }
+    SG::MeshLibrary::destroyInstance();
+    Rend::ShaderLibrary::destroyInstance();
+
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->load(file.string());
+    std::filesystem::remove(file);
+    Ref<Mesh> torus = SG::MeshLibrary::instance().find("torus.msh");
+    ASSERT_TRUE(torus);
+    EXPECT_EQ(torus->getFlags(), 0x14B) << "buffers, edges and shadows over the reader's 11";
+    EXPECT_EQ(torus->getEdges().size(), torus->getFaceCount() * 3 / 2) << "closed: every edge has two faces";
+    for (const SG::MeshEdge& edge : torus->getEdges())
+        EXPECT_GE(edge.secondFace, 0);
+    Rend::TextureLibrary::destroyInstance();
+    Rend::FontLibrary::destroyInstance();
+    Img::ImageLibrary::destroyInstance();
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 

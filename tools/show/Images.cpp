@@ -93,6 +93,14 @@ Picture radialFade(int width, int height)
     });
 }
 
+Picture softDot(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        const double r = std::min(1.0, std::hypot(u - 0.5, v - 0.5) / 0.5);
+        return Rgba{255, 255, 255, byte(0.5 + 0.5 * std::cos(r * 3.14159265))};
+    });
+}
+
 std::vector<uint8_t> encodePng(const Picture& picture)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

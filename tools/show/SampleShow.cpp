@@ -1,9 +1,9 @@
 #include "show/SampleShow.h"
 
-#include "show/ShowObjects.h"
-
+#include "show/Meshes.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
+#include "show/ShowObjects.h"
 #include "show/TrackParts.h"
 
 #include "Core/EnumVariable.h"
@@ -68,6 +68,7 @@ constexpr int32_t kBeatsPerMinute = 120; // the music's tempo: a beat every half
 constexpr int32_t kKickBand = 1;         // about 86 Hz: the kick drum and the bass
 constexpr int32_t kHatBand = 120;        // about 10 kHz: the hi-hat
 const char* const kFont = "DejaVuSans.ttf";
+constexpr int32_t kTorusFlags = 0x148;   // drawn from buffers, with edges, casting shadows
 
 // One scene: a sequence of effects over [start, end] seconds of the show, drawn in order.
 struct Scene {
@@ -283,12 +284,14 @@ void blur(EFX::Sequence& scene, float start, float end)
     auto label = text("label", "box blur", start + 0.5f, end, Vector2(320, 240));
     parameter<Vector4Variable>(*label, "Color")->setValue(Vector4(1, 0.85f, 0.2f, 1));
     pulseScale(*label, Vector2(1.5f, 1.5f), 1.0f);
-    auto blocks = timedNode<EFX::BlocksEffect>("blocks", start, end);
-    parameter<StringVariable>(*blocks, "Texture")->setValue("checker.png");
-    parameter<FloatVariable>(*blocks, "Closure")->setEnvelope(linearEnvelope({{start, 0}, {end, 1}}));
-    auto distort = timedNode<EFX::DistortEffect>("distort", start, end);
+    // The plasma jitters first; then the checkerboard, drawn over it, flies apart in blocks.
+    auto distort = timedNode<EFX::DistortEffect>("distort", start, start + 3);
     parameter<StringVariable>(*distort, "Texture")->setValue("plasma.png");
+    parameter<FloatVariable>(*distort, "Distort")->setValue(0.03f);
     parameter<FloatVariable>(*distort, "Distort")->setFunction(expression("fft(1) * 0.2 + fft(2) * 0.1"));
+    auto blocks = timedNode<EFX::BlocksEffect>("blocks", start + 2.5f, end);
+    parameter<StringVariable>(*blocks, "Texture")->setValue("checker.png");
+    parameter<FloatVariable>(*blocks, "Closure")->setEnvelope(linearEnvelope({{start + 2.5f, 0}, {end, 1}}));
     auto soft = image("soft stripes", "glow", start, end, 200, 200);
     parameter<Vector2Variable>(*soft, "Position")->setValue(Vector2(120, 120));
     pulseScale(*soft, Vector2(1, 1), 1.0f);
@@ -304,8 +307,8 @@ void blur(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*edges, "Width")->setValue(1024);
     parameter<FloatVariable>(*edges, "Height")->setValue(768);
     scene.addChild(blurred);
-    scene.addChild(blocks);
     scene.addChild(distort);
+    scene.addChild(blocks);
     scene.addChild(soft);
     scene.addChild(spun);
     scene.addChild(label);
@@ -326,9 +329,13 @@ void feedback(EFX::Sequence& scene, float start, float end)
     setEnumByName(*echo, "DrawMode", "additive");
     parameter<Vector4Variable>(*echo, "Color")->setValue(Vector4(0.7f, 0.6f, 0.9f, 1));
     parameter<FloatVariable>(*echo, "Angle")->setFunction(sine(0.3f, -0.4f, 0.4f));
+    // The small rings as a cloud of soft dots, a dot a pixel, blown away from the viewer.
     auto bitmap = timedNode<EFX::BitmapExplosionEffect>("bitmap explosion", start, end);
-    parameter<StringVariable>(*bitmap, "Texture")->setValue("rings.png");
-    parameter<FloatVariable>(*bitmap, "Explode")->setEnvelope(linearEnvelope({{start, 0}, {end, 1}}));
+    parameter<StringVariable>(*bitmap, "Texture")->setValue("small rings.png");
+    parameter<StringVariable>(*bitmap, "Particle")->setValue("dot.png");
+    parameter<FloatVariable>(*bitmap, "Scale")->setValue(0.8f);
+    parameter<FloatVariable>(*bitmap, "Angle")->setFunction(expression("(time - 22) * 20"));
+    parameter<FloatVariable>(*bitmap, "Explode")->setEnvelope(linearEnvelope({{start + 1, 0}, {end, 4}}));
     // Added over the rest, so the square hides nothing, and turning as it shatters.
     auto knife = timedNode<EFX::KnifeExplosionEffect>("knife explosion", start + 1, end);
     parameter<StringVariable>(*knife, "Texture")->setValue("stripes.png");
@@ -373,24 +380,47 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 240));
     pulseScale(*thanks, Vector2(1.0f, 1.0f), 1.0f);
     fadeColor(*thanks, "if time <= 27 then time - 26 else if 28.5 <= time then (29.75 - time) / 1.25 else 1 endif endif");
+    // The plasma twirls where a wandering point passes, harder as the finale goes on; the
+    // deformations are planned at init, so their strength follows an envelope.
     auto deformer = timedNode<EFX::DeformerEffect>("deformer", start, end);
     parameter<StringVariable>(*deformer, "Texture")->setValue("plasma.png");
-    parameter<FloatVariable>(*deformer, "Pressure")->setFunction(spectrumBand(kKickBand, 1.0f, 3));
-    auto brush = timedNode<EFX::SplineBrushEffect>("brush", start, end);
+    setEnumByName(*deformer, "Operator", "twirl");
+    parameter<FloatVariable>(*deformer, "Radius")->setValue(0.35f);
+    parameter<FloatVariable>(*deformer, "Duration")->setValue(1.5f);
+    parameter<FloatVariable>(*deformer, "Pressure")->setEnvelope(linearEnvelope({{start, 0.3f}, {end, 1.2f}}));
+    parameter<Vector2Variable>(*deformer, "Position")->setValue(Vector2(0, 0)); // the sines give it all
+    parameter<Vector2Variable>(*deformer, "Position")->setFunction(0, sine(0.3f, 0.3f, 0.7f));
+    parameter<Vector2Variable>(*deformer, "Position")->setFunction(1, sine(0.45f, 0.35f, 0.65f));
+    // A soft brush wanders over the screen: the stripes cover the frame except the stroke.
+    auto brush = timedNode<EFX::SplineBrushEffect>("brush", start + 1, end);
     parameter<StringVariable>(*brush, "Texture")->setValue("stripes.png");
-    parameter<FloatVariable>(*brush, "BrushSize")->setFunction(expression("8 + fft(1) * 16"));
+    parameter<StringVariable>(*brush, "Brush")->setValue("dot.png");
+    parameter<FloatVariable>(*brush, "BrushSize")->setValue(24);
+    parameter<FloatVariable>(*brush, "BrushSize")->setFunction(expression("fft(1) * 24"));
+    parameter<Vector2Variable>(*brush, "Position")->setValue(Vector2(0, 0)); // the sines give it all
+    parameter<Vector2Variable>(*brush, "Position")->setFunction(0, sine(0.35f, 90, 550));
+    parameter<Vector2Variable>(*brush, "Position")->setFunction(1, sine(0.55f, 90, 390));
+    // The tentacle reaches for a point circling above and below its line.
     auto tentacle = timedNode<EFX::TentacleEffect>("tentacle", start, end);
     parameter<StringVariable>(*tentacle, "Texture")->setValue("rings.png");
-    parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(0, sine(0.5f, -0.5f, 0.5f));
+    parameter<FloatVariable>(*tentacle, "Length")->setValue(480);
+    parameter<FloatVariable>(*tentacle, "Start Size")->setValue(44);
+    parameter<FloatVariable>(*tentacle, "End Size")->setValue(12);
+    parameter<IntegerVariable>(*tentacle, "Num. Joints")->setValue(12);
+    parameter<FloatVariable>(*tentacle, "Max. Change")->setValue(0.01f);
+    parameter<Vector2Variable>(*tentacle, "Position")->setValue(Vector2(40, 240));
+    parameter<Vector2Variable>(*tentacle, "Effector")->setValue(Vector2(0, 0)); // the sines give it all
+    parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(0, sine(0.4f, 250, 600));
+    parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(1, sine(0.6f, 60, 420));
     // Scenes arrive with the scene graph; a scene effect naming no known scene draws nothing.
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
-    // The checkerboard dissolves in from the corners, the frame is tone-mapped and a
-    // little static flickers on every hi-hat.
+    // In the last two seconds the checkerboard grows out from the centre; the frame is
+    // tone-mapped and a little static flickers on every hi-hat.
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
     parameter<StringVariable>(*dissolve, "Texture")->setValue("checker.png");
     parameter<StringVariable>(*dissolve, "Pattern")->setValue("fade.png");
-    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 1}, {end, 0.3f}}));
+    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 0}, {end - 2, 0}, {end, 0.7f}}));
     auto grab = timedNode<EFX::CopyTextureEffect>("grab", start, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("screen");
     auto tonemap = timedNode<EFX::TonemappingEffect>("tone mapping", start, end);
@@ -471,6 +501,8 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("stripes.png", stripes(256, 256, 12));
     writer.addImage("noise.png", noise(256, 256));
     writer.addImage("fade.png", radialFade(256, 256));
+    writer.addImage("small rings.png", rings(64, 64));
+    writer.addImage("dot.png", softDot(32, 32));
     writer.addInternalTexture("blur", 256, 256);
     writer.addInternalTexture("grab", 256, 256);
     writer.addInternalTexture("glow", 256, 256);
@@ -479,6 +511,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addFont(kFont, readFile(desc.fontPath), 32);
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
     writer.addRendererResource();
+    writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
     addShowObjects(writer);
     MusicDesc music;
     music.seconds = kMusicSeconds;

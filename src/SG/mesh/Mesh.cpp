@@ -78,54 +78,13 @@ void Mesh::reserveEdges(uint32_t edgeCount, uint32_t faceEdgeCount)
 {
     edges.reserve(edgeCount);
     faceEdges.reserve(faceEdgeCount);
-    edgeIndex.reserve(getVertexCount(), edgeCount);
+    edgeIndex.reserve(vertices.size(), edgeCount);
 }
 
 int32_t Mesh::addEdge(const MeshEdge& edge)
 {
-    const auto index = static_cast<int32_t>(edges.size());
     edges.push_back(edge);
-    edgeIndex.add(index, edge.a, edge.b);
-    return index;
-}
-
-void Mesh::linkFaceNeighbours()
-{
-    for (size_t k = 0; k < faceEdges.size(); ++k) {
-        MeshFaceEdges& record = faceEdges[k];
-        for (int l = 0; l < 3; ++l) {
-            if (record.edges[l] < 0)
-                continue;
-            const MeshEdge& edge = edges[record.edges[l]];
-            record.neighbours[l] = edge.firstFace == static_cast<int32_t>(k) ? edge.secondFace : edge.firstFace;
-        }
-    }
-}
-
-void Mesh::buildEdges()
-{
-    flags |= kEdges;
-    clearEdges();
-    reserveEdges(3 * getFaceCount(), getFaceCount());
-    for (uint32_t i = 0; i < getFaceCount(); ++i) {
-        const auto face = static_cast<int32_t>(i);
-        MeshFaceEdges record;
-        for (int j = 0; j < 3; ++j) {
-            const uint32_t a = faces[i].indices[j];
-            const uint32_t b = faces[i].indices[(j + 1) % 3];
-            int32_t e = findEdge(a, b);
-            if (e < 0) {
-                e = addEdge({a, b, face, -1});
-            } else if (edges[e].secondFace == face) {
-                edges[e].firstFace = face;
-            } else {
-                edges[e].secondFace = face; // a third face on an edge replaces the second
-            }
-            record.edges[j] = e;
-        }
-        faceEdges.push_back(record);
-    }
-    linkFaceNeighbours();
+    return static_cast<int32_t>(edges.size() - 1);
 }
 
 void Mesh::buildBatches()

@@ -157,7 +157,7 @@ private:
     std::vector<Math::Vector4> shadowVolume;
     std::vector<Rend::IndexBatch> batches;
     Vis::BoundingSphere bounds;
-    MeshEdgeIndex edgeIndex;
+    mutable MeshEdgeIndex edgeIndex; // a lookup cache: findEdge stays a query
 };
 
 using MeshCreator = Core::CreatorOf<Mesh>;

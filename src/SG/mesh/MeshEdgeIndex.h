@@ -1,26 +1,37 @@
 // MeshEdgeIndex: finds the first listed edge between two vertices without scanning the edge
-// list: for each lower vertex index, a chain of the edges that have it as their lower end.
-// Linear to build, a few steps per lookup. Knows nothing of faces.
+// list. Edges are chained by their lower vertex, which keeps lookups on a mesh's neighbouring
+// vertices close in memory; a vertex with many edges (a fan's centre) moves its edges to a hash
+// of the vertex pair, so no lookup walks a long chain. It follows the list lazily: edges
+// appended since the last lookup are indexed by the next one. Knows nothing of faces.
 #pragma once
 
 #include "SG/mesh/MeshEdge.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace SG {
 
 class MeshEdgeIndex {
 public:
+    static constexpr uint32_t kLongChain = 16; // edges of one lower vertex before it is hashed
+
     void clear();
-    void reserve(uint32_t vertexCount, uint32_t edgeCount);
-    void add(int32_t edge, uint32_t a, uint32_t b); // edge = its position in the list
-    // The lowest-positioned edge of `edges` joining a and b (either order), or -1.
-    int32_t find(const std::vector<MeshEdge>& edges, uint32_t a, uint32_t b) const;
+    void reserve(size_t vertexCount, size_t edgeCount);
+    // The lowest-positioned edge of `edges` joining a and b (either order), or -1. The edges
+    // already indexed must not have changed their vertices.
+    int32_t find(const std::vector<MeshEdge>& edges, uint32_t a, uint32_t b);
 
 private:
-    std::vector<int32_t> heads; // by lower vertex: the last edge added there, -1 for none
-    std::vector<int32_t> next;  // by edge: the edge added before it at the same lower vertex
+    void add(const std::vector<MeshEdge>& edges, int32_t edge);
+
+    std::vector<int32_t> heads;    // by lower vertex: its newest chained edge, -1 for none
+    std::vector<uint32_t> lengths; // by lower vertex: edges it has; above kLongChain it is hashed
+    std::vector<int32_t> next;     // by edge: the edge chained before it
+    std::unordered_map<uint64_t, int32_t> hashed; // (lower, higher) -> first edge, for crowded vertices
+    size_t indexed = 0;            // edges [0, indexed) are indexed
 };
 
 } // namespace SG

@@ -2,30 +2,41 @@
 #include "SG/mesh/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace SG {
 
+namespace {
+
+// Vector3::normalize without its branch on the length, so that the loops around it stay flat.
+inline void normalizeInPlace(Math::Vector3& n)
+{
+    const float lengthSquared = n.dot(n);
+    n *= lengthSquared > 0 ? 1.0f / std::sqrt(lengthSquared) : 0.0f;
+}
+
+} // namespace
+
 void Mesh::computeNormals()
 {
-    for (MeshVertex& vertex : vertices)
-        vertex.normal = Math::Vector3();
     MeshVertex* const v = vertices.data();
+    const size_t vertexCount = vertices.size();
+    for (size_t i = 0; i < vertexCount; ++i)
+        v[i].normal = Math::Vector3();
     for (MeshFace& face : faces) {
-        const Math::Vector3& p0 = v[face.indices[0]].position;
-        const Math::Vector3& p1 = v[face.indices[1]].position;
-        const Math::Vector3& p2 = v[face.indices[2]].position;
-        Math::Vector3 n = (p1 - p0).cross(p2 - p1); // length: twice the area
-        v[face.indices[0]].normal += n;
-        v[face.indices[1]].normal += n;
-        v[face.indices[2]].normal += n;
-        const float length = n.length();
-        face.area = length * 0.5f;
-        if (length != 0)
-            n *= 1.0f / length;
-        face.plane.set(n.x, n.y, n.z, -n.dot(p0));
+        const uint32_t i0 = face.indices[0], i1 = face.indices[1], i2 = face.indices[2];
+        const Math::Vector3 p0 = v[i0].position, p1 = v[i1].position, p2 = v[i2].position;
+        const Math::Vector3 n = (p1 - p0).cross(p2 - p1); // length: twice the area
+        v[i0].normal += n;
+        v[i1].normal += n;
+        v[i2].normal += n;
+        const float length = std::sqrt(n.dot(n));
+        face.area = 0.5f * length;
+        const Math::Vector3 unit = n * (length > 0 ? 1.0f / length : 0.0f);
+        face.plane.set(unit.x, unit.y, unit.z, -unit.dot(p0));
     }
-    for (MeshVertex& vertex : vertices)
-        vertex.normal.normalize();
+    for (size_t i = 0; i < vertexCount; ++i)
+        normalizeInPlace(v[i].normal);
 }
 
 void Mesh::computeFacePlanes()
@@ -50,7 +61,7 @@ void Mesh::computeVertexNormals()
             vertices[index].normal += weighted;
     }
     for (MeshVertex& vertex : vertices)
-        vertex.normal.normalize();
+        normalizeInPlace(vertex.normal);
 }
 
 void Mesh::computeEdgePlanes()
@@ -74,9 +85,9 @@ void Mesh::computeEdgePlanes()
 void Mesh::computeTangents()
 {
     flags |= kTangents;
-    tangents.clear();
-    tangents.reserve(vertices.size());
-    std::vector<Math::Vector3> s(vertices.size()), t(vertices.size());
+    // Each record first sums the texture directions of the faces around its vertex: the u
+    // direction in the tangent, the v direction in the bitangent.
+    tangents.assign(vertices.size(), MeshTangent());
     for (const MeshFace& face : faces) {
         const MeshVertex& v0 = vertices[face.indices[0]];
         const MeshVertex& v1 = vertices[face.indices[1]];
@@ -92,17 +103,17 @@ void Mesh::computeTangents()
         const Math::Vector3 sDir = (e1 * t2 - e2 * t1) * r;
         const Math::Vector3 tDir = (e2 * s1 - e1 * s2) * r;
         for (uint32_t index : face.indices) {
-            s[index] += sDir;
-            t[index] += tDir;
+            tangents[index].tangent += sDir;
+            tangents[index].bitangent += tDir;
         }
     }
     for (size_t i = 0; i < vertices.size(); ++i) {
         const Math::Vector3& n = vertices[i].normal;
-        MeshTangent record;
-        record.tangent = (s[i] - n * n.dot(s[i])).normalize();
-        record.handedness = n.cross(s[i]).normalize().dot(t[i]) < 0 ? -1.0f : 1.0f;
+        MeshTangent& record = tangents[i];
+        const Math::Vector3 s = record.tangent, t = record.bitangent;
+        record.tangent = (s - n * n.dot(s)).normalize();
+        record.handedness = n.cross(s).normalize().dot(t) < 0 ? -1.0f : 1.0f;
         record.bitangent = n.cross(record.tangent) * record.handedness;
-        tangents.push_back(record);
     }
 }
 

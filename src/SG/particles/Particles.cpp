@@ -144,6 +144,7 @@ void Particles::draw(Rend::Renderer* renderer)
     if (!renderer)
         return;
     sortByDepth(renderer->getFrustum().getPlane(Vis::Frustum::Near));
+    renderer->drawParticles(this);
 }
 
 void Particles::read(std::istream& in)

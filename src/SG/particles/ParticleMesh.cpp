@@ -1,0 +1,97 @@
+#include "SG/particles/ParticleMesh.h"
+
+#include "Core/Stream.h"
+#include "Rend/Renderer.h"
+#include "Rend/ShaderLibrary.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/particles/ParticleDepth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SG {
+
+namespace {
+
+constexpr int32_t kBlendState = 1;
+
+} // namespace
+
+ParticleMesh::ParticleMesh()
+{
+    setDrawable(true);
+}
+
+void ParticleMesh::setMesh(const Core::Ref<Mesh>& mesh)
+{
+    points_.clear();
+    depths_.clear();
+    sortedIndices_.clear();
+    pointCount_ = 0;
+    mesh_ = mesh;
+    if (!mesh_)
+        return;
+    setBoundingSphere(mesh_->getBounds());
+    const std::vector<MeshVertex>& vertices = mesh_->getVertices();
+    points_.reserve(vertices.size());
+    depths_.reserve(vertices.size());
+    sortedIndices_.reserve(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        points_.push_back(vertices[i].position);
+        depths_.push_back(0);
+        sortedIndices_.push_back(static_cast<int32_t>(i));
+    }
+    pointCount_ = static_cast<uint32_t>(points_.size());
+}
+
+void ParticleMesh::setShader(const Core::Ref<Rend::Shader>& shader)
+{
+    shader_ = shader;
+    if (shader_ && shader_->isStateEnabled(kBlendState))
+        setTransparent();
+    else
+        setOpaque();
+}
+
+void ParticleMesh::refresh(const Math::Plane& nearPlane)
+{
+    if (!mesh_)
+        return;
+    const std::vector<MeshVertex>& vertices = mesh_->getVertices();
+    pointCount_ = static_cast<uint32_t>(std::min(points_.size(), vertices.size()));
+    const Math::Matrix4& world = getWorldMatrix();
+    for (uint32_t i = 0; i < pointCount_; ++i) {
+        sortedIndices_[i] = static_cast<int32_t>(i);
+        points_[i] = vertices[i].position;
+        depths_[i] = Math::dot(nearPlane, world * points_[i]);
+    }
+    const float* depths = depths_.data();
+    std::sort(sortedIndices_.begin(), sortedIndices_.begin() + pointCount_,
+              [depths](int32_t a, int32_t b) { return nearerThan(depths[a], depths[b]); });
+}
+
+void ParticleMesh::draw(Rend::Renderer* renderer)
+{
+    if (!renderer || !mesh_ || !(scale_ > 0) || !std::isfinite(scale_))
+        return;
+    refresh(renderer->getFrustum().getPlane(Vis::Frustum::Near));
+    renderer->drawParticleMesh(this);
+}
+
+void ParticleMesh::read(std::istream& in)
+{
+    Node::read(in);
+    scale_ = Core::readFloat(in);
+    setMesh(MeshLibrary::instance().find(Core::readString(in)));
+    setShader(Rend::ShaderLibrary::instance().findShader(Core::readString(in)));
+}
+
+void ParticleMesh::write(std::ostream& out)
+{
+    Node::write(out);
+    Core::writeFloat(out, scale_);
+    Core::writeString(out, mesh_ ? mesh_->getName() : std::string());
+    Core::writeString(out, shader_ ? shader_->getName() : std::string());
+}
+
+} // namespace SG

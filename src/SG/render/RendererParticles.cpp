@@ -1,0 +1,148 @@
+// Rend::Renderer::drawParticles and drawParticleMesh: camera-facing quads through the
+// scratch vertex buffer in one draw, or one mesh copy per particle.
+#include "Rend/Renderer.h"
+
+#include "Rend/Shader.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/particles/Particles.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace Rend {
+
+namespace {
+
+// Switches GL lighting off around an unlit node while scene lights are on.
+class LightingBracket {
+public:
+    LightingBracket(const SG::Node& node, uint32_t lightBits) : node_(node), lightsOn_(lightBits != 0)
+    {
+        if (!node_.isLit() && lightsOn_)
+            glDisable(GL_LIGHTING);
+    }
+    ~LightingBracket()
+    {
+        if (!node_.isLit() && lightsOn_)
+            glEnable(GL_LIGHTING);
+    }
+
+private:
+    const SG::Node& node_;
+    bool lightsOn_;
+};
+
+// The view's axes in the coordinates being drawn: the rows of the model-view's rotation.
+struct Billboard {
+    Math::Vector3 right, up, normal;
+
+    Billboard()
+    {
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        right = {m[0], m[4], m[8]};
+        up = {m[1], m[5], m[9]};
+        normal = {m[2], m[6], m[10]};
+    }
+
+    // The four corners of the quad at p, half size s, texture (0, 0) at the upper left.
+    ColoredVertex* emit(ColoredVertex* out, const Math::Vector3& p, float s, const Math::Vector4& colour) const
+    {
+        const Math::Vector3 a = (right + up) * s, b = (right - up) * s;
+        const Math::Vector3 corners[4] = {p + a, p - b, p - a, p + b};
+        static const float uv[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i, ++out) {
+            out->x = corners[i].x, out->y = corners[i].y, out->z = corners[i].z;
+            out->u = uv[i][0], out->v = uv[i][1];
+            out->r = colour.x, out->g = colour.y, out->b = colour.z, out->a = colour.w;
+        }
+        return out;
+    }
+};
+
+// 4 × count vertices, or 0 when that does not fit the buffer's count.
+uint32_t quadVertices(size_t count)
+{
+    const uint64_t vertices = uint64_t(count) * 4;
+    return vertices > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(vertices);
+}
+
+} // namespace
+
+void Renderer::drawParticles(SG::Particles* node)
+{
+    if (!node)
+        return;
+    LightingBracket lighting(*node, lightSlotBits);
+    std::vector<SG::Particle>& particles = node->getParticles();
+    const Core::Ref<SG::Mesh> mesh = node->getMesh();
+    if (mesh) {
+        mesh->bindArrays();
+        for (const SG::Particle& p : particles) {
+            ++statistics.objects;
+            ++statistics.particles;
+            glPushMatrix();
+            glTranslatef(p.position.x, p.position.y, p.position.z);
+            glScalef(p.size, p.size, p.size);
+            drawBatches(mesh->getBatches());
+            glPopMatrix();
+        }
+        mesh->unbindArrays();
+        return;
+    }
+
+    const Core::Ref<Shader> shader = node->getShader();
+    const uint32_t reserve = quadVertices(particles.size());
+    if (shader)
+        shader->begin(*this);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    const Billboard view;
+    reserveVertexBuffer(reserve);
+    ColoredVertex* out = getVertexBuffer();
+    uint32_t used = 0;
+    if (reserve != 0)
+        for (const SG::Particle& p : particles)
+            if (p.timeLeft > 0) {
+                out = view.emit(out, p.position, p.size, p.colour);
+                used += 4;
+            }
+    setVertexCount(used);
+    statistics.particles += static_cast<int32_t>(used / 4);
+    glNormal3f(view.normal.x, view.normal.y, view.normal.z);
+    flushVertexBuffer(GL_QUADS);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    if (shader)
+        shader->end(*this);
+}
+
+void Renderer::drawParticleMesh(SG::ParticleMesh* node)
+{
+    if (!node)
+        return;
+    const uint32_t count = node->getPointCount();
+    const Core::Ref<Shader> shader = node->getShader();
+    const uint32_t reserve = quadVertices(count);
+    if (count == 0 || reserve == 0 || !shader)
+        return;
+    LightingBracket lighting(*node, lightSlotBits);
+    // The quads are counted once, by the flush.
+    statistics.drawCalls += 1;
+    shader->begin(*this);
+    const Billboard view;
+    const float s = node->getScale();
+    reserveVertexBuffer(reserve);
+    ColoredVertex* out = getVertexBuffer();
+    const std::vector<Math::Vector3>& points = node->getPoints();
+    const std::vector<int32_t>& order = node->getSortedIndices();
+    const Math::Vector4 white(1, 1, 1, 1);
+    for (uint32_t i = 0; i < count; ++i)
+        out = view.emit(out, points[order[i]], s, white);
+    setVertexCount(reserve);
+    glNormal3f(view.normal.x, view.normal.y, view.normal.z);
+    flushVertexBuffer(GL_QUADS);
+    shader->end(*this);
+}
+
+} // namespace Rend

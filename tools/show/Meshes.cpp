@@ -1,0 +1,52 @@
+#include "show/Meshes.h"
+
+#include "Rend/Shader.h"
+#include "SG/mesh/MSHFormat.h"
+#include "SG/mesh/Mesh.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace Show {
+
+std::vector<uint8_t> torusMsh(const TorusDesc& desc)
+{
+    Core::Ref<SG::Mesh> mesh(new SG::Mesh(desc.rings * desc.sides, 2 * desc.rings * desc.sides));
+    const float turn = 6.2831853f;
+    for (uint32_t i = 0; i < desc.rings; ++i) {
+        const float u = float(i) / float(desc.rings), ringAngle = u * turn;
+        const Math::Vector3 out(std::cos(ringAngle), 0, std::sin(ringAngle));
+        for (uint32_t j = 0; j < desc.sides; ++j) {
+            const float v = float(j) / float(desc.sides), sideAngle = v * turn;
+            SG::MeshVertex vertex;
+            vertex.normal = out * std::cos(sideAngle) + Math::Vector3(0, std::sin(sideAngle), 0);
+            vertex.position = out * desc.radius + vertex.normal * desc.tube;
+            vertex.u = u;
+            vertex.v = v;
+            mesh->addVertex(vertex);
+        }
+    }
+    const Core::Ref<Rend::Shader> material(new Rend::Shader(desc.material));
+    for (uint32_t i = 0; i < desc.rings; ++i) {
+        for (uint32_t j = 0; j < desc.sides; ++j) {
+            const uint32_t next = (i + 1) % desc.rings, up = (j + 1) % desc.sides;
+            const uint32_t a = i * desc.sides + j, aUp = i * desc.sides + up;
+            const uint32_t b = next * desc.sides + j, bUp = next * desc.sides + up;
+            SG::MeshFace first, second;
+            first.material = second.material = material;
+            // Counter-clockwise seen from outside the tube.
+            first.indices[0] = a, first.indices[1] = aUp, first.indices[2] = bUp;
+            second.indices[0] = a, second.indices[1] = bUp, second.indices[2] = b;
+            mesh->addFace(first);
+            mesh->addFace(second);
+        }
+    }
+    mesh->computeFacePlanes();
+    mesh->buildBatches();
+    std::ostringstream out;
+    SG::writeMSH(out, *mesh);
+    const std::string bytes = out.str();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace Show

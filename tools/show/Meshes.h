@@ -1,0 +1,23 @@
+// Meshes: the sample show's meshes, made in code and stored as MSH bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Show {
+
+struct TorusDesc {
+    uint32_t rings = 48;  // around the main circle
+    uint32_t sides = 24;  // around the tube
+    float radius = 1.0f;  // of the main circle, in the XZ plane
+    float tube = 0.35f;   // of the tube
+    std::string material = "torus";
+};
+
+// A torus with smooth normals, texture coordinates once around each circle, face planes and
+// one batch. It is closed by index (no seam copies, so every edge has two faces and it casts
+// clean shadows); the texture therefore runs back across the last strip of each circle.
+std::vector<uint8_t> torusMsh(const TorusDesc& desc);
+
+} // namespace Show
