@@ -55,8 +55,11 @@ protected:
         GLTest::SetUp();
         ASSERT_TRUE(GLEW_EXT_stencil_two_side);
         ASSERT_TRUE(GLEW_EXT_stencil_wrap);
-        for (const char* name : {kPointProgram, kDirectionalProgram})
+        for (const char* name : {kPointProgram, kDirectionalProgram}) {
+            while (renderer().findProgram(name)) // left by another test
+                renderer().removeProgram(renderer().findProgram(name));
             addShowProgram(name);
+        }
         glClearStencil(0);
         glClear(GL_STENCIL_BUFFER_BIT);
         renderer().resetStatistics();
@@ -249,16 +252,16 @@ TEST_F(ShadowGL, DarkensTheFloorExactlyWhereTheCubeHidesTheLight)
     floor->draw(&renderer());
     renderer().popMatrix();
 
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
     const RendTest::GLSnapshot before = RendTest::snapshotAll();
     GLboolean colourMask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
     Ref<SG::Model> cube = modelOf(caster(SGTest::makeCube()));
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
     drawAt(*cube, scene.cubeAt, scene.light);
+    EXPECT_EQ(RendTest::differences(before, RendTest::snapshotAll()), "");
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
-    EXPECT_EQ(RendTest::differences(before, RendTest::snapshotAll()), "");
     GLboolean colourMaskAfter[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMaskAfter);
     EXPECT_TRUE(std::equal(colourMask, colourMask + 4, colourMaskAfter));

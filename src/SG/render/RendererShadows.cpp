@@ -105,6 +105,7 @@ void Renderer::endShadowVolume(const std::vector<Math::Vector4>& volume)
     glStencilMask(~0u);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_COLOR_MATERIAL); // the colour must not reach the material: popping does not restore it
     glColor4f(0, 0, 0, 0.75f);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(volume.size()));
     glDisable(GL_BLEND);
