@@ -9,7 +9,6 @@ namespace Rend {
 Renderer* currentRenderer = nullptr;
 
 Renderer::Renderer()
-    : lightSlots(kInitialLightSlots, nullptr)
 {
     createDefaultStates();
     currentRenderer = this;
@@ -50,6 +49,8 @@ void Renderer::shutdown()
         state = nullptr;
     camera = nullptr;
     lightSlots.clear();
+    lightSlotCount = 0;
+    lightSlotBits = 0;
     vertexBuffer.reset();
     vertexCount = 0;
     vertexCapacity = 0;
@@ -60,22 +61,30 @@ void Renderer::disableLightUnit(int unit)
     glDisable(GL_LIGHT0 + unit);
 }
 
+void Renderer::freeLightSlot(int slot)
+{
+    lightSlots[slot] = nullptr;
+    lightSlotBits &= ~(1u << slot);
+    disableLightUnit(slot);
+}
+
 void Renderer::removeAllLights()
 {
     if (lightSlots.empty())
         return;
-    // The slot bits cover 32 slots; never shift past them whatever the count says.
-    const int slots = std::min({lightSlotCount, static_cast<int32_t>(lightSlots.size()), int32_t(32)});
-    for (int i = 0; i < slots; ++i) {
+    for (int i = 0; i < lightSlotCount; ++i) {
         if (!lightSlots[i])
             continue;
-        lightSlots[i] = nullptr;
-        lightSlotBits &= ~(1u << i);
-        disableLightUnit(i);
+        freeLightSlot(i);
         if (lightSlotBits == 0)
             glDisable(GL_LIGHTING);
     }
     lightSlotBits = 0;
+}
+
+SG::Light* Renderer::getLightInSlot(int slot) const
+{
+    return slot >= 0 && slot < lightSlotCount ? lightSlots[slot] : nullptr;
 }
 
 } // namespace Rend

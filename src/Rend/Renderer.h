@@ -36,6 +36,7 @@ class Light;
 class ParticleMesh;
 class Particles;
 class Pipe;
+class PointLight;
 } // namespace SG
 
 namespace Rend {
@@ -68,7 +69,7 @@ public:
     };
 
     static constexpr int kMaxTextureUnits = 8;
-    static constexpr int kInitialLightSlots = 8;
+    static constexpr int kMaxLightUnits = 32; // the slot mask's bits
 
     Renderer();
     virtual ~Renderer();
@@ -144,28 +145,38 @@ public:
     const Math::Matrix4& getModelMatrix() const { return modelMatrix; }
 
     // Loads the camera's projection and view (both the identity without a camera), then
-    // rebuilds the frustum and the view axes from them.
+    // rebuilds the frustum and the view axes from them. Defined with the camera kinds in
+    // the scene graph (src/SG/render); Rend includes no scene-graph header.
     void setCamera(SG::Camera* newCamera);
     SG::Camera* getCamera() const { return camera; }
     const Math::Matrix4& getViewMatrix() const { return viewMatrix; }
     const Math::Matrix4& getProjectionMatrix() const { return projectionMatrix; }
+    // The last perspective camera's projection with its far plane at infinity, 16 floats
+    // in OpenGL's column order; only kept, never loaded.
+    const float* getInfiniteProjection() const { return infiniteProjection.data(); }
     const Math::Vector3& getViewRight() const { return viewRight; }
     const Math::Vector3& getViewUp() const { return viewUp; }
     const Math::Vector3& getViewBackward() const { return viewBackward; }
 
     // The view volume of the current GL projection and model-view, normals pointing in.
     void computeFrustum(Vis::Frustum& out) const;
-    void computeFrustumFromCamera(Vis::Frustum& out) const;
-    // The volume of a perspective view built from its corners: eye position, world Y and
-    // Z axes (Z is the viewing direction), vertical field of view in degrees, width / height.
-    static Vis::Frustum perspectiveFrustum(const Math::Vector3& position, const Math::Vector3& axisY,
-                                           const Math::Vector3& axisZ, float fieldOfViewDeg,
-                                           float aspect, float nearDistance, float farDistance);
     Vis::Frustum& getFrustum() { return frustum; }
     const Vis::Frustum& getFrustum() const { return frustum; }
 
-    void disableLightUnit(int unit);
+    // Scene lights on OpenGL's light units (bodies of the members that take a light are in
+    // src/SG/render). The slots are made by the first addLight: min(GL_MAX_LIGHTS, 32)
+    // units. GL_LIGHTING is on exactly while some slot holds a light. A light in a slot is
+    // not counted: the caller keeps it alive until it is removed.
+    void addLight(SG::Light* light);     // the first free unit; none when all are taken
+    void removeLight(SG::Light* light);  // frees the lowest unit that holds it
     void removeAllLights();
+    void setLightParameters(int unit, SG::Light* light);  // loads and enables the unit
+    void disableLightUnit(int unit);
+    int getLightUnitCount() const { return lightSlotCount; }
+    uint32_t getLightSlotMask() const { return lightSlotBits; }
+    SG::Light* getLightInSlot(int slot) const; // null for a free or unknown slot
+    // A point light's camera-facing flare quad, when it has a flare shader (SG/render).
+    void drawFlare(SG::PointLight* light);
 
     const Statistics& getStatistics() const { return statistics; }
     void resetStatistics() { statistics = Statistics(); }
@@ -318,11 +329,21 @@ protected:
     WindowSettings windowSettings;
 
 private:
-    int32_t lightSlotCount = 0;    // light units in use, set on first use by the scene drawing
+    int32_t lightSlotCount = 0;    // light units in use, set by the first addLight
     int32_t textureUnitCount = 0;  // found by run, at most kMaxTextureUnits
     SG::Camera* camera = nullptr;  // not owned
     Math::Vector3 viewRight, viewUp, viewBackward;  // world axes of the view, kept by setCamera
     Math::Matrix4 viewMatrix, projectionMatrix;      // row by row, kept by setCamera
+    std::array<float, 16> infiniteProjection{};     // OpenGL order, kept by setCamera
+
+    // Rend does not link the scene graph, which defines setCamera: setCamera leaves itself
+    // here, so that a viewport change can load the current camera again.
+    void (Renderer::*cameraReload)(SG::Camera*) = nullptr;
+    void reloadCamera();
+    // After a camera was loaded: the GL matrices read back, the camera vectors from the
+    // model-view and, when asked, the frustum rebuilt.
+    void readBackView(bool rebuildFrustum);
+    void freeLightSlot(int slot); // clears the slot and its bit, disables the unit
     Math::Matrix4 modelMatrix;                       // the last one given to pushMatrix
     Vis::Frustum frustum;                            // of the current camera
 

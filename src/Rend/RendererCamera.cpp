@@ -1,11 +1,8 @@
-// Renderer: the camera's matrices, the view axes and the view frustum.
+// Renderer: the view read back from OpenGL (matrices, view axes, frustum) and the camera's
+// re-load on a viewport change. The camera kinds are loaded by setCamera (src/SG/render).
 #include "Rend/Renderer.h"
 
-#include "Math/Scalar.h"
-
 #include <GL/glew.h>
-
-#include <cmath>
 
 namespace Rend {
 
@@ -25,19 +22,19 @@ Math::Matrix4 currentGLMatrix(GLenum which)
 
 } // namespace
 
-void Renderer::setCamera(SG::Camera* newCamera)
+void Renderer::reloadCamera()
 {
-    camera = newCamera;
-    // Without a camera both matrices are the identity. The scene graph's camera kinds load
-    // their own projection and view here.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    if (camera && cameraReload)
+        (this->*cameraReload)(camera);
+}
 
+void Renderer::readBackView(bool rebuildFrustum)
+{
     projectionMatrix = currentGLMatrix(GL_PROJECTION_MATRIX);
     viewMatrix = currentGLMatrix(GL_MODELVIEW_MATRIX);
-    computeFrustum(frustum);
+    if (rebuildFrustum)
+        computeFrustum(frustum);
+    // Rows of the model-view's upper-left 3 × 3: the view's right, up and backward in world space.
     viewRight = {viewMatrix.get(0, 0), viewMatrix.get(0, 1), viewMatrix.get(0, 2)};
     viewUp = {viewMatrix.get(1, 0), viewMatrix.get(1, 1), viewMatrix.get(1, 2)};
     viewBackward = {viewMatrix.get(2, 0), viewMatrix.get(2, 1), viewMatrix.get(2, 2)};
@@ -66,49 +63,6 @@ void Renderer::computeFrustum(Vis::Frustum& out) const
     out.setPlane(Vis::Frustum::Near, plane(2, 1));
     out.setPlane(Vis::Frustum::Far, plane(2, -1));
     out.normalize();
-}
-
-void Renderer::computeFrustumFromCamera(Vis::Frustum& out) const
-{
-    // Perspective cameras build theirs with perspectiveFrustum once the scene graph
-    // provides them; every other view reads the GL matrices.
-    computeFrustum(out);
-}
-
-Vis::Frustum Renderer::perspectiveFrustum(const Math::Vector3& position, const Math::Vector3& axisY,
-                                          const Math::Vector3& axisZ, float fieldOfViewDeg,
-                                          float aspect, float nearDistance, float farDistance)
-{
-    const float tanHalf = std::tan(Math::degToRad(fieldOfViewDeg) / 2);
-    const Math::Vector3 forward = axisZ.normalized();
-    const Math::Vector3 left = axisY.cross(forward).normalize();  // Y × forward: to the left
-    const Math::Vector3 up = forward.cross(left).normalize();
-
-    struct Rectangle {
-        Math::Vector3 topLeft, topRight, bottomLeft, bottomRight;
-    };
-    const auto rectangleAt = [&](float distance) {
-        const Math::Vector3 centre = position + forward * distance;
-        const Math::Vector3 halfUp = up * (distance * tanHalf);
-        const Math::Vector3 halfLeft = left * (distance * tanHalf * aspect);
-        return Rectangle{centre + halfUp + halfLeft, centre + halfUp - halfLeft,
-                         centre - halfUp + halfLeft, centre - halfUp - halfLeft};
-    };
-    const Rectangle n = rectangleAt(nearDistance);
-    const Rectangle f = rectangleAt(farDistance);
-
-    // Each plane through three corners; with left and right as the viewer sees them these
-    // windings turn every normal into the volume, as computeFrustum's and the frustum
-    // tests expect.
-    Vis::Frustum out;
-    out.setPlane(Vis::Frustum::Top, Math::Plane(n.topRight, n.topLeft, f.topLeft));
-    out.setPlane(Vis::Frustum::Bottom, Math::Plane(n.bottomLeft, n.bottomRight, f.bottomRight));
-    out.setPlane(Vis::Frustum::Left, Math::Plane(n.topLeft, n.bottomLeft, f.bottomLeft));
-    out.setPlane(Vis::Frustum::Right, Math::Plane(n.bottomRight, n.topRight, f.bottomRight));
-    out.setPlane(Vis::Frustum::Near, Math::Plane(n.topLeft, n.topRight, n.bottomRight));
-    out.setPlane(Vis::Frustum::Far, Math::Plane(f.topRight, f.topLeft, f.bottomLeft));
-    out.normalize();
-    return out;
 }
 
 } // namespace Rend

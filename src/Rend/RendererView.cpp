@@ -12,8 +12,7 @@ void Renderer::setWindowSize(int width, int height)
     windowWidth = width;
     windowHeight = height;
     glViewport(0, 0, width, height);
-    if (camera)
-        setCamera(camera);  // the projection follows the window's shape
+    reloadCamera();  // the projection follows the window's shape
 }
 
 void Renderer::setViewport(int x, int y, int width, int height)
@@ -25,8 +24,7 @@ void Renderer::setViewport(int x, int y, int width, int height)
     glViewport(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
-    if (camera)
-        setCamera(camera);
+    reloadCamera();
 }
 
 void Renderer::resetViewport()
@@ -37,8 +35,7 @@ void Renderer::resetViewport()
     viewportHeight = windowHeight;
     glViewport(0, 0, viewportWidth, viewportHeight);
     glDisable(GL_SCISSOR_TEST);
-    if (camera)
-        setCamera(camera);
+    reloadCamera();
 }
 
 void Renderer::getViewport(int& x, int& y, int& width, int& height) const

@@ -1,6 +1,9 @@
 #include "SG/SGRegistration.h"
 
 #include "Core/ClassRegistry.h"
+#include "SG/camera/FieldOfViewController.h"
+#include "SG/camera/OrthographicCamera.h"
+#include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
@@ -15,6 +18,10 @@
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/ProjectiveLight.h"
+#include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
@@ -55,11 +62,17 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
+    add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Particles, ParticlesCreator>("Particles");
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
+    add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
+    add<SpotLight, SpotLightCreator>("SpotLight");
+    add<PointLight, PointLightCreator>("PointLight");
+    add<ProjectiveLight, ProjectiveLightCreator>("ProjectiveLight");
     add<Switch, SwitchCreator>("Switch");
     add<Group, GroupCreator>("Group");
     add<IKController, IKControllerCreator>("IKController");
@@ -72,6 +85,7 @@ void registerClasses()
     add<Taper2DController, Taper2DControllerCreator>("Taper2DController");
     add<TwistController, TwistControllerCreator>("TwistController");
     add<VortexController, VortexControllerCreator>("VortexController");
+    add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<MeshResource, MeshResourceCreator>("MeshResource");
     add<RadialForce, RadialForceCreator>("RadialForce");

@@ -305,53 +305,6 @@ TEST_F(Matrices, FrustumCombinesProjectionAndModelView)
     EXPECT_FALSE(f.containsPoint({0, 0, -1}));
 }
 
-TEST_F(Matrices, PerspectiveFrustumFromCornersMatchesTheOneFromGLMatrices)
-{
-    glMatrixMode(GL_PROJECTION);
-    gluPerspective(60, 4.0 / 3.0, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    Vis::Frustum fromMatrices;
-    renderer().computeFrustum(fromMatrices);
-
-    // GL's camera sits at the origin, up along +y, looking along -z.
-    const Vis::Frustum fromCorners =
-        Rend::Renderer::perspectiveFrustum({0, 0, 0}, {0, 1, 0}, {0, 0, -1}, 60, 4.0f / 3.0f, 1, 100);
-    expectFrustumNear(fromCorners, fromMatrices);
-
-    // And placed elsewhere: at (0, 0, 10) looking along +x, what lies ahead is inside.
-    const Vis::Frustum moved =
-        Rend::Renderer::perspectiveFrustum({0, 0, 10}, {0, 0, 1}, {1, 0, 0}, 60, 1, 1, 100);
-    EXPECT_TRUE(moved.containsPoint({50, 0, 10}));
-    EXPECT_FALSE(moved.containsPoint({-5, 0, 10}));
-    EXPECT_FALSE(moved.containsPoint({150, 0, 10}));
-    EXPECT_FALSE(moved.containsPoint({50, 0, 60}));
-}
-
-TEST_F(Matrices, NoCameraLoadsIdentityAndRebuildsFrustumAndAxes)
-{
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(-2, 2, -1, 1, 0.5, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glRotatef(90, 0, 0, 1);
-    renderer().setCamera(nullptr);
-
-    Math::Matrix4 identity;
-    Math::Matrix4::identity(identity);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX).data()[i], identity.data()[i]);
-        EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX).data()[i], identity.data()[i]);
-        EXPECT_EQ(renderer().getViewMatrix().data()[i], identity.data()[i]);
-        EXPECT_EQ(renderer().getProjectionMatrix().data()[i], identity.data()[i]);
-    }
-    Vis::Frustum cube;
-    renderer().computeFrustum(cube);
-    expectFrustumNear(renderer().getFrustum(), cube);
-    EXPECT_EQ(renderer().getViewRight().x, 1.0f);
-    EXPECT_EQ(renderer().getViewUp().y, 1.0f);
-    EXPECT_EQ(renderer().getViewBackward().z, 1.0f);
-    EXPECT_EQ(renderer().getCamera(), nullptr);
-}
-
 TEST_F(Matrices, ResizeWithoutACameraLeavesTheMatricesAlone)
 {
     glMatrixMode(GL_PROJECTION);

@@ -4,6 +4,7 @@
 #include "Core/Stream.h"
 #include "SG/core/Controller.h"
 #include "SG/core/StreamCheck.h"
+#include "SG/core/StreamFields.h"
 #include "SG/core/TransformController.h"
 
 #include <algorithm>
@@ -12,21 +13,6 @@
 namespace SG {
 
 namespace {
-
-Math::Vector3 readVector3(std::istream& in)
-{
-    const float x = Core::readFloat(in);
-    const float y = Core::readFloat(in);
-    const float z = Core::readFloat(in);
-    return {x, y, z};
-}
-
-void writeVector3(std::ostream& out, const Math::Vector3& v)
-{
-    Core::writeFloat(out, v.x);
-    Core::writeFloat(out, v.y);
-    Core::writeFloat(out, v.z);
-}
 
 // Index of the largest component; strict comparisons keep the lower index on ties.
 int largestComponent(const Math::Vector3& v)

@@ -9,25 +9,31 @@
 
 namespace SG {
 
+template <int Along, int First, int Second>
 struct AxisComponents {
-    int along, first, second;
+    static constexpr int along = Along, first = First, second = Second;
 };
 
-inline AxisComponents axisComponents(int32_t axis)
+// Calls `work` with the AxisComponents of the choice, fixed at compile time so that the
+// vertex loop inside indexes no component at run time.
+template <class Work>
+void withAxisComponents(int32_t axis, Work&& work)
 {
     if (axis == 0)
-        return {0, 1, 2};
-    if (axis == 1)
-        return {1, 0, 2};
-    return {2, 0, 1};
+        work(AxisComponents<0, 1, 2>());
+    else if (axis == 1)
+        work(AxisComponents<1, 0, 2>());
+    else
+        work(AxisComponents<2, 0, 1>());
 }
 
 // Turns the two components across the axis: (u, v) -> (c u - s v, s u + c v).
-inline void turnAcross(Math::Vector3& d, const AxisComponents& axes, float c, float s)
+template <class Axes>
+void turnAcross(Math::Vector3& d, Axes, float c, float s)
 {
-    const float u = d[axes.first], v = d[axes.second];
-    d[axes.first] = c * u - s * v;
-    d[axes.second] = s * u + c * v;
+    const float u = d[Axes::first], v = d[Axes::second];
+    d[Axes::first] = c * u - s * v;
+    d[Axes::second] = s * u + c * v;
 }
 
 // A taper's ramp: the axis coordinate in radii, raised to 0.01, so that everything at or

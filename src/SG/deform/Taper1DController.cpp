@@ -20,7 +20,7 @@ void Taper1DController::apply(float timeSec)
     if (!mesh)
         return;
     DeformerParameters parameters(*this, timeSec);
-    const AxisComponents axes = axisComponents(parameters.integer("Axis"));
+    const int32_t axis = parameters.integer("Axis");
     const float radius = parameters.number("Radius");
     const float factor = parameters.number("Factor");
     const Math::Vector3 center = parameters.vector("Center");
@@ -31,12 +31,15 @@ void Taper1DController::apply(float timeSec)
         return;
     }
 
-    deformPositions(*mesh, [&](Math::Vector3& position) {
-        Math::Vector3 d = position - center;
-        const float scale = (factor - 1) * taperRamp(d[axes.along], radius) + 1;
-        d[axes.first] *= scale;
-        d[axes.second] *= scale;
-        position = d + center;
+    withAxisComponents(axis, [&](auto axes) {
+        using Axes = decltype(axes);
+        deformPositions(*mesh, [&](Math::Vector3& position) {
+            Math::Vector3 d = position - center;
+            const float scale = (factor - 1) * taperRamp(d[Axes::along], radius) + 1;
+            d[Axes::first] *= scale;
+            d[Axes::second] *= scale;
+            position = d + center;
+        });
     });
 }
 

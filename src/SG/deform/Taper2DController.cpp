@@ -33,13 +33,15 @@ void Taper2DController::apply(float timeSec)
         return;
     }
 
-    const AxisComponents axes = axisComponents(axis);
-    deformPositions(*mesh, [&](Math::Vector3& position) {
-        Math::Vector3 d = position - center;
-        const float m = taperRamp(d[axes.along], radius);
-        d[axes.first] *= (factorA - 1) * m + 1;
-        d[axes.second] *= (factorB - 1) * m + 1;
-        position = d + center;
+    withAxisComponents(axis, [&](auto axes) {
+        using Axes = decltype(axes);
+        deformPositions(*mesh, [&](Math::Vector3& position) {
+            Math::Vector3 d = position - center;
+            const float m = taperRamp(d[Axes::along], radius);
+            d[Axes::first] *= (factorA - 1) * m + 1;
+            d[Axes::second] *= (factorB - 1) * m + 1;
+            position = d + center;
+        });
     });
 }
 

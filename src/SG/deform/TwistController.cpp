@@ -22,18 +22,20 @@ void TwistController::apply(float timeSec)
     if (!mesh)
         return;
     DeformerParameters parameters(*this, timeSec);
-    const AxisComponents axes = axisComponents(parameters.integer("Axis"));
+    const int32_t axis = parameters.integer("Axis");
     const float radius = parameters.number("Radius");
     const float angle = parameters.number("Angle");
     const Math::Vector3 center = parameters.vector("Center");
     if (!parameters.finite() || angle == 0 || radius == 0)
         return;
 
-    deformPositions(*mesh, [&](Math::Vector3& position) {
-        Math::Vector3 d = position - center;
-        const float theta = angle * (d[axes.along] / radius);
-        turnAcross(d, axes, std::cos(theta), std::sin(theta));
-        position = d + center;
+    withAxisComponents(axis, [&](auto axes) {
+        deformPositions(*mesh, [&](Math::Vector3& position) {
+            Math::Vector3 d = position - center;
+            const float theta = angle * (d[decltype(axes)::along] / radius);
+            turnAcross(d, axes, std::cos(theta), std::sin(theta));
+            position = d + center;
+        });
     });
 }
 

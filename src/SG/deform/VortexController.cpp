@@ -58,16 +58,18 @@ void VortexController::apply(float timeSec)
     }
 
     // About x and z the matrices turn the other way round from y.
-    const AxisComponents axes = axisComponents(axis);
     const float sense = axis == 1 ? 1.0f : -1.0f;
-    deformPositions(*mesh, [&](Math::Vector3& position) {
-        Math::Vector3 d = position - center;
-        const float length = d.length();
-        if (length > radius)
-            return;
-        const float theta = angle * (1 - length / radius) * std::cos((d[axes.along] / radius) * kHalfPi);
-        turnAcross(d, axes, std::cos(theta), sense * std::sin(theta));
-        position = d + center;
+    withAxisComponents(axis, [&](auto axes) {
+        deformPositions(*mesh, [&](Math::Vector3& position) {
+            Math::Vector3 d = position - center;
+            const float length = d.length();
+            if (length > radius)
+                return;
+            const float theta =
+                angle * (1 - length / radius) * std::cos((d[decltype(axes)::along] / radius) * kHalfPi);
+            turnAcross(d, axes, std::cos(theta), sense * std::sin(theta));
+            position = d + center;
+        });
     });
 }
 

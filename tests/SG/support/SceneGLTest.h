@@ -1,0 +1,139 @@
+// SceneGLTest: the shared GL window of the renderer tests with the scene-graph classes
+// registered; each test leaves the renderer without a camera and without lights, so no
+// later viewport change reloads a camera that is gone. Also the projection and view
+// formulas worked on the CPU in double precision, for comparison with OpenGL.
+#pragma once
+
+#include "Math/Matrix4.h"
+#include "Math/Vector3.h"
+#include "Rend/GLTest.h"
+#include "SG/support/SGFixture.h"
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cmath>
+
+class SceneGLTest : public RendTest::GLTest {
+protected:
+    void SetUp() override
+    {
+        RendTest::GLTest::SetUp();
+        Core::ClassRegistry::destroyInstance();
+        Core::ClassRegistry::instance().registerCoreClasses();
+        Math::registerClasses();
+        SG::registerClasses();
+    }
+    void TearDown() override
+    {
+        renderer().setCamera(nullptr);
+        renderer().removeAllLights();
+        renderer().resetViewport();
+        Core::ClassRegistry::destroyInstance();
+    }
+};
+
+namespace SceneMath {
+
+// Row by row, acting on column vectors.
+struct Mat {
+    double m[4][4] = {};
+
+    static Mat identity()
+    {
+        Mat r;
+        for (int i = 0; i < 4; ++i)
+            r.m[i][i] = 1;
+        return r;
+    }
+    static Mat translation(double x, double y, double z)
+    {
+        Mat r = identity();
+        r.m[0][3] = x;
+        r.m[1][3] = y;
+        r.m[2][3] = z;
+        return r;
+    }
+    // RX (1,0,0),(0,c,s),(0,-s,c); RY (c,0,-s),(0,1,0),(s,0,c); RZ (c,s,0),(-s,c,0),(0,0,1).
+    static Mat rotation(int axis, double a)
+    {
+        const double c = std::cos(a), s = std::sin(a);
+        Mat r = identity();
+        const int i = axis == 0 ? 1 : 0;
+        const int j = axis == 2 ? 1 : 2;
+        r.m[i][i] = c;
+        r.m[j][j] = c;
+        r.m[i][j] = axis == 1 ? -s : s;
+        r.m[j][i] = axis == 1 ? s : -s;
+        return r;
+    }
+    Mat operator*(const Mat& o) const
+    {
+        Mat r;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k)
+                    r.m[i][j] += m[i][k] * o.m[k][j];
+        return r;
+    }
+    std::array<double, 4> apply(double x, double y, double z, double w) const
+    {
+        std::array<double, 4> out{};
+        for (int i = 0; i < 4; ++i)
+            out[i] = m[i][0] * x + m[i][1] * y + m[i][2] * z + m[i][3] * w;
+        return out;
+    }
+};
+
+inline Mat perspective(double fovDeg, double aspect, double n, double f)
+{
+    const double cot = 1 / std::tan(fovDeg * M_PI / 360);
+    Mat r;
+    r.m[0][0] = cot / aspect;
+    r.m[1][1] = cot;
+    r.m[2][2] = (f + n) / (n - f);
+    r.m[2][3] = 2 * f * n / (n - f);
+    r.m[3][2] = -1;
+    return r;
+}
+
+inline Mat ortho(double l, double r, double b, double t, double n, double f)
+{
+    Mat o = Mat::identity();
+    o.m[0][0] = 2 / (r - l);
+    o.m[1][1] = 2 / (t - b);
+    o.m[2][2] = -2 / (f - n);
+    o.m[0][3] = -(r + l) / (r - l);
+    o.m[1][3] = -(t + b) / (t - b);
+    o.m[2][3] = -(f + n) / (f - n);
+    return o;
+}
+
+// V = RY(−r.x) · RX(−r.y) · RZ(−r.z) · T(−p).
+inline Mat view(const Math::Vector3& position, const Math::Vector3& rotation)
+{
+    return Mat::rotation(1, -double(rotation.x)) * Mat::rotation(0, -double(rotation.y)) *
+           Mat::rotation(2, -double(rotation.z)) * Mat::translation(-position.x, -position.y, -position.z);
+}
+
+// The current GL matrix, row by row.
+inline Mat glMatrix(GLenum which)
+{
+    GLfloat columns[16];
+    glGetFloatv(which, columns);
+    Mat m;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            m.m[row][col] = columns[col * 4 + row];
+    return m;
+}
+
+inline void expectMatrixNear(const Mat& expected, const Mat& actual, double tolerance, const char* what)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(expected.m[r][c], actual.m[r][c], tolerance * std::max(1.0, std::fabs(expected.m[r][c])))
+                << what << " (" << r << ", " << c << ")";
+}
+
+} // namespace SceneMath

@@ -1,0 +1,174 @@
+// The registry's scene-graph rows: every one of the 68 class names, built or not yet.
+#include "Core/ClassRegistry.h"
+#include "SG/camera/FieldOfViewController.h"
+#include "SG/camera/OrthographicCamera.h"
+#include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/core/Switch.h"
+#include "SG/core/TransformController.h"
+#include "SG/deform/BendController.h"
+#include "SG/deform/Pole1DController.h"
+#include "SG/deform/Pole2DController.h"
+#include "SG/deform/Taper1DController.h"
+#include "SG/deform/Taper2DController.h"
+#include "SG/deform/TwistController.h"
+#include "SG/deform/VortexController.h"
+#include "SG/geometry/Pipe.h"
+#include "SG/ik/IKController.h"
+#include "SG/ik/IKGoal.h"
+#include "SG/ik/IKJoint.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/ProjectiveLight.h"
+#include "SG/light/SpotLight.h"
+#include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshResource.h"
+#include "SG/mesh/Model.h"
+#include "SG/particles/BrownianEmitter.h"
+#include "SG/particles/BubbleEmitter.h"
+#include "SG/particles/FireEmitter.h"
+#include "SG/particles/Force.h"
+#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/NewtonEmitter.h"
+#include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/particles/Particles.h"
+#include "SG/particles/RadialForce.h"
+#include "SG/particles/RainEmitter.h"
+#include "SG/particles/ReflectionMesh.h"
+#include "SG/particles/ReflectionPlane.h"
+#include "SG/particles/ReflectionSphere.h"
+#include "SG/particles/SmokeEmitter.h"
+#include "SG/particles/SphereEmitter.h"
+#include "SG/particles/SplineEmitter.h"
+#include "SG/particles/VortexForce.h"
+#include "SG/support/SGFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+// The class each name creates; null while its class is not built, which makes a stream
+// that names it fail with the registry's error. Each class takes its row when it is built.
+struct Row {
+    const char* name;
+    const std::type_info* type;
+};
+
+const Row kRows[] = {
+    {"Array", nullptr},
+    {"Billboard", nullptr},
+    {"Clone", nullptr},
+    {"PerspectiveCamera", &typeid(SG::PerspectiveCamera)},
+    {"OrthographicCamera", &typeid(SG::OrthographicCamera)},
+    {"Particles", &typeid(SG::Particles)},
+    {"Mesh", &typeid(SG::Mesh)},
+    {"Model", &typeid(SG::Model)},
+    {"Pipe", &typeid(SG::Pipe)},
+    {"SplineOutline", nullptr},
+    {"LightShaft", nullptr},
+    {"SoftMesh", nullptr},
+    {"Terrain", nullptr},
+    {"ParticleMesh", &typeid(SG::ParticleMesh)},
+    {"DirectionalLight", &typeid(SG::DirectionalLight)},
+    {"SpotLight", &typeid(SG::SpotLight)},
+    {"PointLight", &typeid(SG::PointLight)},
+    {"ProjectiveLight", &typeid(SG::ProjectiveLight)},
+    {"Switch", &typeid(SG::Switch)},
+    {"Group", &typeid(SG::Group)},
+    {"IKController", &typeid(SG::IKController)},
+    {"IKGoal", &typeid(SG::IKGoal)},
+    {"IKJoint", &typeid(SG::IKJoint)},
+    {"BendController", &typeid(SG::BendController)},
+    {"BevelController", nullptr},
+    {"ExtrudeController", nullptr},
+    {"Pole1DController", &typeid(SG::Pole1DController)},
+    {"Pole2DController", &typeid(SG::Pole2DController)},
+    {"Taper1DController", &typeid(SG::Taper1DController)},
+    {"Taper2DController", &typeid(SG::Taper2DController)},
+    {"TwistController", &typeid(SG::TwistController)},
+    {"SinWaveController", nullptr},
+    {"VortexController", &typeid(SG::VortexController)},
+    {"SinNormalController", nullptr},
+    {"WaveController", nullptr},
+    {"FieldOfViewController", &typeid(SG::FieldOfViewController)},
+    {"TransformController", &typeid(SG::TransformController)},
+    {"PerlinController", nullptr},
+    {"MeltController", nullptr},
+    {"VectorSlimeController", nullptr},
+    {"LazyPointsController", nullptr},
+    {"Scene", nullptr},
+    {"ScenePPL", nullptr},
+    {"SceneResource", nullptr},
+    {"MeshResource", &typeid(SG::MeshResource)},
+    {"RadialForce", &typeid(SG::RadialForce)},
+    {"ReflectionPlane", &typeid(SG::ReflectionPlane)},
+    {"ReflectionSphere", &typeid(SG::ReflectionSphere)},
+    {"ReflectionMesh", &typeid(SG::ReflectionMesh)},
+    {"Force", &typeid(SG::Force)},
+    {"ForceToVelocity", &typeid(SG::ForceToVelocity)},
+    {"BubbleEmitter", &typeid(SG::BubbleEmitter)},
+    {"FireEmitter", &typeid(SG::FireEmitter)},
+    {"NewtonEmitter", &typeid(SG::NewtonEmitter)},
+    {"RainEmitter", &typeid(SG::RainEmitter)},
+    {"SmokeEmitter", &typeid(SG::SmokeEmitter)},
+    {"SphereEmitter", &typeid(SG::SphereEmitter)},
+    {"BrownianEmitter", &typeid(SG::BrownianEmitter)},
+    {"SplineEmitter", &typeid(SG::SplineEmitter)},
+    {"MorphController", nullptr},
+    {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
+    {"SplineOutlineController", nullptr},
+    {"LightShaftController", nullptr},
+    {"TerrainController", nullptr},
+    {"DrawableController", nullptr},
+    {"LightController", nullptr},
+    {"PointLightController", nullptr},
+    {"VortexForce", &typeid(SG::VortexForce)},
+};
+
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == 68, "one row per scene-graph class name");
+
+std::string rowName(const ::testing::TestParamInfo<Row>& info)
+{
+    return info.param.name;
+}
+
+class Registration : public SGTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(Registration, NameCreatesItsClassOrFailsWithTheRegistrysError)
+{
+    const Row& row = GetParam();
+    Core::ClassRegistry& registry = Core::ClassRegistry::instance();
+    if (row.type) {
+        Core::Ref<Core::Streamable> first = registry.create(row.name);
+        Core::Ref<Core::Streamable> second = registry.create(row.name);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(*row.type, typeid(*first.get()));
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(1, first->getRefCount());
+        const std::string frame = SGFixtures::frameOf(first);
+        EXPECT_EQ(std::string(row.name) + '\0', frame.substr(0, std::string(row.name).size() + 1));
+    } else {
+        EXPECT_FALSE(registry.create(row.name));
+        std::string frame = std::string(row.name) + '\0';
+        try {
+            SGFixtures::readFrame<Core::Streamable>(frame);
+            FAIL() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(0u, std::string(e.what()).find("unable to read ")) << e.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SG, Registration, ::testing::ValuesIn(kRows), rowName);
+
+TEST_F(SGTest, BaseClassNamesCreateNothing)
+{
+    for (const char* name : {"Node", "Light", "Camera", "Controller"})
+        EXPECT_FALSE(Core::ClassRegistry::instance().create(name)) << name;
+}
+
+} // namespace
