@@ -1,0 +1,41 @@
+// The renderer's mesh and model drawing.
+#include "Rend/Renderer.h"
+
+#include "SG/mesh/Mesh.h"
+#include "SG/mesh/Model.h"
+
+#include <GL/glew.h>
+
+namespace Rend {
+
+void Renderer::drawMesh(SG::Mesh* mesh)
+{
+    if (!mesh || mesh->getVertexCount() == 0 || mesh->getFaceCount() == 0)
+        return;
+    ++statistics.objects;
+    mesh->bindArrays();
+    drawBatches(mesh->getBatches());
+    mesh->unbindArrays();
+}
+
+void Renderer::drawModel(SG::Model* model)
+{
+    if (!model)
+        return;
+    const Core::Ref<SG::Mesh> mesh = model->getMesh();
+    if (!mesh)
+        return;
+    ++statistics.drawCalls;
+    const bool lightingOff = !model->isLit() && lightSlotBits != 0;
+    if (lightingOff)
+        glDisable(GL_LIGHTING);
+    drawMesh(mesh.get());
+    if (model->castsShadows())
+        drawShadowVolumes(model);
+    if (lightingOff)
+        glEnable(GL_LIGHTING);
+}
+
+void Renderer::drawNode(SG::Node*) {}
+
+} // namespace Rend
