@@ -1,83 +1,15 @@
-// One frame's update of a 1,000-node scene tree (fan-out 4, six levels), half of whose
-// nodes carry a transform controller with position and rotation envelopes, beside a
-// floor: the same envelope evaluations and matrix products over flat arrays, without
-// the tree walk, controllers or key lookups. Counts heap allocations per frame through a
-// replaced operator new.
+// One frame's update of the 1,000-node scene tree of UpdateScene beside its flat floor.
+// Counts heap allocations per frame through a replaced operator new.
 #include "AllocationCounter.h"
-#include "Core/ClassRegistry.h"
-#include "Core/VectorVariable.h"
-#include "Math/Envelope.h"
-#include "Math/MathRegistration.h"
-#include "Math/VectorEnvelope.h"
-#include "SG/SGRegistration.h"
-#include "SG/core/Node.h"
-#include "SG/core/TransformController.h"
+#include "UpdateScene.h"
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 namespace {
-
-constexpr int kNodes = 1000;
-constexpr int kFanOut = 4;
-
-// Five keys over ten seconds, per component.
-Core::Ref<Math::Vector3Envelope> wander(int seed)
-{
-    Core::Ref<Math::Vector3Envelope> envelope(new Math::Vector3Envelope);
-    for (int c = 0; c < 3; ++c) {
-        Core::Ref<Math::Envelope> component(new Math::Envelope);
-        for (int k = 0; k < 5; ++k)
-            component->insertKey(Math::Envelope::makeTCBKey(float((seed * 7 + c * 3 + k * 5) % 11) * 0.1f, k * 2.5f));
-        envelope->setComponent(c, component);
-    }
-    return envelope;
-}
-
-// The tree and its flat twin share the parents, the stored transforms and the envelopes.
-struct Scene {
-    std::vector<Core::Ref<SG::Node>> nodes; // breadth first: a parent precedes its children
-    std::vector<int> parent;
-    std::vector<Core::Ref<Math::Vector3Envelope>> position, rotation; // null on uncontrolled nodes
-};
-
-Scene makeScene()
-{
-    Core::ClassRegistry::instance().registerCoreClasses();
-    Math::registerClasses();
-    SG::registerClasses();
-    Scene scene;
-    for (int i = 0; i < kNodes; ++i) {
-        Core::Ref<SG::Node> node(new SG::Node);
-        node->setPivotPoint({0.1f, 0, 0});
-        node->setPosition({float(i % 5), 1, 0});
-        node->setScale({1, 1.01f, 1});
-        node->setRotation({0.01f * float(i % 7), 0, 0.02f});
-        scene.parent.push_back(i == 0 ? -1 : (i - 1) / kFanOut);
-        if (i > 0)
-            scene.nodes[scene.parent.back()]->addChild(node);
-        Core::Ref<Math::Vector3Envelope> position, rotation;
-        if (i % 2 == 1) {
-            position = wander(i);
-            rotation = wander(i + 1);
-            Core::Ref<SG::TransformController> controller(new SG::TransformController);
-            Core::refCast<Core::Vector3Variable>(controller->findVariable("PivotPoint"))->setValue({0.1f, 0, 0});
-            Core::refCast<Core::Vector3Variable>(controller->findVariable("Scale"))->setValue({1, 1.01f, 1});
-            Core::refCast<Core::Vector3Variable>(controller->findVariable("Position"))->setEnvelope(position);
-            Core::refCast<Core::Vector3Variable>(controller->findVariable("Rotation"))->setEnvelope(rotation);
-            node->addController(controller);
-        }
-        scene.position.push_back(position);
-        scene.rotation.push_back(rotation);
-        scene.nodes.push_back(node);
-    }
-    return scene;
-}
 
 void BM_UpdateTree(benchmark::State& state)
 {
-    const Scene scene = makeScene();
+    const UpdateScene::Scene scene = UpdateScene::makeScene();
     float t = 0;
     scene.nodes[0]->updateTree(t);
     size_t frames = 0;
@@ -91,42 +23,15 @@ void BM_UpdateTree(benchmark::State& state)
     benchmark::DoNotOptimize(scene.nodes.back()->getWorldMatrix());
 }
 
-// The floor: per node the same envelope evaluations, the local matrix product
-// T(position) · T(pivot) · R · S · T(−pivot), the world product and the world bounds.
 void BM_FlatFloor(benchmark::State& state)
 {
-    const Scene scene = makeScene();
-    struct Flat {
-        Math::Vector3 pivot, position, scale, rotation, worldScale;
-        Math::Matrix4 world;
-        Vis::BoundingSphere bounds;
-    };
-    std::vector<Flat> flat(kNodes);
-    for (int i = 0; i < kNodes; ++i)
-        flat[i] = {scene.nodes[i]->getPivotPoint(), scene.nodes[i]->getPosition(), scene.nodes[i]->getScale(),
-                   scene.nodes[i]->getRotation(), {}, {}, {}};
+    const UpdateScene::Scene scene = UpdateScene::makeScene();
+    UpdateScene::FlatFloor floor(scene);
     float t = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kNodes; ++i) {
-            Flat& f = flat[i];
-            if (scene.position[i]) {
-                f.position = scene.position[i]->evaluate(t);
-                f.rotation = scene.rotation[i]->evaluate(t);
-            }
-            Math::Matrix4 translate, pivot, unpivot, rotate, scale;
-            Math::Matrix4::translation(translate, f.position);
-            Math::Matrix4::translation(pivot, f.pivot);
-            Math::Matrix4::translation(unpivot, -f.pivot);
-            Math::Matrix4::rotationYXZ(rotate, f.rotation.x, f.rotation.y, f.rotation.z);
-            Math::Matrix4::scaling(scale, f.scale);
-            const Math::Matrix4 local = translate * pivot * rotate * scale * unpivot;
-            const int p = scene.parent[i];
-            f.world = p < 0 ? local : flat[p].world * local;
-            f.worldScale = p < 0 ? f.scale : flat[p].worldScale.multiply(f.scale);
-            f.bounds.set(f.world * Math::Vector3(), f.worldScale.y);
-        }
+        floor.update(t);
         t += 1.0f / 60;
-        benchmark::DoNotOptimize(flat.back().world);
+        benchmark::DoNotOptimize(floor.world(UpdateScene::kNodes - 1));
     }
 }
 

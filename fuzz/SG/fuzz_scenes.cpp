@@ -1,19 +1,55 @@
-// Feeds arbitrary bytes to the scene-node reader as one node object. Every node that reads
-// is resolved, updated at a few times (NaN among them), walked for drawing without a
-// renderer, asked for its frustum planes when it is a camera, and written back. Any
-// exception other than std::runtime_error, or any sanitizer report, is a bug.
+// Feeds arbitrary bytes to the scene readers. The first byte picks the path: one node
+// object, a container holding "scenes.sg", or a bare scene-resource frame. Every node that
+// reads is resolved, updated at a few times (NaN among them), walked for drawing without a
+// renderer, asked for its frustum planes when it is a camera, collected against a fixed
+// frustum, sorted in draw order and written back; every scene is updated, collected,
+// sorted and written back the same way. Any exception other than std::runtime_error, or
+// any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
-#include "Core/Stream.h"
 #include "Core/FuzzSeeds.h"
+#include "Core/PPCFormat.h"
+#include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
+#include "Rend/NoWindowRenderer.h" // from tests/
 #include "SG/SGRegistration.h"
+#include "SG/scene/CameraCollector.h"
+#include "SG/scene/DrawOrder.h"
+#include "SG/scene/SceneLibrary.h"
+#include "SG/scene/SceneResource.h"
 #include "SG/support/SceneTreeFixture.h"
+#include "show/SampleScenes.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace {
+
+enum Path : uint8_t { kNode, kContainer, kResource, kPathCount };
+
+const float kTimes[] = {0.0f, 0.5f, -3.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
+
+// The renderer the camera collector tests against: a box 100 units wide around the origin.
+void setUpFrustum()
+{
+    static RendTest::NoWindowRenderer renderer;
+    const Math::Plane planes[] = {{1, 0, 0, 50}, {-1, 0, 0, 50}, {0, -1, 0, 50},
+                                  {0, 1, 0, 50}, {0, 0, 1, 50},  {0, 0, -1, 50}};
+    for (int i = 0; i < Vis::Frustum::PlaneCount; ++i)
+        renderer.getFrustum().setPlane(i, planes[i]);
+}
+
+void collectAndSort(const Core::Ref<SG::Node>& root)
+{
+    SG::CameraCollector collector(Math::Vector3(1, 2, 3));
+    collector.setRoot(root);
+    SG::Collector::NodeList list;
+    collector.collect(list);
+    std::sort(list.begin(), list.end(), SG::DrawOrder()); // strays out of bounds unless a strict weak order
+    std::stable_sort(list.begin(), list.end(), SG::DrawOrder());
+}
 
 void visitCameras(SG::Node& node)
 {
@@ -29,12 +65,45 @@ void visitCameras(SG::Node& node)
 void exercise(const Core::Ref<SG::Node>& node)
 {
     node->resolveTree(node);
-    for (float t : {0.0f, 0.5f, -3.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()})
+    for (float t : kTimes) {
         node->updateTree(t);
+        collectAndSort(node);
+    }
     node->drawTree(nullptr);
     visitCameras(*node);
     std::ostringstream out;
     Core::writeObject(out, node);
+}
+
+void exerciseLibrary()
+{
+    for (const Core::Ref<SG::Scene>& scene : SG::SceneLibrary::instance().getScenes()) {
+        for (float t : kTimes) {
+            scene->update(t);
+            scene->getCameraAt(t);
+            collectAndSort(scene->getRoot());
+        }
+        std::ostringstream out;
+        Core::writeObject(out, scene);
+    }
+    std::ostringstream out;
+    SG::SceneResource().write(out);
+}
+
+// The sample show's scene in a container, as a bare resource frame, and the scene-tree
+// fixture as a node object.
+void writeSeeds(const std::string& folder)
+{
+    FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    SG::SceneLibrary::instance().add(Show::makeSampleScene(Show::makeFlareShader()));
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
+    std::ostringstream containerBytes;
+    container->write(containerBytes);
+    FuzzSeeds::writeSeed(folder, "container", char(kContainer), containerBytes.str());
+    FuzzSeeds::writeSeed(folder, "resource", char(kResource),
+                         SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
+    SG::SceneLibrary::destroyInstance();
 }
 
 } // namespace
@@ -46,18 +115,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SG::registerClasses();
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
-    FuzzSeeds::writeIfAsked([](const std::string& folder) {
-        FuzzSeeds::writeSeed(folder, "tree", SGFixtures::frameOf(SceneTreeFixture::makeTree()));
-    });
+    setUpFrustum();
+    FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    if (size == 0)
+        return 0;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
-        exercise(Core::readObject<SG::Node>(in));
+        switch (data[0] % kPathCount) {
+        case kNode:
+            exercise(Core::readObject<SG::Node>(in));
+            break;
+        case kContainer:
+            Core::Ref<Core::PPCFormat>(new Core::PPCFormat)->read(in);
+            exerciseLibrary();
+            break;
+        default:
+            Core::readObject<SG::SceneResource>(in);
+            exerciseLibrary();
+            break;
+        }
     } catch (const std::runtime_error&) {
     }
+    SG::SceneLibrary::destroyInstance();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "Rend/TextureLibrary.h"
 #include "SG/SGRegistration.h"
 #include "SG/mesh/MeshLibrary.h"
+#include "SG/scene/SceneLibrary.h"
 
 #include <GL/glew.h>
 
@@ -64,7 +65,7 @@ void Player::createLibraries()
     Rend::TextureLibrary::instance().init(); // pixel-unpack alignment 1
     Rend::ShaderLibrary::instance().init();
     SG::MeshLibrary::instance().init();
-    // Scene graph: SG::SceneLibrary (instance, then init) goes here.
+    SG::SceneLibrary::instance().init();
 }
 
 void Player::onInit()
@@ -120,7 +121,7 @@ void Player::onExit()
     track = nullptr;
     font = nullptr; // its GL objects go while the context is still there
     musicFree();
-    // Scene graph: SG::SceneLibrary destroyInstance goes here, before the meshes it names.
+    SG::SceneLibrary::destroyInstance(); // before the meshes its scenes name
     SG::MeshLibrary::destroyInstance();
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();

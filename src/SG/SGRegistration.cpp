@@ -43,6 +43,8 @@
 #include "SG/particles/SphereEmitter.h"
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneResource.h"
 
 #include <typeinfo>
 
@@ -87,6 +89,8 @@ void registerClasses()
     add<VortexController, VortexControllerCreator>("VortexController");
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<Scene, SceneCreator>("Scene");
+    add<SceneResource, SceneResourceCreator>("SceneResource");
     add<MeshResource, MeshResourceCreator>("MeshResource");
     add<RadialForce, RadialForceCreator>("RadialForce");
     add<ReflectionPlane, ReflectionPlaneCreator>("ReflectionPlane");

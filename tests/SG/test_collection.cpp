@@ -1,7 +1,7 @@
 // What the collectors gather from a tree (switches included) against a frustum set by
 // hand, and the order a scene draws the gathered nodes in.
-#include "support/Probes.h"
-#include "support/SGFixture.h"
+#include "SG/support/Probes.h"
+#include "SG/support/SGFixture.h"
 
 #include "Rend/NoWindowRenderer.h"
 #include "SG/core/Group.h"

@@ -42,6 +42,8 @@
 #include "SG/particles/SphereEmitter.h"
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneResource.h"
 #include "SG/support/SGFixture.h"
 
 #include <gtest/gtest.h>
@@ -100,9 +102,9 @@ const Row kRows[] = {
     {"MeltController", nullptr},
     {"VectorSlimeController", nullptr},
     {"LazyPointsController", nullptr},
-    {"Scene", nullptr},
+    {"Scene", &typeid(SG::Scene)},
     {"ScenePPL", nullptr},
-    {"SceneResource", nullptr},
+    {"SceneResource", &typeid(SG::SceneResource)},
     {"MeshResource", &typeid(SG::MeshResource)},
     {"RadialForce", &typeid(SG::RadialForce)},
     {"ReflectionPlane", &typeid(SG::ReflectionPlane)},

@@ -93,6 +93,18 @@ Picture radialFade(int width, int height)
     });
 }
 
+Picture glow(int width, int height)
+{
+    return paint(width, height, [width, height](double u, double v) {
+        // At pixel centres, so the picture is symmetric; a wide soft halo and a hot core.
+        const double d = std::min(1.0, 2.0 * std::hypot(u + 0.5 / width - 0.5, v + 0.5 / height - 0.5));
+        const double halo = std::pow(1.0 - d, 1.6);
+        const double core = std::exp(-d * d * 25.0);
+        const uint8_t level = byte(0.7 * halo + 0.3 * core);
+        return Rgba{level, level, level, 255};
+    });
+}
+
 Picture softDot(int width, int height)
 {
     return paint(width, height, [](double u, double v) {

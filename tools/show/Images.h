@@ -27,6 +27,7 @@ Picture checker(int width, int height, int cells);    // two-tone checkerboard
 Picture stripes(int width, int height, int period);   // diagonal warm stripes
 Picture noise(int width, int height);                 // grey static, the same every time
 Picture radialFade(int width, int height);            // white; alpha 0 at the centre, 255 at the corners
+Picture glow(int width, int height);                  // a soft round white glow on black, for additive flares
 Picture softDot(int width, int height);               // white; alpha 255 at the centre, 0 from the edge out
 
 std::vector<uint8_t> encodePng(const Picture& picture); // 8-bit RGBA

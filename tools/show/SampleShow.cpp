@@ -3,6 +3,7 @@
 #include "show/Meshes.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
+#include "show/SampleScenes.h"
 #include "show/ShowObjects.h"
 #include "show/TrackParts.h"
 
@@ -412,9 +413,10 @@ void finale(EFX::Sequence& scene, float start, float end)
     parameter<Vector2Variable>(*tentacle, "Effector")->setValue(Vector2(0, 0)); // the sines give it all
     parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(0, sine(0.4f, 250, 600));
     parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(1, sine(0.6f, 60, 420));
-    // Scenes arrive with the scene graph; a scene effect naming no known scene draws nothing.
+    // The 3D scene of SampleScenes, from its own time 0.
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
+    parameter<FloatVariable>(*sceneEffect, "Time Offset")->setValue(-start);
     // In the last two seconds the checkerboard grows out from the centre; the frame is
     // tone-mapped and a little static flickers on every hi-hat.
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
@@ -510,6 +512,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addInternalTexture("screen", 1024, 768); // the whole window
     writer.addFont(kFont, readFile(desc.fontPath), 32);
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
+    addSampleScenes(writer);
     writer.addRendererResource();
     writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
     addShowObjects(writer);

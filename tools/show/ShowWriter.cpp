@@ -55,24 +55,34 @@ void ShowWriter::addInternalTexture(const std::string& name, int32_t width, int3
     internalTextures_.push_back({name, width, height});
 }
 
+void ShowWriter::addShader(const Core::Ref<Rend::Shader>& shader)
+{
+    shaders_.push_back(shader);
+}
+
+Core::Ref<Rend::TextureImage> ShowWriter::imageTexture(const std::string& imageName)
+{
+    Core::Ref<Img::Image2D> image(new Img::Image2D);
+    image->setName(imageName);
+    Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+    texture->setImage(image);
+    return texture;
+}
+
 void ShowWriter::addRendererResource()
 {
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();
-    for (const std::string& name : imageNames_) {
-        // The texture stores only its image's name; the player finds the image by it.
-        Core::Ref<Img::Image2D> image(new Img::Image2D);
-        image->setName(name);
-        Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
-        texture->setImage(image);
-        Rend::TextureLibrary::instance().addTexture(texture);
-    }
+    for (const std::string& name : imageNames_)
+        Rend::TextureLibrary::instance().addTexture(imageTexture(name));
     for (const InternalTextureDesc& desc : internalTextures_) {
         Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
         texture->setName(desc.name);
         texture->setSize(desc.width, desc.height, Img::RGBA);
         Rend::TextureLibrary::instance().addTexture(texture);
     }
+    for (const Core::Ref<Rend::Shader>& shader : shaders_)
+        Rend::ShaderLibrary::instance().addShader(shader);
     add(Rend::makeRendResource(), Rend::RendResource::kLoadOrder);
 }
 

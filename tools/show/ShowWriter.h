@@ -7,6 +7,8 @@
 
 #include "Core/PPCFormat.h"
 #include "Core/Ref.h"
+#include "Rend/Shader.h"
+#include "Rend/TextureImage.h"
 #include "show/Images.h"
 
 #include <cstdint>
@@ -35,10 +37,16 @@ public:
     void addProgram(const std::string& name, const std::string& text);
     // An empty RGBA texture that effects copy the frame buffer into, for the renderer resource.
     void addInternalTexture(const std::string& name, int32_t width, int32_t height);
-    // "renderer.rend" with one texture per image added so far (found by the image's name)
-    // and the internal textures. It empties the process's texture and shader libraries,
-    // which it is written from.
+    // A shader for "renderer.rend"; its texture states may name images added to the show
+    // (see imageTexture).
+    void addShader(const Core::Ref<Rend::Shader>& shader);
+    // "renderer.rend" with one texture per image added so far (found by the image's name),
+    // the internal textures and the shaders. It empties the process's texture and shader
+    // libraries, which it is written from.
     void addRendererResource();
+    // A texture that stands for an image of the show: only the image's name is written, and
+    // the player finds the image by it.
+    static Core::Ref<Rend::TextureImage> imageTexture(const std::string& imageName);
     void addMusic(const std::string& name, const std::vector<uint8_t>& encoded);
     // A mesh file (".msh" or ".lwo" in the name) prepared as `flags` asks (the mesh resource's
     // "Flags"). The mesh is made here too, so the stored "Flags" are those it ends with;
@@ -59,6 +67,7 @@ private:
 
     std::vector<std::string> imageNames_;
     std::vector<InternalTextureDesc> internalTextures_;
+    std::vector<Core::Ref<Rend::Shader>> shaders_;
 };
 
 } // namespace Show

@@ -31,12 +31,12 @@ void Collector::visitNode(Node* node, NodeList& list)
         list.emplace_back(node);
     if (!(flags & kDescend))
         return;
-    if (auto* toggle = dynamic_cast<Switch*>(node)) {
+    if (Switch* toggle = classes_.asSwitch(node)) {
         visitNode(toggle->getActiveChild().get(), list);
         return;
     }
-    for (size_t i = 0; i < node->getChildren().size(); ++i)
-        visitNode(node->getSceneChild(i), list);
+    for (const Core::Ref<Core::Node>& child : node->getChildren())
+        visitNode(classes_.sceneNode(child.get()), list);
 }
 
 } // namespace SG

@@ -5,6 +5,7 @@
 
 #include "Core/Ref.h"
 #include "SG/core/Node.h"
+#include "SG/scene/NodeClassCache.h"
 
 #include <vector>
 
@@ -34,6 +35,7 @@ private:
     void visitNode(Node* node, NodeList& list);
 
     Core::Ref<Node> root_;
+    NodeClassCache classes_;
 };
 
 } // namespace SG

@@ -1,0 +1,33 @@
+// LightFunctor and DrawFunctor: what a scene render does to each collected node. The
+// light functor hands lights to the renderer's light slots (other nodes pass); the draw
+// functor draws a node inside its world matrix.
+#pragma once
+
+#include "Rend/Renderer.h"
+#include "SG/core/Node.h"
+#include "SG/light/Light.h"
+
+namespace SG {
+
+struct LightFunctor {
+    Rend::Renderer* renderer;
+
+    void operator()(Node& node) const
+    {
+        if (auto* light = dynamic_cast<Light*>(&node))
+            renderer->addLight(light);
+    }
+};
+
+struct DrawFunctor {
+    Rend::Renderer* renderer;
+
+    void operator()(Node& node) const
+    {
+        renderer->pushMatrix(node.getWorldMatrix());
+        node.draw(renderer);
+        renderer->popMatrix();
+    }
+};
+
+} // namespace SG

@@ -1,0 +1,188 @@
+#include "show/SampleScenes.h"
+
+#include "show/Images.h"
+#include "show/TrackParts.h"
+
+#include "Core/FloatVariable.h"
+#include "Core/VectorVariable.h"
+#include "Rend/BlendState.h"
+#include "Rend/TextureState.h"
+#include "Rend/ZBufferState.h"
+#include "SG/SGRegistration.h"
+#include "SG/camera/FieldOfViewController.h"
+#include "SG/camera/OrthographicCamera.h"
+#include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/core/Switch.h"
+#include "SG/core/TransformController.h"
+#include "SG/light/PointLight.h"
+#include "SG/scene/SceneLibrary.h"
+#include "SG/scene/SceneResource.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace Show {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int32_t kKickBand = 1; // the kick drum, as in the track
+
+// The controller's variable of kind V under the key; throws when it has none.
+template <class V>
+Core::Ref<V> variable(Core::VariableMap& map, const char* key)
+{
+    Core::Ref<V> found = Core::refCast<V>(map.findVariable(key));
+    if (!found)
+        throw std::logic_error(std::string("no variable \"") + key + "\" of that kind");
+    return found;
+}
+
+template <class T>
+Core::Ref<T> named(const std::string& name)
+{
+    Core::Ref<T> node(new T);
+    node->setName(name);
+    return node;
+}
+
+// A group whose rotation follows an expression per component (empty: not animated).
+Core::Ref<SG::Group> turningGroup(const std::string& name, const char* aboutY, const char* aboutX, const char* aboutZ)
+{
+    auto group = named<SG::Group>(name);
+    Core::Ref<SG::TransformController> transform(new SG::TransformController);
+    auto rotation = variable<Core::Vector3Variable>(*transform, "Rotation");
+    const char* expressions[] = {aboutY, aboutX, aboutZ};
+    for (int c = 0; c < 3; ++c)
+        if (*expressions[c])
+            rotation->setFunction(c, expression(expressions[c]));
+    group->addController(transform);
+    return group;
+}
+
+// An unlit point light that draws a flare of the given half-size in its colour.
+Core::Ref<SG::PointLight> flareLight(const std::string& name, const Core::Ref<Rend::Shader>& flare,
+                                     Math::Vector4 colour, float halfSize, Math::Vector3 position)
+{
+    auto light = named<SG::PointLight>(name);
+    light->setLit(false);
+    light->setPosition(position);
+    light->setDiffuse(colour);
+    light->setAttenuation(1, 1 / halfSize, 0); // the flare's half-size is 1 / linear
+    light->setShader(flare);
+    return light;
+}
+
+// `count` flares on a circle of `radius` in the group's XZ plane, colours alternating.
+void addRing(SG::Group& group, const Core::Ref<Rend::Shader>& flare, int count, float radius, float halfSize,
+             Math::Vector4 even, Math::Vector4 odd)
+{
+    for (int i = 0; i < count; ++i) {
+        const float angle = 2 * kPi * i / count;
+        group.addChild(flareLight(group.getName() + " flare " + std::to_string(i), flare, i % 2 ? odd : even,
+                                  halfSize, {radius * std::cos(angle), 0, radius * std::sin(angle)}));
+    }
+}
+
+// A white core, a wide warm ring turning about the vertical and a tilted cool ring
+// tumbling the other way.
+void addFlares(SG::Group& root, const Core::Ref<Rend::Shader>& flare)
+{
+    root.addChild(flareLight("core", flare, {1.0f, 0.9f, 0.8f, 1}, 2.4f, {0, 0, 0}));
+    auto wide = turningGroup("wide ring", "time * 0.7", "", "");
+    addRing(*wide, flare, 8, 3.2f, 1.0f, {1.0f, 0.55f, 0.15f, 1}, {1.0f, 0.25f, 0.35f, 1});
+    root.addChild(wide);
+    auto tilted = turningGroup("tilted ring", "time * -1.1", "0.6", "time * 0.4");
+    addRing(*tilted, flare, 6, 1.8f, 0.75f, {0.3f, 0.6f, 1.0f, 1}, {0.5f, 1.0f, 0.8f, 1});
+    root.addChild(tilted);
+}
+
+// A switch without an active child: the red flares below it are updated, never drawn.
+void addHiddenFlares(SG::Group& root, const Core::Ref<Rend::Shader>& flare)
+{
+    auto hidden = named<SG::Switch>("hidden");
+    auto ring = turningGroup("hidden ring", "time", "", "");
+    addRing(*ring, flare, 4, 5.0f, 1.0f, {1, 0, 0, 1}, {1, 0, 0, 1});
+    hidden->addChild(ring);
+    root.addChild(hidden);
+}
+
+// Three cameras switched by keys: a wide view whose field of view swells with the kick,
+// a close view from the side and an orthographic view from above.
+void addCameras(SG::Scene& scene, SG::Group& root)
+{
+    auto wide = named<SG::PerspectiveCamera>("wide camera");
+    wide->setPosition({0, 2, 9});
+    wide->setRotation({0, std::atan(2.0f / 9.0f), 0}); // pitched down at the centre
+    Core::Ref<SG::FieldOfViewController> zoom(new SG::FieldOfViewController);
+    auto fieldOfView = variable<Core::FloatVariable>(*zoom, "Field Of View");
+    fieldOfView->setValue(50);
+    fieldOfView->setFunction(spectrumBand(kKickBand, 12.0f));
+    wide->addController(zoom);
+
+    auto close = named<SG::PerspectiveCamera>("close camera");
+    close->setPosition({5, 0, 5});
+    close->setRotation({-kPi / 4, 0, 0}); // turned to the centre (one angle: the view undoes it exactly)
+    close->setFieldOfView(60);
+
+    auto top = named<SG::OrthographicCamera>("top camera");
+    top->setPosition({0, 10, 0});
+    top->setRotation({0, kPi / 2, 0}); // straight down
+    top->setWidth(10);
+    top->setHeight(7.5f);
+    top->setDepth(50);
+
+    root.addChild(wide);
+    root.addChild(close);
+    root.addChild(top);
+    scene.addCameraKey(0, wide);
+    scene.addCameraKey(kCloseCameraSec, close);
+    scene.addCameraKey(kTopCameraSec, top);
+}
+
+} // namespace
+
+Core::Ref<Rend::Shader> makeFlareShader()
+{
+    Core::Ref<Rend::Shader> shader(new Rend::Shader("flare"));
+    Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
+    additive->setEnabled(true);
+    additive->setSource(1);      // GL_ONE: the glow's brightness times the light's colour, added
+    additive->setDestination(1); // GL_ONE
+    shader->addState(additive);
+    Core::Ref<Rend::TextureState> glow(new Rend::TextureState);
+    glow->setEnabled(true);
+    glow->setTexture(ShowWriter::imageTexture("glow.png"));
+    shader->addState(glow);
+    Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
+    depth->setDepthWrite(false);
+    depth->setFunction(2); // GL_LEQUAL
+    shader->addState(depth);
+    return shader;
+}
+
+Core::Ref<SG::Scene> makeSampleScene(const Core::Ref<Rend::Shader>& flare)
+{
+    Core::Ref<SG::Scene> scene(new SG::Scene);
+    scene->setName("scene");
+    auto root = named<SG::Group>("scene root");
+    scene->setRoot(root);
+    addFlares(*root, flare);
+    addHiddenFlares(*root, flare);
+    addCameras(*scene, *root);
+    return scene;
+}
+
+void addSampleScenes(ShowWriter& writer)
+{
+    SG::registerClasses();
+    writer.addImage("glow.png", glow(128, 128));
+    const Core::Ref<Rend::Shader> flare = makeFlareShader();
+    writer.addShader(flare);
+    SG::SceneLibrary::instance().add(makeSampleScene(flare));
+    writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
+}
+
+} // namespace Show
