@@ -8,6 +8,9 @@
 #include "Rend/GLSLProgram.h"
 #include "Rend/GLStateProbe.h"
 #include "Rend/GLTest.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/SpotLight.h"
 #include "SG/mesh/Model.h"
 
 #include <GL/glew.h>
@@ -48,6 +51,30 @@ Ref<SG::Model> modelOf(const Ref<SG::Mesh>& mesh)
     return model;
 }
 
+enum class Kind { Point, Directional, Spot };
+
+struct LightDesc {
+    Kind kind;
+    Vector3 position;
+    Vector3 rotation; // radians; (0, -pi/2, 0) turns the Z axis to (0, 1, 0)
+    Vector3 scale{1, 1, 1};
+};
+
+Ref<SG::Light> makeLight(const LightDesc& d)
+{
+    Ref<SG::Light> light;
+    switch (d.kind) {
+    case Kind::Point: light = Ref<SG::Light>(new SG::PointLight); break;
+    case Kind::Directional: light = Ref<SG::Light>(new SG::DirectionalLight); break;
+    case Kind::Spot: light = Ref<SG::Light>(new SG::SpotLight); break;
+    }
+    light->setPosition(d.position);
+    light->setRotation(d.rotation);
+    light->setScale(d.scale);
+    light->updateTree(0);
+    return light;
+}
+
 class ShadowGL : public RendTest::GLTest {
 protected:
     void SetUp() override
@@ -67,6 +94,7 @@ protected:
     void TearDown() override
     {
         __GLEW_EXT_stencil_two_side = extension;
+        renderer().removeAllLights();
         for (const Ref<Rend::Program>& program : programs)
             renderer().removeProgram(program);
         Math::Matrix4 identity;
@@ -96,18 +124,13 @@ protected:
         renderer().removeProgram(renderer().findProgram(name));
     }
 
-    // The model drawn inside its world matrix, as the scene draws it, then its shadow from
-    // a point light (or from a directional one) given in world space.
-    void drawAt(SG::Model& model, const Vector3& position, const Vector3& light, bool directional = false)
+    // The model drawn inside its world matrix, as the scene draws it.
+    void drawAt(SG::Model& model, const Vector3& position)
     {
         Math::Matrix4 world;
         Math::Matrix4::translation(world, position);
         renderer().pushMatrix(world);
         model.draw(&renderer());
-        if (directional)
-            renderer().drawDirectionalLightShadow(model.getMesh().get(), light);
-        else
-            renderer().drawPointLightShadow(model.getMesh().get(), light - position);
         renderer().popMatrix();
     }
 
@@ -117,31 +140,48 @@ protected:
 
 struct VolumeCase {
     const char* name;
-    bool quad;          // the one-square grid in the XY plane, else the cube
-    bool directional;
-    Vector3 light;      // point: position; directional: towards the light
+    bool quad;                      // the one-square grid in the XY plane, else the cube
+    std::vector<LightDesc> lights;  // in slot order
+    Vector3 at;                     // the model's world position
     int vertices;
     uint16_t flags = 0x149;
+    bool lit = true;
     const char* missingProgram = nullptr;
     bool noExtension = false;
 };
+
+const float kQuarterTurn = 1.5707963f;
+const LightDesc kPointAbove{Kind::Point, {0, 10, 0}, {}};
+const LightDesc kPointNear{Kind::Point, {0, 1.5f, 0}, {}};
+// cos(-pi/2) in float is not 0: a zero Z scale drops it from the Z axis, which is then
+// exactly (0, 1, 0), so the cube's sides are neither towards the light nor away from it.
+const LightDesc kFromAbove{Kind::Directional, {}, {0, -kQuarterTurn, 0}, {1, 1, 0}};
 
 // Point light at (0, 10, 0): the top's 4 edges on the silhouette (24), the top as front cap
 // (6), the other ten triangles at infinity (30). Inside the bounding sphere: no back cap.
 // Directional from above: 4 edges (24), front cap of the top and the sides (30), every face
 // at infinity (36). The quad faces the light at (0.5, 0.5, 10): its 4 open edges (24) and
-// itself (6); for a directional light only itself, as it is and at infinity.
+// itself (6); for a directional light only itself, as it is and at infinity. The cube moved
+// to (5, 0, 0) keeps the directional light's 90: taking the move into the direction, as a
+// point, would tilt it to (-5, 1, 0) and give 96.
 const VolumeCase kVolumeCases[] = {
-    {"PointAbove", false, false, {0, 10, 0}, 60},
-    {"PointInsideTheBounds", false, false, {0, 1.5f, 0}, 30},
-    {"DirectionalFromAbove", false, true, {0, 1, 0}, 90},
-    {"QuadPoint", true, false, {0.5f, 0.5f, 10}, 30},
-    {"QuadDirectional", true, true, {0, 0, 1}, 12},
-    {"NoEdges", false, false, {0, 10, 0}, 0, 0x109},
-    {"NoShadowFlag", false, false, {0, 10, 0}, 0, 0x49},
-    {"NoPointProgram", false, false, {0, 10, 0}, 0, 0x149, kPointProgram},
-    {"NoDirectionalProgram", false, true, {0, 1, 0}, 0, 0x149, kDirectionalProgram},
-    {"NoExtension", false, false, {0, 10, 0}, 0, 0x149, nullptr, true},
+    {"PointAbove", false, {kPointAbove}, {}, 60},
+    {"PointInsideTheBounds", false, {kPointNear}, {}, 30},
+    {"DirectionalFromAbove", false, {kFromAbove}, {}, 90},
+    {"DirectionalAwayFromTheOrigin", false, {kFromAbove}, {5, 0, 0}, 90},
+    {"PointAboveAMovedCube", false, {{Kind::Point, {5, 10, 0}, {}}}, {5, 0, 0}, 60},
+    {"QuadPoint", true, {{Kind::Point, {0.5f, 0.5f, 10}, {}}}, {}, 30},
+    {"QuadDirectional", true, {{Kind::Directional, {}, {}}}, {}, 12},
+    {"SpotThenPoint", false, {{Kind::Spot, {0, 10, 0}, {}}, kPointAbove}, {}, 60},
+    {"TwoPointsTheLowerSlot", false, {kPointNear, kPointAbove}, {}, 30},
+    {"OnlyASpotLight", false, {{Kind::Spot, {0, 10, 0}, {}}}, {}, 0},
+    {"NoLight", false, {}, {}, 0},
+    {"NoEdges", false, {kPointAbove}, {}, 0, 0x109},
+    {"NoShadowFlag", false, {kPointAbove}, {}, 0, 0x49},
+    {"Unlit", false, {kPointAbove}, {}, 0, 0x149, false},
+    {"NoPointProgram", false, {kPointAbove}, {}, 0, 0x149, true, kPointProgram},
+    {"NoDirectionalProgram", false, {kFromAbove}, {}, 0, 0x149, true, kDirectionalProgram},
+    {"NoExtension", false, {kPointAbove}, {}, 0, 0x149, true, nullptr, true},
 };
 
 class ShadowVolumeSize : public ShadowGL, public testing::WithParamInterface<VolumeCase> {};
@@ -150,12 +190,18 @@ TEST_P(ShadowVolumeSize, CountsTheVolumesTriangles)
 {
     const VolumeCase& c = GetParam();
     Ref<SG::Model> model = modelOf(caster(c.quad ? SGTest::makeGrid(1, 1) : SGTest::makeCube(), c.flags));
+    model->setLit(c.lit);
+    std::vector<Ref<SG::Light>> lights;
+    for (const LightDesc& d : c.lights) {
+        lights.push_back(makeLight(d));
+        renderer().addLight(lights.back().get());
+    }
     if (c.missingProgram)
         removeProgram(c.missingProgram);
     if (c.noExtension)
         __GLEW_EXT_stencil_two_side = GL_FALSE;
 
-    drawAt(*model, {}, c.light, c.directional);
+    drawAt(*model, c.at);
     const int meshTriangles = c.quad ? 2 : 12;
     EXPECT_EQ(renderer().getStatistics().primitives - meshTriangles, c.vertices / 3);
     if (c.vertices > 0) {
@@ -164,8 +210,16 @@ TEST_P(ShadowVolumeSize, CountsTheVolumesTriangles)
     EXPECT_EQ(glError(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, ShadowVolumeSize, testing::ValuesIn(kVolumeCases),
+INSTANTIATE_TEST_SUITE_P(Lights, ShadowVolumeSize, testing::ValuesIn(kVolumeCases),
                          [](const testing::TestParamInfo<VolumeCase>& c) { return std::string(c.param.name); });
+
+TEST_F(ShadowGL, TheDirectionalLightPointsFromAbove)
+{
+    const Ref<SG::Light> light = makeLight(kFromAbove);
+    EXPECT_EQ(light->getWorldAxisZ().x, 0.0f);
+    EXPECT_EQ(light->getWorldAxisZ().y, 1.0f);
+    EXPECT_EQ(light->getWorldAxisZ().z, 0.0f);
+}
 
 TEST_F(ShadowGL, BuiltMeshesIndexOnlyTheirOwnVerticesAndFaces)
 {
@@ -243,25 +297,20 @@ TEST_F(ShadowGL, DarkensTheFloorExactlyWhereTheCubeHidesTheLight)
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const Ref<SG::Light> light = makeLight({Kind::Point, scene.light, {}});
+    renderer().addLight(light.get());
 
     Ref<SG::Model> floor = modelOf(FloorScene::floorMesh());
     floor->setLit(false);
     glColor4ub(scene.floorColour[0], scene.floorColour[1], scene.floorColour[2], 255);
-    Math::Matrix4 identity;
-    renderer().pushMatrix(Math::Matrix4::identity(identity));
-    floor->draw(&renderer());
-    renderer().popMatrix();
+    drawAt(*floor, {});
 
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
     const RendTest::GLSnapshot before = RendTest::snapshotAll();
     GLboolean colourMask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
     Ref<SG::Model> cube = modelOf(caster(SGTest::makeCube()));
-    drawAt(*cube, scene.cubeAt, scene.light);
+    drawAt(*cube, scene.cubeAt);
     EXPECT_EQ(RendTest::differences(before, RendTest::snapshotAll()), "");
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHTING);
     GLboolean colourMaskAfter[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMaskAfter);
     EXPECT_TRUE(std::equal(colourMask, colourMask + 4, colourMaskAfter));

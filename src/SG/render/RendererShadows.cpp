@@ -1,9 +1,12 @@
-// The renderer's stencil shadow volumes: the volume built for a light (ShadowVolume) and
-// the two stencil passes that darken what lies inside.
+// The renderer's stencil shadow volumes: the light a model's shadow comes from, the volume
+// built for it (ShadowVolume) and the two stencil passes that darken what lies inside.
 #include "Rend/Renderer.h"
 
 #include "Rend/GLSLProgram.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
 #include "SG/mesh/Mesh.h"
+#include "SG/mesh/Model.h"
 #include "SG/render/ShadowVolume.h"
 
 #include <GL/glew.h>
@@ -20,12 +23,43 @@ const std::string kLightDirection = "light_direction";
 
 constexpr uint16_t kShadowFlags = SG::Mesh::kEdges | SG::Mesh::kCastsShadows;
 
+// A direction through the matrix's 3 x 3 part: a translation must not bend it.
+Math::Vector3 turned(const Math::Matrix4& m, const Math::Vector3& v)
+{
+    return {m.get(0, 0) * v.x + m.get(0, 1) * v.y + m.get(0, 2) * v.z,
+            m.get(1, 0) * v.x + m.get(1, 1) * v.y + m.get(1, 2) * v.z,
+            m.get(2, 0) * v.x + m.get(2, 1) * v.y + m.get(2, 2) * v.z};
+}
+
 bool canCast(const SG::Mesh* mesh)
 {
     return GLEW_EXT_stencil_two_side && mesh && mesh->hasFlags(kShadowFlags) && mesh->getFaceCount() > 0;
 }
 
 } // namespace
+
+void Renderer::drawShadowVolumes(SG::Model* model)
+{
+    if (!model || !model->castsShadows() || !model->isLit())
+        return;
+    const Core::Ref<SG::Mesh> mesh = model->getMesh();
+    if (!mesh || !mesh->hasFlags(SG::Mesh::kCastsShadows))
+        return;
+    const Math::Matrix4 meshFromWorld = modelMatrix.inverse();
+    for (size_t slot = 0; slot < lightSlots.size() && slot < size_t(kMaxLightUnits); ++slot) {
+        if (!(lightSlotBits & (1u << slot)))
+            continue;
+        SG::Light* light = lightSlots[slot];
+        if (auto* directional = dynamic_cast<SG::DirectionalLight*>(light)) {
+            drawDirectionalLightShadow(mesh.get(), turned(meshFromWorld, directional->getWorldAxisZ()));
+            return;
+        }
+        if (auto* point = dynamic_cast<SG::PointLight*>(light)) {
+            drawPointLightShadow(mesh.get(), meshFromWorld * point->getWorldPosition());
+            return;
+        }
+    }
+}
 
 void Renderer::drawPointLightShadow(SG::Mesh* mesh, const Math::Vector3& lightPosition)
 {
