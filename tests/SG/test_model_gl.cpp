@@ -1,5 +1,6 @@
 // Models drawn by the renderer: the LightWave cube from buffer objects and from client
 // arrays, its texture where its coordinates put it, and the per-frame counters.
+#include "SG/support/DarkScene.h"
 #include "SG/support/LwoFixtures.h"
 #include "SG/support/MeshFixtures.h"
 
@@ -152,8 +153,9 @@ TEST_F(ModelGL, EachCubeCountsOneObjectOneDrawAndTwelveTriangles)
 
 TEST_F(ModelGL, AnUnlitModelTurnsLightingOffOnlyWhileSceneLightsAreOn)
 {
-    // A light that adds nothing: lit, the cube shows at most the global ambient (0.2 of
-    // white); unlit, it shows the current colour.
+    // A light that adds nothing in a scene without ambient light: lit, the cube is black;
+    // unlit, it shows the current colour.
+    const SGFixtures::DarkScene darkScene;
     Ref<SG::Mesh> mesh = SGTest::makeCube();
     mesh->computeNormals();
     mesh->buildBatches();
@@ -173,13 +175,13 @@ TEST_F(ModelGL, AnUnlitModelTurnsLightingOffOnlyWhileSceneLightsAreOn)
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "and lighting is back on";
     model->setLit(true);
     drawn(*model);
-    EXPECT_LT(atWorld(0, 0)[0], 128) << "lit by the dark light";
+    EXPECT_LT(atWorld(0, 0)[0], 40) << "lit by the dark light";
 
     renderer().removeAllLights();
     glEnable(GL_LIGHTING); // on, but not through the scene's lights: left alone
     model->setLit(false);
     drawn(*model);
-    EXPECT_LT(atWorld(0, 0)[0], 128);
+    EXPECT_LT(atWorld(0, 0)[0], 40);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     glDisable(GL_LIGHTING);
 }

@@ -2,6 +2,7 @@
 // for the cube from -1 to 1), the light a shadow comes from, the cases that cast nothing,
 // and the floor darkened exactly where the cube hides the light, with the GL state, the
 // stencil buffer and the client arrays left as they were.
+#include "SG/support/DarkScene.h"
 #include "SG/support/MeshFixtures.h"
 
 #include "Core/Resource.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -82,6 +84,7 @@ protected:
         GLTest::SetUp();
         ASSERT_TRUE(GLEW_EXT_stencil_two_side);
         ASSERT_TRUE(GLEW_EXT_stencil_wrap);
+        lightUnits.emplace(2); // the cases fill at most two slots
         for (const char* name : {kPointProgram, kDirectionalProgram}) {
             while (renderer().findProgram(name)) // left by another test
                 renderer().removeProgram(renderer().findProgram(name));
@@ -95,6 +98,9 @@ protected:
     {
         __GLEW_EXT_stencil_two_side = extension;
         renderer().removeAllLights();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity(); // the light units' positions go back as they were taken
+        lightUnits.reset();
         for (const Ref<Rend::Program>& program : programs)
             renderer().removeProgram(program);
         Math::Matrix4 identity;
@@ -135,6 +141,7 @@ protected:
     }
 
     std::vector<Ref<Rend::Program>> programs;
+    std::optional<SGFixtures::DarkScene> lightUnits; // puts back what the lights loaded into them
     GLboolean extension = __GLEW_EXT_stencil_two_side;
 };
 
