@@ -1,13 +1,16 @@
 // Feeds arbitrary bytes to the scene readers. The first byte picks the path: one node
 // object, a container holding "scenes.sg", or a bare scene-resource frame. Every node that
 // reads is resolved, updated at a few times (NaN among them), walked for drawing without a
-// renderer, asked for its frustum planes when it is a camera, collected against a fixed
+// renderer, asked for its frustum planes when it is a camera, run through the detail
+// selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
-// sorted and written back the same way. Any exception other than std::runtime_error, or
-// any sanitizer report, is a bug.
+// sorted and written back the same way. Models find the one mesh of the mesh library, a
+// deformable cube that casts shadows, made afresh for each input. Any exception other than
+// std::runtime_error, or any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
+#include "Img/ImageLibrary.h"
 #include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
@@ -17,16 +20,22 @@
 #include "SG/SGRegistration.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
+#include "SG/deform/TwistController.h"
+#include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"
 #include "SG/light/SpotLight.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/Model.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/scene/ScenePPL.h"
+#include "SG/support/MeshFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
+#include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
 
 #include <algorithm>
@@ -50,6 +59,39 @@ void setUpFrustum()
         renderer.getFrustum().setPlane(i, planes[i]);
 }
 
+const char* const kMeshName = "cube.msh";
+
+// The cube as a mesh resource prepares a deformable caster: planes, edges, bounds, flags
+// 0x150 (client arrays, edges, shadow casting).
+void addLibraryMesh()
+{
+    Core::Ref<SG::Mesh> cube = SGTest::makeCube();
+    cube->setName(kMeshName);
+    cube->computeNormals();
+    cube->buildEdges();
+    cube->computeBounds();
+    cube->setFlags(0x150);
+    SG::MeshLibrary::instance().add(cube);
+}
+
+// A group of three models: one twisting the library's cube, one naming a mesh the library
+// lacks and one naming none.
+Core::Ref<SG::Node> makeModels()
+{
+    Core::Ref<SG::Group> group(new SG::Group);
+    group->setName("models");
+    for (const char* mesh : {kMeshName, "absent.msh", ""}) {
+        Core::Ref<SG::Model> model(new SG::Model);
+        model->setName(std::string("model ") + mesh);
+        model->setCastsShadows(true);
+        model->setMesh(SG::MeshLibrary::instance().find(mesh));
+        if (model->getMesh())
+            model->addController(Core::Ref<SG::Controller>(new SG::TwistController));
+        group->addChild(model);
+    }
+    return group;
+}
+
 void collectAndSort(const Core::Ref<SG::Node>& root)
 {
     SG::CameraCollector collector(Math::Vector3(1, 2, 3));
@@ -60,15 +102,32 @@ void collectAndSort(const Core::Ref<SG::Node>& root)
     std::stable_sort(list.begin(), list.end(), SG::DrawOrder());
 }
 
-void visitCameras(SG::Node& node)
+// Small height maps the terrain seeds name; the library keeps them for every run.
+void addHeightMaps()
+{
+    for (int32_t width : {9, 33}) {
+        Core::Ref<Img::Image2D> image = TerrainFixtures::hillsImage(width);
+        image->setName("terrain" + std::to_string(width));
+        Img::ImageLibrary::instance().addImage(image);
+    }
+}
+
+void visitKinds(SG::Node& node)
 {
     if (auto* camera = dynamic_cast<SG::Camera*>(&node)) {
         Vis::Frustum frustum;
         camera->computeFrustumPlanes(frustum);
     }
+    if (auto* terrain = dynamic_cast<SG::Terrain*>(&node)) {
+        static const Vis::Frustum everything;
+        Math::Matrix4 identity;
+        terrain->selectLOD(everything, Math::Vector3(3, 20, -5), Math::Matrix4::identity(identity));
+        terrain->buildIndices();
+        terrain->computeNormals();
+    }
     for (size_t i = 0; i < node.getChildren().size(); ++i)
         if (SG::Node* child = node.getSceneChild(i))
-            visitCameras(*child);
+            visitKinds(*child);
 }
 
 void exercise(const Core::Ref<SG::Node>& node)
@@ -79,7 +138,7 @@ void exercise(const Core::Ref<SG::Node>& node)
         collectAndSort(node);
     }
     node->drawTree(nullptr);
-    visitCameras(*node);
+    visitKinds(*node);
     std::ostringstream out;
     Core::writeObject(out, node);
 }
@@ -138,6 +197,16 @@ Core::Ref<SG::Scene> makeControlledScene()
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    addLibraryMesh();
+    FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
+    SG::MeshLibrary::destroyInstance();
+    for (int32_t width : {9, 33}) {
+        Core::Ref<SG::Terrain> terrain(new SG::Terrain);
+        terrain->setPatchSize(width == 9 ? 9 : 17);
+        terrain->setHeightMap(
+            Core::refCast<Img::Image2D>(Img::ImageLibrary::instance().findImage("terrain" + std::to_string(width))));
+        FuzzSeeds::writeSeed(folder, "terrain" + std::to_string(width), char(kNode), SGFixtures::frameOf(terrain));
+    }
     SG::SceneLibrary::instance().add(Show::makeSampleScene(Show::makeFlareShader()));
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
     container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
@@ -162,6 +231,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SG::registerClasses();
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
+    addHeightMaps();
     setUpFrustum();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
@@ -171,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
+    addLibraryMesh();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
         switch (data[0] % kPathCount) {
@@ -189,5 +260,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
     }
     SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
     return 0;
 }
