@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 class StageGLTest : public SceneGLTest {
@@ -111,6 +113,7 @@ inline std::vector<uint8_t> StageGLTest::frameAt(float timeSec)
 {
     constexpr int kFrames = 30;
     for (int frame = kFrames; frame >= 0; --frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFrames)); // the clock's step at least
         renderer().updateTimer();
         glClearColor(0, 0, 0, 1);
         glClearDepth(1);
