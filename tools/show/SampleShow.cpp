@@ -437,6 +437,10 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
     parameter<FloatVariable>(*sceneEffect, "Time Offset")->setValue(-start);
+    // Its per-pixel-lit companion: tori lit by the core, through the same cameras.
+    auto litSceneEffect = timedNode<EFX::SceneEffect>("scene lit", start, end);
+    parameter<StringVariable>(*litSceneEffect, "Scene")->setValue("scene lit");
+    parameter<FloatVariable>(*litSceneEffect, "Time Offset")->setValue(-start);
     // The rings grow out from the centre over the finale; the frame is
     // tone-mapped and a little static flickers on every hi-hat.
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
@@ -459,6 +463,7 @@ void finale(EFX::Sequence& scene, float start, float end)
     scene.addChild(brush);
     scene.addChild(tentacle);
     scene.addChild(sceneEffect);
+    scene.addChild(litSceneEffect);
     scene.addChild(dissolve);
     scene.addChild(grab);
     scene.addChild(tonemap);
