@@ -31,9 +31,9 @@ const char* const kTorusMesh = "shadows torus.msh";
 constexpr int32_t kFloorFlags = 0x8;     // drawn from buffers; it casts nothing
 constexpr int32_t kCasterFlags = 0x148;  // buffers, edges, shadow casting
 
-constexpr float kFloorHalfSize = 22;
-constexpr uint32_t kFloorCells = 60; // fine enough for the lamp's light to pool on it
-constexpr float kTileRepeats = 15;   // the tile picture across the floor
+constexpr float kFloorHalfSize = 36;
+constexpr uint32_t kFloorCells = 72; // fine enough for the lamp's light to pool on it
+constexpr float kTileRepeats = 25;   // the tile picture across the floor
 
 uint8_t channel(double value)
 {
