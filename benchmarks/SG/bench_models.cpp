@@ -70,6 +70,8 @@ void modelsFrame(benchmark::State& state, bool clientArrays)
     renderer.resetStatistics();
     frame(); // the first frame sizes the lists, the light slots and the buffers
     state.counters["triangles"] = double(renderer.getStatistics().primitives);
+    for (int i = 0; i < 4; ++i)
+        frame(); // llvmpipe compiles its drawing code over the first frames
     const size_t before = Bench::allocationCount();
     for (auto _ : state) {
         t += kFrameStepSec;
