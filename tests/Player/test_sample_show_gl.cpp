@@ -273,8 +273,7 @@ void expectOnScreen(EFX::TextEffect& text, const std::string& path, float timeSe
 TEST_F(SampleShowTest, EveryTextStaysOnScreenAtEveryFrame)
 {
     ASSERT_TRUE(track_) << "the show has no track";
-    Show::MusicDesc music;
-    music.seconds = Show::kMusicSeconds;
+    const Show::MusicDesc music = Show::sampleShowMusic();
     const std::vector<int16_t> samples = Show::synthesiseMusic(music);
     const uint64_t frames = samples.size() / 2;
     Audio::SpectrumAnalyzer analyzer;

@@ -532,6 +532,18 @@ Core::Ref<EFX::Track> makeTrack()
 
 } // namespace
 
+MusicDesc sampleShowMusic()
+{
+    MusicDesc music;
+    music.seconds = kMusicSeconds;
+    music.sections.buildUpSec = 6.0;
+    music.sections.partASec = 12.0;
+    music.sections.partBSec = kStagesStartSec;
+    music.sections.accentEverySec = kStageSeconds;
+    music.sections.finaleSec = kFinaleStartSec;
+    return music;
+}
+
 void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
 {
     EFX::registerClasses();
@@ -552,8 +564,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
     addSampleScenes(writer);
     writer.addRendererResource();
-    MusicDesc music;
-    music.seconds = kMusicSeconds;
+    const MusicDesc music = sampleShowMusic();
     writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), 2, music.sampleRate));
     writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(makeTrack())), EFX::TrackResource::kLoadOrder);
 }

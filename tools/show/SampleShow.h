@@ -5,6 +5,7 @@
 // scene table there.
 #pragma once
 
+#include "show/Music.h"
 #include "show/ShowWriter.h"
 #include "show/stages/Stages.h"
 
@@ -25,6 +26,10 @@ constexpr float stageStartSec(size_t index)
 {
     return kStagesStartSec + index * kStageSeconds;
 }
+
+// The show's music: an intro under the title, a build-up, part A under the 2D effects,
+// part B under the stages with an accent at every stage's cut, and the finale.
+MusicDesc sampleShowMusic();
 
 struct SampleShowDesc {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
