@@ -21,6 +21,10 @@ Core::Ref<SG::Mesh> makeLattice();
 // A sheet in the plane x = 0 of (cells + 1)^2 vertices over y, z in [-1, 1]; flags 0x11.
 Core::Ref<SG::Mesh> makeSheet(uint32_t cells);
 
+// A sheet in the plane z = 0 of (cells + 1)^2 vertices over x, y in [-1, 1], facing +z
+// (every normal (0, 0, 1)); flags 0x11.
+Core::Ref<SG::Mesh> makeFlatSheet(uint32_t cells);
+
 // A model showing the mesh, with the controllers in list order.
 Core::Ref<SG::Model> modelWith(const Core::Ref<SG::Mesh>& mesh,
                                std::initializer_list<Core::Ref<SG::Controller>> controllers);
