@@ -73,9 +73,10 @@ void MeltController::apply(float timeSec)
     withMeltAxes(axis, [&](auto axes) {
         using Axes = decltype(axes);
         constexpr int h = Axes::height, a = Axes::a, b = Axes::b;
+        const float footTop = lo[h] + zbr, ceilingTop = hi[h] + zbr;
         const float halfDiagonal = std::sqrt((hi[a] - center[a]) * (hi[a] - center[a]) +
                                              (hi[b] - center[b]) * (hi[b] - center[b]));
-        deformPositions(*mesh, [&](Math::Vector3& position) {
+        deformPositions(*mesh, [=](Math::Vector3& position) {
             Math::Vector3 d = position - center;
             Math::Vector3 q = position;
             if (isZero(d))
@@ -86,7 +87,7 @@ void MeltController::apply(float timeSec)
             const float r = std::fabs(length) > 0.000001f ? largest / length : 0;
             q[a] = (d[a] + sign(d[a]) * std::fabs(d[a] * r) * spread) + center[a];
             q[b] = (d[b] + sign(d[b]) * std::fabs(d[b] * r) * spread) + center[b];
-            if (position[h] < lo[h] + zbr) {
+            if (position[h] < footTop) {
                 position = q;
                 return;
             }
@@ -99,14 +100,14 @@ void MeltController::apply(float timeSec)
                 q[h] -= push;
                 if (q[h] <= lo[h])
                     q[h] = lo[h];
-                if (q[h] <= lo[h] + zbr)
-                    q[h] = lo[h] + zbr;
+                if (q[h] <= footTop)
+                    q[h] = footTop;
             } else {
                 q[h] += push;
                 if (q[h] >= hi[h])
                     q[h] = hi[h];
-                if (q[h] >= hi[h] + zbr)
-                    q[h] = hi[h] + zbr;
+                if (q[h] >= ceilingTop)
+                    q[h] = ceilingTop;
             }
             position = q;
         });

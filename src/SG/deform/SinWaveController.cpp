@@ -63,7 +63,7 @@ void SinWaveController::apply(float timeSec)
     const bool oneAmplitude = a1 == a2;
     withAxisComponents(axis, [&](auto axes) {
         constexpr int k = decltype(axes)::along;
-        deformPositions(*mesh, [&](Math::Vector3& position) {
+        deformPositions(*mesh, [=](Math::Vector3& position) {
             Math::Vector3 d = position - center;
             const float length = d.length();
             const float amplitude = oneAmplitude ? a1 : amplitudeAt(d[k], length, a1, a2);

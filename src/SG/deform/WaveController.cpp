@@ -46,15 +46,15 @@ void WaveController::apply(float timeSec)
     if (!parameters.finite())
         return;
 
-    const float frequency = wavelength != 0 ? 1 / wavelength : 0;
+    const float radiansPerUnit = (wavelength != 0 ? 1 / wavelength : 0) * kTwoPi;
     withAxisComponents(axis, [&](auto axes) {
         constexpr int k = decltype(axes)::along;
-        const auto waveAt = [&](const Math::Vector3& d, float length) {
-            const float w = std::sin(d[k] * frequency * kTwoPi + phase) * amplitude;
+        const auto waveAt = [=](const Math::Vector3& d, float length) {
+            const float w = std::sin(d[k] * radiansPerUnit + phase) * amplitude;
             return range > 0 ? w * rangeFalloff(length, range) : w;
         };
         if (mode == 6) {
-            deformPositions(*mesh, [&](Math::Vector3& position) {
+            deformPositions(*mesh, [=](Math::Vector3& position) {
                 const Math::Vector3 d = position - center;
                 const float length = d.length();
                 if (length != 0)
@@ -63,7 +63,7 @@ void WaveController::apply(float timeSec)
             return;
         }
         const Math::Vector3 direction = kDirections[mode];
-        deformPositions(*mesh, [&](Math::Vector3& position) {
+        deformPositions(*mesh, [=](Math::Vector3& position) {
             const Math::Vector3 d = position - center;
             const float length = range > 0 ? d.length() : 0;
             position = d + direction * waveAt(d, length) + center;
