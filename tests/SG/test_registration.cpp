@@ -22,6 +22,8 @@
 #include "SG/deform/VortexController.h"
 #include "SG/deform/WaveController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -84,7 +86,7 @@ const Row kRows[] = {
     {"SplineOutline", nullptr},
     {"LightShaft", nullptr},
     {"SoftMesh", nullptr},
-    {"Terrain", nullptr},
+    {"Terrain", &typeid(SG::Terrain)},
     {"ParticleMesh", &typeid(SG::ParticleMesh)},
     {"DirectionalLight", &typeid(SG::DirectionalLight)},
     {"SpotLight", &typeid(SG::SpotLight)},
@@ -135,7 +137,7 @@ const Row kRows[] = {
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
     {"SplineOutlineController", nullptr},
     {"LightShaftController", nullptr},
-    {"TerrainController", nullptr},
+    {"TerrainController", &typeid(SG::TerrainController)},
     {"DrawableController", &typeid(SG::DrawableController)},
     {"LightController", &typeid(SG::LightController)},
     {"PointLightController", &typeid(SG::PointLightController)},
