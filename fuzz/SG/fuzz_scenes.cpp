@@ -4,8 +4,9 @@
 // renderer, asked for its frustum planes when it is a camera, run through the detail
 // selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
-// sorted and written back the same way. Any exception other than std::runtime_error, or
-// any sanitizer report, is a bug.
+// sorted and written back the same way. Models find the one mesh of the mesh library, a
+// deformable cube that casts shadows, made afresh for each input. Any exception other than
+// std::runtime_error, or any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FloatVariable.h"
 #include "Core/FuzzSeeds.h"
@@ -22,6 +23,7 @@
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/TwistController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
@@ -30,12 +32,14 @@
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
+#include "SG/mesh/Model.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/scene/ScenePPL.h"
 #include "SG/support/DeformFixtures.h"
+#include "SG/support/MeshFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
@@ -60,6 +64,39 @@ void setUpFrustum()
                                   {0, 1, 0, 50}, {0, 0, 1, 50},  {0, 0, -1, 50}};
     for (int i = 0; i < Vis::Frustum::PlaneCount; ++i)
         renderer.getFrustum().setPlane(i, planes[i]);
+}
+
+const char* const kMeshName = "cube.msh";
+
+// The cube as a mesh resource prepares a deformable caster: planes, edges, bounds, flags
+// 0x150 (client arrays, edges, shadow casting).
+void addLibraryMesh()
+{
+    Core::Ref<SG::Mesh> cube = SGTest::makeCube();
+    cube->setName(kMeshName);
+    cube->computeNormals();
+    cube->buildEdges();
+    cube->computeBounds();
+    cube->setFlags(0x150);
+    SG::MeshLibrary::instance().add(cube);
+}
+
+// A group of three models: one twisting the library's cube, one naming a mesh the library
+// lacks and one naming none.
+Core::Ref<SG::Node> makeModels()
+{
+    Core::Ref<SG::Group> group(new SG::Group);
+    group->setName("models");
+    for (const char* mesh : {kMeshName, "absent.msh", ""}) {
+        Core::Ref<SG::Model> model(new SG::Model);
+        model->setName(std::string("model ") + mesh);
+        model->setCastsShadows(true);
+        model->setMesh(SG::MeshLibrary::instance().find(mesh));
+        if (model->getMesh())
+            model->addController(Core::Ref<SG::Controller>(new SG::TwistController));
+        group->addChild(model);
+    }
+    return group;
 }
 
 void collectAndSort(const Core::Ref<SG::Node>& root)
@@ -211,6 +248,9 @@ Core::Ref<SG::Scene> makeControlledScene()
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    addLibraryMesh();
+    FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
+    SG::MeshLibrary::destroyInstance();
     for (int32_t width : {9, 33}) {
         Core::Ref<SG::Terrain> terrain(new SG::Terrain);
         terrain->setPatchSize(width == 9 ? 9 : 17);
@@ -253,6 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
+    addLibraryMesh();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
         switch (data[0] % kPathCount) {
@@ -271,5 +312,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
     }
     SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
     return 0;
 }
