@@ -13,10 +13,13 @@
 #include "Math/MathRegistration.h"
 #include "Rend/NoWindowRenderer.h" // from tests/
 #include "SG/SGRegistration.h"
+#include "SG/core/Group.h"
+#include "SG/mesh/MeshLibrary.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
+#include "SG/support/GeometryFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "show/SampleScenes.h"
 
@@ -90,11 +93,30 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
-// The sample show's scene in a container, as a bare resource frame, and the scene-tree
-// fixture as a node object.
+// A group named "root" holding an array of the library's "cube", a blended billboard, a
+// clone of the array and a clone of the root.
+Core::Ref<SG::Node> geometryTree()
+{
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    root->addChild(GeometryFixtures::array("grid", SG::MeshLibrary::instance().find("cube"), 3, 1, 2, {2, 7, 1}));
+    root->addChild(GeometryFixtures::billboard("sprite", 4, {2, 0.5f}, SceneTreeFixture::flareShader()));
+    root->addChild(GeometryFixtures::clone("copy", "grid"));
+    root->addChild(GeometryFixtures::clone("whole", "root"));
+    root->resolveTree(root); // clones write the names of the targets they found
+    return root;
+}
+
+// The sample show's scene in a container, as a bare resource frame, the scene-tree
+// fixture and the geometry nodes as node objects.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    FuzzSeeds::writeSeed(folder, "geometry", char(kNode), SGFixtures::frameOf(geometryTree()));
+    // An array whose three counts are all 2^31 - 1: refused.
+    std::string huge = SGFixtures::frameOf(GeometryFixtures::array("huge", nullptr, 1, 1, 1, {1, 1, 1}));
+    huge.replace(huge.size() - 12, 12, std::string("\xff\xff\xff\x7f\xff\xff\xff\x7f\xff\xff\xff\x7f", 12));
+    FuzzSeeds::writeSeed(folder, "geometry-huge-array", char(kNode), huge);
     SG::SceneLibrary::instance().add(Show::makeSampleScene(Show::makeFlareShader()));
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
     container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
@@ -115,6 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SG::registerClasses();
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
+    SG::MeshLibrary::instance().add(GeometryFixtures::cube("cube", 0.5f)); // what arrays in the seeds name
     setUpFrustum();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;

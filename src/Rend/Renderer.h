@@ -31,6 +31,7 @@ class Node;
 } // namespace SG
 
 namespace SG {
+class Billboard;
 class Camera;
 class Light;
 class ParticleMesh;
@@ -269,6 +270,9 @@ public:
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
+    // One quad facing the camera (modes 0-2) or upright on the node's Y axis (3-5), else of
+    // no area; counts a billboard and two primitives.
+    void drawBillboard(SG::Billboard* billboard);
     // A particle system: one copy of its mesh per particle, or one camera-facing quad per
     // live particle in its colour with its shader. A particle mesh: one white quad per point
     // in its sorted order.

@@ -14,6 +14,9 @@
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/geometry/Array.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/geometry/Clone.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
@@ -64,6 +67,9 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<Array, ArrayCreator>("Array");
+    add<Billboard, BillboardCreator>("Billboard");
+    add<Clone, CloneCreator>("Clone");
     add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
     add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Particles, ParticlesCreator>("Particles");

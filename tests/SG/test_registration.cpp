@@ -13,6 +13,9 @@
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/geometry/Array.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/geometry/Clone.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
@@ -61,9 +64,9 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"Array", nullptr},
-    {"Billboard", nullptr},
-    {"Clone", nullptr},
+    {"Array", &typeid(SG::Array)},
+    {"Billboard", &typeid(SG::Billboard)},
+    {"Clone", &typeid(SG::Clone)},
     {"PerspectiveCamera", &typeid(SG::PerspectiveCamera)},
     {"OrthographicCamera", &typeid(SG::OrthographicCamera)},
     {"Particles", &typeid(SG::Particles)},
