@@ -4,6 +4,7 @@
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
@@ -22,7 +23,9 @@
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
 #include "SG/light/DirectionalLight.h"
+#include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
@@ -113,6 +116,9 @@ void registerClasses()
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<DrawableController, DrawableControllerCreator>("DrawableController");
+    add<LightController, LightControllerCreator>("LightController");
+    add<PointLightController, PointLightControllerCreator>("PointLightController");
     add<VortexForce, VortexForceCreator>("VortexForce");
 }
 
