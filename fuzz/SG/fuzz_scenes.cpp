@@ -12,13 +12,21 @@
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
 #include "Rend/NoWindowRenderer.h" // from tests/
+#include "Core/IntegerVariable.h"
+#include "Core/VectorVariable.h"
 #include "SG/SGRegistration.h"
+#include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
+#include "SG/light/LightController.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
+#include "SG/light/SpotLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "show/SampleScenes.h"
@@ -107,8 +115,42 @@ Core::Ref<SG::Node> geometryTree()
     return root;
 }
 
-// The sample show's scene in a container, as a bare resource frame, the scene-tree
-// fixture and the geometry nodes as node objects.
+// A per-pixel-lit scene whose lights and a group are animated by the light, point-light
+// and drawable controllers.
+Core::Ref<SG::Scene> makeControlledScene()
+{
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    Core::Ref<SG::PointLight> point(new SG::PointLight);
+    point->setName("point");
+    point->setShader(SceneTreeFixture::flareShader());
+    Core::Ref<SG::Controller> pulse(new SG::PointLightController);
+    dynamic_cast<Core::Vector3Variable&>(*pulse->findVariable("Attenuation"))
+        .setEnvelope(SGFixtures::ramp({1, 0.5f, 0}, {0, 0, 0}));
+    dynamic_cast<Core::Vector4Variable&>(*pulse->findVariable("Diffuse"))
+        .setEnvelope(SGFixtures::ramp(Math::Vector4{1, 0, 0, 1}, Math::Vector4{0, 0, 1, 1}));
+    point->addController(pulse);
+    root->addChild(point);
+    Core::Ref<SG::SpotLight> spot(new SG::SpotLight);
+    spot->setName("spot");
+    Core::Ref<SG::Controller> colours(new SG::LightController);
+    dynamic_cast<Core::Vector4Variable&>(*colours->findVariable("Ambient")).setValue({0.2f, 0.1f, 0, 1});
+    spot->addController(colours);
+    root->addChild(spot);
+    Core::Ref<SG::Group> blinking(new SG::Group);
+    blinking->setName("blinking");
+    Core::Ref<SG::Controller> blink(new SG::DrawableController);
+    dynamic_cast<Core::IntegerVariable&>(*blink->findVariable("Drawable")).setValue(1);
+    blinking->addController(blink);
+    root->addChild(blinking);
+    Core::Ref<SG::Scene> scene(new SG::ScenePPL);
+    scene->setName("controlled");
+    scene->setRoot(root);
+    return scene;
+}
+
+// The sample show's scene in a container, as bare resource frames, the scene-tree fixture
+// and the geometry nodes as node objects.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
@@ -124,6 +166,10 @@ void writeSeeds(const std::string& folder)
     container->write(containerBytes);
     FuzzSeeds::writeSeed(folder, "container", char(kContainer), containerBytes.str());
     FuzzSeeds::writeSeed(folder, "resource", char(kResource),
+                         SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
+    SG::SceneLibrary::destroyInstance();
+    SG::SceneLibrary::instance().add(makeControlledScene());
+    FuzzSeeds::writeSeed(folder, "controlled", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
 }

@@ -49,6 +49,7 @@
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/support/SGFixture.h"
 
@@ -109,7 +110,7 @@ const Row kRows[] = {
     {"VectorSlimeController", nullptr},
     {"LazyPointsController", nullptr},
     {"Scene", &typeid(SG::Scene)},
-    {"ScenePPL", nullptr},
+    {"ScenePPL", &typeid(SG::ScenePPL)},
     {"SceneResource", &typeid(SG::SceneResource)},
     {"MeshResource", &typeid(SG::MeshResource)},
     {"RadialForce", &typeid(SG::RadialForce)},
