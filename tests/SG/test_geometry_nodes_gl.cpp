@@ -81,7 +81,6 @@ protected:
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        renderer().applyDefaultStates();
         SceneGLTest::TearDown();
     }
 
@@ -303,6 +302,7 @@ TEST_F(GeometryGL, ABlendedBillboardIsDrawnAfterTheOpaqueNodes)
 TEST_F(GeometryGL, AnUnlitBillboardTurnsLightingOffForItsQuadOnly)
 {
     orthographicView();
+    glPushAttrib(GL_LIGHTING_BIT); // the light's colours stay this test's own
     Ref<SG::DirectionalLight> blue(new SG::DirectionalLight);
     blue->setDiffuse({0, 0, 1, 1});
     blue->setAmbient({0, 0, 0, 1});
@@ -318,6 +318,8 @@ TEST_F(GeometryGL, AnUnlitBillboardTurnsLightingOffForItsQuadOnly)
     EXPECT_TRUE(near(atUnit(-1, 0), 255, 255, 255)) << show(atUnit(-1, 0));
     const Pixel lit = atUnit(1, 0);
     EXPECT_LT(lit[0], 128) << "lit by the blue light alone: " << show(lit);
+    renderer().removeAllLights();
+    glPopAttrib();
 }
 
 // ---- clones ----
