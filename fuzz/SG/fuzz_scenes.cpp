@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the scene readers. The first byte picks the path: one node
 // object, a container holding "scenes.sg", or a bare scene-resource frame. Every node that
 // reads is resolved, updated at a few times (NaN among them), walked for drawing without a
-// renderer, asked for its frustum planes when it is a camera, collected against a fixed
+// renderer, asked for its frustum planes when it is a camera, run through the detail
+// selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
 // sorted and written back the same way. Any exception other than std::runtime_error, or
 // any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
+#include "Img/ImageLibrary.h"
 #include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
@@ -17,6 +19,7 @@
 #include "SG/SGRegistration.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
+#include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"
@@ -29,6 +32,7 @@
 #include "SG/scene/ScenePPL.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
+#include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
 
 #include <algorithm>
@@ -62,15 +66,32 @@ void collectAndSort(const Core::Ref<SG::Node>& root)
     std::stable_sort(list.begin(), list.end(), SG::DrawOrder());
 }
 
-void visitCameras(SG::Node& node)
+// Small height maps the terrain seeds name; the library keeps them for every run.
+void addHeightMaps()
+{
+    for (int32_t width : {9, 33}) {
+        Core::Ref<Img::Image2D> image = TerrainFixtures::hillsImage(width);
+        image->setName("terrain" + std::to_string(width));
+        Img::ImageLibrary::instance().addImage(image);
+    }
+}
+
+void visitKinds(SG::Node& node)
 {
     if (auto* camera = dynamic_cast<SG::Camera*>(&node)) {
         Vis::Frustum frustum;
         camera->computeFrustumPlanes(frustum);
     }
+    if (auto* terrain = dynamic_cast<SG::Terrain*>(&node)) {
+        static const Vis::Frustum everything;
+        Math::Matrix4 identity;
+        terrain->selectLOD(everything, Math::Vector3(3, 20, -5), Math::Matrix4::identity(identity));
+        terrain->buildIndices();
+        terrain->computeNormals();
+    }
     for (size_t i = 0; i < node.getChildren().size(); ++i)
         if (SG::Node* child = node.getSceneChild(i))
-            visitCameras(*child);
+            visitKinds(*child);
 }
 
 void exercise(const Core::Ref<SG::Node>& node)
@@ -81,7 +102,7 @@ void exercise(const Core::Ref<SG::Node>& node)
         collectAndSort(node);
     }
     node->drawTree(nullptr);
-    visitCameras(*node);
+    visitKinds(*node);
     std::ostringstream out;
     Core::writeObject(out, node);
 }
@@ -159,6 +180,13 @@ void writeSeeds(const std::string& folder)
     std::string huge = SGFixtures::frameOf(GeometryFixtures::array("huge", nullptr, 1, 1, 1, {1, 1, 1}));
     huge.replace(huge.size() - 12, 12, std::string("\xff\xff\xff\x7f\xff\xff\xff\x7f\xff\xff\xff\x7f", 12));
     FuzzSeeds::writeSeed(folder, "geometry-huge-array", char(kNode), huge);
+    for (int32_t width : {9, 33}) {
+        Core::Ref<SG::Terrain> terrain(new SG::Terrain);
+        terrain->setPatchSize(width == 9 ? 9 : 17);
+        terrain->setHeightMap(
+            Core::refCast<Img::Image2D>(Img::ImageLibrary::instance().findImage("terrain" + std::to_string(width))));
+        FuzzSeeds::writeSeed(folder, "terrain" + std::to_string(width), char(kNode), SGFixtures::frameOf(terrain));
+    }
     SG::SceneLibrary::instance().add(Show::makeSampleScene(Show::makeFlareShader()));
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
     container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
@@ -184,6 +212,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
     SG::MeshLibrary::instance().add(GeometryFixtures::cube("cube", 0.5f)); // what arrays in the seeds name
+    addHeightMaps();
     setUpFrustum();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;

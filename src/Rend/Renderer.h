@@ -38,6 +38,7 @@ class ParticleMesh;
 class Particles;
 class Pipe;
 class PointLight;
+class Terrain;
 } // namespace SG
 
 namespace Rend {
@@ -273,6 +274,8 @@ public:
     // One quad facing the camera (modes 0-2) or upright on the node's Y axis (3-5), else of
     // no area; counts a billboard and two primitives.
     void drawBillboard(SG::Billboard* billboard);
+    // A terrain's current triangles from its interleaved vertices (32-byte stride).
+    void drawTerrain(const SG::Terrain& terrain);
     // A particle system: one copy of its mesh per particle, or one camera-facing quad per
     // live particle in its colour with its shader. A particle mesh: one white quad per point
     // in its sorted order.
