@@ -98,11 +98,13 @@ Core::Ref<SG::Scene> makeGridStage(StageKit& kit)
     fill->setDiffuse({0.3f, 0.45f, 0.9f, 1});
     root.addChild(fill);
 
-    root.addChild(jumpingFloor());
+    // Everything but the halos and the camera turns slowly on one turntable.
+    auto turntable = turningGroup("grid turntable", "time * 0.35 + 0.4", "", "");
+    turntable->addChild(jumpingFloor());
 
     // The same crates upside down above, turning the other way.
     auto ceiling = named<SG::Group>("grid ceiling");
-    ceiling->setPosition({0, 3.4f, 0});
+    ceiling->setPosition({0, 3.6f, 0});
     auto ceilingTurn = turningGroup("grid ceiling turn", "time * -0.45", "", "");
     auto copy = named<SG::Clone>("grid ceiling crates");
     copy->setTargetName("grid crates");
@@ -110,14 +112,14 @@ Core::Ref<SG::Scene> makeGridStage(StageKit& kit)
     copy->setRotation({0, 0, kPi});
     ceilingTurn->addChild(copy);
     ceiling->addChild(ceilingTurn);
-    root.addChild(ceiling);
+    turntable->addChild(ceiling);
 
     // A gold star turning in the middle, and copies of it turning on a ring around it.
     auto middle = placeOnCircle("grid star place", 0, 0, 1.7f, "time * 1.4");
     auto star = model("grid star", "star.lwo");
     star->setScale({0.6f, 0.6f, 0.6f});
     middle->getSceneChild(0)->addChild(star);
-    root.addChild(middle);
+    turntable->addChild(middle);
     auto ring = turningGroup("grid star ring", "time * 0.6", "", "");
     for (int i = 0; i < kStars; ++i) {
         const std::string n = std::to_string(i);
@@ -129,7 +131,8 @@ Core::Ref<SG::Scene> makeGridStage(StageKit& kit)
         place->getSceneChild(0)->addChild(starCopy);
         ring->addChild(place);
     }
-    root.addChild(ring);
+    turntable->addChild(ring);
+    root.addChild(turntable);
 
     // Halos on three circles between the floors, drawn after the crates and stars.
     auto swirl = turningGroup("grid swirl", "time * -1.1", "", "");
@@ -139,18 +142,19 @@ Core::Ref<SG::Scene> makeGridStage(StageKit& kit)
         const float angle = 2 * kPi * float(i) / kHalos;
         const float r = 1.4f + 1.1f * float(circle);
         sprite->setPosition({r * std::cos(angle), 0.8f + 0.8f * float(circle), r * std::sin(angle)});
-        sprite->setSize({0.55f - 0.1f * float(circle), 0.55f - 0.1f * float(circle)});
+        sprite->setSize({0.8f - 0.15f * float(circle), 0.8f - 0.15f * float(circle)});
         sprite->setShader(glow);
         sprite->setLit(false);
         swirl->addChild(sprite);
     }
     root.addChild(swirl);
 
-    auto orbit = turningGroup("grid orbit", "time * 0.3 + 0.5", "", "");
-    auto camera = lookAtCamera("grid camera", {0, 4.2f, 7.2f}, {0, 1.3f, 0}, 55);
-    orbit->addChild(camera);
-    root.addChild(orbit);
+    // Between the two floors, looking in.
+    auto camera = lookAtCamera("grid camera", {0, 2.1f, 7.4f}, {0, 1.5f, 0}, 60);
+    root.addChild(camera);
     scene->addCameraKey(0, camera);
+    // Clones are written under the names of the targets they found.
+    root.resolveTree(scene->getRoot());
     return scene;
 }
 
