@@ -16,7 +16,10 @@
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
+#include "SG/mesh/MeshLibrary.h"
 #include "SG/scene/SceneResource.h"
+#include "SG/support/EdgeFixtures.h"
+#include "SG/support/LwoFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "show/SampleScenes.h"
 
@@ -90,6 +93,21 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
+// A container with an LWO2 mesh with edges (deformable) and a scene of the nodes that
+// draw and move its edges, with their controllers.
+void writeEdgeSeed(const std::string& folder)
+{
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(Core::Ref<Core::Resource>(EdgeFixtures::resource(LwoFixtures::cube().bytes(), 0x50, "edges.lwo")));
+    SG::SceneLibrary::instance().add(EdgeFixtures::edgeScene("edges.lwo", "flare"));
+    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
+    std::ostringstream bytes;
+    container->write(bytes);
+    FuzzSeeds::writeSeed(folder, "edges", char(kContainer), bytes.str());
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+}
+
 // The sample show's scene in a container, as a bare resource frame, and the scene-tree
 // fixture as a node object.
 void writeSeeds(const std::string& folder)
@@ -104,6 +122,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "resource", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
+    writeEdgeSeed(folder);
 }
 
 } // namespace
@@ -142,5 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
     }
     SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance(); // meshes a container brought
     return 0;
 }

@@ -33,10 +33,12 @@ class Node;
 namespace SG {
 class Camera;
 class Light;
+class LightShaft;
 class ParticleMesh;
 class Particles;
 class Pipe;
 class PointLight;
+class SplineOutline;
 } // namespace SG
 
 namespace Rend {
@@ -269,6 +271,11 @@ public:
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
+    // The visible lines of a spline outline, 2.5 pixels wide and smoothed; the quads of a
+    // light shaft with their texture coordinates. Both count one draw, switch lighting off
+    // around an unlit node while lights are on, and draw nothing without a shader.
+    void drawSplineOutline(const SG::SplineOutline& outline);
+    void drawLightShaft(const SG::LightShaft& shaft);
     // A particle system: one copy of its mesh per particle, or one camera-facing quad per
     // live particle in its colour with its shader. A particle mesh: one white quad per point
     // in its sorted order.

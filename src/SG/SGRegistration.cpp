@@ -14,7 +14,11 @@
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/geometry/SplineOutlineController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -70,6 +74,8 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<SplineOutline, SplineOutlineCreator>("SplineOutline");
+    add<LightShaft, LightShaftCreator>("LightShaft");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
@@ -107,6 +113,8 @@ void registerClasses()
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<SplineOutlineController, SplineOutlineControllerCreator>("SplineOutlineController");
+    add<LightShaftController, LightShaftControllerCreator>("LightShaftController");
     add<VortexForce, VortexForceCreator>("VortexForce");
 }
 

@@ -13,7 +13,11 @@
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/geometry/SplineOutlineController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -70,8 +74,8 @@ const Row kRows[] = {
     {"Mesh", &typeid(SG::Mesh)},
     {"Model", &typeid(SG::Model)},
     {"Pipe", &typeid(SG::Pipe)},
-    {"SplineOutline", nullptr},
-    {"LightShaft", nullptr},
+    {"SplineOutline", &typeid(SG::SplineOutline)},
+    {"LightShaft", &typeid(SG::LightShaft)},
     {"SoftMesh", nullptr},
     {"Terrain", nullptr},
     {"ParticleMesh", &typeid(SG::ParticleMesh)},
@@ -122,8 +126,8 @@ const Row kRows[] = {
     {"SplineEmitter", &typeid(SG::SplineEmitter)},
     {"MorphController", nullptr},
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
-    {"SplineOutlineController", nullptr},
-    {"LightShaftController", nullptr},
+    {"SplineOutlineController", &typeid(SG::SplineOutlineController)},
+    {"LightShaftController", &typeid(SG::LightShaftController)},
     {"TerrainController", nullptr},
     {"DrawableController", nullptr},
     {"LightController", nullptr},
