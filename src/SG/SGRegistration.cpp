@@ -4,6 +4,7 @@
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
@@ -23,7 +24,9 @@
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
 #include "SG/light/DirectionalLight.h"
+#include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
@@ -115,6 +118,9 @@ void registerClasses()
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
     add<SplineOutlineController, SplineOutlineControllerCreator>("SplineOutlineController");
     add<LightShaftController, LightShaftControllerCreator>("LightShaftController");
+    add<DrawableController, DrawableControllerCreator>("DrawableController");
+    add<LightController, LightControllerCreator>("LightController");
+    add<PointLightController, PointLightControllerCreator>("PointLightController");
     add<VortexForce, VortexForceCreator>("VortexForce");
 }
 

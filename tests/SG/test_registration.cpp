@@ -3,6 +3,7 @@
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
@@ -22,7 +23,9 @@
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
 #include "SG/light/DirectionalLight.h"
+#include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
@@ -129,9 +132,9 @@ const Row kRows[] = {
     {"SplineOutlineController", &typeid(SG::SplineOutlineController)},
     {"LightShaftController", &typeid(SG::LightShaftController)},
     {"TerrainController", nullptr},
-    {"DrawableController", nullptr},
-    {"LightController", nullptr},
-    {"PointLightController", nullptr},
+    {"DrawableController", &typeid(SG::DrawableController)},
+    {"LightController", &typeid(SG::LightController)},
+    {"PointLightController", &typeid(SG::PointLightController)},
     {"VortexForce", &typeid(SG::VortexForce)},
 };
 
