@@ -1,18 +1,29 @@
 // Feeds arbitrary bytes to the scene readers. The first byte picks the path: one node
 // object, a container holding "scenes.sg", or a bare scene-resource frame. Every node that
 // reads is resolved, updated at a few times (NaN among them), walked for drawing without a
-// renderer, asked for its frustum planes when it is a camera, collected against a fixed
+// renderer, asked for its frustum planes when it is a camera, run through the detail
+// selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
 // sorted and written back the same way. Any exception other than std::runtime_error, or
 // any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
+#include "Img/ImageLibrary.h"
 #include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
 #include "Rend/NoWindowRenderer.h" // from tests/
+#include "Core/IntegerVariable.h"
+#include "Core/VectorVariable.h"
 #include "SG/SGRegistration.h"
+#include "SG/core/DrawableController.h"
+#include "SG/core/Group.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/light/LightController.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
+#include "SG/light/SpotLight.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
@@ -20,7 +31,9 @@
 #include "SG/scene/SceneResource.h"
 #include "SG/support/EdgeFixtures.h"
 #include "SG/support/LwoFixtures.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/support/SceneTreeFixture.h"
+#include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
 
 #include <algorithm>
@@ -54,15 +67,32 @@ void collectAndSort(const Core::Ref<SG::Node>& root)
     std::stable_sort(list.begin(), list.end(), SG::DrawOrder());
 }
 
-void visitCameras(SG::Node& node)
+// Small height maps the terrain seeds name; the library keeps them for every run.
+void addHeightMaps()
+{
+    for (int32_t width : {9, 33}) {
+        Core::Ref<Img::Image2D> image = TerrainFixtures::hillsImage(width);
+        image->setName("terrain" + std::to_string(width));
+        Img::ImageLibrary::instance().addImage(image);
+    }
+}
+
+void visitKinds(SG::Node& node)
 {
     if (auto* camera = dynamic_cast<SG::Camera*>(&node)) {
         Vis::Frustum frustum;
         camera->computeFrustumPlanes(frustum);
     }
+    if (auto* terrain = dynamic_cast<SG::Terrain*>(&node)) {
+        static const Vis::Frustum everything;
+        Math::Matrix4 identity;
+        terrain->selectLOD(everything, Math::Vector3(3, 20, -5), Math::Matrix4::identity(identity));
+        terrain->buildIndices();
+        terrain->computeNormals();
+    }
     for (size_t i = 0; i < node.getChildren().size(); ++i)
         if (SG::Node* child = node.getSceneChild(i))
-            visitCameras(*child);
+            visitKinds(*child);
 }
 
 void exercise(const Core::Ref<SG::Node>& node)
@@ -73,7 +103,7 @@ void exercise(const Core::Ref<SG::Node>& node)
         collectAndSort(node);
     }
     node->drawTree(nullptr);
-    visitCameras(*node);
+    visitKinds(*node);
     std::ostringstream out;
     Core::writeObject(out, node);
 }
@@ -108,11 +138,52 @@ void writeEdgeSeed(const std::string& folder)
     SG::MeshLibrary::destroyInstance();
 }
 
+// A per-pixel-lit scene whose lights and a group are animated by the light, point-light
+// and drawable controllers.
+Core::Ref<SG::Scene> makeControlledScene()
+{
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    Core::Ref<SG::PointLight> point(new SG::PointLight);
+    point->setName("point");
+    point->setShader(SceneTreeFixture::flareShader());
+    Core::Ref<SG::Controller> pulse(new SG::PointLightController);
+    dynamic_cast<Core::Vector3Variable&>(*pulse->findVariable("Attenuation"))
+        .setEnvelope(SGFixtures::ramp({1, 0.5f, 0}, {0, 0, 0}));
+    dynamic_cast<Core::Vector4Variable&>(*pulse->findVariable("Diffuse"))
+        .setEnvelope(SGFixtures::ramp(Math::Vector4{1, 0, 0, 1}, Math::Vector4{0, 0, 1, 1}));
+    point->addController(pulse);
+    root->addChild(point);
+    Core::Ref<SG::SpotLight> spot(new SG::SpotLight);
+    spot->setName("spot");
+    Core::Ref<SG::Controller> colours(new SG::LightController);
+    dynamic_cast<Core::Vector4Variable&>(*colours->findVariable("Ambient")).setValue({0.2f, 0.1f, 0, 1});
+    spot->addController(colours);
+    root->addChild(spot);
+    Core::Ref<SG::Group> blinking(new SG::Group);
+    blinking->setName("blinking");
+    Core::Ref<SG::Controller> blink(new SG::DrawableController);
+    dynamic_cast<Core::IntegerVariable&>(*blink->findVariable("Drawable")).setValue(1);
+    blinking->addController(blink);
+    root->addChild(blinking);
+    Core::Ref<SG::Scene> scene(new SG::ScenePPL);
+    scene->setName("controlled");
+    scene->setRoot(root);
+    return scene;
+}
+
 // The sample show's scene in a container, as a bare resource frame, and the scene-tree
 // fixture as a node object.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    for (int32_t width : {9, 33}) {
+        Core::Ref<SG::Terrain> terrain(new SG::Terrain);
+        terrain->setPatchSize(width == 9 ? 9 : 17);
+        terrain->setHeightMap(
+            Core::refCast<Img::Image2D>(Img::ImageLibrary::instance().findImage("terrain" + std::to_string(width))));
+        FuzzSeeds::writeSeed(folder, "terrain" + std::to_string(width), char(kNode), SGFixtures::frameOf(terrain));
+    }
     SG::SceneLibrary::instance().add(Show::makeSampleScene(Show::makeFlareShader()));
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
     container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
@@ -120,6 +191,10 @@ void writeSeeds(const std::string& folder)
     container->write(containerBytes);
     FuzzSeeds::writeSeed(folder, "container", char(kContainer), containerBytes.str());
     FuzzSeeds::writeSeed(folder, "resource", char(kResource),
+                         SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
+    SG::SceneLibrary::destroyInstance();
+    SG::SceneLibrary::instance().add(makeControlledScene());
+    FuzzSeeds::writeSeed(folder, "controlled", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
     writeEdgeSeed(folder);
@@ -134,6 +209,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SG::registerClasses();
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
+    addHeightMaps();
     setUpFrustum();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;

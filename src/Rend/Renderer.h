@@ -39,6 +39,7 @@ class Particles;
 class Pipe;
 class PointLight;
 class SplineOutline;
+class Terrain;
 } // namespace SG
 
 namespace Rend {
@@ -276,6 +277,8 @@ public:
     // around an unlit node while lights are on, and draw nothing without a shader.
     void drawSplineOutline(const SG::SplineOutline& outline);
     void drawLightShaft(const SG::LightShaft& shaft);
+    // A terrain's current triangles from its interleaved vertices (32-byte stride).
+    void drawTerrain(const SG::Terrain& terrain);
     // A particle system: one copy of its mesh per particle, or one camera-facing quad per
     // live particle in its colour with its shader. A particle mesh: one white quad per point
     // in its sorted order.

@@ -20,6 +20,8 @@
 #include "SG/geometry/Pipe.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -51,6 +53,7 @@
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 
 #include <typeinfo>
@@ -79,6 +82,7 @@ void registerClasses()
     add<Pipe, PipeCreator>("Pipe");
     add<SplineOutline, SplineOutlineCreator>("SplineOutline");
     add<LightShaft, LightShaftCreator>("LightShaft");
+    add<Terrain, TerrainCreator>("Terrain");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
@@ -99,6 +103,7 @@ void registerClasses()
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<Scene, SceneCreator>("Scene");
+    add<ScenePPL, ScenePPLCreator>("ScenePPL");
     add<SceneResource, SceneResourceCreator>("SceneResource");
     add<MeshResource, MeshResourceCreator>("MeshResource");
     add<RadialForce, RadialForceCreator>("RadialForce");
@@ -118,6 +123,7 @@ void registerClasses()
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
     add<SplineOutlineController, SplineOutlineControllerCreator>("SplineOutlineController");
     add<LightShaftController, LightShaftControllerCreator>("LightShaftController");
+    add<TerrainController, TerrainControllerCreator>("TerrainController");
     add<DrawableController, DrawableControllerCreator>("DrawableController");
     add<LightController, LightControllerCreator>("LightController");
     add<PointLightController, PointLightControllerCreator>("PointLightController");

@@ -19,6 +19,8 @@
 #include "SG/geometry/Pipe.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -50,6 +52,7 @@
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/support/SGFixture.h"
 
@@ -80,7 +83,7 @@ const Row kRows[] = {
     {"SplineOutline", &typeid(SG::SplineOutline)},
     {"LightShaft", &typeid(SG::LightShaft)},
     {"SoftMesh", nullptr},
-    {"Terrain", nullptr},
+    {"Terrain", &typeid(SG::Terrain)},
     {"ParticleMesh", &typeid(SG::ParticleMesh)},
     {"DirectionalLight", &typeid(SG::DirectionalLight)},
     {"SpotLight", &typeid(SG::SpotLight)},
@@ -110,7 +113,7 @@ const Row kRows[] = {
     {"VectorSlimeController", nullptr},
     {"LazyPointsController", nullptr},
     {"Scene", &typeid(SG::Scene)},
-    {"ScenePPL", nullptr},
+    {"ScenePPL", &typeid(SG::ScenePPL)},
     {"SceneResource", &typeid(SG::SceneResource)},
     {"MeshResource", &typeid(SG::MeshResource)},
     {"RadialForce", &typeid(SG::RadialForce)},
@@ -131,7 +134,7 @@ const Row kRows[] = {
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
     {"SplineOutlineController", &typeid(SG::SplineOutlineController)},
     {"LightShaftController", &typeid(SG::LightShaftController)},
-    {"TerrainController", nullptr},
+    {"TerrainController", &typeid(SG::TerrainController)},
     {"DrawableController", &typeid(SG::DrawableController)},
     {"LightController", &typeid(SG::LightController)},
     {"PointLightController", &typeid(SG::PointLightController)},

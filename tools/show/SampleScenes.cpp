@@ -1,6 +1,8 @@
 #include "show/SampleScenes.h"
 
 #include "show/Images.h"
+#include "show/Meshes.h"
+#include "show/ShowObjects.h"
 #include "show/TrackParts.h"
 #include "show/stages/StageParts.h"
 #include "show/stages/Stages.h"
@@ -28,6 +30,8 @@
 namespace Show {
 
 namespace {
+
+constexpr int32_t kTorusFlags = 0x148; // drawn from buffers, with edges, casting shadows
 
 // An unlit point light that draws a flare of the given half-size in its colour.
 Core::Ref<SG::PointLight> flareLight(const std::string& name, const Core::Ref<Rend::Shader>& flare,
@@ -145,6 +149,8 @@ Core::Ref<SG::Scene> makeSampleScene(const Core::Ref<Rend::Shader>& flare)
 void addSampleScenes(ShowWriter& writer)
 {
     SG::registerClasses();
+    writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
+    addShowObjects(writer);
     writer.addImage("glow.png", glow(128, 128));
     const Core::Ref<Rend::Shader> flare = makeFlareShader();
     writer.addShader(flare);

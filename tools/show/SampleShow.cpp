@@ -1,10 +1,8 @@
 #include "show/SampleShow.h"
 
-#include "show/Meshes.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
 #include "show/SampleScenes.h"
-#include "show/ShowObjects.h"
 #include "show/TrackParts.h"
 #include "show/stages/StageParts.h"
 
@@ -69,7 +67,6 @@ using Math::Vector4;
 
 constexpr int32_t kBeatsPerMinute = 120; // the music's tempo: a beat every half second
 const char* const kFont = "DejaVuSans.ttf";
-constexpr int32_t kTorusFlags = 0x148;   // drawn from buffers, with edges, casting shadows
 
 // One scene: a sequence of effects over [start, end] seconds of the show, drawn in order.
 struct Scene {
@@ -545,8 +542,6 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addInternalTexture("screen", 1024, 768); // the whole window
     writer.addFont(kFont, readFile(desc.fontPath), 32);
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
-    writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
-    addShowObjects(writer);
     addSampleScenes(writer);
     writer.addRendererResource();
     MusicDesc music;

@@ -30,8 +30,8 @@ struct Stage {
 // The kStageCount stages in the order they play.
 const Stage* stages();
 
-// Makes every stage's scene and adds it to the scene library; the show's meshes must be
-// in the mesh library already.
+// Makes every stage's scene and adds it to the scene library; the show's shared meshes
+// (SampleScenes) must be in the mesh library already.
 void addStages(ShowWriter& writer);
 
 Core::Ref<SG::Scene> makeShadowsStage(StageKit& kit);
