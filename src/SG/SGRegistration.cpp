@@ -18,6 +18,7 @@
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SoftMesh.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/Terrain.h"
@@ -82,6 +83,7 @@ void registerClasses()
     add<Pipe, PipeCreator>("Pipe");
     add<SplineOutline, SplineOutlineCreator>("SplineOutline");
     add<LightShaft, LightShaftCreator>("LightShaft");
+    add<SoftMesh, SoftMeshCreator>("SoftMesh");
     add<Terrain, TerrainCreator>("Terrain");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");

@@ -17,6 +17,7 @@
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SoftMesh.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/Terrain.h"
@@ -82,7 +83,7 @@ const Row kRows[] = {
     {"Pipe", &typeid(SG::Pipe)},
     {"SplineOutline", &typeid(SG::SplineOutline)},
     {"LightShaft", &typeid(SG::LightShaft)},
-    {"SoftMesh", nullptr},
+    {"SoftMesh", &typeid(SG::SoftMesh)},
     {"Terrain", &typeid(SG::Terrain)},
     {"ParticleMesh", &typeid(SG::ParticleMesh)},
     {"DirectionalLight", &typeid(SG::DirectionalLight)},

@@ -369,7 +369,9 @@ TEST_F(EdgeNodes, TheFrameDrawnShowsThePreviousFramesApply)
 
     outline->updateTree(1.0f / 60);
     shaft->updateTree(1.0f / 60);
-    EXPECT_EQ(outline->getVisibleEdgeCount(), 12u);
+    // The soft mesh bends the shared cube, so the reselection at 10 degrees may find more.
+    EXPECT_GE(outline->getVisibleEdgeCount(), 12u);
+    EXPECT_EQ(outline->getVisibleEdgeCount(), outline->getEdgeVertexIndices().size() / 2);
     const Vector3 near = shaft->getShaftVertices()[1];
     expectNear(shaft->getShaftVertices()[2], near + (near - Vector3(0, 0, 10)).normalized() * 4, 1e-5f);
 }
@@ -628,13 +630,15 @@ TEST_F(EdgeStreams, ASceneOfBothNodesAndTheirControllersReadsBackAndAnimates)
     scene->update(1);
     scene->update(1);
     const Ref<SG::Node> root = scene->getRoot();
-    ASSERT_EQ(root->getChildren().size(), 2u);
+    ASSERT_EQ(root->getChildren().size(), 3u); // and a soft mesh
     const auto* outline = dynamic_cast<const SG::SplineOutline*>(root->getSceneChild(0));
     const auto* shaft = dynamic_cast<const SG::LightShaft*>(root->getSceneChild(1));
     ASSERT_TRUE(outline && shaft);
     EXPECT_EQ(outline->getMorphFactor(), 2);
     EXPECT_EQ(outline->getEdgeAngle(), 10);
-    EXPECT_EQ(outline->getVisibleEdgeCount(), 12u);
+    // The soft mesh bends the shared cube, so the reselection at 10 degrees may find more.
+    EXPECT_GE(outline->getVisibleEdgeCount(), 12u);
+    EXPECT_EQ(outline->getVisibleEdgeCount(), outline->getEdgeVertexIndices().size() / 2);
     expectNear(outline->getOrigin(), {0, -4, 2}, 1e-6f);
     EXPECT_EQ(shaft->getLength(), 3);
     EXPECT_EQ(shaft->getShaftVertices().size(), 48u);

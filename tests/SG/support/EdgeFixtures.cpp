@@ -5,8 +5,10 @@
 #include "Core/VectorVariable.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/core/Group.h"
+#include "SG/core/TransformController.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/LightShaftController.h"
+#include "SG/geometry/SoftMesh.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
 #include "SG/mesh/MeshLibrary.h"
@@ -135,6 +137,15 @@ Core::Ref<SG::Scene> edgeScene(const std::string& meshName, const std::string& s
     animate(*shaftControl, 0.5f, 3);
     shaft->addController(shaftControl);
     root->addChild(shaft);
+
+    Core::Ref<SG::SoftMesh> soft(new SG::SoftMesh);
+    soft->setName("soft");
+    soft->setMesh(mesh);
+    Core::Ref<SG::TransformController> sweep(new SG::TransformController);
+    Core::refCast<Core::Vector3Variable>(sweep->findVariable("Position"))->setEnvelope(SGFixtures::ramp({0, 0, 0}, {2, 1, 0}));
+    Core::refCast<Core::Vector3Variable>(sweep->findVariable("Rotation"))->setEnvelope(SGFixtures::ramp({0, 0, 0}, {1, 0.5f, 0}));
+    soft->addController(sweep);
+    root->addChild(soft);
 
     Core::Ref<SG::Scene> scene(new SG::Scene);
     scene->setName("edges");

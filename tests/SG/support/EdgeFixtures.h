@@ -38,7 +38,8 @@ std::vector<uint8_t> ribbon(uint32_t cells, float width, float cellLength);
 std::vector<uint8_t> tiles(uint32_t count);
 
 // A scene "edges" whose root holds a spline outline and a light shaft of the named mesh and
-// shader, each animated by its controller (morph factor, edge angle and origin on ramps).
+// shader, each animated by its controller (morph factor, edge angle and origin on ramps),
+// and a soft mesh of the same mesh that its transform controller moves and turns.
 Core::Ref<SG::Scene> edgeScene(const std::string& meshName, const std::string& shaderName);
 
 } // namespace EdgeFixtures
