@@ -4,8 +4,9 @@
 // renderer, asked for its frustum planes when it is a camera, run through the detail
 // selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
-// sorted and written back the same way. Any exception other than std::runtime_error, or
-// any sanitizer report, is a bug.
+// sorted and written back the same way. Models find the one mesh of the mesh library, a
+// deformable cube that casts shadows, made afresh for each input. Any exception other than
+// std::runtime_error, or any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
@@ -19,19 +20,22 @@
 #include "SG/SGRegistration.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
+#include "SG/deform/TwistController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"
 #include "SG/light/SpotLight.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/Model.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
-#include "SG/mesh/MeshLibrary.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/support/EdgeFixtures.h"
 #include "SG/support/LwoFixtures.h"
 #include "SG/scene/ScenePPL.h"
+#include "SG/support/MeshFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
@@ -55,6 +59,39 @@ void setUpFrustum()
                                   {0, 1, 0, 50}, {0, 0, 1, 50},  {0, 0, -1, 50}};
     for (int i = 0; i < Vis::Frustum::PlaneCount; ++i)
         renderer.getFrustum().setPlane(i, planes[i]);
+}
+
+const char* const kMeshName = "cube.msh";
+
+// The cube as a mesh resource prepares a deformable caster: planes, edges, bounds, flags
+// 0x150 (client arrays, edges, shadow casting).
+void addLibraryMesh()
+{
+    Core::Ref<SG::Mesh> cube = SGTest::makeCube();
+    cube->setName(kMeshName);
+    cube->computeNormals();
+    cube->buildEdges();
+    cube->computeBounds();
+    cube->setFlags(0x150);
+    SG::MeshLibrary::instance().add(cube);
+}
+
+// A group of three models: one twisting the library's cube, one naming a mesh the library
+// lacks and one naming none.
+Core::Ref<SG::Node> makeModels()
+{
+    Core::Ref<SG::Group> group(new SG::Group);
+    group->setName("models");
+    for (const char* mesh : {kMeshName, "absent.msh", ""}) {
+        Core::Ref<SG::Model> model(new SG::Model);
+        model->setName(std::string("model ") + mesh);
+        model->setCastsShadows(true);
+        model->setMesh(SG::MeshLibrary::instance().find(mesh));
+        if (model->getMesh())
+            model->addController(Core::Ref<SG::Controller>(new SG::TwistController));
+        group->addChild(model);
+    }
+    return group;
 }
 
 void collectAndSort(const Core::Ref<SG::Node>& root)
@@ -177,6 +214,9 @@ Core::Ref<SG::Scene> makeControlledScene()
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    addLibraryMesh();
+    FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
+    SG::MeshLibrary::destroyInstance();
     for (int32_t width : {9, 33}) {
         Core::Ref<SG::Terrain> terrain(new SG::Terrain);
         terrain->setPatchSize(width == 9 ? 9 : 17);
@@ -219,6 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
+    addLibraryMesh();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
         switch (data[0] % kPathCount) {
