@@ -59,8 +59,8 @@ struct RibbonDesc {
 
 const RibbonDesc kRibbons[] = {
     {"red", {-1.9f, 1.6f, 0}, {0.95f, 0.25f, 0.3f}, {"sin(time * 2.2) * 1.2", "sin(time * 3.1) * 0.4", "0"}},
-    {"gold", {-0.2f, 1.8f, -0.5f}, {1.0f, 0.75f, 0.2f}, {"sin(time * 1.7) * -1.0", "0", "sin(time * 2.4) * 0.8"}},
-    {"teal", {1.5f, 1.5f, 0.3f}, {0.2f, 0.8f, 0.75f}, {"sin(time * 2.6) * 0.9", "sin(time * 1.9) * -0.5", "0"}},
+    {"gold", {-0.2f, 1.8f, -0.5f}, {1.0f, 0.75f, 0.2f}, {"0 - sin(time * 1.7)", "0", "sin(time * 2.4) * 0.8"}},
+    {"teal", {1.5f, 1.5f, 0.3f}, {0.2f, 0.8f, 0.75f}, {"sin(time * 2.6) * 0.9", "0 - sin(time * 1.9) * 0.5", "0"}},
 };
 
 // The sweep up to 1.8 s, then held where it stopped.
