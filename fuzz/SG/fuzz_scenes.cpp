@@ -4,30 +4,40 @@
 // renderer, asked for its frustum planes when it is a camera, run through the detail
 // selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
-// sorted and written back the same way. Models find the one mesh of the mesh library, a
-// deformable cube that casts shadows, made afresh for each input. Any exception other than
-// std::runtime_error, or any sanitizer report, is a bug.
+// sorted and written back the same way. The mesh library, made afresh for each input,
+// holds a deformable cube that casts shadows and "grid", a small deformable sheet for
+// models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
+// particle systems step. Any exception other than std::runtime_error, or any sanitizer
+// report, is a bug.
 #include "Core/ClassRegistry.h"
+#include "Core/FloatVariable.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
+#include "Core/Property.h"
 #include "Img/ImageLibrary.h"
 #include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
-#include "Rend/NoWindowRenderer.h" // from tests/
 #include "Core/IntegerVariable.h"
 #include "Core/VectorVariable.h"
 #include "SG/SGRegistration.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
+#include "SG/core/TransformController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"
 #include "SG/light/SpotLight.h"
+#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
+#include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/particles/Particles.h"
+#include "SG/particles/ReflectionMesh.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
@@ -35,8 +45,15 @@
 #include "SG/support/EdgeFixtures.h"
 #include "SG/support/LwoFixtures.h"
 #include "SG/scene/ScenePPL.h"
+#include "SG/support/DeformFixtures.h"
+#include "SG/support/FrameRenderer.h"
+#include "SG/support/GeometryFixtures.h"
+#include "SG/support/IKChains.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/ParticleFixtures.h"
+#include "SG/support/PipeFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
+#include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
 
@@ -49,12 +66,13 @@ namespace {
 
 enum Path : uint8_t { kNode, kContainer, kResource, kPathCount };
 
-const float kTimes[] = {0.0f, 0.5f, -3.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
+const float kTimes[] = {0.0f, 0.5f, 5.0f, -3.0f, 1e9f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
 
-// The renderer the camera collector tests against: a box 100 units wide around the origin.
-void setUpFrustum()
+// The renderer the camera collector tests against, a box 100 units wide around the origin;
+// particle systems step by its frame time.
+void setUpRenderer()
 {
-    static RendTest::NoWindowRenderer renderer;
+    static SGFixtures::FrameRenderer renderer(1.0 / 30);
     const Math::Plane planes[] = {{1, 0, 0, 50}, {-1, 0, 0, 50}, {0, -1, 0, 50},
                                   {0, 1, 0, 50}, {0, 0, 1, 50},  {0, 0, -1, 50}};
     for (int i = 0; i < Vis::Frustum::PlaneCount; ++i)
@@ -74,6 +92,15 @@ void addLibraryMesh()
     cube->computeBounds();
     cube->setFlags(0x150);
     SG::MeshLibrary::instance().add(cube);
+
+    // 3 x 3 vertices over [0, 2]^2 at z = 0; small, as a reflecting mesh tests every
+    // particle against every face each frame.
+    Core::Ref<SG::Mesh> grid = SGTest::makeGrid(2, 2);
+    grid->setName("grid");
+    grid->setFlags(SG::Mesh::kNormals | SG::Mesh::kTexCoords | SG::Mesh::kClientArrays);
+    grid->computeNormals();
+    grid->computeBounds();
+    SG::MeshLibrary::instance().add(grid);
 }
 
 // A group of three models: one twisting the library's cube, one naming a mesh the library
@@ -92,6 +119,69 @@ Core::Ref<SG::Node> makeModels()
         group->addChild(model);
     }
     return group;
+}
+
+// A group holding one model of "grid" per mesh deformer, each set to move vertices.
+Core::Ref<SG::Node> deformedGrids()
+{
+    const struct {
+        const char* kind;
+        const char* amount; // the parameter that is 0, and stops the deformer, by default
+    } deformers[] = {{"BendController", "Angle"},      {"Pole1DController", "Factor"},
+                     {"Pole2DController", "FactorB"},  {"Taper1DController", "Factor"},
+                     {"Taper2DController", "FactorA"}, {"TwistController", "Angle"},
+                     {"VortexController", "Angle"}};
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    Core::Ref<SG::Node> root = IKChains::sceneNode("deformers");
+    for (const auto& d : deformers) {
+        Core::Ref<SG::Controller> deformer = SGTest::makeController(d.kind);
+        SGTest::setFloat(*deformer, "Radius", 2);
+        SGTest::setFloat(*deformer, d.amount, 1.5f);
+        root->addChild(SGTest::modelWith(grid, {deformer}));
+    }
+    return root;
+}
+
+// Every emitter kind (one with the emitter controller) and every operator before a
+// particle system that names them all, a second system drawing "grid" copies, and a
+// particle mesh of "grid".
+Core::Ref<SG::Node> particleScene()
+{
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    Core::Ref<SG::Node> root = IKChains::sceneNode("particles");
+    Core::Ref<SG::Particles> sprites = SGFixtures::namedNode<SG::Particles>("sprites");
+    Core::Ref<SG::Particles> copies = SGFixtures::namedNode<SG::Particles>("copies");
+    copies->setMesh(grid);
+    int n = 0;
+    for (const char* kind : {"BubbleEmitter", "FireEmitter", "NewtonEmitter", "RainEmitter", "SmokeEmitter",
+                             "SphereEmitter", "BrownianEmitter", "SplineEmitter"}) {
+        Core::Ref<SG::ParticleEmitter> emitter(
+            dynamic_cast<SG::ParticleEmitter*>(Core::ClassRegistry::instance().create(kind).get()));
+        emitter->setName("emitter " + std::to_string(n++));
+        SGFixtures::setSteady(*emitter, 30, 1, SG::ParticleEmitterProps::kRecycle);
+        if (n == 1)
+            emitter->addController(Core::Ref<SG::Controller>(new SG::ParticleEmitterController));
+        root->addChild(emitter);
+        sprites->addEmitter(emitter);
+        copies->addEmitter(emitter);
+    }
+    for (const char* kind : {"RadialForce", "ReflectionPlane", "ReflectionSphere", "ReflectionMesh", "Force",
+                             "VortexForce", "ForceToVelocity"}) {
+        Core::Ref<SG::ParticleOperator> op(
+            dynamic_cast<SG::ParticleOperator*>(Core::ClassRegistry::instance().create(kind).get()));
+        op->setName(kind);
+        if (auto* reflector = dynamic_cast<SG::ReflectionMesh*>(op.get()))
+            reflector->setMesh(grid);
+        root->addChild(op);
+        sprites->addOperator(op);
+    }
+    root->addChild(sprites);
+    root->addChild(copies);
+    Core::Ref<SG::ParticleMesh> cloud = SGFixtures::namedNode<SG::ParticleMesh>("cloud");
+    cloud->setMesh(grid);
+    cloud->setShader(SceneTreeFixture::flareShader());
+    root->addChild(cloud);
+    return root;
 }
 
 void collectAndSort(const Core::Ref<SG::Node>& root)
@@ -175,6 +265,64 @@ void writeEdgeSeed(const std::string& folder)
     SG::MeshLibrary::destroyInstance();
 }
 
+// A group named "root" holding an array of the library's cube, a blended billboard, a
+// clone of the array and a clone of the root.
+Core::Ref<SG::Node> geometryTree()
+{
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    root->addChild(GeometryFixtures::array("grid", SG::MeshLibrary::instance().find(kMeshName), 3, 1, 2, {2, 7, 1}));
+    root->addChild(GeometryFixtures::billboard("sprite", 4, {2, 0.5f}, SceneTreeFixture::flareShader()));
+    root->addChild(GeometryFixtures::clone("copy", "grid"));
+    root->addChild(GeometryFixtures::clone("whole", "root"));
+    root->resolveTree(root); // clones write the names of the targets they found
+    return root;
+}
+
+// A container holding a deformable lattice and a scene with one model of it per deformer
+// class, each deformer set to move it and the model turning and flying.
+std::string deformerContainer()
+{
+    Core::Ref<SG::MeshResource> lattice(new SG::MeshResource);
+    lattice->setName("lattice.msh");
+    std::ostringstream msh;
+    SG::writeMSH(msh, *SGTest::makeLattice());
+    const std::string bytes = msh.str();
+    lattice->setData(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    lattice->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(SG::Mesh::kClientArrays);
+    lattice->loadMesh();
+
+    Core::Ref<SG::Group> root(new SG::Group);
+    const char* const deformers[] = {"SinWaveController",  "WaveController",        "SinNormalController",
+                                     "PerlinController",   "MeltController",        "VectorSlimeController",
+                                     "LazyPointsController", "BendController",      "TwistController"};
+    for (const char* className : deformers) {
+        Core::Ref<SG::TransformController> transform(new SG::TransformController);
+        dynamic_cast<Core::Vector3Variable&>(*transform->findVariable("Rotation"))
+            .setEnvelope(SGFixtures::ramp({0, 0, 0}, {1, 0.5f, 0}));
+        dynamic_cast<Core::Vector3Variable&>(*transform->findVariable("Position"))
+            .setEnvelope(SGFixtures::ramp({0, 0, 0}, {2, 0, 1}));
+        Core::Ref<SG::Controller> deformer = SGTest::makeController(className);
+        for (const auto& [key, variable] : deformer->getVariables())
+            if (auto* number = dynamic_cast<Core::FloatVariable*>(variable.get()))
+                number->setValue(0.7f);
+        root->addChild(SGTest::modelWith(lattice->getMesh(), {transform, deformer}));
+    }
+    Core::Ref<SG::Scene> scene(new SG::Scene);
+    scene->setName("deformers");
+    scene->setRoot(root);
+    SG::SceneLibrary::instance().add(scene);
+
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(lattice);
+    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
+    std::ostringstream out;
+    container->write(out);
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+    return out.str();
+}
+
 // A per-pixel-lit scene whose lights and a group are animated by the light, point-light
 // and drawable controllers.
 Core::Ref<SG::Scene> makeControlledScene()
@@ -209,14 +357,26 @@ Core::Ref<SG::Scene> makeControlledScene()
     return scene;
 }
 
-// The sample show's scene in a container, as a bare resource frame, and the scene-tree
-// fixture as a node object.
+// The sample show's scene in a container, as a bare resource frame, and as node objects
+// the scene-tree fixture, models, deformed grids, particle systems, geometry nodes, a
+// joint chain, pipes and terrains.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
     addLibraryMesh();
     FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
+    FuzzSeeds::writeSeed(folder, "deformers", char(kNode), SGFixtures::frameOf(deformedGrids()));
+    FuzzSeeds::writeSeed(folder, "particles", char(kNode), SGFixtures::frameOf(particleScene()));
+    FuzzSeeds::writeSeed(folder, "geometry", char(kNode), SGFixtures::frameOf(geometryTree()));
+    // An array whose three counts are all 2^31 - 1: refused.
+    std::string huge = SGFixtures::frameOf(GeometryFixtures::array("huge", nullptr, 1, 1, 1, {1, 1, 1}));
+    huge.replace(huge.size() - 12, 12, std::string("\xff\xff\xff\x7f\xff\xff\xff\x7f\xff\xff\xff\x7f", 12));
+    FuzzSeeds::writeSeed(folder, "geometry-huge-array", char(kNode), huge);
     SG::MeshLibrary::destroyInstance();
+    FuzzSeeds::writeSeed(folder, "ik_chain", char(kNode), SGFixtures::frameOf(IKChains::tenBones({2.5f, 1, 0}).root));
+    Core::Ref<SG::Node> pipe = PipeFixtures::handTube();
+    pipe->addChild(PipeFixtures::handTube()); // and one below another
+    FuzzSeeds::writeSeed(folder, "pipe", char(kNode), SGFixtures::frameOf(pipe));
     for (int32_t width : {9, 33}) {
         Core::Ref<SG::Terrain> terrain(new SG::Terrain);
         terrain->setPatchSize(width == 9 ? 9 : 17);
@@ -237,6 +397,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "controlled", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
+    FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
     writeEdgeSeed(folder);
 }
 
@@ -250,7 +411,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
     addHeightMaps();
-    setUpFrustum();
+    setUpRenderer();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }

@@ -9,12 +9,22 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BendController.h"
+#include "SG/deform/LazyPointsController.h"
+#include "SG/deform/MeltController.h"
+#include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
+#include "SG/deform/SinNormalController.h"
+#include "SG/deform/SinWaveController.h"
 #include "SG/deform/Taper1DController.h"
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
+#include "SG/deform/VectorSlimeController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/deform/WaveController.h"
+#include "SG/geometry/Array.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/geometry/Clone.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
@@ -75,6 +85,9 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<Array, ArrayCreator>("Array");
+    add<Billboard, BillboardCreator>("Billboard");
+    add<Clone, CloneCreator>("Clone");
     add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
     add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Particles, ParticlesCreator>("Particles");
@@ -101,9 +114,16 @@ void registerClasses()
     add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
     add<Taper2DController, Taper2DControllerCreator>("Taper2DController");
     add<TwistController, TwistControllerCreator>("TwistController");
+    add<SinWaveController, SinWaveControllerCreator>("SinWaveController");
     add<VortexController, VortexControllerCreator>("VortexController");
+    add<SinNormalController, SinNormalControllerCreator>("SinNormalController");
+    add<WaveController, WaveControllerCreator>("WaveController");
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<PerlinController, PerlinControllerCreator>("PerlinController");
+    add<MeltController, MeltControllerCreator>("MeltController");
+    add<VectorSlimeController, VectorSlimeControllerCreator>("VectorSlimeController");
+    add<LazyPointsController, LazyPointsControllerCreator>("LazyPointsController");
     add<Scene, SceneCreator>("Scene");
     add<ScenePPL, ScenePPLCreator>("ScenePPL");
     add<SceneResource, SceneResourceCreator>("SceneResource");

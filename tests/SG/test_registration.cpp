@@ -8,12 +8,22 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BendController.h"
+#include "SG/deform/LazyPointsController.h"
+#include "SG/deform/MeltController.h"
+#include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
+#include "SG/deform/SinNormalController.h"
+#include "SG/deform/SinWaveController.h"
 #include "SG/deform/Taper1DController.h"
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
+#include "SG/deform/VectorSlimeController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/deform/WaveController.h"
+#include "SG/geometry/Array.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/geometry/Clone.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
@@ -72,9 +82,9 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"Array", nullptr},
-    {"Billboard", nullptr},
-    {"Clone", nullptr},
+    {"Array", &typeid(SG::Array)},
+    {"Billboard", &typeid(SG::Billboard)},
+    {"Clone", &typeid(SG::Clone)},
     {"PerspectiveCamera", &typeid(SG::PerspectiveCamera)},
     {"OrthographicCamera", &typeid(SG::OrthographicCamera)},
     {"Particles", &typeid(SG::Particles)},
@@ -103,16 +113,16 @@ const Row kRows[] = {
     {"Taper1DController", &typeid(SG::Taper1DController)},
     {"Taper2DController", &typeid(SG::Taper2DController)},
     {"TwistController", &typeid(SG::TwistController)},
-    {"SinWaveController", nullptr},
+    {"SinWaveController", &typeid(SG::SinWaveController)},
     {"VortexController", &typeid(SG::VortexController)},
-    {"SinNormalController", nullptr},
-    {"WaveController", nullptr},
+    {"SinNormalController", &typeid(SG::SinNormalController)},
+    {"WaveController", &typeid(SG::WaveController)},
     {"FieldOfViewController", &typeid(SG::FieldOfViewController)},
     {"TransformController", &typeid(SG::TransformController)},
-    {"PerlinController", nullptr},
-    {"MeltController", nullptr},
-    {"VectorSlimeController", nullptr},
-    {"LazyPointsController", nullptr},
+    {"PerlinController", &typeid(SG::PerlinController)},
+    {"MeltController", &typeid(SG::MeltController)},
+    {"VectorSlimeController", &typeid(SG::VectorSlimeController)},
+    {"LazyPointsController", &typeid(SG::LazyPointsController)},
     {"Scene", &typeid(SG::Scene)},
     {"ScenePPL", &typeid(SG::ScenePPL)},
     {"SceneResource", &typeid(SG::SceneResource)},
