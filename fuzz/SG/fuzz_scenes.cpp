@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the scene readers. The first byte picks the path: one node
-// object, a container holding "scenes.sg", or a bare scene-resource frame. Every node that
+// object, a container holding "scenes.sg", or a bare scene-resource frame. A small
+// deformable mesh, "grid", is in the mesh library for every input. Every node that
 // reads is resolved, updated at a few times (NaN among them), walked for drawing without a
 // renderer, asked for its frustum planes when it is a camera, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
@@ -13,10 +14,15 @@
 #include "Math/MathRegistration.h"
 #include "Rend/NoWindowRenderer.h" // from tests/
 #include "SG/SGRegistration.h"
+#include "SG/deform/MorphController.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/Model.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
+#include "SG/support/MeshFixtures.h"
+#include "SG/support/MorphFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "show/SampleScenes.h"
 
@@ -90,6 +96,51 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
+// A fresh "grid" for each input: what one input's deformers leave never reaches the next.
+void addGrid()
+{
+    Core::Ref<SG::Mesh> grid = SGTest::makeGrid(4, 4);
+    grid->setName("grid");
+    grid->setFlags(SG::Mesh::kNormals | SG::Mesh::kClientArrays);
+    grid->computeNormals();
+    grid->computeBounds();
+    SG::MeshLibrary::instance().add(grid);
+}
+
+// A model on "grid" with stored bevel and extrude operations and a morph through three
+// shapes of the grid; and the morph alone, its counts pushed to the largest in turn.
+void writeMeshControllerSeeds(const std::string& folder)
+{
+    addGrid();
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    const std::string envelope = SGFixtures::frameOf(SGTest::linearEnvelope(0, 1));
+    Core::Ref<SG::Model> model(new SG::Model);
+    model->setName("shaped");
+    model->setMesh(grid);
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "BevelController", "Bevel", 2,
+        SGTest::operationBytes(0, 0, 0, 1, envelope + envelope) +
+            SGTest::operationBytes(5, 0, 1, 0, envelope + envelope))));
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "ExtrudeController", "Extrude", 1, SGTest::operationBytes(3, 0, 0, 1, envelope))));
+    Core::Ref<SG::MorphController> morph(new SG::MorphController);
+    morph->addTarget(SGTest::targetOf("flat", *grid, [](const Math::Vector3& p) { return p; }));
+    morph->addTarget(SGTest::targetOf("wave", *grid, [](const Math::Vector3& p) {
+        return Math::Vector3(p.x, p.y, 0.5f * (p.x - p.y));
+    }));
+    morph->addTarget(SGTest::targetOf("tall", *grid, [](const Math::Vector3& p) { return p * 2.0f; }));
+    model->addController(morph);
+    FuzzSeeds::writeSeed(folder, "mesh-controllers", char(kNode), SGFixtures::frameOf(model));
+
+    while (model->getControllerCount() > 0)
+        model->removeController(model->getControllers().front());
+    model->addController(morph);
+    const std::string morphOnly = SGFixtures::frameOf(model);
+    const size_t counts = morphOnly.find(std::string("Morph") + '\0') + 6; // V and T follow the name
+    FuzzSeeds::writeLargestFieldSeeds(folder, "morph", char(kNode), morphOnly, counts, counts + 5);
+    SG::MeshLibrary::destroyInstance();
+}
+
 // The sample show's scene in a container, as a bare resource frame, and the scene-tree
 // fixture as a node object.
 void writeSeeds(const std::string& folder)
@@ -104,6 +155,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "resource", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
+    writeMeshControllerSeeds(folder);
 }
 
 } // namespace
@@ -125,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    addGrid();
     try {
         switch (data[0] % kPathCount) {
         case kNode:
@@ -142,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
     }
     SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
     return 0;
 }

@@ -7,6 +7,9 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BendController.h"
+#include "SG/deform/BevelController.h"
+#include "SG/deform/ExtrudeController.h"
+#include "SG/deform/MorphController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
 #include "SG/deform/Taper1DController.h"
@@ -85,8 +88,8 @@ const Row kRows[] = {
     {"IKGoal", &typeid(SG::IKGoal)},
     {"IKJoint", &typeid(SG::IKJoint)},
     {"BendController", &typeid(SG::BendController)},
-    {"BevelController", nullptr},
-    {"ExtrudeController", nullptr},
+    {"BevelController", &typeid(SG::BevelController)},
+    {"ExtrudeController", &typeid(SG::ExtrudeController)},
     {"Pole1DController", &typeid(SG::Pole1DController)},
     {"Pole2DController", &typeid(SG::Pole2DController)},
     {"Taper1DController", &typeid(SG::Taper1DController)},
@@ -120,7 +123,7 @@ const Row kRows[] = {
     {"SphereEmitter", &typeid(SG::SphereEmitter)},
     {"BrownianEmitter", &typeid(SG::BrownianEmitter)},
     {"SplineEmitter", &typeid(SG::SplineEmitter)},
-    {"MorphController", nullptr},
+    {"MorphController", &typeid(SG::MorphController)},
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
     {"SplineOutlineController", nullptr},
     {"LightShaftController", nullptr},
