@@ -13,13 +13,22 @@
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
 #include "Rend/NoWindowRenderer.h" // from tests/
+#include "Core/IntegerVariable.h"
+#include "Core/VectorVariable.h"
 #include "SG/SGRegistration.h"
+#include "SG/core/DrawableController.h"
+#include "SG/core/Group.h"
 #include "SG/deform/MorphController.h"
+#include "SG/light/LightController.h"
+#include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
+#include "SG/light/SpotLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/MorphFixtures.h"
@@ -141,6 +150,40 @@ void writeMeshControllerSeeds(const std::string& folder)
     SG::MeshLibrary::destroyInstance();
 }
 
+// A per-pixel-lit scene whose lights and a group are animated by the light, point-light
+// and drawable controllers.
+Core::Ref<SG::Scene> makeControlledScene()
+{
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    Core::Ref<SG::PointLight> point(new SG::PointLight);
+    point->setName("point");
+    point->setShader(SceneTreeFixture::flareShader());
+    Core::Ref<SG::Controller> pulse(new SG::PointLightController);
+    dynamic_cast<Core::Vector3Variable&>(*pulse->findVariable("Attenuation"))
+        .setEnvelope(SGFixtures::ramp({1, 0.5f, 0}, {0, 0, 0}));
+    dynamic_cast<Core::Vector4Variable&>(*pulse->findVariable("Diffuse"))
+        .setEnvelope(SGFixtures::ramp(Math::Vector4{1, 0, 0, 1}, Math::Vector4{0, 0, 1, 1}));
+    point->addController(pulse);
+    root->addChild(point);
+    Core::Ref<SG::SpotLight> spot(new SG::SpotLight);
+    spot->setName("spot");
+    Core::Ref<SG::Controller> colours(new SG::LightController);
+    dynamic_cast<Core::Vector4Variable&>(*colours->findVariable("Ambient")).setValue({0.2f, 0.1f, 0, 1});
+    spot->addController(colours);
+    root->addChild(spot);
+    Core::Ref<SG::Group> blinking(new SG::Group);
+    blinking->setName("blinking");
+    Core::Ref<SG::Controller> blink(new SG::DrawableController);
+    dynamic_cast<Core::IntegerVariable&>(*blink->findVariable("Drawable")).setValue(1);
+    blinking->addController(blink);
+    root->addChild(blinking);
+    Core::Ref<SG::Scene> scene(new SG::ScenePPL);
+    scene->setName("controlled");
+    scene->setRoot(root);
+    return scene;
+}
+
 // The sample show's scene in a container, as a bare resource frame, and the scene-tree
 // fixture as a node object.
 void writeSeeds(const std::string& folder)
@@ -156,6 +199,10 @@ void writeSeeds(const std::string& folder)
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
     writeMeshControllerSeeds(folder);
+    SG::SceneLibrary::instance().add(makeControlledScene());
+    FuzzSeeds::writeSeed(folder, "controlled", char(kResource),
+                         SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
+    SG::SceneLibrary::destroyInstance();
 }
 
 } // namespace

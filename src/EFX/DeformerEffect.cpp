@@ -6,12 +6,9 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
-#include "EFX/DrawWithMode.h"
-#include "EFX/EffectDrawScope.h"
+#include "EFX/DrawRepeatingTexture.h"
 #include "EFX/NameLookup.h"
-#include "EFX/OrthoScope.h"
 #include "EFX/ProceduralLimits.h"
-#include "EFX/ScreenSpace.h"
 #include "Math/Random.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"
@@ -203,17 +200,7 @@ void DeformerEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
-
-    const EffectDrawScope drawScope;
-    const OrthoScope view(0, 1, 1, 0);
-    renderer->bindTexture(0, texture_);
-    setTextureWrap(GL_TEXTURE_2D, GL_REPEAT);
-    setPlainTextureEnvironment();
-    drawWithMode(getDrawMode(), [&] {
-        glColor4fv(&color.getValue().x);
-        drawGrid();
-    });
-    renderer->unbindTexture(0);
+    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), [this] { drawGrid(); });
 }
 
 void DeformerEffect::drawGrid() const

@@ -4,6 +4,7 @@
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
@@ -22,7 +23,9 @@
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
 #include "SG/light/DirectionalLight.h"
+#include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
@@ -47,6 +50,7 @@
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 
 #include <typeinfo>
@@ -95,6 +99,7 @@ void registerClasses()
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
     add<Scene, SceneCreator>("Scene");
+    add<ScenePPL, ScenePPLCreator>("ScenePPL");
     add<SceneResource, SceneResourceCreator>("SceneResource");
     add<MeshResource, MeshResourceCreator>("MeshResource");
     add<RadialForce, RadialForceCreator>("RadialForce");
@@ -113,6 +118,9 @@ void registerClasses()
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<MorphController, MorphControllerCreator>("MorphController");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<DrawableController, DrawableControllerCreator>("DrawableController");
+    add<LightController, LightControllerCreator>("LightController");
+    add<PointLightController, PointLightControllerCreator>("PointLightController");
     add<VortexForce, VortexForceCreator>("VortexForce");
 }
 

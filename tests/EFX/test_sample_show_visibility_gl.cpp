@@ -2,7 +2,8 @@
 // read back in this process as the player reads it, and one frame inside an effect's
 // interval is drawn as the player draws it, once with the effect and once with its
 // interval moved out of the show (the generator in the same state both times). Enough
-// pixels must differ clearly. Each effect of the show is one row of the table.
+// pixels must differ clearly. Each effect of the show is one row of the table; each 3D
+// stage is one row of its own.
 #include "Rend/GLTest.h"
 
 #include "show/SampleShow.h"
@@ -180,11 +181,23 @@ const ShownEffect kShownEffects[] = {
     {"distort", "blur", "distort", 19.0f},
     {"blocks", "blur", "blocks", 21.0f},
     {"bitmapExplosion", "feedback", "bitmap explosion", 23.5f},
-    {"deformer", "finale", "deformer", 26.8f},
-    {"tentacle", "finale", "tentacle", 27.5f},
-    {"splineBrush", "finale", "brush", 28.0f},
+    {"deformer", "finale", "deformer", Show::kFinaleStartSec + 0.8f},
+    {"tentacle", "finale", "tentacle", Show::kFinaleStartSec + 1.5f},
+    {"splineBrush", "finale", "brush", Show::kFinaleStartSec + 2.0f},
 };
 
+// Every 3D stage, half-way through.
+std::vector<ShownEffect> shownStages()
+{
+    std::vector<ShownEffect> rows;
+    for (size_t i = 0; i < Show::kStageCount; ++i) {
+        const char* name = Show::stages()[i].name;
+        rows.push_back({name, "stages", name, Show::stageStartSec(i) + Show::kStageSeconds / 2});
+    }
+    return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(Show, SampleShowVisibility, testing::ValuesIn(kShownEffects), caseName);
+INSTANTIATE_TEST_SUITE_P(Stage, SampleShowVisibility, testing::ValuesIn(shownStages()), caseName);
 
 } // namespace

@@ -341,7 +341,7 @@ TEST(PlayerShow, SampleShowPlaysAndCloses)
 
 // The whole sample show, once as the tool writes it and once with nothing but its track and
 // its music, so that every effect names textures, fonts and programs that are not there.
-// Either way every effect plays through to the track's end (29.75 s) and the program ends
+// Either way every effect plays through to the track's end and the program ends
 // by itself with exit code 0.
 struct WholeShow {
     std::string name;
@@ -372,13 +372,19 @@ TEST_P(WholeSampleShowTest, PlaysEveryEffectToTheTrackEnd)
         for (const Core::Ref<Core::Resource>& r : named)
             w.container().remove(r);
     });
-    // One time in each scene, and one after the track's end.
-    const float times[] = {3, 10, 16, 21, 25, 28};
-    const PlayerRun run = player.run("3,10,16,21,25,28,29.9", -1, 120);
+    // One time in each 2D scene, in the first and a middle 3D stage and in the finale, and
+    // one after the track's end.
+    const float times[] = {3, 10, 16, 21, 25, Show::stageStartSec(0) + 1.5f,
+                           Show::stageStartSec(Show::kStageCount / 2) + 1.5f, Show::kFinaleStartSec + 1.5f};
+    std::string captures;
+    for (float t : times)
+        captures += std::to_string(t) + ",";
+    captures += std::to_string(Show::kShowEndSec + 0.15f);
+    const PlayerRun run = player.run(captures, -1, Show::kShowEndSec + 90);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
     EXPECT_EQ(run.errorText.find("std::"), std::string::npos) << run.errorText;
-    EXPECT_GE(run.seconds, 29.0) << "the show did not keep the music's pace";
+    EXPECT_GE(run.seconds, Show::kShowEndSec - 0.75) << "the show did not keep the music's pace";
     for (size_t i = 0; i < std::size(times); ++i) {
         const Frame frame = player.frame("show-" + std::to_string(i));
         ASSERT_TRUE(frame.valid()) << "no frame at " << times[i] << " s";

@@ -3,6 +3,7 @@
 // double precision.
 #include "SG/core/Node.h"
 #include "SG/support/SGFixture.h"
+#include "SG/support/SceneMath.h"
 
 #include <gtest/gtest.h>
 
@@ -17,56 +18,7 @@ struct Vec {
     double x = 0, y = 0, z = 0;
 };
 
-struct Mat {
-    double m[4][4] = {};
-
-    static Mat identity()
-    {
-        Mat r;
-        for (int i = 0; i < 4; ++i)
-            r.m[i][i] = 1;
-        return r;
-    }
-    static Mat translation(const Vec& t)
-    {
-        Mat r = identity();
-        r.m[0][3] = t.x;
-        r.m[1][3] = t.y;
-        r.m[2][3] = t.z;
-        return r;
-    }
-    static Mat scaling(const Vec& s)
-    {
-        Mat r = identity();
-        r.m[0][0] = s.x;
-        r.m[1][1] = s.y;
-        r.m[2][2] = s.z;
-        return r;
-    }
-    // The rotations written out row by row: RX (1,0,0),(0,c,s),(0,-s,c); RY (c,0,-s),
-    // (0,1,0),(s,0,c); RZ (c,s,0),(-s,c,0),(0,0,1).
-    static Mat rotation(int axis, double a)
-    {
-        const double c = std::cos(a), s = std::sin(a);
-        Mat r = identity();
-        const int i = axis == 0 ? 1 : 0;
-        const int j = axis == 2 ? 1 : 2;
-        r.m[i][i] = c;
-        r.m[j][j] = c;
-        r.m[i][j] = axis == 1 ? -s : s;
-        r.m[j][i] = axis == 1 ? s : -s;
-        return r;
-    }
-    Mat operator*(const Mat& o) const
-    {
-        Mat r;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                for (int k = 0; k < 4; ++k)
-                    r.m[i][j] += m[i][k] * o.m[k][j];
-        return r;
-    }
-};
+using SceneMath::Mat;
 
 struct NodeSpec {
     int parent; // index of an earlier node, -1 for the root
@@ -141,9 +93,11 @@ TEST_P(NodeTransform, WorldValuesFollowTheFormulas)
     std::vector<Vec> worldScale(nodes.size()), worldRotation(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         const NodeSpec& s = c.nodes[i];
-        const Mat local = Mat::translation(s.position) * Mat::translation(s.pivot) * Mat::rotation(1, s.rotation.x) *
-                          Mat::rotation(0, s.rotation.y) * Mat::rotation(2, s.rotation.z) * Mat::scaling(s.scale) *
-                          Mat::translation({-s.pivot.x, -s.pivot.y, -s.pivot.z});
+        const Mat local = Mat::translation(s.position.x, s.position.y, s.position.z) *
+                          Mat::translation(s.pivot.x, s.pivot.y, s.pivot.z) * Mat::rotation(1, s.rotation.x) *
+                          Mat::rotation(0, s.rotation.y) * Mat::rotation(2, s.rotation.z) *
+                          Mat::scaling(s.scale.x, s.scale.y, s.scale.z) *
+                          Mat::translation(-s.pivot.x, -s.pivot.y, -s.pivot.z);
         const int p = s.parent;
         world[i] = p < 0 ? local : world[p] * local;
         const Vec ps = p < 0 ? Vec{1, 1, 1} : worldScale[p];

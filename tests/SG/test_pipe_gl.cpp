@@ -1,11 +1,13 @@
 // Rend::Renderer::drawPipe in a real GL context: the tube worked by hand seen side-on under
-// a directional light, the renderer's counters, a pipe without a shader, and the GL state
-// left behind.
+// a directional light, the renderer's counters, a pipe without a shader, an unlit pipe
+// under a scene light, and the GL state left behind.
+#include "SG/support/DarkScene.h"
 #include "SG/support/PipeFixtures.h"
 
 #include "Rend/GLTest.h"
 #include "Rend/Shader.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/light/DirectionalLight.h"
 
 #include <GL/glew.h>
 
@@ -81,6 +83,34 @@ TEST_F(PipeGL, WithoutAShaderOrGeometryNothingIsDrawn)
     EXPECT_EQ(at(6, 5)[0], 0);
     EXPECT_EQ(renderer().getStatistics().drawCalls, 0);
     EXPECT_EQ(renderer().getStatistics().primitives, 0);
+    EXPECT_EQ(glError(), 0u);
+}
+
+// The scene's light is blue and the current colour red: lit, the tube shows no red; unlit,
+// it is plain red, and lighting is back on afterwards.
+TEST_F(PipeGL, AnUnlitPipeIgnoresTheSceneLightsAndLeavesLightingOn)
+{
+    const SGFixtures::DarkScene darkScene;
+    Core::Ref<SG::DirectionalLight> light(new SG::DirectionalLight);
+    light->setAmbient({0, 0, 0, 1});
+    light->setDiffuse({0, 0, 1, 1});
+    light->setSpecular({0, 0, 0, 1});
+    renderer().addLight(light.get());
+    glColor4f(1, 0, 0, 1);
+
+    pipe_->draw(&renderer());
+    const RendTest::Pixel lit = at(6, 5);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pipe_->setLit(false);
+    pipe_->draw(&renderer());
+    const RendTest::Pixel unlit = at(6, 5);
+    const bool lightingAfter = glIsEnabled(GL_LIGHTING);
+    renderer().removeAllLights();
+    glColor4f(1, 1, 1, 1);
+
+    EXPECT_LT(lit[0], 40);
+    EXPECT_EQ(unlit, (RendTest::Pixel{255, 0, 0, 255}));
+    EXPECT_TRUE(lightingAfter);
     EXPECT_EQ(glError(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
@@ -21,7 +22,9 @@
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
 #include "SG/light/DirectionalLight.h"
+#include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/Mesh.h"
@@ -46,6 +49,7 @@
 #include "SG/particles/SplineEmitter.h"
 #include "SG/particles/VortexForce.h"
 #include "SG/scene/Scene.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 #include "SG/support/SGFixture.h"
 
@@ -106,7 +110,7 @@ const Row kRows[] = {
     {"VectorSlimeController", nullptr},
     {"LazyPointsController", nullptr},
     {"Scene", &typeid(SG::Scene)},
-    {"ScenePPL", nullptr},
+    {"ScenePPL", &typeid(SG::ScenePPL)},
     {"SceneResource", &typeid(SG::SceneResource)},
     {"MeshResource", &typeid(SG::MeshResource)},
     {"RadialForce", &typeid(SG::RadialForce)},
@@ -128,9 +132,9 @@ const Row kRows[] = {
     {"SplineOutlineController", nullptr},
     {"LightShaftController", nullptr},
     {"TerrainController", nullptr},
-    {"DrawableController", nullptr},
-    {"LightController", nullptr},
-    {"PointLightController", nullptr},
+    {"DrawableController", &typeid(SG::DrawableController)},
+    {"LightController", &typeid(SG::LightController)},
+    {"PointLightController", &typeid(SG::PointLightController)},
     {"VortexForce", &typeid(SG::VortexForce)},
 };
 

@@ -1,7 +1,11 @@
 #include "show/SampleScenes.h"
 
 #include "show/Images.h"
+#include "show/Meshes.h"
+#include "show/ShowObjects.h"
 #include "show/TrackParts.h"
+#include "show/stages/StageParts.h"
+#include "show/stages/Stages.h"
 
 #include "Core/FloatVariable.h"
 #include "Core/VectorVariable.h"
@@ -27,40 +31,7 @@ namespace Show {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr int32_t kKickBand = 1; // the kick drum, as in the track
-
-// The controller's variable of kind V under the key; throws when it has none.
-template <class V>
-Core::Ref<V> variable(Core::VariableMap& map, const char* key)
-{
-    Core::Ref<V> found = Core::refCast<V>(map.findVariable(key));
-    if (!found)
-        throw std::logic_error(std::string("no variable \"") + key + "\" of that kind");
-    return found;
-}
-
-template <class T>
-Core::Ref<T> named(const std::string& name)
-{
-    Core::Ref<T> node(new T);
-    node->setName(name);
-    return node;
-}
-
-// A group whose rotation follows an expression per component (empty: not animated).
-Core::Ref<SG::Group> turningGroup(const std::string& name, const char* aboutY, const char* aboutX, const char* aboutZ)
-{
-    auto group = named<SG::Group>(name);
-    Core::Ref<SG::TransformController> transform(new SG::TransformController);
-    auto rotation = variable<Core::Vector3Variable>(*transform, "Rotation");
-    const char* expressions[] = {aboutY, aboutX, aboutZ};
-    for (int c = 0; c < 3; ++c)
-        if (*expressions[c])
-            rotation->setFunction(c, expression(expressions[c]));
-    group->addController(transform);
-    return group;
-}
+constexpr int32_t kTorusFlags = 0x148; // drawn from buffers, with edges, casting shadows
 
 // An unlit point light that draws a flare of the given half-size in its colour.
 Core::Ref<SG::PointLight> flareLight(const std::string& name, const Core::Ref<Rend::Shader>& flare,
@@ -178,10 +149,13 @@ Core::Ref<SG::Scene> makeSampleScene(const Core::Ref<Rend::Shader>& flare)
 void addSampleScenes(ShowWriter& writer)
 {
     SG::registerClasses();
+    writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
+    addShowObjects(writer);
     writer.addImage("glow.png", glow(128, 128));
     const Core::Ref<Rend::Shader> flare = makeFlareShader();
     writer.addShader(flare);
     SG::SceneLibrary::instance().add(makeSampleScene(flare));
+    addStages(writer);
     writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
 }
 

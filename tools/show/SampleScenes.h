@@ -23,9 +23,10 @@ Core::Ref<Rend::Shader> makeFlareShader();
 // The scene "scene", drawing its flares with the given shader.
 Core::Ref<SG::Scene> makeSampleScene(const Core::Ref<Rend::Shader>& flare);
 
-// Adds "glow.png", the flare shader (call before addRendererResource) and "scenes.sg"
-// holding the sample scenes; the scene library is what "scenes.sg" writes, so it is filled
-// here and must hold them when the show is saved.
+// Adds the show's meshes ("torus.msh" and ShowObjects'), "glow.png", the flare shader
+// (call before addRendererResource) and "scenes.sg" holding the sample scene and the
+// stages; the scene library is what "scenes.sg" writes, so it is filled here and must
+// hold them when the show is saved.
 void addSampleScenes(ShowWriter& writer);
 
 } // namespace Show

@@ -1,11 +1,10 @@
 #include "show/SampleShow.h"
 
-#include "show/Meshes.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
 #include "show/SampleScenes.h"
-#include "show/ShowObjects.h"
 #include "show/TrackParts.h"
+#include "show/stages/StageParts.h"
 
 #include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
@@ -46,6 +45,9 @@
 #include "EFX/TunnelEffect.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,13 +65,8 @@ using Core::Vector4Variable;
 using Math::Vector2;
 using Math::Vector4;
 
-constexpr double kMusicSeconds = 30.0;
-constexpr float kShowEndSec = 29.75f;    // a little before the music ends, so the clock gets there
 constexpr int32_t kBeatsPerMinute = 120; // the music's tempo: a beat every half second
-constexpr int32_t kKickBand = 1;         // about 86 Hz: the kick drum and the bass
-constexpr int32_t kHatBand = 120;        // about 10 kHz: the hi-hat
 const char* const kFont = "DejaVuSans.ttf";
-constexpr int32_t kTorusFlags = 0x148;   // drawn from buffers, with edges, casting shadows
 
 // One scene: a sequence of effects over [start, end] seconds of the show, drawn in order.
 struct Scene {
@@ -77,6 +74,22 @@ struct Scene {
     float startSec, endSec;
     void (*fill)(EFX::Sequence& scene, float startSec, float endSec);
 };
+
+// The expression with the marks {stages}, {finale}, {end}, {end-1.75} and {end-1.25}
+// replaced by those times of the show (the expressions' "-" and "<=" bind to the right, so
+// the sums are made here).
+std::string timeline(std::string text)
+{
+    const std::pair<const char*, float> marks[] = {{"{stages}", kStagesStartSec},
+                                                   {"{finale}", kFinaleStartSec},
+                                                   {"{end}", kShowEndSec},
+                                                   {"{end-1.75}", kShowEndSec - 1.75f},
+                                                   {"{end-1.25}", kShowEndSec - 1.25f}};
+    for (const auto& [mark, sec] : marks)
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.replace(at, std::strlen(mark), std::to_string(sec));
+    return text;
+}
 
 // Multiplies every component of a colour by an expression (a fade, say).
 void fadeColor(EFX::Node& effect, const char* fade)
@@ -165,7 +178,10 @@ void backdrop(EFX::Sequence& scene, float start, float end)
 
     auto plasma = image("plasma", "plasma.png", start, end, 640, 480);
     parameter<Vector4Variable>(*plasma, "Color")->setValue(Vector4(0.55f, 0.55f, 0.55f, 1));
-    fadeColor(*plasma, "if time <= 3 then time / 3 else if 28 <= time then (29.75 - time) / 1.75 else 1 endif endif");
+    // In from black, dimmed under the 3D stages, out to black at the end.
+    fadeColor(*plasma, timeline("if time <= 3 then time / 3 else if {end-1.75} <= time then ({end} - time) / 1.75 "
+                                "else if {finale} <= time then 1 else if {stages} <= time then 0.4 else 1 "
+                                "endif endif endif endif").c_str());
     parameter<FloatVariable>(*plasma, "Angle")->setFunction(sine(0.05f, -0.3f, 0.3f));
     pulseScale(*plasma, Vector2(1.3f, 1.3f), 0.4f);
     scene.addChild(plasma);
@@ -380,7 +396,8 @@ void finale(EFX::Sequence& scene, float start, float end)
 {
     auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 240));
     pulseScale(*thanks, Vector2(1.0f, 1.0f), 1.0f);
-    fadeColor(*thanks, "if time <= 27 then time - 26 else if 28.5 <= time then (29.75 - time) / 1.25 else 1 endif endif");
+    fadeColor(*thanks, timeline("if time <= {finale} + 1 then time - {finale} else if {end-1.25} <= time then "
+                                "({end} - time) / 1.25 else 1 endif endif").c_str());
     // The plasma twirls where a wandering point passes, harder as the finale goes on; the
     // deformations are planned at init, so their strength follows an envelope.
     auto deformer = timedNode<EFX::DeformerEffect>("deformer", start, end);
@@ -446,6 +463,18 @@ void finale(EFX::Sequence& scene, float start, float end)
     scene.addChild(thanks);
 }
 
+// The 3D stages, each from its own time 0, one after another.
+void stagesPart(EFX::Sequence& scene, float, float)
+{
+    for (size_t i = 0; i < kStageCount; ++i) {
+        const float start = stageStartSec(i);
+        auto stage = timedNode<EFX::SceneEffect>(stages()[i].name, start, start + kStageSeconds);
+        parameter<StringVariable>(*stage, "Scene")->setValue(stages()[i].name);
+        parameter<FloatVariable>(*stage, "Time Offset")->setValue(-start);
+        scene.addChild(stage);
+    }
+}
+
 // The show, in drawing order. Scenes may overlap.
 const Scene kScenes[] = {
     {"offscreen", 0, kShowEndSec, offscreen},
@@ -455,7 +484,8 @@ const Scene kScenes[] = {
     {"checker", 12, 19, checker},
     {"blur", 18, 24, blur},
     {"feedback", 22, 28, feedback},
-    {"finale", 26, kShowEndSec, finale},
+    {"stages", kStagesStartSec, kFinaleStartSec, stagesPart},
+    {"finale", kFinaleStartSec, kShowEndSec, finale},
 };
 
 std::vector<uint8_t> readFile(const std::string& path)
@@ -514,8 +544,6 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
     addSampleScenes(writer);
     writer.addRendererResource();
-    writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
-    addShowObjects(writer);
     MusicDesc music;
     music.seconds = kMusicSeconds;
     writer.addMusic("music.ogg", encodeOggVorbis(synthesiseMusic(music), 2, music.sampleRate));

@@ -68,6 +68,9 @@ protected:
     void drawSorted(Rend::Renderer* renderer);
 
     const Collector::NodeList& getCollected() const { return collected_; }
+    // The nodes of the last sort, in draw order.
+    size_t getSortedCount() const { return drawOrder_.size(); }
+    Node& getSortedAt(size_t i) const { return *drawOrder_[i].node; }
 
 private:
     struct DrawEntry {

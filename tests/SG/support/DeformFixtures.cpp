@@ -66,6 +66,27 @@ Core::Ref<SG::Mesh> makeSheet(uint32_t cells)
     return mesh;
 }
 
+Core::Ref<SG::Mesh> makeBar(uint32_t segments, float halfWidth, float length)
+{
+    // Corners counter-clockwise seen from +y, so each side runs outward.
+    const float corners[4][2] = {{halfWidth, halfWidth}, {halfWidth, -halfWidth}, {-halfWidth, -halfWidth},
+                                 {-halfWidth, halfWidth}};
+    Core::Ref<SG::Mesh> mesh(new SG::Mesh);
+    for (uint32_t ring = 0; ring <= segments; ++ring)
+        for (const auto& corner : corners)
+            mesh->addVertex(vertexAt(corner[0], length * float(ring) / float(segments), corner[1]));
+    for (uint32_t ring = 0; ring < segments; ++ring)
+        for (uint32_t side = 0; side < 4; ++side) {
+            const uint32_t a = ring * 4 + side, b = ring * 4 + (side + 1) % 4;
+            mesh->addFace(faceOf(a, b, b + 4));
+            mesh->addFace(faceOf(a, b + 4, a + 4));
+        }
+    mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kClientArrays);
+    mesh->computeNormals();
+    mesh->computeBounds();
+    return mesh;
+}
+
 Core::Ref<SG::Model> modelWith(const Core::Ref<SG::Mesh>& mesh,
                                std::initializer_list<Core::Ref<SG::Controller>> controllers)
 {

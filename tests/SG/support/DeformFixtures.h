@@ -21,6 +21,10 @@ Core::Ref<SG::Mesh> makeLattice();
 // A sheet in the plane x = 0 of (cells + 1)^2 vertices over y, z in [-1, 1]; flags 0x11.
 Core::Ref<SG::Mesh> makeSheet(uint32_t cells);
 
+// A square bar along +y from y = 0 to `length`, `halfWidth` either side of the axis:
+// `segments` + 1 rings of four corners joined by outward quads, no caps; flags 0x11.
+Core::Ref<SG::Mesh> makeBar(uint32_t segments, float halfWidth, float length);
+
 // A model showing the mesh, with the controllers in list order.
 Core::Ref<SG::Model> modelWith(const Core::Ref<SG::Mesh>& mesh,
                                std::initializer_list<Core::Ref<SG::Controller>> controllers);

@@ -13,16 +13,27 @@
 namespace SGFixtures {
 
 // Linear from `from` at 0 s to `to` at 1 s, per component.
-inline Core::Ref<Math::Vector3Envelope> ramp(const Math::Vector3& from, const Math::Vector3& to)
+template <class EnvelopeT, class V, int N>
+Core::Ref<EnvelopeT> rampOf(const V& from, const V& to)
 {
-    Core::Ref<Math::Vector3Envelope> envelope(new Math::Vector3Envelope);
-    for (int i = 0; i < 3; ++i) {
+    Core::Ref<EnvelopeT> envelope(new EnvelopeT);
+    for (int i = 0; i < N; ++i) {
         Core::Ref<Math::Envelope> component(new Math::Envelope);
         component->insertKey(Math::Envelope::makeLinearKey(from[i], 0));
         component->insertKey(Math::Envelope::makeLinearKey(to[i], 1));
         envelope->setComponent(i, component);
     }
     return envelope;
+}
+
+inline Core::Ref<Math::Vector3Envelope> ramp(const Math::Vector3& from, const Math::Vector3& to)
+{
+    return rampOf<Math::Vector3Envelope, Math::Vector3, 3>(from, to);
+}
+
+inline Core::Ref<Math::Vector4Envelope> ramp(const Math::Vector4& from, const Math::Vector4& to)
+{
+    return rampOf<Math::Vector4Envelope, Math::Vector4, 4>(from, to);
 }
 
 // One object frame: class name and fields.

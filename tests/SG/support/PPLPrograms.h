@@ -1,0 +1,67 @@
+// The per-pixel-lighting programs of the show (tools/shows/glsl), compiled and put in the
+// renderer's program list under their file names, and taken out again. Programs of those
+// names already in the list (another test's show) are set aside meanwhile and put back.
+#pragma once
+
+#include "Core/Resource.h"
+#include "Rend/GLSLProgram.h"
+#include "Rend/Renderer.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace SGFixtures {
+
+class PPLPrograms {
+public:
+    // In name order: the point and spot programs take the directional one's vertex program.
+    // Without `load`, the list just holds none of the three while this lives.
+    explicit PPLPrograms(Rend::Renderer& renderer, bool load = true) : renderer_(renderer)
+    {
+        for (const char* file : kFiles)
+            while (Core::Ref<Rend::Program> program = renderer_.findProgram(file)) {
+                renderer_.removeProgram(program);
+                setAside_.push_back(program);
+            }
+        if (load)
+            for (const char* file : kFiles)
+                add(file);
+    }
+    ~PPLPrograms()
+    {
+        for (const Core::Ref<Rend::Program>& program : programs_)
+            renderer_.removeProgram(program);
+        for (const Core::Ref<Rend::Program>& program : setAside_)
+            renderer_.addProgram(program);
+    }
+    PPLPrograms(const PPLPrograms&) = delete;
+    PPLPrograms& operator=(const PPLPrograms&) = delete;
+
+private:
+    static constexpr const char* kFiles[] = {"ppl_dirlight.glsl", "ppl_pointlight.glsl", "ppl_spotlight.glsl"};
+
+    void add(const std::string& file)
+    {
+        std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty())
+            throw std::runtime_error("no program text " + file);
+        Core::Ref<Core::Resource> resource(new Core::Resource);
+        resource->setName(file);
+        resource->setData(text.data(), static_cast<uint32_t>(text.size()));
+        Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
+        program->setName(file);
+        program->loadFromResource(resource);
+        renderer_.addProgram(program);
+        programs_.push_back(program);
+    }
+
+    Rend::Renderer& renderer_;
+    std::vector<Core::Ref<Rend::Program>> programs_;
+    std::vector<Core::Ref<Rend::Program>> setAside_;
+};
+
+} // namespace SGFixtures

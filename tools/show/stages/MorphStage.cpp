@@ -1,0 +1,10 @@
+#include "show/stages/Stages.h"
+
+namespace Show {
+
+Core::Ref<SG::Scene> makeMorphStage(StageKit&)
+{
+    return placeholderStage("morph");
+}
+
+} // namespace Show

@@ -1,0 +1,58 @@
+// StageParts: builders shared by the show's 3D stages: named nodes, controller variables
+// found by key, turning groups, cameras aimed at a point, models of library meshes.
+#pragma once
+
+#include "Core/Ref.h"
+#include "Core/VariableMap.h"
+#include "Math/Vector3.h"
+#include "Math/Vector4.h"
+#include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/mesh/Model.h"
+#include "SG/scene/Scene.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Show {
+
+constexpr float kPi = 3.14159265f;
+constexpr int32_t kKickBand = 1;  // the kick drum and the bass in the music's spectrum
+constexpr int32_t kHatBand = 120; // the hi-hat
+
+// The controller's variable of kind V under the key; throws when it has none.
+template <class V>
+Core::Ref<V> variable(Core::VariableMap& map, const char* key)
+{
+    Core::Ref<V> found = Core::refCast<V>(map.findVariable(key));
+    if (!found)
+        throw std::logic_error(std::string("no variable \"") + key + "\" of that kind");
+    return found;
+}
+
+template <class T>
+Core::Ref<T> named(const std::string& name)
+{
+    Core::Ref<T> node(new T);
+    node->setName(name);
+    return node;
+}
+
+// An empty scene of that name with a root group of the same name.
+Core::Ref<SG::Scene> emptyScene(const std::string& name);
+
+// A group whose rotation follows an expression per component (empty: not animated).
+Core::Ref<SG::Group> turningGroup(const std::string& name, const char* aboutY, const char* aboutX, const char* aboutZ);
+
+// Node rotations are (about Y, about X, about Z): the angles that turn a node at `eye` to
+// look along -Z at `target`.
+Math::Vector3 lookAtRotation(const Math::Vector3& eye, const Math::Vector3& target);
+
+// A perspective camera at `eye` looking at `target`.
+Core::Ref<SG::PerspectiveCamera> lookAtCamera(const std::string& name, const Math::Vector3& eye,
+                                              const Math::Vector3& target, float fieldOfView = 50);
+
+// A model of the mesh library's mesh of that name; throws when the library has none.
+Core::Ref<SG::Model> model(const std::string& name, const std::string& mesh);
+
+} // namespace Show
