@@ -5,7 +5,7 @@
 // first frame.
 #include "AllocationCounter.h"
 #include "Rend/BenchWindow.h"
-#include "UpdateScene.h"
+#include "LitTree.h"
 
 #include "Core/StringVariable.h"
 #include "EFX/EFXRegistration.h"
@@ -23,46 +23,14 @@
 
 namespace {
 
-constexpr int kFirstLeaf = (UpdateScene::kNodes - 2) / UpdateScene::kFanOut + 1; // no child below it
-constexpr int kDrawable = 100;
 constexpr int kLights = 8;
 constexpr float kFrameStepSec = 1.0f / 60;
-
-std::vector<int> drawableLeaves()
-{
-    std::vector<int> leaves;
-    for (int i = kFirstLeaf; int(leaves.size()) < kDrawable; i += 7)
-        leaves.push_back(i);
-    return leaves;
-}
 
 // The tree with its drawable leaves, lights and a camera that sees them all, as a scene
 // "bench" of the library.
 void addBenchScene(const UpdateScene::Scene& tree)
 {
-    const std::vector<int> leaves = drawableLeaves();
-    for (int i : leaves)
-        tree.nodes[i]->setDrawable(true); // a plain node draws nothing
-    for (int k = 0; k < kLights; ++k) {
-        Core::Ref<SG::PointLight> light(new SG::PointLight);
-        light->setPosition({0, 0.5f, 0});
-        tree.nodes[leaves[k * 11] + 1]->addChild(light);
-    }
-    // Look down −Z at the middle of the leaves from far enough for all of them.
-    tree.nodes[0]->updateTree(0);
-    Math::Vector3 low = tree.nodes[leaves[0]]->getWorldPosition(), high = low;
-    for (int i : leaves) {
-        const Math::Vector3 p = tree.nodes[i]->getWorldPosition();
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-    const float extent = std::max(high.x - low.x, high.y - low.y) + 10;
-    Core::Ref<SG::PerspectiveCamera> camera(new SG::PerspectiveCamera);
-    camera->setPosition({(low.x + high.x) / 2, (low.y + high.y) / 2, high.z + extent * 1.5f});
-    camera->setFieldOfView(60);
-    camera->setRange(1, extent * 4);
-    tree.nodes[0]->addChild(camera);
-
+    const Core::Ref<SG::PerspectiveCamera> camera = LitTree::light(tree, kLights);
     Core::Ref<SG::Scene> scene(new SG::Scene);
     scene->setName("bench");
     scene->setRoot(tree.nodes[0]);
@@ -111,7 +79,7 @@ void BM_UpdateAndSortFloor(benchmark::State& state)
 {
     const UpdateScene::Scene tree = UpdateScene::makeScene();
     UpdateScene::FlatFloor floor(tree);
-    const std::vector<int> leaves = drawableLeaves();
+    const std::vector<int> leaves = LitTree::drawableLeaves();
     const Math::Vector3 eye(2, 6, 40);
     std::vector<float> depths(leaves.size());
     float t = 0;

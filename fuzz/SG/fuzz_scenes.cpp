@@ -2,13 +2,15 @@
 // object, a container holding "scenes.sg", or a bare scene-resource frame. A small
 // deformable mesh, "grid", is in the mesh library for every input. Every node that
 // reads is resolved, updated at a few times (NaN among them), walked for drawing without a
-// renderer, asked for its frustum planes when it is a camera, collected against a fixed
+// renderer, asked for its frustum planes when it is a camera, run through the detail
+// selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
 // sorted and written back the same way. Any exception other than std::runtime_error, or
 // any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
+#include "Img/ImageLibrary.h"
 #include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
@@ -19,6 +21,7 @@
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/deform/MorphController.h"
+#include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"
@@ -33,6 +36,7 @@
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/MorphFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
+#include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
 
 #include <algorithm>
@@ -66,15 +70,32 @@ void collectAndSort(const Core::Ref<SG::Node>& root)
     std::stable_sort(list.begin(), list.end(), SG::DrawOrder());
 }
 
-void visitCameras(SG::Node& node)
+// Small height maps the terrain seeds name; the library keeps them for every run.
+void addHeightMaps()
+{
+    for (int32_t width : {9, 33}) {
+        Core::Ref<Img::Image2D> image = TerrainFixtures::hillsImage(width);
+        image->setName("terrain" + std::to_string(width));
+        Img::ImageLibrary::instance().addImage(image);
+    }
+}
+
+void visitKinds(SG::Node& node)
 {
     if (auto* camera = dynamic_cast<SG::Camera*>(&node)) {
         Vis::Frustum frustum;
         camera->computeFrustumPlanes(frustum);
     }
+    if (auto* terrain = dynamic_cast<SG::Terrain*>(&node)) {
+        static const Vis::Frustum everything;
+        Math::Matrix4 identity;
+        terrain->selectLOD(everything, Math::Vector3(3, 20, -5), Math::Matrix4::identity(identity));
+        terrain->buildIndices();
+        terrain->computeNormals();
+    }
     for (size_t i = 0; i < node.getChildren().size(); ++i)
         if (SG::Node* child = node.getSceneChild(i))
-            visitCameras(*child);
+            visitKinds(*child);
 }
 
 void exercise(const Core::Ref<SG::Node>& node)
@@ -85,7 +106,7 @@ void exercise(const Core::Ref<SG::Node>& node)
         collectAndSort(node);
     }
     node->drawTree(nullptr);
-    visitCameras(*node);
+    visitKinds(*node);
     std::ostringstream out;
     Core::writeObject(out, node);
 }
@@ -189,6 +210,13 @@ Core::Ref<SG::Scene> makeControlledScene()
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    for (int32_t width : {9, 33}) {
+        Core::Ref<SG::Terrain> terrain(new SG::Terrain);
+        terrain->setPatchSize(width == 9 ? 9 : 17);
+        terrain->setHeightMap(
+            Core::refCast<Img::Image2D>(Img::ImageLibrary::instance().findImage("terrain" + std::to_string(width))));
+        FuzzSeeds::writeSeed(folder, "terrain" + std::to_string(width), char(kNode), SGFixtures::frameOf(terrain));
+    }
     SG::SceneLibrary::instance().add(Show::makeSampleScene(Show::makeFlareShader()));
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
     container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
@@ -214,6 +242,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SG::registerClasses();
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
+    addHeightMaps();
     setUpFrustum();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;

@@ -37,6 +37,7 @@ class ParticleMesh;
 class Particles;
 class Pipe;
 class PointLight;
+class Terrain;
 } // namespace SG
 
 namespace Rend {
@@ -269,6 +270,8 @@ public:
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
+    // A terrain's current triangles from its interleaved vertices (32-byte stride).
+    void drawTerrain(const SG::Terrain& terrain);
     // A particle system: one copy of its mesh per particle, or one camera-facing quad per
     // live particle in its colour with its shader. A particle mesh: one white quad per point
     // in its sorted order.

@@ -19,6 +19,8 @@
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -77,6 +79,7 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<Terrain, TerrainCreator>("Terrain");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
     add<SpotLight, SpotLightCreator>("SpotLight");
@@ -118,6 +121,7 @@ void registerClasses()
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<MorphController, MorphControllerCreator>("MorphController");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<TerrainController, TerrainControllerCreator>("TerrainController");
     add<DrawableController, DrawableControllerCreator>("DrawableController");
     add<LightController, LightControllerCreator>("LightController");
     add<PointLightController, PointLightControllerCreator>("PointLightController");

@@ -18,6 +18,8 @@
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
@@ -80,7 +82,7 @@ const Row kRows[] = {
     {"SplineOutline", nullptr},
     {"LightShaft", nullptr},
     {"SoftMesh", nullptr},
-    {"Terrain", nullptr},
+    {"Terrain", &typeid(SG::Terrain)},
     {"ParticleMesh", &typeid(SG::ParticleMesh)},
     {"DirectionalLight", &typeid(SG::DirectionalLight)},
     {"SpotLight", &typeid(SG::SpotLight)},
@@ -131,7 +133,7 @@ const Row kRows[] = {
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
     {"SplineOutlineController", nullptr},
     {"LightShaftController", nullptr},
-    {"TerrainController", nullptr},
+    {"TerrainController", &typeid(SG::TerrainController)},
     {"DrawableController", &typeid(SG::DrawableController)},
     {"LightController", &typeid(SG::LightController)},
     {"PointLightController", &typeid(SG::PointLightController)},

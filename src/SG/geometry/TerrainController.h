@@ -1,0 +1,29 @@
+// SG::TerrainController ("TerrainCtrl"): animates a terrain's scale, patch size and the two
+// camera deltas. A change of scale or patch size rebuilds the grid from the terrain's own
+// height map; the index list is rebuilt by the next draw. On any other owner, or without
+// one, it does nothing. No fields of its own in the stream.
+#pragma once
+
+#include "Core/ClassRegistry.h"
+#include "Core/Value.h"
+#include "Core/VectorValue.h"
+#include "SG/core/Controller.h"
+
+namespace SG {
+
+class TerrainController : public Controller {
+public:
+    TerrainController();
+
+    void apply(float timeSec) override;
+
+private:
+    Core::Vector3Value scale_;
+    Core::IntegerValue patchSize_; // the chosen entry's value
+    Core::FloatValue movementDelta_;
+    Core::FloatValue rotationDelta_;
+};
+
+using TerrainControllerCreator = Core::CreatorOf<TerrainController>;
+
+} // namespace SG

@@ -1,0 +1,46 @@
+// Rend::Renderer::drawTerrain: a terrain's current triangle list from its interleaved
+// vertices as client-side arrays, between its shader's begin and end.
+#include "Rend/Renderer.h"
+
+#include "Rend/Shader.h"
+#include "SG/geometry/Terrain.h"
+
+#include <GL/glew.h>
+
+namespace Rend {
+
+void Renderer::drawTerrain(const SG::Terrain& terrain)
+{
+    const std::vector<SG::MeshVertex>& vertices = terrain.getVertices();
+    const std::vector<uint32_t>& indices = terrain.getIndices();
+    const Core::Ref<Shader> shader = terrain.getShader();
+    if (!shader || vertices.empty() || indices.empty())
+        return;
+
+    // With scene lights on, an unlit node is drawn with lighting off.
+    const bool unlit = !terrain.isLit() && lightSlotBits != 0;
+    if (unlit)
+        glDisable(GL_LIGHTING);
+    statistics.drawCalls += 1;
+
+    const SG::MeshVertex& first = vertices.front();
+    glVertexPointer(3, GL_FLOAT, sizeof(SG::MeshVertex), &first.position);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, sizeof(SG::MeshVertex), &first.normal);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(SG::MeshVertex), &first.u);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    shader->begin(*this);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+    statistics.primitives += static_cast<int32_t>(indices.size() / 3);
+    shader->end(*this);
+
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (unlit)
+        glEnable(GL_LIGHTING);
+}
+
+} // namespace Rend
