@@ -1,11 +1,11 @@
 // The morph controller: the closed Catmull-Rom blend against a double-precision oracle and
 // hand values, the amounts that stop it, short targets, and its stream (layout, round
 // trip, counts that the stream cannot hold). Also the three classes' names and keys.
+#include "SG/support/ByteWriter.h"
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/MorphFixtures.h"
-#include "SG/support/ByteWriter.h"
 #include "SG/support/StreamFixtures.h"
 
 #include "Core/ClassRegistry.h"
@@ -29,7 +29,7 @@ using Math::Vector3;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-SG::MeshVertex at(float x, float y, float z) { return SGTest::vertexAt(x, y, z); }
+SG::MeshVertex at(float x, float y, float z) { return SGTest::vertexAt(x, y, z); } // normal and texture 0
 
 // A morph with one-vertex targets on a one-vertex mesh whose normal is preset to (0, 0, 7).
 struct PointMorph {
