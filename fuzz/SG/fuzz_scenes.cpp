@@ -1,12 +1,13 @@
 // Feeds arbitrary bytes to the scene readers. The first byte picks the path: one node
-// object, a container holding "scenes.sg", or a bare scene-resource frame. A small
-// deformable mesh, "grid", is in the mesh library for every input. Every node that
+// object, a container holding "scenes.sg", or a bare scene-resource frame. Every node that
 // reads is resolved, updated at a few times (NaN among them), walked for drawing without a
 // renderer, asked for its frustum planes when it is a camera, run through the detail
 // selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
-// sorted and written back the same way. Any exception other than std::runtime_error, or
-// any sanitizer report, is a bug.
+// sorted and written back the same way. Models find the two meshes of the mesh library,
+// made afresh for each input: a deformable cube that casts shadows and "grid", a small
+// deformable grid. Any exception other than
+// std::runtime_error, or any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
@@ -21,6 +22,7 @@
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/deform/MorphController.h"
+#include "SG/deform/TwistController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"
@@ -58,6 +60,39 @@ void setUpFrustum()
                                   {0, 1, 0, 50}, {0, 0, 1, 50},  {0, 0, -1, 50}};
     for (int i = 0; i < Vis::Frustum::PlaneCount; ++i)
         renderer.getFrustum().setPlane(i, planes[i]);
+}
+
+const char* const kMeshName = "cube.msh";
+
+// The cube as a mesh resource prepares a deformable caster: planes, edges, bounds, flags
+// 0x150 (client arrays, edges, shadow casting).
+void addLibraryMesh()
+{
+    Core::Ref<SG::Mesh> cube = SGTest::makeCube();
+    cube->setName(kMeshName);
+    cube->computeNormals();
+    cube->buildEdges();
+    cube->computeBounds();
+    cube->setFlags(0x150);
+    SG::MeshLibrary::instance().add(cube);
+}
+
+// A group of three models: one twisting the library's cube, one naming a mesh the library
+// lacks and one naming none.
+Core::Ref<SG::Node> makeModels()
+{
+    Core::Ref<SG::Group> group(new SG::Group);
+    group->setName("models");
+    for (const char* mesh : {kMeshName, "absent.msh", ""}) {
+        Core::Ref<SG::Model> model(new SG::Model);
+        model->setName(std::string("model ") + mesh);
+        model->setCastsShadows(true);
+        model->setMesh(SG::MeshLibrary::instance().find(mesh));
+        if (model->getMesh())
+            model->addController(Core::Ref<SG::Controller>(new SG::TwistController));
+        group->addChild(model);
+    }
+    return group;
 }
 
 void collectAndSort(const Core::Ref<SG::Node>& root)
@@ -210,6 +245,9 @@ Core::Ref<SG::Scene> makeControlledScene()
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
+    addLibraryMesh();
+    FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
+    SG::MeshLibrary::destroyInstance();
     for (int32_t width : {9, 33}) {
         Core::Ref<SG::Terrain> terrain(new SG::Terrain);
         terrain->setPatchSize(width == 9 ? 9 : 17);
@@ -252,8 +290,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    addLibraryMesh();
     addGrid();
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
         switch (data[0] % kPathCount) {
         case kNode:

@@ -263,10 +263,21 @@ public:
     // Scene-graph drawing (bodies in src/SG/render). drawMesh counts an object and draws the
     // mesh's batches from its arrays (nothing for a mesh without vertices or faces).
     // drawModel counts a draw, switches lighting off around an unlit model while lights are
-    // on, and draws its mesh. drawNode draws nothing.
+    // on, draws its mesh and then its shadow. drawNode draws nothing.
     void drawMesh(SG::Mesh* mesh);
     void drawModel(SG::Model* model);
     void drawNode(SG::Node* node);
+
+    // Stencil shadow volumes (bodies in src/SG/render). drawShadowVolumes casts a lit,
+    // shadow-casting model's shadow from the first enabled directional or point light; the
+    // two passes build the volume in the mesh's space and draw it with the programs
+    // "extrude_shadow_point_light.glsl" and "extrude_shadow_dir_light.glsl". Nothing is drawn
+    // without GL_EXT_stencil_two_side, the program, or mesh flags 0x40 and 0x100.
+    void drawShadowVolumes(SG::Model* model);
+    void drawPointLightShadow(SG::Mesh* mesh, const Math::Vector3& lightPosition);
+    void drawDirectionalLightShadow(SG::Mesh* mesh, const Math::Vector3& towardsLight);
+    void beginShadowVolume();                                       // the stencil counting pass
+    void endShadowVolume(const std::vector<Math::Vector4>& volume); // darkens, then restores the state
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
@@ -359,6 +370,10 @@ private:
     bool isTextureStateUsable(const TextureState* state) const;
     uint32_t stateMask = kAllStates;
     std::array<Core::Ref<State>, State::kTypeCount> defaultStates; // by kind; none for programs
+
+    // The volume through beginShadowVolume and endShadowVolume with the extrusion program.
+    void drawShadowVolume(const Core::Ref<Program>& program, const std::string& uniform,
+                          const Math::Vector3& light, const std::vector<Math::Vector4>& volume);
 
     void releaseBindings(); // shutdown's part for the bindings
     int samplerUnit(const std::string& sampler) const; // -1 when binding by sampler cannot work

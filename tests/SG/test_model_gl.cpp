@@ -1,6 +1,8 @@
 // Models drawn by the renderer: the LightWave cube from buffer objects and from client
 // arrays, its texture where its coordinates put it, and the per-frame counters.
+#include "SG/support/DarkScene.h"
 #include "SG/support/LwoFixtures.h"
+#include "SG/support/MeshFixtures.h"
 
 #include "Core/Property.h"
 #include "Img/Image2D.h"
@@ -9,6 +11,7 @@
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureImage.h"
 #include "Rend/TextureState.h"
+#include "SG/light/DirectionalLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
@@ -146,6 +149,41 @@ TEST_F(ModelGL, EachCubeCountsOneObjectOneDrawAndTwelveTriangles)
     renderer().drawMesh(empty.get());
     EXPECT_EQ(renderer().getStatistics().objects, 2) << "a mesh without faces draws nothing";
     EXPECT_EQ(glError(), 0u);
+}
+
+TEST_F(ModelGL, AnUnlitModelTurnsLightingOffOnlyWhileSceneLightsAreOn)
+{
+    // A light that adds nothing in a scene without ambient light: lit, the cube is black;
+    // unlit, it shows the current colour.
+    const SGFixtures::DarkScene darkScene;
+    Ref<SG::Mesh> mesh = SGTest::makeCube();
+    mesh->computeNormals();
+    mesh->buildBatches();
+    Ref<SG::Model> model(new SG::Model);
+    model->setMesh(mesh);
+    Ref<SG::DirectionalLight> dark(new SG::DirectionalLight);
+    dark->setAmbient({0, 0, 0, 1});
+    dark->setDiffuse({0, 0, 0, 1});
+    dark->setSpecular({0, 0, 0, 1});
+    renderer().addLight(dark.get());
+    ASSERT_TRUE(glIsEnabled(GL_LIGHTING));
+
+    const Pixel white{255, 255, 255, 255};
+    model->setLit(false);
+    drawn(*model);
+    EXPECT_EQ(atWorld(0, 0), white) << "drawn without lighting";
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "and lighting is back on";
+    model->setLit(true);
+    drawn(*model);
+    EXPECT_LT(atWorld(0, 0)[0], 40) << "lit by the dark light";
+
+    renderer().removeAllLights();
+    glEnable(GL_LIGHTING); // on, but not through the scene's lights: left alone
+    model->setLit(false);
+    drawn(*model);
+    EXPECT_LT(atWorld(0, 0)[0], 40);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    glDisable(GL_LIGHTING);
 }
 
 } // namespace

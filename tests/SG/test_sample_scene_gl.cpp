@@ -128,7 +128,7 @@ TEST_F(SampleSceneTest, FlaresShowWhereTheirLightsProjectThroughEachCamera)
             projectionOf(*camera) * SceneMath::view(camera->getWorldPosition(), camera->getWorldRotation());
         std::vector<Flare> visible;
         for (const SG::PointLight* light : shown)
-            if (const Flare f = project(clipFromWorld, light); f.onScreen)
+            if (const Flare f = project(clipFromWorld, light); f.onScreen && light->isDrawable()) // blinkers may be off
                 visible.push_back(f);
         EXPECT_GE(visible.size(), 6u);
         for (const Flare& f : visible) {

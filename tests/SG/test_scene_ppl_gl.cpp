@@ -4,6 +4,9 @@
 #include "SG/support/PPLPrograms.h"
 #include "SG/support/SceneGLTest.h"
 
+#include "Core/StringVariable.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/SceneEffect.h"
 #include "Rend/BlendState.h"
 #include "Rend/Shader.h"
 #include "Rend/ZBufferState.h"
@@ -14,11 +17,15 @@
 #include "SG/light/ProjectiveLight.h"
 #include "SG/light/SpotLight.h"
 #include "SG/scene/CameraCollector.h"
+#include "SG/scene/SceneLibrary.h"
 #include "SG/scene/ScenePPL.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +370,28 @@ TEST_F(ScenePPLTest, WithoutAnActiveCameraItLooksThroughTheCameraOfTimeZero)
     EXPECT_FLOAT_EQ(-6, probe->passes[1].light0[2]);
 }
 
+TEST_F(ScenePPLTest, TheSceneEffectPlaysItLikeAnyScene)
+{
+    loadPrograms();
+    EFX::registerClasses();
+    root->addChild(named<SG::DirectionalLight>("sun"));
+    root->addChild(named<SG::PointLight>("lamp", {0, 0, -3}));
+    scene->setName("per pixel");
+    SG::SceneLibrary::instance().add(scene);
+    Core::Ref<EFX::SceneEffect> effect(new EFX::SceneEffect);
+    Core::refCast<Core::StringVariable>(effect->findVariable("Scene"))->setValue("per pixel");
+    effect->init();
+    ASSERT_EQ(scene.get(), effect->getScene().get());
+
+    effect->render(&renderer(), 1);
+    effect = nullptr;
+    SG::SceneLibrary::destroyInstance();
+    ASSERT_EQ(2u, probe->passes.size());
+    EXPECT_EQ("ppl_dirlight.glsl", probe->passes[0].program);
+    EXPECT_EQ("ppl_pointlight.glsl", probe->passes[1].program);
+    expectStateRestored();
+}
+
 // ---- Pixels.
 
 // A 2 × 2 quad facing +z in its node's z = 0 plane, in a vertex colour that is also its
@@ -439,5 +468,59 @@ TEST_F(ScenePPLTest, AWhiteTexturedQuadLitByTheSunMatchesTheFixedFunctionScene)
             EXPECT_NEAR(expected[i][c], actual[i][c], 2) << "pixel " << i << " channel " << c;
     expectStateRestored();
 }
+
+struct ProgramCase {
+    const char* name;
+    std::function<Core::Ref<SG::Light>()> make;
+    double lightFactor; // GL's ambient and diffuse sum at the quad's centre, on its colour
+};
+
+template <class T>
+std::function<Core::Ref<SG::Light>()> lightAt(float turn, float linear)
+{
+    return [=] {
+        auto light = named<T>("light", {0, 0, -1});
+        light->setRotation({turn, 0, 0});
+        light->setAmbient({0, 0, 0, 1});
+        light->setDiffuse({1, 1, 1, 1});
+        if constexpr (!std::is_same_v<T, SG::DirectionalLight>)
+            light->setAttenuation(1, linear, 0);
+        if constexpr (std::is_same_v<T, SG::SpotLight>)
+            light->setCutoff(45);
+        return Core::Ref<SG::Light>(light);
+    };
+}
+
+// The quad 2 units beyond the light, facing it: N · L = 1 at its centre. Scene ambient 0.2.
+const ProgramCase kPrograms[] = {
+    {"DirectionalFacing", lightAt<SG::DirectionalLight>(0, 0), 0.2 + 1},
+    {"PointAttenuated", lightAt<SG::PointLight>(0, 0.5f), 0.2 + 1 / (1 + 0.5 * 2)},
+    {"SpotFacing", lightAt<SG::SpotLight>(3.14159265f, 0.5f), 0.2 + 1 / (1 + 0.5 * 2)},
+    {"SpotTurnedAway", lightAt<SG::SpotLight>(0, 0.5f), 0.2},
+};
+
+class ScenePPLPrograms : public ScenePPLTest, public testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(ScenePPLPrograms, LightTheQuadByGLsFormulaPerPixel)
+{
+    loadPrograms();
+    root->removeChild(probe);
+    root->addChild(named<WhiteQuad>("quad", {0, 0, -3}));
+    root->addChild(GetParam().make());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLfloat modelAmbient[4];
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+    ASSERT_FLOAT_EQ(0.2f, modelAmbient[0]);
+    frame(0);
+
+    const Pixel p = readPixel(320, 240);
+    const double colour[3] = {0.7, 0.5, 0.3};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(std::min(1.0, GetParam().lightFactor * colour[c]) * 255, p[c], 2) << "channel " << c;
+    expectStateRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(SG, ScenePPLPrograms, testing::ValuesIn(kPrograms), caseName<ProgramCase>);
 
 } // namespace

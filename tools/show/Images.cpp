@@ -113,6 +113,19 @@ Picture softDot(int width, int height)
     });
 }
 
+Picture hills(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        const double x = u * 6.2831853, z = v * 6.2831853;
+        const double rolling = 0.22 * std::sin(2 * x + 0.7) * std::cos(1.5 * z + 0.3) + 0.12 * std::sin(3 * x + 2 * z + 1.1) +
+                               0.07 * std::sin(7 * x + 1.3) * std::sin(6 * z + 0.4);
+        const double ridge = 0.3 * std::exp(-std::pow((u - 0.62) * 5.0 + 0.35 * std::sin(z * 1.3), 2));
+        const double knoll = 0.25 * std::exp(-(std::pow(u - 0.3, 2) + std::pow(v - 0.35, 2)) * 40.0);
+        const uint8_t level = byte(0.3 + rolling + ridge + knoll);
+        return Rgba{level, level, level, 255};
+    });
+}
+
 std::vector<uint8_t> encodePng(const Picture& picture)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -29,6 +29,7 @@ Picture noise(int width, int height);                 // grey static, the same e
 Picture radialFade(int width, int height);            // white; alpha 0 at the centre, 255 at the corners
 Picture glow(int width, int height);                  // a soft round white glow on black, for additive flares
 Picture softDot(int width, int height);               // white; alpha 255 at the centre, 0 from the edge out
+Picture hills(int width, int height);                 // grey smooth rolling hills: the grey level is the height
 
 std::vector<uint8_t> encodePng(const Picture& picture); // 8-bit RGBA
 

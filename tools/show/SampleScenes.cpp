@@ -18,8 +18,11 @@
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
 #include "SG/core/Switch.h"
+#include "Core/IntegerVariable.h"
+#include "SG/core/DrawableController.h"
 #include "SG/core/TransformController.h"
 #include "SG/light/PointLight.h"
+#include "SG/light/PointLightController.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
 
@@ -33,7 +36,24 @@ namespace {
 
 constexpr int32_t kTorusFlags = 0x148; // drawn from buffers, with edges, casting shadows
 
-// An unlit point light that draws a flare of the given half-size in its colour.
+// The flare swells with the kick (its half-size is 1 / linear attenuation) and brightens
+// with the hi-hat; in silence it keeps its size and colour.
+Core::Ref<SG::Controller> pulseOnTheBeat(Math::Vector4 colour, float halfSize)
+{
+    Core::Ref<SG::Controller> pulse(new SG::PointLightController);
+    auto diffuse = variable<Core::Vector4Variable>(*pulse, "Diffuse");
+    diffuse->setValue(colour);
+    for (int c = 0; c < 3; ++c)
+        diffuse->setFunction(c, spectrumBand(kHatBand, 6.0f * colour[c]));
+    auto attenuation = variable<Core::Vector3Variable>(*pulse, "Attenuation");
+    attenuation->setValue({1, 0, 0});
+    const std::string linear = std::to_string(1 / halfSize) + " / (1 + fft(" + std::to_string(kKickBand) + ") * 2)";
+    attenuation->setFunction(1, expression(linear.c_str()));
+    return pulse;
+}
+
+// An unlit point light that draws a flare of the given half-size in its colour, pulsing
+// with the music.
 Core::Ref<SG::PointLight> flareLight(const std::string& name, const Core::Ref<Rend::Shader>& flare,
                                      Math::Vector4 colour, float halfSize, Math::Vector3 position)
 {
@@ -43,7 +63,17 @@ Core::Ref<SG::PointLight> flareLight(const std::string& name, const Core::Ref<Re
     light->setDiffuse(colour);
     light->setAttenuation(1, 1 / halfSize, 0); // the flare's half-size is 1 / linear
     light->setShader(flare);
+    light->addController(pulseOnTheBeat(colour, halfSize));
     return light;
+}
+
+// Shown on the first half of every beat (the music's 120 beats a minute), hidden on the
+// second.
+Core::Ref<SG::Controller> blinkOnTheBeat()
+{
+    Core::Ref<SG::Controller> blink(new SG::DrawableController);
+    variable<Core::IntegerVariable>(*blink, "Drawable")->setFunction(expression("1 - floor(time * 4) % 2"));
+    return blink;
 }
 
 // `count` flares on a circle of `radius` in the group's XZ plane, colours alternating.
@@ -67,6 +97,8 @@ void addFlares(SG::Group& root, const Core::Ref<Rend::Shader>& flare)
     root.addChild(wide);
     auto tilted = turningGroup("tilted ring", "time * -1.1", "0.6", "time * 0.4");
     addRing(*tilted, flare, 6, 1.8f, 0.75f, {0.3f, 0.6f, 1.0f, 1}, {0.5f, 1.0f, 0.8f, 1});
+    for (size_t i = 0; i < tilted->getChildren().size(); ++i)
+        tilted->getSceneChild(i)->addController(blinkOnTheBeat());
     root.addChild(tilted);
 }
 
@@ -126,6 +158,7 @@ Core::Ref<Rend::Shader> makeFlareShader()
     Core::Ref<Rend::TextureState> glow(new Rend::TextureState);
     glow->setEnabled(true);
     glow->setTexture(ShowWriter::imageTexture("glow.png"));
+    glow->setSamplerName("Texture0"); // the sampler of the per-pixel-lighting programs
     shader->addState(glow);
     Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
     depth->setDepthWrite(false);

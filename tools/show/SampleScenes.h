@@ -1,7 +1,7 @@
 // SampleScenes: the 3D scenes of the sample show, written as "scenes.sg" with the glow
 // image and the flare shader they draw with. The scene "scene" plays in the finale from
-// scene time 0: rings of flares turning about the centre, seen through three cameras in
-// turn. Each part of the scene is one function in SampleScenes.cpp; adding models or other
+// scene time 0: rings of flares turning about the centre, swelling and brightening with the
+// music (the tilted ring blinking on the beat), seen through three cameras in turn. Each part of the scene is one function in SampleScenes.cpp; adding models or other
 // nodes is adding one function and one line to makeSampleScene.
 #pragma once
 
@@ -17,7 +17,8 @@ namespace Show {
 constexpr float kCloseCameraSec = 1.25f;
 constexpr float kTopCameraSec = 2.5f;
 
-// "flare": additive (one, one), textured with "glow.png", depth-tested without writing depth.
+// "flare": additive (one, one), textured with "glow.png" (also for a per-pixel-lighting
+// program's "Texture0"), depth-tested without writing depth.
 Core::Ref<Rend::Shader> makeFlareShader();
 
 // The scene "scene", drawing its flares with the given shader.

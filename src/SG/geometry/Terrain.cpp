@@ -210,43 +210,67 @@ bool Terrain::refresh(const Vis::Frustum& frustum, const Math::Vector3& eye, con
 void Terrain::selectLOD(const Vis::Frustum& frustum, const Math::Vector3& eye, const Math::Matrix4& worldFromTerrain)
 {
     const float radiusScale = largestScale(worldFromTerrain);
+    const int32_t last = static_cast<int32_t>(lodThresholds_.size()) - 1;
     for (TerrainPatch& patch : patches_) {
-        const Vis::BoundingSphere world(worldFromTerrain * patch.bounds.getCenter(),
-                                        patch.bounds.getRadius() * radiusScale);
-        if (!world.isVisible(frustum)) {
+        const Math::Vector3 centre = worldFromTerrain * patch.bounds.getCenter();
+        if (!frustum.containsSphere(centre, patch.bounds.getRadius() * radiusScale)) {
             patch.lod = -1;
             continue;
         }
-        const Math::Vector3 toPatch = eye - world.getCenter();
+        const Math::Vector3 toPatch = eye - centre;
         const int64_t d2 = truncateToInt64(toPatch.dot(toPatch));
-        patch.lod = 0;
-        for (int32_t k = static_cast<int32_t>(lodThresholds_.size()) - 1; k >= 0; --k) {
-            if (d2 >= lodThresholds_[static_cast<size_t>(k)]) {
-                patch.lod = k;
-                break;
-            }
-        }
+        int32_t level = last;
+        while (level > 0 && d2 < lodThresholds_[static_cast<size_t>(level)])
+            --level;
+        patch.lod = std::max(level, 0);
     }
 }
+
+namespace {
+
+bool coarser(const TerrainPatch* neighbour, const TerrainPatch& patch)
+{
+    return neighbour && neighbour->lod > patch.lod;
+}
+
+} // namespace
 
 void Terrain::buildIndices()
 {
     indices_.clear();
     indices_.reserve(vertices_.size() / 3);
     const uint32_t span = static_cast<uint32_t>(std::max(patchSpan_, 0));
+    const uint32_t g = static_cast<uint32_t>(gridSize_);
     for (int32_t i = 0; i < patchCount_; ++i) {
         for (int32_t j = 0; j < patchCount_; ++j) {
             const TerrainPatch& patch = patches_[static_cast<size_t>(i) * patchCount_ + static_cast<size_t>(j)];
             if (patch.lod < 0)
                 continue;
             const uint32_t step = 1u << patch.lod;
+            // Only border cells beside a coarser neighbour snap; a step past the span clamps.
+            const bool snaps = coarser(patch.zMinus, patch) || coarser(patch.zPlus, patch) ||
+                               coarser(patch.xMinus, patch) || coarser(patch.xPlus, patch) || step > span;
+            const uint32_t origin = static_cast<uint32_t>(j) * span * g + static_cast<uint32_t>(i) * span;
             for (uint32_t z = 0; z < span; z += step) {
                 for (uint32_t x = 0; x < span; x += step) {
-                    const uint32_t a = vertexIndex(i, j, patch, x, z);
-                    const uint32_t b = vertexIndex(i, j, patch, x + step, z);
-                    const uint32_t c = vertexIndex(i, j, patch, x + step, z + step);
-                    const uint32_t d = vertexIndex(i, j, patch, x, z + step);
-                    indices_.insert(indices_.end(), {a, d, c, c, b, a});
+                    uint32_t a, b, c, d;
+                    if (snaps && (x == 0 || z == 0 || x + step >= span || z + step >= span)) {
+                        a = vertexIndex(i, j, patch, x, z);
+                        b = vertexIndex(i, j, patch, x + step, z);
+                        c = vertexIndex(i, j, patch, x + step, z + step);
+                        d = vertexIndex(i, j, patch, x, z + step);
+                    } else {
+                        a = origin + x * g + z;
+                        b = a + step * g;
+                        c = b + step;
+                        d = a + step;
+                    }
+                    indices_.push_back(a);
+                    indices_.push_back(d);
+                    indices_.push_back(c);
+                    indices_.push_back(c);
+                    indices_.push_back(b);
+                    indices_.push_back(a);
                 }
             }
         }

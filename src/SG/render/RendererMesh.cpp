@@ -30,6 +30,8 @@ void Renderer::drawModel(SG::Model* model)
     if (lightingOff)
         glDisable(GL_LIGHTING);
     drawMesh(mesh.get());
+    if (model->castsShadows())
+        drawShadowVolumes(model);
     if (lightingOff)
         glEnable(GL_LIGHTING);
 }

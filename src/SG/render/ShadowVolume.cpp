@@ -1,0 +1,118 @@
+#include "SG/render/ShadowVolume.h"
+
+#include "SG/mesh/Mesh.h"
+
+#include <vector>
+
+namespace SG {
+
+namespace {
+
+using Volume = std::vector<Math::Vector4>;
+
+// Each face's backFacing again, packed: the silhouette walk reads it at random face indices,
+// and a byte array stays in cache where the faces do not. Grows with the largest mesh and
+// is reused (one thread draws).
+std::vector<uint8_t>& facingScratch(size_t faceCount)
+{
+    static std::vector<uint8_t> awayFromLight;
+    if (awayFromLight.size() < faceCount)
+        awayFromLight.resize(faceCount);
+    return awayFromLight;
+}
+
+Volume& startVolume(Mesh& mesh)
+{
+    Volume& volume = mesh.getShadowVolume();
+    volume.clear(); // keeps its storage from frame to frame
+    if (volume.capacity() == 0)
+        volume.reserve(3 * size_t(mesh.getFaceCount()));
+    return volume;
+}
+
+// Writes only a change: an unchanged light leaves the faces' cache lines clean.
+void markBackFacing(MeshFace& face, uint8_t* packed, bool away)
+{
+    if (face.backFacing != uint8_t(away))
+        face.backFacing = uint8_t(away);
+    *packed = uint8_t(away);
+}
+
+Math::Vector4 corner(const Mesh& mesh, uint32_t vertex, float w)
+{
+    return {mesh.getVertex(vertex).position, w};
+}
+
+// The face's corners with w, in order or reversed.
+void appendFace(const MeshVertex* vertices, Volume& volume, const MeshFace& face, float w)
+{
+    for (uint32_t index : face.indices)
+        volume.emplace_back(vertices[index].position, w);
+}
+
+void appendFaceReversed(const MeshVertex* vertices, Volume& volume, const MeshFace& face, float w)
+{
+    for (int c = 2; c >= 0; --c)
+        volume.emplace_back(vertices[face.indices[c]].position, w);
+}
+
+// Two triangles from each silhouette edge to infinity, wound to face out of the volume.
+void appendSides(const Mesh& mesh, const uint8_t* away, Volume& volume, bool openEdgesCount)
+{
+    for (const MeshEdge& edge : mesh.getEdges()) {
+        const bool t = away[edge.firstFace] != 0;
+        bool u = !t; // an open edge is on the silhouette, when it counts at all
+        if (edge.secondFace >= 0)
+            u = away[edge.secondFace] != 0;
+        else if (!openEdgesCount)
+            continue;
+        if (t == u)
+            continue;
+        const Math::Vector4 a = corner(mesh, edge.a, 1), b = corner(mesh, edge.b, 1);
+        const Math::Vector4 aFar(a.x, a.y, a.z, 0), bFar(b.x, b.y, b.z, 0);
+        if (t)
+            volume.insert(volume.end(), {a, b, bFar, a, bFar, aFar});
+        else
+            volume.insert(volume.end(), {b, a, aFar, b, aFar, bFar});
+    }
+}
+
+} // namespace
+
+// Both builds walk the faces once (classify, then the caps in face order) and the edges
+// once (the sides): the order of the triangles in the volume does not change what it draws.
+
+void buildPointLightShadowVolume(Mesh& mesh, const Math::Vector3& lightPosition)
+{
+    const Vis::BoundingSphere& bounds = mesh.getBounds();
+    const bool backCap = bounds.getCenter().distance(lightPosition) > bounds.getRadius();
+    Volume& volume = startVolume(mesh);
+    const MeshVertex* vertices = mesh.getVertices().data();
+    uint8_t* const away = facingScratch(mesh.getFaceCount()).data();
+    uint8_t* packed = away;
+    for (MeshFace& face : mesh.getFaces()) {
+        const bool turned = face.plane.distance(lightPosition) < 0;
+        markBackFacing(face, packed++, turned);
+        if (!turned || backCap)
+            appendFace(vertices, volume, face, turned ? 0.0f : 1.0f);
+    }
+    appendSides(mesh, away, volume, true);
+}
+
+void buildDirectionalLightShadowVolume(Mesh& mesh, const Math::Vector3& towardsLight)
+{
+    Volume& volume = startVolume(mesh);
+    const MeshVertex* vertices = mesh.getVertices().data();
+    uint8_t* const away = facingScratch(mesh.getFaceCount()).data();
+    uint8_t* packed = away;
+    for (MeshFace& face : mesh.getFaces()) {
+        const bool turned = face.plane.getNormal().dot(towardsLight) < 0;
+        markBackFacing(face, packed++, turned);
+        appendFace(vertices, volume, face, turned ? 0.0f : 1.0f);
+        if (!turned)
+            appendFaceReversed(vertices, volume, face, 0);
+    }
+    appendSides(mesh, away, volume, false);
+}
+
+} // namespace SG
