@@ -6,8 +6,8 @@
 // frustum, sorted in draw order and written back; every scene is updated, collected,
 // sorted and written back the same way. Models find the two meshes of the mesh library,
 // made afresh for each input: a deformable cube that casts shadows and "grid", a small
-// deformable grid. Any exception other than
-// std::runtime_error, or any sanitizer report, is a bug.
+// deformable grid. Any exception other than std::runtime_error, or any sanitizer report,
+// is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
