@@ -1,9 +1,13 @@
 // One particle frame at steady state: 100,000 live particles from one sphere emitter that
 // recycle the ones that die (update, then depth, then sort), beside a floor that runs the
 // same advance arithmetic, re-spawn, dot product and std::sort with the same comparator
-// over a plain std::vector of the same record, with no nodes and no virtual calls.
+// over a plain std::vector of the same record, with no nodes and no virtual calls. Both
+// run alone (argument 0) and with a radial force and force-to-velocity acting first
+// (argument 1).
 #include "Math/Random.h"
+#include "SG/particles/ForceToVelocity.h"
 #include "SG/particles/ParticleDepth.h"
+#include "SG/particles/RadialForce.h"
 #include "SG/particles/SphereEmitter.h"
 #include "SG/support/FrameRenderer.h"
 #include "SG/support/ParticleFixtures.h"
@@ -20,6 +24,8 @@ constexpr float kDt = 1.0f / 60;
 constexpr float kLifetime = 1; // seconds
 constexpr float kRate = 100000 / kLifetime;
 const Math::Plane kNearPlane(0.3f, 0.2f, 0.9f, 4);
+constexpr float kFieldRadius = 3; // the force reaches particles nearer than its square
+constexpr float kStrength = -2;   // pulls towards the origin
 
 Core::Ref<SG::SphereEmitter> sphereEmitter()
 {
@@ -37,6 +43,13 @@ void BM_ParticleFrame(benchmark::State& state)
     const Core::Ref<SG::SphereEmitter> emitter = sphereEmitter();
     Core::Ref<SG::Particles> particles(new SG::Particles);
     particles->addEmitter(emitter);
+    if (state.range(0) != 0) {
+        Core::Ref<SG::RadialForce> pull(new SG::RadialForce);
+        pull->radius = kFieldRadius;
+        pull->strength = kStrength;
+        particles->addOperator(pull);
+        particles->addOperator(Core::Ref<SG::ParticleOperator>(new SG::ForceToVelocity));
+    }
     auto frame = [&] {
         emitter->update(0);
         particles->update(0);
@@ -59,6 +72,7 @@ void BM_ParticleFrame(benchmark::State& state)
 struct PlainSystem {
     SG::ParticleEmitterProps props;
     std::vector<SG::Particle> particles;
+    bool forces = false;
 
     void spawn(SG::Particle& p)
     {
@@ -78,9 +92,26 @@ struct PlainSystem {
         p.velocity = n * (props.speed.base + props.speed.range * (1 + 0.5f * Math::random()));
     }
 
+    // The radial force's pull from the origin, then force to velocity.
+    void applyForces(float dt)
+    {
+        for (SG::Particle& p : particles) {
+            if (!(p.life > 0))
+                continue;
+            const float length = p.position.length();
+            if (length < kFieldRadius * kFieldRadius && length > 0)
+                p.force += p.position * (kStrength / length * dt);
+        }
+        for (SG::Particle& p : particles)
+            if (p.life > 0)
+                p.velocity += p.force * (p.inverseMass * dt);
+    }
+
     void frame(float dt)
     {
         props.accumulator += dt * props.spawnRate;
+        if (forces)
+            applyForces(dt);
         for (SG::Particle& p : particles) {
             p.size += props.sizeChange * dt;
             p.previousPosition = p.position;
@@ -109,6 +140,7 @@ void BM_PlainParticleFrame(benchmark::State& state)
 {
     PlainSystem plain;
     plain.props = sphereEmitter()->getProps();
+    plain.forces = state.range(0) != 0;
     plain.particles.reserve(1024);
     for (int i = 0; i < 150; ++i)
         plain.frame(kDt);
@@ -117,7 +149,7 @@ void BM_PlainParticleFrame(benchmark::State& state)
     state.counters["particles"] = double(plain.particles.size());
 }
 
-BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainParticleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,8 @@
 // flat array, the index build beside writing as many indices from per-level patterns
 // without snapping, the normals beside a plain cross-product pass over the same list.
 // Also the whole moved-camera frame (allocations counted), a still-camera frame and a
-// controller rebuild.
+// controller rebuild; and the LWO2 export of the whole map at level 0 (about a million
+// points, two million triangles) beside one fwrite of a buffer of the same size.
 #include "SG/support/TerrainFixtures.h"
 #include "AllocationCounter.h"
 
@@ -14,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -231,6 +234,46 @@ void BM_TerrainControllerRebuild(benchmark::State& state)
     state.counters["vertices"] = double(terrain->getVertices().size());
 }
 
+std::string exportPath()
+{
+    return (std::filesystem::temp_directory_path() / "bench-terrain-export.lwo").string();
+}
+
+SG::Terrain& levelZero()
+{
+    SG::Terrain& terrain = landscape();
+    for (SG::TerrainPatch& p : terrain.getPatches())
+        p.lod = 0;
+    terrain.buildIndices();
+    return terrain;
+}
+
+void BM_TerrainExportLWO(benchmark::State& state)
+{
+    const SG::Terrain& terrain = levelZero();
+    for (auto _ : state)
+        if (terrain.exportLWO(exportPath()) != 0)
+            state.SkipWithError("the export failed");
+    state.counters["bytes"] = double(std::filesystem::file_size(exportPath()));
+    state.counters["triangles"] = double(terrain.getIndices().size() / 3);
+    std::filesystem::remove(exportPath());
+}
+
+void BM_FloorOneFwrite(benchmark::State& state)
+{
+    const SG::Terrain& terrain = levelZero();
+    if (terrain.exportLWO(exportPath()) != 0)
+        state.SkipWithError("the export failed");
+    const std::vector<char> buffer(std::filesystem::file_size(exportPath()), 'x');
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(exportPath().c_str(), "wb");
+        if (!file || std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size() || std::fclose(file) != 0)
+            state.SkipWithError("the write failed");
+    }
+    state.counters["bytes"] = double(buffer.size());
+    std::filesystem::remove(exportPath());
+}
+
 BENCHMARK(BM_TerrainSelectLOD)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorSphereTestsAndDistances)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TerrainBuildIndices)->Unit(benchmark::kMicrosecond);
@@ -240,5 +283,7 @@ BENCHMARK(BM_FloorCrossProductPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TerrainFrameCameraMoved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerrainFrameCameraStill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TerrainControllerRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainExportLWO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorOneFwrite)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,8 +2,9 @@
 // the first byte picks the reader (even: MSH, odd: LWO2 with its post-processing and
 // conversion), the second the resource's "Flags". Every mesh that reads is prepared as its
 // flags ask, has each vertex its faces, batches and edges name touched, its derived data
-// rebuilt and its MSH form written and read back. Seeds are the sample torus and the LWO2
-// fixtures made by the project's writers. Any crash, sanitizer report or exception is a bug:
+// rebuilt and its MSH form written and read back. Seeds are the sample torus, the LWO2
+// fixtures made by the project's writers and two exported terrains (the larger one with
+// four-byte indices). Any crash, sanitizer report or exception is a bug:
 // bad data yields no mesh.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
@@ -14,6 +15,7 @@
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/support/LwoFixtures.h" // from tests/
+#include "SG/support/TerrainFixtures.h"
 #include "show/Meshes.h"
 
 #include <cstdlib>
@@ -71,6 +73,25 @@ std::string seed(uint8_t flagsByte, const std::vector<uint8_t>& bytes)
     return std::string(1, char(flagsByte)) + std::string(bytes.begin(), bytes.end());
 }
 
+// A small terrain at mixed levels, and a 257 x 257 one with only its last patch drawn,
+// whose far corners need four-byte indices.
+void writeTerrainSeeds(const std::string& folder)
+{
+    const auto small = TerrainFixtures::terrainOf(TerrainFixtures::hillsImage(17), 9, {1, 0.1f, 1});
+    const int32_t smallLevels[] = {0, 1, 2, 0};
+    for (size_t k = 0; k < small->getPatches().size(); ++k)
+        small->getPatches()[k].lod = smallLevels[k];
+    small->buildIndices();
+    FuzzSeeds::writeSeed(folder, "lwo_terrain", char(1), seed(0x02, TerrainFixtures::exportedBytes(*small, folder + "/.terrain")));
+
+    const auto large = TerrainFixtures::terrainOf(TerrainFixtures::hillsImage(257), 17, {1, 0.1f, 1});
+    for (SG::TerrainPatch& p : large->getPatches())
+        p.lod = -1;
+    large->getPatches().back().lod = 3;
+    large->buildIndices();
+    FuzzSeeds::writeSeed(folder, "lwo_terrain_vx4", char(1), seed(0x02, TerrainFixtures::exportedBytes(*large, folder + "/.terrain")));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -89,6 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             FuzzSeeds::writeSeed(folder, "lwo_" + name, char(1), seed(0x02, bytes));
             FuzzSeeds::writeSeed(folder, "lwo_edges_" + name, char(1), seed(0x0a, bytes));
         }
+        writeTerrainSeeds(folder);
     });
     return 0;
 }

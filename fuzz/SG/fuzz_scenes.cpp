@@ -4,10 +4,11 @@
 // renderer, asked for its frustum planes when it is a camera, run through the detail
 // selection, index build and normals when it is a terrain, collected against a fixed
 // frustum, sorted in draw order and written back; every scene is updated, collected,
-// sorted and written back the same way. Models find the two meshes of the mesh library,
-// made afresh for each input: a deformable cube that casts shadows and "grid", a small
-// deformable grid. Any exception other than std::runtime_error, or any sanitizer report,
-// is a bug.
+// sorted and written back the same way. The mesh library, made afresh for each input,
+// holds a deformable cube that casts shadows and "grid", a small deformable sheet for
+// models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
+// particle systems step. Any exception other than std::runtime_error, or any sanitizer
+// report, is a bug.
 #include "Core/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
@@ -15,7 +16,6 @@
 #include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
-#include "Rend/NoWindowRenderer.h" // from tests/
 #include "Core/IntegerVariable.h"
 #include "Core/VectorVariable.h"
 #include "SG/SGRegistration.h"
@@ -30,13 +30,22 @@
 #include "SG/light/SpotLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
+#include "SG/particles/ParticleEmitterController.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/particles/Particles.h"
+#include "SG/particles/ReflectionMesh.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
-#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
+#include "SG/scene/ScenePPL.h"
+#include "SG/support/DeformFixtures.h"
+#include "SG/support/FrameRenderer.h"
+#include "SG/support/IKChains.h"
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/MorphFixtures.h"
+#include "SG/support/ParticleFixtures.h"
+#include "SG/support/PipeFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
@@ -50,12 +59,13 @@ namespace {
 
 enum Path : uint8_t { kNode, kContainer, kResource, kPathCount };
 
-const float kTimes[] = {0.0f, 0.5f, -3.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
+const float kTimes[] = {0.0f, 0.5f, 5.0f, -3.0f, 1e9f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
 
-// The renderer the camera collector tests against: a box 100 units wide around the origin.
-void setUpFrustum()
+// The renderer the camera collector tests against, a box 100 units wide around the origin;
+// particle systems step by its frame time.
+void setUpRenderer()
 {
-    static RendTest::NoWindowRenderer renderer;
+    static SGFixtures::FrameRenderer renderer(1.0 / 30);
     const Math::Plane planes[] = {{1, 0, 0, 50}, {-1, 0, 0, 50}, {0, -1, 0, 50},
                                   {0, 1, 0, 50}, {0, 0, 1, 50},  {0, 0, -1, 50}};
     for (int i = 0; i < Vis::Frustum::PlaneCount; ++i)
@@ -75,6 +85,15 @@ void addLibraryMesh()
     cube->computeBounds();
     cube->setFlags(0x150);
     SG::MeshLibrary::instance().add(cube);
+
+    // 3 x 3 vertices over [0, 2]^2 at z = 0; small, as a reflecting mesh tests every
+    // particle against every face each frame.
+    Core::Ref<SG::Mesh> grid = SGTest::makeGrid(2, 2);
+    grid->setName("grid");
+    grid->setFlags(SG::Mesh::kNormals | SG::Mesh::kTexCoords | SG::Mesh::kClientArrays);
+    grid->computeNormals();
+    grid->computeBounds();
+    SG::MeshLibrary::instance().add(grid);
 }
 
 // A group of three models: one twisting the library's cube, one naming a mesh the library
@@ -93,6 +112,69 @@ Core::Ref<SG::Node> makeModels()
         group->addChild(model);
     }
     return group;
+}
+
+// A group holding one model of "grid" per mesh deformer, each set to move vertices.
+Core::Ref<SG::Node> deformedGrids()
+{
+    const struct {
+        const char* kind;
+        const char* amount; // the parameter that is 0, and stops the deformer, by default
+    } deformers[] = {{"BendController", "Angle"},      {"Pole1DController", "Factor"},
+                     {"Pole2DController", "FactorB"},  {"Taper1DController", "Factor"},
+                     {"Taper2DController", "FactorA"}, {"TwistController", "Angle"},
+                     {"VortexController", "Angle"}};
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    Core::Ref<SG::Node> root = IKChains::sceneNode("deformers");
+    for (const auto& d : deformers) {
+        Core::Ref<SG::Controller> deformer = SGTest::makeController(d.kind);
+        SGTest::setFloat(*deformer, "Radius", 2);
+        SGTest::setFloat(*deformer, d.amount, 1.5f);
+        root->addChild(SGTest::modelWith(grid, {deformer}));
+    }
+    return root;
+}
+
+// Every emitter kind (one with the emitter controller) and every operator before a
+// particle system that names them all, a second system drawing "grid" copies, and a
+// particle mesh of "grid".
+Core::Ref<SG::Node> particleScene()
+{
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    Core::Ref<SG::Node> root = IKChains::sceneNode("particles");
+    Core::Ref<SG::Particles> sprites = SGFixtures::namedNode<SG::Particles>("sprites");
+    Core::Ref<SG::Particles> copies = SGFixtures::namedNode<SG::Particles>("copies");
+    copies->setMesh(grid);
+    int n = 0;
+    for (const char* kind : {"BubbleEmitter", "FireEmitter", "NewtonEmitter", "RainEmitter", "SmokeEmitter",
+                             "SphereEmitter", "BrownianEmitter", "SplineEmitter"}) {
+        Core::Ref<SG::ParticleEmitter> emitter(
+            dynamic_cast<SG::ParticleEmitter*>(Core::ClassRegistry::instance().create(kind).get()));
+        emitter->setName("emitter " + std::to_string(n++));
+        SGFixtures::setSteady(*emitter, 30, 1, SG::ParticleEmitterProps::kRecycle);
+        if (n == 1)
+            emitter->addController(Core::Ref<SG::Controller>(new SG::ParticleEmitterController));
+        root->addChild(emitter);
+        sprites->addEmitter(emitter);
+        copies->addEmitter(emitter);
+    }
+    for (const char* kind : {"RadialForce", "ReflectionPlane", "ReflectionSphere", "ReflectionMesh", "Force",
+                             "VortexForce", "ForceToVelocity"}) {
+        Core::Ref<SG::ParticleOperator> op(
+            dynamic_cast<SG::ParticleOperator*>(Core::ClassRegistry::instance().create(kind).get()));
+        op->setName(kind);
+        if (auto* reflector = dynamic_cast<SG::ReflectionMesh*>(op.get()))
+            reflector->setMesh(grid);
+        root->addChild(op);
+        sprites->addOperator(op);
+    }
+    root->addChild(sprites);
+    root->addChild(copies);
+    Core::Ref<SG::ParticleMesh> cloud = SGFixtures::namedNode<SG::ParticleMesh>("cloud");
+    cloud->setMesh(grid);
+    cloud->setShader(SceneTreeFixture::flareShader());
+    root->addChild(cloud);
+    return root;
 }
 
 void collectAndSort(const Core::Ref<SG::Node>& root)
@@ -161,51 +243,6 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
-// A fresh "grid" for each input: what one input's deformers leave never reaches the next.
-void addGrid()
-{
-    Core::Ref<SG::Mesh> grid = SGTest::makeGrid(4, 4);
-    grid->setName("grid");
-    grid->setFlags(SG::Mesh::kNormals | SG::Mesh::kClientArrays);
-    grid->computeNormals();
-    grid->computeBounds();
-    SG::MeshLibrary::instance().add(grid);
-}
-
-// A model on "grid" with stored bevel and extrude operations and a morph through three
-// shapes of the grid; and the morph alone, its counts pushed to the largest in turn.
-void writeMeshControllerSeeds(const std::string& folder)
-{
-    addGrid();
-    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
-    const std::string envelope = SGFixtures::frameOf(SGTest::linearEnvelope(0, 1));
-    Core::Ref<SG::Model> model(new SG::Model);
-    model->setName("shaped");
-    model->setMesh(grid);
-    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
-        "BevelController", "Bevel", 2,
-        SGTest::operationBytes(0, 0, 0, 1, envelope + envelope) +
-            SGTest::operationBytes(5, 0, 1, 0, envelope + envelope))));
-    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
-        "ExtrudeController", "Extrude", 1, SGTest::operationBytes(3, 0, 0, 1, envelope))));
-    Core::Ref<SG::MorphController> morph(new SG::MorphController);
-    morph->addTarget(SGTest::targetOf("flat", *grid, [](const Math::Vector3& p) { return p; }));
-    morph->addTarget(SGTest::targetOf("wave", *grid, [](const Math::Vector3& p) {
-        return Math::Vector3(p.x, p.y, 0.5f * (p.x - p.y));
-    }));
-    morph->addTarget(SGTest::targetOf("tall", *grid, [](const Math::Vector3& p) { return p * 2.0f; }));
-    model->addController(morph);
-    FuzzSeeds::writeSeed(folder, "mesh-controllers", char(kNode), SGFixtures::frameOf(model));
-
-    while (model->getControllerCount() > 0)
-        model->removeController(model->getControllers().front());
-    model->addController(morph);
-    const std::string morphOnly = SGFixtures::frameOf(model);
-    const size_t counts = morphOnly.find(std::string("Morph") + '\0') + 6; // V and T follow the name
-    FuzzSeeds::writeLargestFieldSeeds(folder, "morph", char(kNode), morphOnly, counts, counts + 5);
-    SG::MeshLibrary::destroyInstance();
-}
-
 // A per-pixel-lit scene whose lights and a group are animated by the light, point-light
 // and drawable controllers.
 Core::Ref<SG::Scene> makeControlledScene()
@@ -240,14 +277,54 @@ Core::Ref<SG::Scene> makeControlledScene()
     return scene;
 }
 
-// The sample show's scene in a container, as a bare resource frame, and the scene-tree
-// fixture as a node object.
+// A model on "grid" with stored bevel and extrude operations and a morph through three
+// shapes of the grid; and the morph alone, its counts pushed to the largest in turn.
+void writeMeshControllerSeeds(const std::string& folder)
+{
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    const std::string envelope = SGFixtures::frameOf(SGTest::linearEnvelope(0, 1));
+    Core::Ref<SG::Model> model(new SG::Model);
+    model->setName("shaped");
+    model->setMesh(grid);
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "BevelController", "Bevel", 2,
+        SGTest::operationBytes(0, 0, 0, 1, envelope + envelope) +
+            SGTest::operationBytes(5, 0, 1, 0, envelope + envelope))));
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "ExtrudeController", "Extrude", 1, SGTest::operationBytes(3, 0, 0, 1, envelope))));
+    Core::Ref<SG::MorphController> morph(new SG::MorphController);
+    morph->addTarget(SGTest::targetOf("flat", *grid, [](const Math::Vector3& p) { return p; }));
+    morph->addTarget(SGTest::targetOf("wave", *grid, [](const Math::Vector3& p) {
+        return Math::Vector3(p.x, p.y, 0.5f * (p.x - p.y));
+    }));
+    morph->addTarget(SGTest::targetOf("tall", *grid, [](const Math::Vector3& p) { return p * 2.0f; }));
+    model->addController(morph);
+    FuzzSeeds::writeSeed(folder, "mesh-controllers", char(kNode), SGFixtures::frameOf(model));
+
+    while (model->getControllerCount() > 0)
+        model->removeController(model->getControllers().front());
+    model->addController(morph);
+    const std::string morphOnly = SGFixtures::frameOf(model);
+    const size_t counts = morphOnly.find(std::string("Morph") + '\0') + 6; // V and T follow the name
+    FuzzSeeds::writeLargestFieldSeeds(folder, "morph", char(kNode), morphOnly, counts, counts + 5);
+}
+
+// The sample show's scene in a container, as a bare resource frame, and as node objects
+// the scene-tree fixture, models, deformed, morphed and extruded grids, particle
+// systems, a joint chain, pipes and terrains.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
     addLibraryMesh();
     FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
+    FuzzSeeds::writeSeed(folder, "deformers", char(kNode), SGFixtures::frameOf(deformedGrids()));
+    FuzzSeeds::writeSeed(folder, "particles", char(kNode), SGFixtures::frameOf(particleScene()));
+    writeMeshControllerSeeds(folder);
     SG::MeshLibrary::destroyInstance();
+    FuzzSeeds::writeSeed(folder, "ik_chain", char(kNode), SGFixtures::frameOf(IKChains::tenBones({2.5f, 1, 0}).root));
+    Core::Ref<SG::Node> pipe = PipeFixtures::handTube();
+    pipe->addChild(PipeFixtures::handTube()); // and one below another
+    FuzzSeeds::writeSeed(folder, "pipe", char(kNode), SGFixtures::frameOf(pipe));
     for (int32_t width : {9, 33}) {
         Core::Ref<SG::Terrain> terrain(new SG::Terrain);
         terrain->setPatchSize(width == 9 ? 9 : 17);
@@ -264,7 +341,6 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "resource", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
-    writeMeshControllerSeeds(folder);
     SG::SceneLibrary::instance().add(makeControlledScene());
     FuzzSeeds::writeSeed(folder, "controlled", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
@@ -281,7 +357,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     EFX::registerClasses(); // so that a track node below a scene node reads, and is refused
     SceneTreeFixture::flareShader();
     addHeightMaps();
-    setUpFrustum();
+    setUpRenderer();
     FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
@@ -291,7 +367,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     addLibraryMesh();
-    addGrid();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
         switch (data[0] % kPathCount) {

@@ -184,6 +184,7 @@ const ShownEffect kShownEffects[] = {
     {"deformer", "finale", "deformer", Show::kFinaleStartSec + 0.8f},
     {"tentacle", "finale", "tentacle", Show::kFinaleStartSec + 1.5f},
     {"splineBrush", "finale", "brush", Show::kFinaleStartSec + 2.0f},
+    {"sceneLit", "finale", "scene lit", Show::kFinaleStartSec + 0.5f},
 };
 
 // Every 3D stage, half-way through.

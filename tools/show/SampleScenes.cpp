@@ -24,6 +24,7 @@
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"
 #include "SG/scene/SceneLibrary.h"
+#include "SG/scene/ScenePPL.h"
 #include "SG/scene/SceneResource.h"
 
 #include <cmath>
@@ -179,6 +180,30 @@ Core::Ref<SG::Scene> makeSampleScene(const Core::Ref<Rend::Shader>& flare)
     return scene;
 }
 
+Core::Ref<SG::Scene> makeSampleScenePPL(const Core::Ref<Rend::Shader>& flare)
+{
+    Core::Ref<SG::Scene> scene(new SG::ScenePPL);
+    scene->setName("scene lit");
+    auto root = named<SG::Group>("lit root");
+    scene->setRoot(root);
+    root->addChild(flareLight("lit core", flare, {1.0f, 0.9f, 0.8f, 1}, 2.4f, {0, 0, 0}));
+    auto orbit = turningGroup("lit orbit", "time * 0.9", "0.35", "");
+    for (int i = 0; i < 3; ++i) {
+        const float angle = 2 * kPi * float(i) / 3;
+        auto place = named<SG::Group>("lit place " + std::to_string(i));
+        place->setPosition({2.4f * std::cos(angle), 0, 2.4f * std::sin(angle)});
+        auto spin = turningGroup("lit spin " + std::to_string(i), "time * 1.7", "time * 1.1", "");
+        auto torus = model("lit torus " + std::to_string(i), "torus.msh");
+        torus->setScale({0.45f, 0.45f, 0.45f});
+        spin->addChild(torus);
+        place->addChild(spin);
+        orbit->addChild(place);
+    }
+    root->addChild(orbit);
+    addCameras(*scene, *root);
+    return scene;
+}
+
 void addSampleScenes(ShowWriter& writer)
 {
     SG::registerClasses();
@@ -188,6 +213,7 @@ void addSampleScenes(ShowWriter& writer)
     const Core::Ref<Rend::Shader> flare = makeFlareShader();
     writer.addShader(flare);
     SG::SceneLibrary::instance().add(makeSampleScene(flare));
+    SG::SceneLibrary::instance().add(makeSampleScenePPL(flare));
     addStages(writer);
     writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
 }

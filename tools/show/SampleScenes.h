@@ -24,6 +24,11 @@ Core::Ref<Rend::Shader> makeFlareShader();
 // The scene "scene", drawing its flares with the given shader.
 Core::Ref<SG::Scene> makeSampleScene(const Core::Ref<Rend::Shader>& flare);
 
+// The scene "scene lit", played over "scene" in the finale: a per-pixel-lit companion with
+// the core light of "scene" alone (so one pass), lighting three tori that orbit it, seen
+// through the same three cameras.
+Core::Ref<SG::Scene> makeSampleScenePPL(const Core::Ref<Rend::Shader>& flare);
+
 // Adds the show's meshes ("torus.msh" and ShowObjects'), "glow.png", the flare shader
 // (call before addRendererResource) and "scenes.sg" holding the sample scene and the
 // stages; the scene library is what "scenes.sg" writes, so it is filled here and must

@@ -434,6 +434,10 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
     parameter<FloatVariable>(*sceneEffect, "Time Offset")->setValue(-start);
+    // Its per-pixel-lit companion: tori lit by the core, through the same cameras.
+    auto litSceneEffect = timedNode<EFX::SceneEffect>("scene lit", start, end);
+    parameter<StringVariable>(*litSceneEffect, "Scene")->setValue("scene lit");
+    parameter<FloatVariable>(*litSceneEffect, "Time Offset")->setValue(-start);
     // In the last two seconds the checkerboard grows out from the centre; the frame is
     // tone-mapped and a little static flickers on every hi-hat.
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
@@ -456,6 +460,7 @@ void finale(EFX::Sequence& scene, float start, float end)
     scene.addChild(brush);
     scene.addChild(tentacle);
     scene.addChild(sceneEffect);
+    scene.addChild(litSceneEffect);
     scene.addChild(dissolve);
     scene.addChild(grab);
     scene.addChild(tonemap);

@@ -32,6 +32,7 @@
 #include "Vis/Frustum.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace SG {
@@ -90,6 +91,12 @@ public:
     // neighbour's stride along a shared border.
     uint32_t vertexIndex(int32_t row, int32_t column, const TerrainPatch& patch, uint32_t x, uint32_t z) const;
     void computeNormals(); // summed face normals of the current triangles, normalized
+
+    // The grid's positions and the current triangles as an LWO2 object: one layer, one
+    // surface "Default". 0 on success; -1 when there are no triangles, an index does not
+    // fit a VX, or the file cannot be created, written, sought or closed (a partly
+    // written file is removed).
+    int exportLWO(const std::string& path) const;
 
 private:
     void clearGrid();

@@ -7,6 +7,9 @@
 #include "SG/geometry/Terrain.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -52,6 +55,17 @@ inline Core::Ref<SG::Terrain> terrainOf(const Core::Ref<Img::Image2D>& image, in
     terrain->setScale(scale);
     terrain->setHeightMap(image);
     return terrain;
+}
+
+// The bytes exportLWO writes for the terrain's current triangles (empty when it refuses).
+inline std::vector<uint8_t> exportedBytes(const SG::Terrain& terrain, const std::string& path)
+{
+    if (terrain.exportLWO(path) != 0)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return bytes;
 }
 
 // What the drawn triangles show, in grid units (the positions' x and z are not used, so

@@ -1,14 +1,54 @@
 #include "show/stages/StageParts.h"
 
+#include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
 #include "Core/VectorVariable.h"
+#include "Rend/BlendState.h"
+#include "Rend/MaterialState.h"
+#include "Rend/TextureState.h"
+#include "Rend/ZBufferState.h"
 #include "SG/core/TransformController.h"
+#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 
 #include <cmath>
+#include <sstream>
 
 namespace Show {
+
+namespace {
+
+// A side of `columns` x `rows` cells from `corner` along `across` and `up`, facing
+// across x up; u runs across, v from 1 at the corner to 0 at the far edge.
+void addSide(SG::Mesh& mesh, const Math::Vector3& corner, const Math::Vector3& across, const Math::Vector3& up,
+             uint32_t columns, uint32_t rows, const Core::Ref<Rend::Shader>& material)
+{
+    const uint32_t first = mesh.getVertexCount();
+    for (uint32_t j = 0; j <= rows; ++j)
+        for (uint32_t i = 0; i <= columns; ++i) {
+            SG::MeshVertex vertex;
+            const float u = float(i) / float(columns), v = float(j) / float(rows);
+            vertex.position = corner + across * u + up * v;
+            vertex.u = u;
+            vertex.v = 1 - v;
+            mesh.addVertex(vertex);
+        }
+    for (uint32_t j = 0; j < rows; ++j)
+        for (uint32_t i = 0; i < columns; ++i) {
+            const uint32_t a = first + j * (columns + 1) + i, b = a + 1, c = b + columns + 1, d = a + columns + 1;
+            const uint32_t triangles[2][3] = {{a, b, c}, {a, c, d}};
+            for (const auto& corners : triangles) {
+                SG::MeshFace face;
+                face.material = material;
+                for (int k = 0; k < 3; ++k)
+                    face.indices[k] = corners[k];
+                mesh.addFace(face);
+            }
+        }
+}
+
+} // namespace
 
 Core::Ref<SG::Scene> emptyScene(const std::string& name)
 {
@@ -59,6 +99,72 @@ Core::Ref<SG::Model> model(const std::string& name, const std::string& mesh)
     auto node = named<SG::Model>(name);
     node->setMesh(found);
     return node;
+}
+
+Core::Ref<SG::Mesh> boxMesh(const Math::Vector3& centre, const Math::Vector3& half, uint32_t rows,
+                            const std::string& material)
+{
+    Core::Ref<SG::Mesh> mesh(new SG::Mesh);
+    const Core::Ref<Rend::Shader> shader(new Rend::Shader(material));
+    const float x = half.x, y = half.y, z = half.z;
+    const Math::Vector3 up(0, 2 * y, 0);
+    // Each side seen from outside: across x up points out of the box.
+    addSide(*mesh, centre + Math::Vector3(-x, -y, z), {2 * x, 0, 0}, up, 1, rows, shader);
+    addSide(*mesh, centre + Math::Vector3(x, -y, z), {0, 0, -2 * z}, up, 1, rows, shader);
+    addSide(*mesh, centre + Math::Vector3(x, -y, -z), {-2 * x, 0, 0}, up, 1, rows, shader);
+    addSide(*mesh, centre + Math::Vector3(-x, -y, -z), {0, 0, 2 * z}, up, 1, rows, shader);
+    addSide(*mesh, centre + Math::Vector3(-x, y, z), {2 * x, 0, 0}, {0, 0, -2 * z}, 1, 1, shader);
+    addSide(*mesh, centre + Math::Vector3(-x, -y, -z), {2 * x, 0, 0}, {0, 0, 2 * z}, 1, 1, shader);
+    return mesh;
+}
+
+std::vector<uint8_t> mshBytes(SG::Mesh& mesh)
+{
+    mesh.computeNormals();
+    mesh.computeFacePlanes();
+    mesh.buildBatches();
+    std::ostringstream out;
+    SG::writeMSH(out, mesh);
+    const std::string bytes = out.str();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4& diffuse, const std::string& image)
+{
+    Core::Ref<Rend::Shader> shader(new Rend::Shader(name));
+    Core::Ref<Rend::MaterialState> material(new Rend::MaterialState);
+    material->setAmbient({diffuse.x * 0.25f, diffuse.y * 0.25f, diffuse.z * 0.25f, diffuse.w});
+    material->setDiffuse(diffuse);
+    material->setSpecular({0.6f, 0.6f, 0.6f, 1});
+    material->setShininess(32);
+    shader->addState(material);
+    if (!image.empty()) {
+        Core::Ref<Rend::TextureState> texture(new Rend::TextureState);
+        texture->setEnabled(true);
+        texture->setTexture(ShowWriter::imageTexture(image));
+        shader->addState(texture);
+    }
+    shader->addState(Core::Ref<Rend::State>(new Rend::ZBufferState));
+    return shader;
+}
+
+Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string& image)
+{
+    Core::Ref<Rend::Shader> shader(new Rend::Shader(name));
+    Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
+    additive->setEnabled(true);
+    additive->setSource(1);      // GL_ONE
+    additive->setDestination(1); // GL_ONE
+    shader->addState(additive);
+    Core::Ref<Rend::TextureState> glow(new Rend::TextureState);
+    glow->setEnabled(true);
+    glow->setTexture(ShowWriter::imageTexture(image));
+    shader->addState(glow);
+    Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
+    depth->setDepthWrite(false);
+    depth->setFunction(2); // GL_LEQUAL
+    shader->addState(depth);
+    return shader;
 }
 
 } // namespace Show

@@ -6,13 +6,16 @@
 #include "Core/VariableMap.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
+#include "Rend/Shader.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
 #include "SG/mesh/Model.h"
 #include "SG/scene/Scene.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Show {
 
@@ -54,5 +57,24 @@ Core::Ref<SG::PerspectiveCamera> lookAtCamera(const std::string& name, const Mat
 
 // A model of the mesh library's mesh of that name; throws when the library has none.
 Core::Ref<SG::Model> model(const std::string& name, const std::string& mesh);
+
+// A box of half sizes `half` around `centre`, each side with vertices of its own (sharp
+// edges) and the four upright sides cut into `rows` strips along y, so that a deformer
+// bends them smoothly. Texture coordinates run over each side, v down y. Faces on a
+// material of that name.
+Core::Ref<SG::Mesh> boxMesh(const Math::Vector3& centre, const Math::Vector3& half, uint32_t rows,
+                            const std::string& material);
+
+// The mesh as MSH bytes, with its normals, face planes and batches, for ShowWriter::addMesh.
+std::vector<uint8_t> mshBytes(SG::Mesh& mesh);
+
+// A lit, depth-tested material with a specular glint, textured with the show's image of
+// that name when one is given.
+Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4& diffuse,
+                                    const std::string& image = "");
+
+// Additive glow (one, one) textured with the show's image, depth-tested without writing
+// depth: for sprites and flares.
+Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string& image);
 
 } // namespace Show
