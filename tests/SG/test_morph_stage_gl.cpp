@@ -1,14 +1,11 @@
-// The show's morph stage drawn: its shape at amount 0 has the ball's round silhouette and
-// at amount 1 the cube's square one, seen straight along -Z under an orthographic view.
-#include "SG/support/SceneGLTest.h"
-
-#include "show/ShowWriter.h"
-#include "show/stages/Stages.h"
+// The show's morph stage, read back as the player reads it: its shape at amount 0 has the
+// ball's round silhouette and at amount 1 the cube's square one, seen straight along -Z
+// under an orthographic view; the stored extrude operations come back pending.
+#include "SG/support/StageGLTest.h"
 
 #include "Core/FloatVariable.h"
-#include "Rend/ShaderLibrary.h"
+#include "SG/deform/ExtrudeController.h"
 #include "SG/deform/MorphController.h"
-#include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
 
 #include <GL/glew.h>
@@ -20,12 +17,22 @@ namespace {
 using Core::Ref;
 using RendTest::Pixel;
 
-class MorphStageGL : public SceneGLTest {
+class MorphStageGL : public StageGLTest {
 protected:
     void SetUp() override
     {
-        SceneGLTest::SetUp();
-        emptyLibraries();
+        StageGLTest::SetUp();
+        loadStage("morph");
+        ASSERT_TRUE(scene);
+        shape = Core::refCast<SG::Model>(scene->getRoot()->findNode("morph shape"));
+        ASSERT_TRUE(shape);
+        for (const Ref<SG::Controller>& controller : shape->getControllers()) {
+            if (auto* found = dynamic_cast<SG::MorphController*>(controller.get()))
+                morph = Ref<SG::MorphController>(found);
+            if (auto* found = dynamic_cast<SG::ExtrudeController*>(controller.get()))
+                extrude = Ref<SG::ExtrudeController>(found);
+        }
+        ASSERT_TRUE(morph);
         // 160 pixels a unit, the origin at the window's centre, looking down -Z.
         glMatrixMode(GL_PROJECTION);
         glOrtho(-2, 2, -1.5, 1.5, -10, 10);
@@ -37,32 +44,26 @@ protected:
     {
         glDisable(GL_DEPTH_TEST);
         renderer().applyDefaultStates();
-        emptyLibraries();
-        SceneGLTest::TearDown();
-    }
-    static void emptyLibraries()
-    {
-        SG::MeshLibrary::destroyInstance();
-        Rend::ShaderLibrary::destroyInstance();
+        // The skin's material stays in GL after it draws: back to GL's own defaults.
+        const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1}, diffuse[] = {0.8f, 0.8f, 0.8f, 1}, black[] = {0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+        shape = nullptr;
+        morph = nullptr;
+        extrude = nullptr;
+        StageGLTest::TearDown();
     }
 
-    // The stage's shape at a fixed amount, drawn alone without lights.
+    // The shape at a fixed amount, drawn alone without lights or transform.
     void drawAt(float amount)
     {
-        Show::ShowWriter writer;
-        Show::StageKit kit{writer};
-        const Ref<SG::Scene> scene = Show::makeMorphStage(kit);
-        const Ref<SG::Model> shape = Core::refCast<SG::Model>(scene->getRoot()->findNode("morph shape"));
-        ASSERT_TRUE(shape);
-        Ref<SG::MorphController> morph;
-        for (const Ref<SG::Controller>& controller : shape->getControllers())
-            if (auto* found = dynamic_cast<SG::MorphController*>(controller.get()))
-                morph = Ref<SG::MorphController>(found);
-        ASSERT_TRUE(morph);
         auto& variable = dynamic_cast<Core::FloatVariable&>(*morph->findVariable("Amount"));
         variable.setFunction(nullptr);
         variable.setValue(amount);
-        shape->update(0); // the rest shape, then the morph alone (no transform: the swell needs music)
+        shape->update(0); // the rest shape, then the morph alone (the swell needs music)
         morph->apply(0);
 
         glClearColor(0, 0, 0, 1);
@@ -76,6 +77,10 @@ protected:
         const Pixel p = readPixel(int(320 + 160 * x), int(240 + 160 * y));
         return p[0] + p[1] + p[2] > 0;
     }
+
+    Ref<SG::Model> shape;
+    Ref<SG::MorphController> morph;
+    Ref<SG::ExtrudeController> extrude;
 };
 
 struct Probe {
@@ -91,6 +96,8 @@ const Probe kProbes[] = {
 
 TEST_F(MorphStageGL, TheBallAtAmountZeroAndTheCubeAtAmountOne)
 {
+    ASSERT_TRUE(extrude);
+    EXPECT_EQ(extrude->getOperations().size(), 2u) << "the stored operations come back, pending";
     for (float amount : {0.0f, 1.0f}) {
         drawAt(amount);
         for (const Probe& probe : kProbes)
