@@ -5,7 +5,17 @@
 //   QuadShowFrame:     a show of kQuads full-screen image effects (one texture, additive);
 //   BareQuads:         what a program without the player does for the same picture: clear,
 //                      kQuads textured full-screen quads with the same blending, swap.
-// QuadShowFrame / BareQuads is the player's overhead for the same drawing. Heap allocations
+//   WholeSampleShow:   the whole sample show, stepped at kWholeShowFps frames per second of
+//                      show time (the music sought to each time, outside the measures), once
+//                      to warm up and once measured: the frame rate from each frame's wall
+//                      time (update, render, swap, finish) as median and 5th percentile; the
+//                      thread's CPU time of update + render alone (llvmpipe draws on threads
+//                      of its own, so this is the player's work with the drawing left out)
+//                      as median and worst second; heap allocations over all frames;
+//   LoadSampleShow:    reading the gzip'd sample show into the libraries;
+//   InflateSampleShow: inflating the same file's bytes, and nothing more.
+// QuadShowFrame / BareQuads is the player's overhead for the same drawing and
+// LoadSampleShow / InflateSampleShow the container's over its compression. Heap allocations
 // per frame are counted through a replaced operator new.
 #include "AllocationCounter.h"
 #include "Player/Music.h"
@@ -16,6 +26,7 @@
 #include "show/TrackParts.h"
 
 #include "Core/IntegerVariable.h"
+#include "Core/PPCFormat.h"
 #include "Core/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/ImageEffect.h"
@@ -26,17 +37,26 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kSampleTimeSec = 20.5f; // the blur scene: backdrop, box blur, blurred picture, label
+constexpr float kSampleTimeSec = 20.5f; // the greetings: backdrop, blurs, blocks, text
 constexpr int kQuads = 8;
+constexpr float kWholeShowFps = 10.0f;
 
 // The Player with one show loaded, in a window of its own, in a folder of its own.
 class Session {
@@ -228,9 +248,124 @@ void BareQuads(benchmark::State& state)
         state.SkipWithError("the bare loop drew nothing");
 }
 
+double threadCpuSec()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[size_t(p * double(values.size() - 1) + 0.5)];
+}
+
+void WholeSampleShow(benchmark::State& state)
+{
+    Player& player = session(Which::Sample);
+    const float end = Show::kShowEndSec;
+    std::vector<double> fps, cpuMs, secondMs(size_t(end) + 1, 0.0), framesInSecond(size_t(end) + 1, 0.0);
+    size_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (float t = 0; t < end; t += 1 / kWholeShowFps) {
+                musicSeek(t);
+                const auto wall = std::chrono::steady_clock::now();
+                const double cpu = threadCpuSec();
+                const size_t before = Bench::allocationCount();
+                player.onIdle(0);
+                player.onDisplay();
+                const double cpuSpent = threadCpuSec() - cpu;
+                const size_t allocated = Bench::allocationCount() - before;
+                player.swapBuffers();
+                glFinish();
+                const double wallSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+                if (pass == 0)
+                    continue;
+                allocations += allocated;
+                ++frames;
+                fps.push_back(1 / wallSec);
+                cpuMs.push_back(cpuSpent * 1e3);
+                secondMs[size_t(t)] += cpuSpent * 1e3;
+                framesInSecond[size_t(t)] += 1;
+            }
+        }
+    }
+    double worst = 0, worstAt = 0;
+    for (size_t i = 0; i < secondMs.size(); ++i)
+        if (framesInSecond[i] > 0 && secondMs[i] / framesInSecond[i] > worst) {
+            worst = secondMs[i] / framesInSecond[i];
+            worstAt = double(i);
+        }
+    musicSeek(kSampleTimeSec);
+    state.counters["fps_median"] = percentile(fps, 0.5);
+    state.counters["fps_p5"] = percentile(fps, 0.05);
+    state.counters["cpu_ms_median"] = percentile(cpuMs, 0.5);
+    state.counters["cpu_ms_worst_second"] = worst;
+    state.counters["worst_second_at"] = worstAt;
+    state.counters["allocs/frame"] = frames ? double(allocations) / double(frames) : 0.0;
+    state.counters["frames"] = double(frames);
+}
+
+// The sample show written once as "demo.ppz" beside the session's plain container.
+const std::string& gzipShow()
+{
+    static const std::string name = [] {
+        session(Which::Sample);
+        Show::ShowWriter writer;
+        Show::writeSampleShow(writer, {});
+        writer.save("demo.ppz");
+        return std::string("demo.ppz");
+    }();
+    return name;
+}
+
+void LoadSampleShow(benchmark::State& state)
+{
+    const std::string& file = gzipShow();
+    for (auto _ : state) {
+        Core::PPCFormat container;
+        container.load(file);
+        benchmark::DoNotOptimize(container.getEntries().size());
+    }
+    state.counters["bytes"] = double(std::filesystem::file_size(file));
+}
+
+void InflateSampleShow(benchmark::State& state)
+{
+    const std::string& file = gzipShow();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> out(1 << 20);
+    for (auto _ : state) {
+        z_stream z{};
+        if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+            throw std::runtime_error("inflateInit2");
+        z.next_in = const_cast<unsigned char*>(bytes.data());
+        z.avail_in = uInt(bytes.size());
+        int status = Z_OK;
+        size_t total = 0;
+        while (status == Z_OK) {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            status = inflate(&z, Z_NO_FLUSH);
+            total += out.size() - z.avail_out;
+        }
+        inflateEnd(&z);
+        if (status != Z_STREAM_END)
+            state.SkipWithError("not a gzip stream");
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+
 BENCHMARK(SampleShowFrame)->UseRealTime();
 BENCHMARK(SampleUpdateRender);
 BENCHMARK(QuadShowFrame)->UseRealTime();
 BENCHMARK(BareQuads)->UseRealTime();
+BENCHMARK(WholeSampleShow)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(LoadSampleShow)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(InflateSampleShow)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,8 +10,10 @@
 // particle systems step. Any exception other than std::runtime_error, or any sanitizer
 // report, is a bug.
 #include "Core/ClassRegistry.h"
+#include "Core/FloatVariable.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/PPCFormat.h"
+#include "Core/Property.h"
 #include "Img/ImageLibrary.h"
 #include "Core/Stream.h"
 #include "EFX/EFXRegistration.h"
@@ -21,6 +23,7 @@
 #include "SG/SGRegistration.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
+#include "SG/core/TransformController.h"
 #include "SG/deform/MorphController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/geometry/Terrain.h"
@@ -28,7 +31,9 @@
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"
 #include "SG/light/SpotLight.h"
+#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleEmitterController.h"
 #include "SG/particles/ParticleMesh.h"
@@ -47,6 +52,7 @@
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
+#include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
 
@@ -243,6 +249,50 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
+// A container holding a deformable lattice and a scene with one model of it per deformer
+// class, each deformer set to move it and the model turning and flying.
+std::string deformerContainer()
+{
+    Core::Ref<SG::MeshResource> lattice(new SG::MeshResource);
+    lattice->setName("lattice.msh");
+    std::ostringstream msh;
+    SG::writeMSH(msh, *SGTest::makeLattice());
+    const std::string bytes = msh.str();
+    lattice->setData(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    lattice->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(SG::Mesh::kClientArrays);
+    lattice->loadMesh();
+
+    Core::Ref<SG::Group> root(new SG::Group);
+    const char* const deformers[] = {"SinWaveController",  "WaveController",        "SinNormalController",
+                                     "PerlinController",   "MeltController",        "VectorSlimeController",
+                                     "LazyPointsController", "BendController",      "TwistController"};
+    for (const char* className : deformers) {
+        Core::Ref<SG::TransformController> transform(new SG::TransformController);
+        dynamic_cast<Core::Vector3Variable&>(*transform->findVariable("Rotation"))
+            .setEnvelope(SGFixtures::ramp({0, 0, 0}, {1, 0.5f, 0}));
+        dynamic_cast<Core::Vector3Variable&>(*transform->findVariable("Position"))
+            .setEnvelope(SGFixtures::ramp({0, 0, 0}, {2, 0, 1}));
+        Core::Ref<SG::Controller> deformer = SGTest::makeController(className);
+        for (const auto& [key, variable] : deformer->getVariables())
+            if (auto* number = dynamic_cast<Core::FloatVariable*>(variable.get()))
+                number->setValue(0.7f);
+        root->addChild(SGTest::modelWith(lattice->getMesh(), {transform, deformer}));
+    }
+    Core::Ref<SG::Scene> scene(new SG::Scene);
+    scene->setName("deformers");
+    scene->setRoot(root);
+    SG::SceneLibrary::instance().add(scene);
+
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(lattice);
+    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
+    std::ostringstream out;
+    container->write(out);
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+    return out.str();
+}
+
 // A per-pixel-lit scene whose lights and a group are animated by the light, point-light
 // and drawable controllers.
 Core::Ref<SG::Scene> makeControlledScene()
@@ -345,6 +395,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "controlled", char(kResource),
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
+    FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
 }
 
 } // namespace

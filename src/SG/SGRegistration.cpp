@@ -11,13 +11,20 @@
 #include "SG/deform/BendController.h"
 #include "SG/deform/BevelController.h"
 #include "SG/deform/ExtrudeController.h"
+#include "SG/deform/LazyPointsController.h"
+#include "SG/deform/MeltController.h"
 #include "SG/deform/MorphController.h"
+#include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
+#include "SG/deform/SinNormalController.h"
+#include "SG/deform/SinWaveController.h"
 #include "SG/deform/Taper1DController.h"
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
+#include "SG/deform/VectorSlimeController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/deform/WaveController.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
@@ -98,9 +105,16 @@ void registerClasses()
     add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
     add<Taper2DController, Taper2DControllerCreator>("Taper2DController");
     add<TwistController, TwistControllerCreator>("TwistController");
+    add<SinWaveController, SinWaveControllerCreator>("SinWaveController");
     add<VortexController, VortexControllerCreator>("VortexController");
+    add<SinNormalController, SinNormalControllerCreator>("SinNormalController");
+    add<WaveController, WaveControllerCreator>("WaveController");
     add<FieldOfViewController, FieldOfViewControllerCreator>("FieldOfViewController");
     add<TransformController, TransformControllerCreator>("TransformController");
+    add<PerlinController, PerlinControllerCreator>("PerlinController");
+    add<MeltController, MeltControllerCreator>("MeltController");
+    add<VectorSlimeController, VectorSlimeControllerCreator>("VectorSlimeController");
+    add<LazyPointsController, LazyPointsControllerCreator>("LazyPointsController");
     add<Scene, SceneCreator>("Scene");
     add<ScenePPL, ScenePPLCreator>("ScenePPL");
     add<SceneResource, SceneResourceCreator>("SceneResource");

@@ -17,6 +17,8 @@ std::unique_ptr<RecordingApp>& sharedRenderer()
     return renderer;
 }
 
+int sharedWidth = 640, sharedHeight = 480;
+
 // Closes the shared window after the last test, while the process is still whole.
 class CloseSharedWindow : public testing::Environment {
 public:
@@ -39,9 +41,19 @@ RecordingApp& glRenderer()
     if (!renderer) {
         holdVideoSession();
         renderer = std::make_unique<RecordingApp>();
+        Rend::WindowSettings settings = renderer->getWindowSettings();
+        settings.width = sharedWidth;
+        settings.height = sharedHeight;
+        renderer->setWindowSettings(settings);
         renderer->open();
     }
     return *renderer;
+}
+
+void setSharedWindowSize(int width, int height)
+{
+    sharedWidth = width;
+    sharedHeight = height;
 }
 
 void GLTest::SetUp()

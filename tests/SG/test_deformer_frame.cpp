@@ -91,6 +91,23 @@ const FrameCase kEarlyStops[] = {
      [](SG::Controller& c) { setFloat(c, "Angle", 1); setFloat(c, "Radius", kNaN); }, 0.5f},
     {"VortexAtAnInfiniteTime", "VortexController",
      [](SG::Controller& c) { setFloat(c, "Angle", 1); setFloat(c, "Radius", 2); }, -kInfinity},
+    {"SinWaveAtANaNTime", "SinWaveController", [](SG::Controller& c) { setFloat(c, "Flex", 1); }, kNaN},
+    {"SinWaveInfiniteDecay", "SinWaveController",
+     [](SG::Controller& c) { setFloat(c, "Flex", 1); setFloat(c, "Decay", kInfinity); }, 0.5f},
+    {"WaveAtAnInfiniteTime", "WaveController", [](SG::Controller&) {}, kInfinity},
+    {"SinNormalAsCreated", "SinNormalController", [](SG::Controller&) {}, 0.5f},
+    {"SinNormalAxis0", "SinNormalController",
+     [](SG::Controller& c) { setInteger(c, "Axis", 0); setFloat(c, "Wavelength", 1); setFloat(c, "Amplitude", 1); },
+     0.5f},
+    {"SinNormalAxisNegative", "SinNormalController",
+     [](SG::Controller& c) { setInteger(c, "Axis", -3); setFloat(c, "Wavelength", 1); setFloat(c, "Amplitude", 1); },
+     0.5f},
+    {"SinNormalWavelength0", "SinNormalController", [](SG::Controller& c) { setFloat(c, "Amplitude", 1); }, 0.5f},
+    {"SinNormalAmplitude0", "SinNormalController", [](SG::Controller& c) { setFloat(c, "Wavelength", 1); }, 0.5f},
+    {"PerlinOffsetNaN", "PerlinController", [](SG::Controller& c) { setVector(c, "Offset", {0, kNaN, 0}); }, 0.5f},
+    {"MeltSizeInfinite", "MeltController", [](SG::Controller& c) { setVector(c, "Size", {kInfinity, 1, 1}); }, 0.5f},
+    {"VectorSlimeLagRate0", "VectorSlimeController", [](SG::Controller& c) { setFloat(c, "LagRate", 0); }, 0.5f},
+    {"LazyPointsAtANaNTime", "LazyPointsController", [](SG::Controller&) {}, kNaN},
 };
 
 class DeformerEarlyStop : public SGTest::LibraryFixture, public testing::WithParamInterface<FrameCase> {};
@@ -120,6 +137,16 @@ const FrameCase kStillRebuilds[] = {
     {"VortexAngle0", "VortexController", [](SG::Controller& c) { setFloat(c, "Radius", 2); }, 0.5f},
     {"VortexAsCreated", "VortexController", [](SG::Controller&) {}, 0.5f},
     {"VortexRadius0", "VortexController", [](SG::Controller& c) { setFloat(c, "Angle", 2); }, 0.5f},
+    {"SinWaveAsCreated", "SinWaveController", [](SG::Controller&) {}, 0.5f}, // "Flex" 0
+    {"WaveAmplitude0", "WaveController", [](SG::Controller& c) { setFloat(c, "Amplitude", 0); }, 0.5f},
+    {"SinNormalAxis7", "SinNormalController",
+     [](SG::Controller& c) { setInteger(c, "Axis", 7); setFloat(c, "Wavelength", 1); setFloat(c, "Amplitude", 1); },
+     0.5f},
+    {"SinNormalAxis9", "SinNormalController",
+     [](SG::Controller& c) { setInteger(c, "Axis", 9); setFloat(c, "Wavelength", 1); setFloat(c, "Amplitude", 1); },
+     0.5f},
+    {"PerlinDisplace0", "PerlinController",
+     [](SG::Controller& c) { setInteger(c, "Displace", 0); setInteger(c, "Type", 2); }, 0.5f},
 };
 
 class DeformerStillRebuilds : public SGTest::LibraryFixture, public testing::WithParamInterface<FrameCase> {};

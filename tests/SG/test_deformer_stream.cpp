@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,27 @@ const ClassCase kClasses[] = {
     {"VortexController", "Vortex",
      {{"Axis", 'i', "axis", 1}, {"Radius", 'f', "radius", 0}, {"Angle", 'f', "angle", 0},
       {"Center", 'v', "position", 0}}},
+    {"SinWaveController", "SinWave",
+     {{"Axis", 'i', "axis", 1}, {"Amplitude 1", 'f', "amplitude", 1}, {"Amplitude 2", 'f', "amplitude", 1},
+      {"Wave", 'f', "wavelength", 1}, {"Phase", 'f', "phase", 0}, {"Decay", 'f', "decay", 0},
+      {"Flex", 'f', "flex", 0}, {"Center", 'v', "position", 0}}},
+    {"WaveController", "Wave",
+     {{"Axis", 'i', "axis", 1}, {"Displace", 'i', "axis", 7}, {"Amplitude", 'f', "amplitude", 1},
+      {"Wavelength", 'f', "wavelength", 1}, {"Phase", 'f', "phase", 0}, {"Range", 'f', "range", 0},
+      {"Center", 'v', "position", 0}}},
+    {"SinNormalController", "SinNormal",
+     {{"Center", 'v', "position", 0}, {"Axis", 'i', "axis", 1}, {"Amplitude", 'f', "amplitude", 0},
+      {"Wavelength", 'f', "wavelength", 0}, {"Phase", 'f', "phase", 0}, {"Range", 'f', "range", 0}}},
+    {"PerlinController", "Perlin",
+     {{"Axis", 'i', "axis", 1}, {"Displace", 'i', "displace", 1}, {"Type", 'i', "type", 0},
+      {"Frequency", 'f', "frequency", 1}, {"Offset", 'v', "position", 0}, {"Scale", 'v', "scale", 1}}},
+    {"MeltController", "Melt",
+     {{"Axis", 'i', "axis", 1}, {"Neg Axis", 'i', "neg axis", 0}, {"Vis Value", 'f', "vis value", 0},
+      {"Bulge", 'f', "bulge", 0}, {"YBR", 'f', "ybr", 0}, {"ZBR", 'f', "zbr", 0}, {"Center", 'v', "position", 0},
+      {"Size", 'v', "scale", 1}}},
+    {"VectorSlimeController", "VectorSlime", {{"Invert", 'i', "invert", 0}, {"LagRate", 'f', "lag rate", 0.25f}}},
+    {"LazyPointsController", "LazyPointsController",
+     {{"Invert", 'i', "invert", 0}, {"LagRate", 'f', "lag rate", 0.25f}}},
 };
 
 class DeformerClass : public SGTest::LibraryFixture, public testing::WithParamInterface<ClassCase> {};
@@ -104,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DeformerClass, testing::ValuesIn(kClasses),
 
 class DeformerStream : public SGTest::LibraryFixture {};
 
-TEST_F(DeformerStream, AModelWithAllSevenReadsBackToTheSameBytes)
+TEST_F(DeformerStream, AModelWithEveryDeformerReadsBackToTheSameBytes)
 {
     const Ref<SG::Model> model = SGTest::modelWith(SGTest::makeLattice(), {});
     for (const ClassCase& c : kClasses) {
@@ -124,7 +146,7 @@ TEST_F(DeformerStream, AModelWithAllSevenReadsBackToTheSameBytes)
     std::istringstream in(out.str());
     const Ref<SG::Model> back = Core::readObject<SG::Model>(in);
     ASSERT_TRUE(back);
-    ASSERT_EQ(back->getControllerCount(), 7u);
+    ASSERT_EQ(back->getControllerCount(), std::size(kClasses));
     std::ostringstream again;
     Core::writeObject(again, back);
     EXPECT_EQ(again.str(), out.str());

@@ -10,13 +10,20 @@
 #include "SG/deform/BendController.h"
 #include "SG/deform/BevelController.h"
 #include "SG/deform/ExtrudeController.h"
+#include "SG/deform/LazyPointsController.h"
+#include "SG/deform/MeltController.h"
 #include "SG/deform/MorphController.h"
+#include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
+#include "SG/deform/SinNormalController.h"
+#include "SG/deform/SinWaveController.h"
 #include "SG/deform/Taper1DController.h"
 #include "SG/deform/Taper2DController.h"
 #include "SG/deform/TwistController.h"
+#include "SG/deform/VectorSlimeController.h"
 #include "SG/deform/VortexController.h"
+#include "SG/deform/WaveController.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
@@ -101,16 +108,16 @@ const Row kRows[] = {
     {"Taper1DController", &typeid(SG::Taper1DController)},
     {"Taper2DController", &typeid(SG::Taper2DController)},
     {"TwistController", &typeid(SG::TwistController)},
-    {"SinWaveController", nullptr},
+    {"SinWaveController", &typeid(SG::SinWaveController)},
     {"VortexController", &typeid(SG::VortexController)},
-    {"SinNormalController", nullptr},
-    {"WaveController", nullptr},
+    {"SinNormalController", &typeid(SG::SinNormalController)},
+    {"WaveController", &typeid(SG::WaveController)},
     {"FieldOfViewController", &typeid(SG::FieldOfViewController)},
     {"TransformController", &typeid(SG::TransformController)},
-    {"PerlinController", nullptr},
-    {"MeltController", nullptr},
-    {"VectorSlimeController", nullptr},
-    {"LazyPointsController", nullptr},
+    {"PerlinController", &typeid(SG::PerlinController)},
+    {"MeltController", &typeid(SG::MeltController)},
+    {"VectorSlimeController", &typeid(SG::VectorSlimeController)},
+    {"LazyPointsController", &typeid(SG::LazyPointsController)},
     {"Scene", &typeid(SG::Scene)},
     {"ScenePPL", &typeid(SG::ScenePPL)},
     {"SceneResource", &typeid(SG::SceneResource)},

@@ -31,6 +31,24 @@ void appendBytes(png_structp png, png_bytep data, png_size_t size)
     out->insert(out->end(), data, data + size);
 }
 
+// Value noise on a lattice of `cells` squares that wraps at the edges, smoothly
+// interpolated; the lattice values come from a fixed hash, so the picture is always the same.
+double latticeNoise(double u, double v, int cells)
+{
+    auto value = [cells](int x, int y) {
+        uint32_t h = uint32_t((x % cells + cells) % cells) * 73856093u ^ uint32_t((y % cells + cells) % cells) * 19349663u;
+        h = (h ^ (h >> 13)) * 0x5bd1e995u;
+        return double((h ^ (h >> 15)) & 0xffff) / 65535.0;
+    };
+    const double x = u * cells, y = v * cells;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const double top = value(x0, y0) + (value(x0 + 1, y0) - value(x0, y0)) * sx;
+    const double bottom = value(x0, y0 + 1) + (value(x0 + 1, y0 + 1) - value(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
 } // namespace
 
 Picture solid(int width, int height, Rgba colour)
@@ -110,6 +128,33 @@ Picture softDot(int width, int height)
     return paint(width, height, [](double u, double v) {
         const double r = std::min(1.0, std::hypot(u - 0.5, v - 0.5) / 0.5);
         return Rgba{255, 255, 255, byte(0.5 + 0.5 * std::cos(r * 3.14159265))};
+    });
+}
+
+Picture clouds(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        double n = 0, amplitude = 0.5;
+        for (int cells = 4; cells <= 64; cells *= 2, amplitude *= 0.5)
+            n += amplitude * latticeNoise(u, v, cells);
+        const double t = std::clamp((n - 0.2) / 0.65, 0.0, 1.0); // about 0.1 to 0.9 used
+        // navy (0.05, 0.04, 0.2) -> violet (0.45, 0.15, 0.6) -> amber (1.0, 0.65, 0.25)
+        const double a = std::min(t * 2, 1.0), b = std::max(t * 2 - 1, 0.0);
+        return Rgba{byte(0.05 + 0.4 * a + 0.55 * b), byte(0.04 + 0.11 * a + 0.5 * b), byte(0.2 + 0.4 * a - 0.35 * b),
+                    255};
+    });
+}
+
+Picture sunburst(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        const double d = std::hypot(u - 0.5, v - 0.5) * 2;
+        const double angle = std::atan2(v - 0.5, u - 0.5);
+        const double rays = std::pow(0.5 + 0.5 * std::cos(angle * 12), 3);
+        const double fade = std::max(0.0, 1.0 - d);
+        const double core = std::exp(-d * d * 18);
+        const double light = rays * fade * fade + core;
+        return Rgba{byte(light), byte(light * 0.75), byte(light * 0.35 + core * 0.5), 255};
     });
 }
 

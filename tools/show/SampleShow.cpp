@@ -75,16 +75,12 @@ struct Scene {
     void (*fill)(EFX::Sequence& scene, float startSec, float endSec);
 };
 
-// The expression with the marks {stages}, {finale}, {end}, {end-1.75} and {end-1.25}
-// replaced by those times of the show (the expressions' "-" and "<=" bind to the right, so
-// the sums are made here).
+// The expression with the marks {finale}, {end} and {end-1.25} replaced by those times of
+// the show (the expressions' "-" and "<=" bind to the right, so the sums are made here).
 std::string timeline(std::string text)
 {
-    const std::pair<const char*, float> marks[] = {{"{stages}", kStagesStartSec},
-                                                   {"{finale}", kFinaleStartSec},
-                                                   {"{end}", kShowEndSec},
-                                                   {"{end-1.75}", kShowEndSec - 1.75f},
-                                                   {"{end-1.25}", kShowEndSec - 1.25f}};
+    const std::pair<const char*, float> marks[] = {
+        {"{finale}", kFinaleStartSec}, {"{end}", kShowEndSec}, {"{end-1.25}", kShowEndSec - 1.25f}};
     for (const auto& [mark, sec] : marks)
         for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
             text.replace(at, std::strlen(mark), std::to_string(sec));
@@ -140,20 +136,21 @@ void offscreen(EFX::Sequence& scene, float, float)
     auto radial = timedNode<EFX::RadialBlurEffect>("radial blur", start, end);
     parameter<StringVariable>(*radial, "Source")->setValue("rings.png");
     parameter<StringVariable>(*radial, "Destination")->setValue("radial");
+    parameter<IntegerVariable>(*radial, "Radius")->setValue(12);
     parameter<IntegerVariable>(*radial, "Radius")->setFunction(spectrumBand(kKickBand, 40.0f));
     scene.addChild(radial);
     scene.addChild(glow);
 
-    // For the blur scene: the checkerboard box-blurred more on every kick, the stripes
+    // For the greetings scene: the clouds box-blurred more on every kick, the sunburst
     // blurred by the GLSL program, the rings spun by the spiral blur.
     start = 18, end = 24;
     auto boxBlur = timedNode<EFX::BoxBlurEffect>("box blur", start, end);
-    parameter<StringVariable>(*boxBlur, "Source")->setValue("checker.png");
+    parameter<StringVariable>(*boxBlur, "Source")->setValue("clouds.png");
     parameter<StringVariable>(*boxBlur, "Destination")->setValue("blur");
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(2);
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(6);
     parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 150.0f));
     auto glslBlur = timedNode<EFX::BlurEffect>("glsl blur", start, end);
-    parameter<StringVariable>(*glslBlur, "Source")->setValue("stripes.png");
+    parameter<StringVariable>(*glslBlur, "Source")->setValue("sunburst.png");
     parameter<StringVariable>(*glslBlur, "Destination")->setValue("glow");
     parameter<IntegerVariable>(*glslBlur, "Iterations")->setValue(4);
     auto spiral = timedNode<EFX::SpiralBlurEffect>("spiral blur", start, end);
@@ -166,22 +163,20 @@ void offscreen(EFX::Sequence& scene, float, float)
     scene.addChild(spiral);
 }
 
-// The whole show: the screen cleared to a deep blue that flashes with the kick, and the
-// plasma slowly turning behind everything, fading in and out.
+// The whole show: the screen cleared to a deep blue that flashes with the kick (the 3D
+// stages play on it), and until the stages the plasma slowly turning behind everything.
 void backdrop(EFX::Sequence& scene, float start, float end)
 {
     auto clear = timedNode<EFX::RenderTargetEffect>("clear", start, end);
+    setEnumByName(*clear, "ClearMask", "color, depth, stencil");
     auto clearColor = parameter<Vector4Variable>(*clear, "Color");
-    clearColor->setValue(Vector4(0.02f, 0.02f, 0.1f, 1));
-    clearColor->setFunction(2, spectrumBand(kKickBand, 0.6f));
+    clearColor->setValue(Vector4(0.03f, 0.04f, 0.16f, 1));
+    clearColor->setFunction(2, spectrumBand(kKickBand, 0.4f));
     scene.addChild(clear);
 
-    auto plasma = image("plasma", "plasma.png", start, end, 640, 480);
+    auto plasma = image("plasma", "plasma.png", start, kStagesStartSec, 640, 480);
     parameter<Vector4Variable>(*plasma, "Color")->setValue(Vector4(0.55f, 0.55f, 0.55f, 1));
-    // In from black, dimmed under the 3D stages, out to black at the end.
-    fadeColor(*plasma, timeline("if time <= 3 then time / 3 else if {end-1.75} <= time then ({end} - time) / 1.75 "
-                                "else if {finale} <= time then 1 else if {stages} <= time then 0.4 else 1 "
-                                "endif endif endif endif").c_str());
+    fadeColor(*plasma, "if time <= 3 then time / 3 else 1 endif"); // in from black
     parameter<FloatVariable>(*plasma, "Angle")->setFunction(sine(0.05f, -0.3f, 0.3f));
     pulseScale(*plasma, Vector2(1.3f, 1.3f), 0.4f);
     scene.addChild(plasma);
@@ -190,15 +185,15 @@ void backdrop(EFX::Sequence& scene, float start, float end)
 void title(EFX::Sequence& scene, float start, float end)
 {
     auto name = text("title", "DEMO PLAYER", start, end, Vector2(320, 200));
-    pulseScale(*name, Vector2(1.2f, 1.2f), 1.0f);
+    pulseScale(*name, Vector2(1.4f, 1.4f), 0.5f);
     fadeColor(*name, "if time <= 2.5 then (time - 0.5) / 2 else if 6.5 <= time then (8 - time) / 1.5 else 1 endif endif");
-    auto line = text("subtitle", "images, text and music, all made in code", start + 1, end, Vector2(320, 300));
+    auto line = text("subtitle", "made in code, in time with its music", start + 1, end, Vector2(320, 290));
     parameter<Vector2Variable>(*line, "Scale")->setValue(Vector2(0.7f, 0.7f));
-    parameter<FloatVariable>(*line, "Angle")->setFunction(sine(0.5f, -0.05f, 0.05f));
+    parameter<FloatVariable>(*line, "Angle")->setFunction(sine(0.5f, -2, 2));
     fadeColor(*line, "if time <= 3 then (time - 1.5) / 1.5 else if 6.5 <= time then (8 - time) / 1.5 else 1 endif endif");
-    // Procedural geometry: drawn once the tunnel draws.
+    // Flying down a tunnel of clouds that speeds up towards the rings.
     auto tunnel = timedNode<EFX::TunnelEffect>("tunnel", start, end);
-    parameter<StringVariable>(*tunnel, "Texture")->setValue("plasma.png");
+    parameter<StringVariable>(*tunnel, "Texture")->setValue("clouds.png");
     parameter<FloatVariable>(*tunnel, "Speed")->setEnvelope(linearEnvelope({{start, 0.5f}, {end, 3.0f}}));
     parameter<FloatVariable>(*tunnel, "Circular Amplitude")->setFunction(spectrumBand(kKickBand, 2.0f, 2));
     scene.addChild(tunnel);
@@ -215,18 +210,22 @@ void rings(EFX::Sequence& scene, float start, float end)
     fadeColor(*big, "if time <= 7 then time - 6 else if 13 <= time then 14 - time else 1 endif endif");
     auto small = image("small rings", "rings.png", start + 2, end, 160, 160);
     setEnumByName(*small, "DrawMode", "additive");
+    parameter<Vector2Variable>(*small, "Position")->setValue(Vector2(0, 0)); // the sines give it all
     parameter<Vector2Variable>(*small, "Position")->setFunction(0, sine(0.25f, 120, 520));
     parameter<Vector2Variable>(*small, "Position")->setFunction(1, sine(0.5f, 120, 360));
+    parameter<Vector2Variable>(*small, "Scale")->setValue(Vector2(0.8f, 0.8f));
     parameter<Vector2Variable>(*small, "Scale")->setFunction(0, spectrumBand(kHatBand, 20.0f));
     parameter<Vector2Variable>(*small, "Scale")->setFunction(1, spectrumBand(kHatBand, 20.0f));
-    // The rings swirled through each diffusion field in turn, a field every 0.8 s.
+    // The clouds swirled through each diffusion field in turn, a field every 0.8 s, dimmed
+    // so that the rings glow over them.
     auto diffusion = timedNode<EFX::DiffusionEffect>("diffusion", start, end);
-    parameter<StringVariable>(*diffusion, "Texture")->setValue("rings.png");
+    parameter<StringVariable>(*diffusion, "Texture")->setValue("clouds.png");
+    parameter<Vector4Variable>(*diffusion, "Color")->setValue(Vector4(0.6f, 0.6f, 0.7f, 1));
     parameter<Core::EnumVariable>(*diffusion, "Type")->setEnvelope(linearEnvelope({{start, 1}, {end, 11}}));
     parameter<Vector2Variable>(*diffusion, "Scale")->setFunction(0, sine(0.5f, 0.8f, 1.2f));
     auto behind = image("zoomed rings", "radial", start, end, 640, 480);
     setEnumByName(*behind, "DrawMode", "additive");
-    fadeColor(*behind, "if time <= 7 then (time - 6) * 0.5 else 0.5 endif");
+    fadeColor(*behind, "if time <= 7 then (time - 6) * 0.6 else 0.6 endif");
     // The rings' glow, brighter on every kick, and a zoom blur of them behind.
     auto halo = image("halo", "glow", start, end, 560, 560);
     setEnumByName(*halo, "DrawMode", "additive");
@@ -238,13 +237,15 @@ void rings(EFX::Sequence& scene, float start, float end)
     scene.addChild(small);
 }
 
-void checker(EFX::Sequence& scene, float start, float end)
+// Rays of light shoot out of a turning sunburst and squares of cloud grow along them; then
+// the picture breaks into blocks that shrink over the scene and jump on every kick.
+void sparks(EFX::Sequence& scene, float start, float end)
 {
-    auto board = image("checker", "checker.png", start, end, 640, 640);
-    setEnumByName(*board, "DrawMode", "multiply");
-    parameter<FloatVariable>(*board, "Angle")->setFunction(expression("(time - 12) * 0.3"));
-    parameter<Vector2Variable>(*board, "Position")->setFunction(0, sine(0.2f, -80, 80));
-    pulseScale(*board, Vector2(1.2f, 1.2f), 0.8f);
+    auto sun = image("sunburst", "sunburst.png", start, end, 640, 640);
+    setEnumByName(*sun, "DrawMode", "additive");
+    parameter<FloatVariable>(*sun, "Angle")->setFunction(expression("(time - 12) * 12"));
+    pulseScale(*sun, Vector2(1.0f, 1.0f), 0.5f);
+    fadeColor(*sun, "if time <= 13 then time - 12 else 1 endif");
     // Paths and sizes are planned once, so they follow envelopes; the kick and the hi-hat
     // brighten and thicken what is alive.
     auto rays = timedNode<EFX::CreationRaysEffect>("rays", start, end);
@@ -259,16 +260,12 @@ void checker(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*rays, "LineSize")->setFunction(spectrumBand(kKickBand, 8.0f));
     parameter<Vector4Variable>(*rays, "Color")->setFunction(3, spectrumBand(kHatBand, 4.0f));
     auto quads = timedNode<EFX::CreationQuadsEffect>("quads", start + 2, end);
-    parameter<StringVariable>(*quads, "Texture")->setValue("checker.png");
+    parameter<StringVariable>(*quads, "Texture")->setValue("clouds.png");
     parameter<FloatVariable>(*quads, "Frequency")->setValue(8);
     parameter<FloatVariable>(*quads, "Duration")->setValue(1.2f);
     parameter<FloatVariable>(*quads, "Size")->setEnvelope(linearEnvelope({{start + 2, 0.25f}, {end, 0.08f}}));
     parameter<Vector4Variable>(*quads, "Color")->setValue(Vector4(1, 0.8f, 0.6f, 0.8f));
     parameter<Vector4Variable>(*quads, "Color")->setFunction(3, spectrumBand(kKickBand, 0.6f));
-    auto label = text("label", "multiply", start + 1, end, Vector2(320, 420));
-    parameter<Vector2Variable>(*label, "Scale")->setValue(Vector2(1.2f, 1.2f));
-    // The whole picture grabbed and drawn back in blocks that shrink over the scene and
-    // jump on every kick.
     auto grab = timedNode<EFX::CopyTextureEffect>("grab", start + 3, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("screen");
     auto pixelate = timedNode<EFX::PixelateEffect>("pixelate", start + 3, end);
@@ -276,41 +273,47 @@ void checker(EFX::Sequence& scene, float start, float end)
     auto blocks = parameter<FloatVariable>(*pixelate, "PixelateSize");
     blocks->setEnvelope(linearEnvelope({{start + 3, 48}, {end, 4}}));
     blocks->setFunction(spectrumBand(kKickBand, 40.0f));
-    auto dither = timedNode<EFX::DitherEffect>("dither", start + 5, end);
+    // A band across the bottom drawn in two tones, its threshold swaying.
+    auto dither = timedNode<EFX::DitherEffect>("dither", start + 4, end);
     parameter<StringVariable>(*dither, "Texture")->setValue("screen");
-    parameter<IntegerVariable>(*dither, "Rect. Height")->setValue(80);
-    parameter<Vector2Variable>(*dither, "Position")->setValue(Vector2(320, 40));
-    parameter<FloatVariable>(*dither, "Treshold")->setFunction(sine(0.5f, 0.3f, 0.6f));
-    scene.addChild(board);
+    parameter<IntegerVariable>(*dither, "Rect. Height")->setValue(120);
+    parameter<Vector2Variable>(*dither, "Position")->setValue(Vector2(320, 60));
+    parameter<FloatVariable>(*dither, "Treshold")->setFunction(sine(0.5f, 0.05f, 0.3f));
+    parameter<Vector4Variable>(*dither, "Color")->setValue(Vector4(1.0f, 0.75f, 0.35f, 1));
+    scene.addChild(sun);
     scene.addChild(rays);
     scene.addChild(quads);
     scene.addChild(grab);
     scene.addChild(pixelate);
     scene.addChild(dither);
-    scene.addChild(label);
 }
 
-// The blurred pictures made off screen: the checkerboard filling the screen, the stripes
-// and the spun rings in two corners; at the end only the edges of the picture.
-void blur(EFX::Sequence& scene, float start, float end)
+// The blurred clouds filling the screen, the blurred sunburst and the spun rings in two
+// corners, the plasma jittering over them and flying apart in blocks, the greetings; at the
+// end only the edges of the picture.
+void greetings(EFX::Sequence& scene, float start, float end)
 {
     auto blurred = image("blurred", "blur", start, end, 640, 480);
-    parameter<Vector4Variable>(*blurred, "Color")->setValue(Vector4(0.55f, 0.45f, 0.85f, 1));
+    parameter<Vector4Variable>(*blurred, "Color")->setValue(Vector4(0.8f, 0.7f, 1.0f, 1));
     parameter<Vector2Variable>(*blurred, "Scale")->setFunction(0, sine(0.25f, 1.0f, 1.3f));
     parameter<Vector2Variable>(*blurred, "Scale")->setFunction(1, sine(0.25f, 1.0f, 1.3f));
-    auto label = text("label", "box blur", start + 0.5f, end, Vector2(320, 240));
-    parameter<Vector4Variable>(*label, "Color")->setValue(Vector4(1, 0.85f, 0.2f, 1));
-    pulseScale(*label, Vector2(1.5f, 1.5f), 1.0f);
-    // The plasma jitters first; then the checkerboard, drawn over it, flies apart in blocks.
+    auto hello = text("greetings", "greetings to everyone\nwho makes things move", start + 0.5f, end - 2,
+                      Vector2(320, 240));
+    parameter<Vector4Variable>(*hello, "Color")->setValue(Vector4(1, 0.85f, 0.3f, 1));
+    pulseScale(*hello, Vector2(0.75f, 0.75f), 0.15f);
     auto distort = timedNode<EFX::DistortEffect>("distort", start, start + 3);
     parameter<StringVariable>(*distort, "Texture")->setValue("plasma.png");
+    setEnumByName(*distort, "DrawMode", "additive");
+    parameter<Vector4Variable>(*distort, "Color")->setValue(Vector4(0.5f, 0.4f, 0.5f, 1));
     parameter<FloatVariable>(*distort, "Distort")->setValue(0.03f);
     parameter<FloatVariable>(*distort, "Distort")->setFunction(expression("fft(1) * 0.2 + fft(2) * 0.1"));
     auto blocks = timedNode<EFX::BlocksEffect>("blocks", start + 2.5f, end);
-    parameter<StringVariable>(*blocks, "Texture")->setValue("checker.png");
+    parameter<StringVariable>(*blocks, "Texture")->setValue("plasma.png");
+    setEnumByName(*blocks, "DrawMode", "additive");
     parameter<FloatVariable>(*blocks, "Closure")->setEnvelope(linearEnvelope({{start + 2.5f, 0}, {end, 1}}));
-    auto soft = image("soft stripes", "glow", start, end, 200, 200);
+    auto soft = image("soft sunburst", "glow", start, end, 200, 200);
     parameter<Vector2Variable>(*soft, "Position")->setValue(Vector2(120, 120));
+    setEnumByName(*soft, "DrawMode", "additive");
     pulseScale(*soft, Vector2(1, 1), 1.0f);
     auto spun = image("spun rings", "radial", start, end, 200, 200);
     parameter<Vector2Variable>(*spun, "Position")->setValue(Vector2(520, 360));
@@ -328,7 +331,7 @@ void blur(EFX::Sequence& scene, float start, float end)
     scene.addChild(blocks);
     scene.addChild(soft);
     scene.addChild(spun);
-    scene.addChild(label);
+    scene.addChild(hello);
     scene.addChild(grab);
     scene.addChild(edges);
 }
@@ -336,10 +339,10 @@ void blur(EFX::Sequence& scene, float start, float end)
 // What is on screen is grabbed and drawn back smaller and turned: a feedback tunnel.
 void feedback(EFX::Sequence& scene, float start, float end)
 {
-    auto stripes = image("stripes", "stripes.png", start, end, 200, 200);
-    setEnumByName(*stripes, "DrawMode", "additive");
-    parameter<FloatVariable>(*stripes, "Angle")->setFunction(expression("time * 2"));
-    pulseScale(*stripes, Vector2(1, 1), 1.5f);
+    auto sun = image("sunburst", "sunburst.png", start, end, 400, 400);
+    setEnumByName(*sun, "DrawMode", "additive");
+    parameter<FloatVariable>(*sun, "Angle")->setFunction(expression("time * 40"));
+    pulseScale(*sun, Vector2(1, 1), 1.5f);
     auto grab = timedNode<EFX::CopyTextureEffect>("grab", start, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("grab");
     auto echo = image("echo", "grab", start, end, 560, 420);
@@ -355,33 +358,33 @@ void feedback(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*bitmap, "Explode")->setEnvelope(linearEnvelope({{start + 1, 0}, {end, 4}}));
     // Added over the rest, so the square hides nothing, and turning as it shatters.
     auto knife = timedNode<EFX::KnifeExplosionEffect>("knife explosion", start + 1, end);
-    parameter<StringVariable>(*knife, "Texture")->setValue("stripes.png");
+    parameter<StringVariable>(*knife, "Texture")->setValue("clouds.png");
     setEnumByName(*knife, "DrawMode", "additive");
-    parameter<Vector4Variable>(*knife, "Color")->setValue(Vector4(0.5f, 0.35f, 0.6f, 1));
+    parameter<Vector4Variable>(*knife, "Color")->setValue(Vector4(0.6f, 0.5f, 0.7f, 1));
     parameter<FloatVariable>(*knife, "Explode")->setFunction(expression("if time <= 24 then 0 else (time - 24) / 3 endif"));
     parameter<FloatVariable>(*knife, "Angle")->setFunction(expression("if time <= 24 then 0 else (time - 24) * 25 endif"));
-    // The whole frame, wobbling through the plasma as a displacement map, then posterized
-    // in its last seconds and screened over the rings.
+    // The whole frame, wobbling through the plasma as a displacement map, then posterized,
+    // then screened over the rings: each takes the frame as it stands.
     auto frame = timedNode<EFX::CopyTextureEffect>("frame", start, end);
     parameter<StringVariable>(*frame, "Destination")->setValue("screen");
-    auto wobble = timedNode<EFX::DisplacementEffect>("wobble", start, end);
+    auto wobble = timedNode<EFX::DisplacementEffect>("wobble", start, end - 3);
     parameter<StringVariable>(*wobble, "Displacement Map")->setValue("plasma.png");
     parameter<StringVariable>(*wobble, "Texture")->setValue("screen");
     auto offset = parameter<Vector2Variable>(*wobble, "Offset");
-    offset->setFunction(0, expression("time * 0.1"));
-    offset->setFunction(1, sine(0.2f, 0, 1));
+    offset->setFunction(0, expression("time * 40")); // in pixels, as the strength
+    offset->setFunction(1, sine(0.2f, 0, 200));
     auto strength = parameter<Vector2Variable>(*wobble, "Displacement Scale");
-    strength->setValue(Vector2(0.01f, 0.01f));
-    strength->setFunction(0, spectrumBand(kKickBand, 0.2f));
-    strength->setFunction(1, spectrumBand(kKickBand, 0.2f));
-    auto posterize = timedNode<EFX::PosterizeEffect>("posterize", end - 3, end);
+    strength->setValue(Vector2(10, 10));
+    strength->setFunction(0, spectrumBand(kKickBand, 20.0f));
+    strength->setFunction(1, spectrumBand(kKickBand, 20.0f));
+    auto posterize = timedNode<EFX::PosterizeEffect>("posterize", end - 3, end - 1.5f);
     parameter<StringVariable>(*posterize, "Texture")->setValue("screen");
-    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 16}, {end, 2}}));
+    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 6}, {end - 1.5f, 2}}));
     auto mix = timedNode<EFX::BlendEffect>("screen mix", end - 1.5f, end);
     parameter<StringVariable>(*mix, "Base")->setValue("screen");
     parameter<StringVariable>(*mix, "Decal")->setValue("rings.png");
     parameter<StringVariable>(*mix, "Blender")->setValue("screenmix.glsl");
-    scene.addChild(stripes);
+    scene.addChild(sun);
     scene.addChild(grab);
     scene.addChild(echo);
     scene.addChild(bitmap);
@@ -394,8 +397,8 @@ void feedback(EFX::Sequence& scene, float start, float end)
 
 void finale(EFX::Sequence& scene, float start, float end)
 {
-    auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 240));
-    pulseScale(*thanks, Vector2(1.0f, 1.0f), 1.0f);
+    auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 400));
+    pulseScale(*thanks, Vector2(0.75f, 0.75f), 0.2f);
     fadeColor(*thanks, timeline("if time <= {finale} + 1 then time - {finale} else if {end-1.25} <= time then "
                                 "({end} - time) / 1.25 else 1 endif endif").c_str());
     // The plasma twirls where a wandering point passes, harder as the finale goes on; the
@@ -409,9 +412,9 @@ void finale(EFX::Sequence& scene, float start, float end)
     parameter<Vector2Variable>(*deformer, "Position")->setValue(Vector2(0, 0)); // the sines give it all
     parameter<Vector2Variable>(*deformer, "Position")->setFunction(0, sine(0.3f, 0.3f, 0.7f));
     parameter<Vector2Variable>(*deformer, "Position")->setFunction(1, sine(0.45f, 0.35f, 0.65f));
-    // A soft brush wanders over the screen: the stripes cover the frame except the stroke.
+    // A soft brush wanders over the screen: the clouds cover the frame except the stroke.
     auto brush = timedNode<EFX::SplineBrushEffect>("brush", start + 1, end);
-    parameter<StringVariable>(*brush, "Texture")->setValue("stripes.png");
+    parameter<StringVariable>(*brush, "Texture")->setValue("clouds.png");
     parameter<StringVariable>(*brush, "Brush")->setValue("dot.png");
     parameter<FloatVariable>(*brush, "BrushSize")->setValue(24);
     parameter<FloatVariable>(*brush, "BrushSize")->setFunction(expression("fft(1) * 24"));
@@ -438,12 +441,12 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto litSceneEffect = timedNode<EFX::SceneEffect>("scene lit", start, end);
     parameter<StringVariable>(*litSceneEffect, "Scene")->setValue("scene lit");
     parameter<FloatVariable>(*litSceneEffect, "Time Offset")->setValue(-start);
-    // In the last two seconds the checkerboard grows out from the centre; the frame is
+    // The rings grow out from the centre over the finale; the frame is
     // tone-mapped and a little static flickers on every hi-hat.
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
-    parameter<StringVariable>(*dissolve, "Texture")->setValue("checker.png");
+    parameter<StringVariable>(*dissolve, "Texture")->setValue("rings.png");
     parameter<StringVariable>(*dissolve, "Pattern")->setValue("fade.png");
-    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 0}, {end - 2, 0}, {end, 0.7f}}));
+    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 0.2f}, {end, 1.0f}}));
     auto grab = timedNode<EFX::CopyTextureEffect>("grab", start, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("screen");
     auto tonemap = timedNode<EFX::TonemappingEffect>("tone mapping", start, end);
@@ -452,7 +455,7 @@ void finale(EFX::Sequence& scene, float start, float end)
     parameter<StringVariable>(*staticNoise, "Noise")->setValue("noise.png");
     setEnumByName(*staticNoise, "DrawMode", "additive");
     auto noiseColor = parameter<Vector4Variable>(*staticNoise, "Color");
-    noiseColor->setValue(Vector4(0.05f, 0.05f, 0.05f, 1));
+    noiseColor->setValue(Vector4(0.12f, 0.12f, 0.12f, 1));
     for (int c = 0; c < 3; ++c)
         noiseColor->setFunction(c, spectrumBand(kHatBand, 8.0f));
     parameter<Vector2Variable>(*staticNoise, "Offset")->setFunction(0, expression("floor(time * 30) * 37"));
@@ -486,8 +489,8 @@ const Scene kScenes[] = {
     {"backdrop", 0, kShowEndSec, backdrop},
     {"title", 0.5f, 8, title},
     {"rings", 6, 14, rings},
-    {"checker", 12, 19, checker},
-    {"blur", 18, 24, blur},
+    {"sparks", 12, 18, sparks},
+    {"greetings", 18, 24, greetings},
     {"feedback", 22, 28, feedback},
     {"stages", kStagesStartSec, kFinaleStartSec, stagesPart},
     {"finale", kFinaleStartSec, kShowEndSec, finale},
@@ -534,8 +537,8 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     EFX::registerClasses();
     writer.addImage("plasma.png", plasma(256, 256));
     writer.addImage("rings.png", rings(256, 256));
-    writer.addImage("checker.png", checker(256, 256, 8));
-    writer.addImage("stripes.png", stripes(256, 256, 12));
+    writer.addImage("clouds.png", clouds(256, 256));
+    writer.addImage("sunburst.png", sunburst(256, 256));
     writer.addImage("noise.png", noise(256, 256));
     writer.addImage("fade.png", radialFade(256, 256));
     writer.addImage("small rings.png", rings(64, 64));

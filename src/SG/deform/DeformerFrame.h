@@ -69,4 +69,14 @@ void deformPositions(Mesh& mesh, Move&& move)
     mesh.computeNormals();
 }
 
+// The same pass for a formula that also reads the vertex's normal (as it stood before the
+// pass: the normals are only rebuilt after it).
+template <class Move>
+void deformVertices(Mesh& mesh, Move&& move)
+{
+    for (MeshVertex& vertex : mesh.getVertices())
+        move(vertex);
+    mesh.computeNormals();
+}
+
 } // namespace SG

@@ -66,6 +66,20 @@ Core::Ref<SG::Mesh> makeSheet(uint32_t cells)
     return mesh;
 }
 
+Core::Ref<SG::Mesh> makeFlatSheet(uint32_t cells)
+{
+    Core::Ref<SG::Mesh> mesh(new SG::Mesh);
+    const float step = 2.0f / float(cells);
+    for (uint32_t y = 0; y <= cells; ++y)
+        for (uint32_t x = 0; x <= cells; ++x)
+            mesh->addVertex(vertexAt(float(x) * step - 1, float(y) * step - 1, 0));
+    addGridFaces(*mesh, 0, cells);
+    mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kClientArrays);
+    mesh->computeNormals();
+    mesh->computeBounds();
+    return mesh;
+}
+
 Core::Ref<SG::Mesh> makeBar(uint32_t segments, float halfWidth, float length)
 {
     // Corners counter-clockwise seen from +y, so each side runs outward.

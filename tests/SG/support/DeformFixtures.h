@@ -21,6 +21,10 @@ Core::Ref<SG::Mesh> makeLattice();
 // A sheet in the plane x = 0 of (cells + 1)^2 vertices over y, z in [-1, 1]; flags 0x11.
 Core::Ref<SG::Mesh> makeSheet(uint32_t cells);
 
+// A sheet in the plane z = 0 of (cells + 1)^2 vertices over x, y in [-1, 1], facing +z
+// (every normal (0, 0, 1)); flags 0x11.
+Core::Ref<SG::Mesh> makeFlatSheet(uint32_t cells);
+
 // A square bar along +y from y = 0 to `length`, `halfWidth` either side of the axis:
 // `segments` + 1 rings of four corners joined by outward quads, no caps; flags 0x11.
 Core::Ref<SG::Mesh> makeBar(uint32_t segments, float halfWidth, float length);

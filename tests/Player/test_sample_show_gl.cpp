@@ -1,0 +1,300 @@
+// The sample show as a viewer meets it: written with the project's own writer, read back in
+// this process as the player reads it and drawn frame by frame as the player draws them,
+// in a window of the player's size, 1024 x 768.
+// - Every node of the track changes the picture somewhere in its interval: a frame is drawn
+//   with the node and again with its interval moved out of the show (the generator in the
+//   same state both times), at the middle of the node's interval and at the middle of every
+//   scene it overlaps (an off-screen node shows only where a later scene uses its texture).
+// - No second is blown out or black: the middle frame of every second has a mean luminance
+//   between 5 % and 90 %, but for the fade in from black and the fade out at the end.
+// - Every text stays wholly on the virtual 640 x 480 screen at every frame of a 30 Hz sweep
+//   over its interval, pulses included: the music's spectrum is taken from the show's
+//   music as it plays at each time, and the text's block is placed as the text effect
+//   places it.
+#include "Rend/GLTest.h"
+
+#include "show/Music.h"
+#include "show/SampleShow.h"
+#include "show/ShowWriter.h"
+
+#include "Core/ClassRegistry.h"
+#include "Core/PPCFormat.h"
+#include "Core/Spectrum.h"
+#include "Core/Value.h"
+#include "Core/VectorValue.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/TextEffect.h"
+#include "EFX/Track.h"
+#include "EFX/TrackResource.h"
+#include "Img/ImageLibrary.h"
+#include "Math/MathRegistration.h"
+#include "Math/Perlin.h"
+#include "Math/Random.h"
+#include "Player/audio/SpectrumAnalyzer.h"
+#include "Rend/FontLibrary.h"
+#include "Rend/InternalTexture.h"
+#include "Rend/RendRegistration.h"
+#include "Rend/ShaderLibrary.h"
+#include "Rend/TextureLibrary.h"
+#include "SG/SGRegistration.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/scene/SceneLibrary.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768; // the player's window
+constexpr float kScreenWidth = 640, kScreenHeight = 480; // the effects' virtual screen
+
+// A node of the track with the part of the show it can play in: its interval within all
+// of its ancestors'.
+struct PlacedNode {
+    EFX::Node* node;
+    std::string path; // "scene / effect"
+    float startSec, endSec;
+};
+
+class SampleShowTest : public RendTest::GLTest {
+protected:
+    // The show is written and read once for all tests.
+    static void SetUpTestSuite()
+    {
+        RendTest::setSharedWindowSize(kWidth, kHeight);
+        GLTest::SetUpTestSuite();
+        Core::ClassRegistry::destroyInstance();
+        Core::ClassRegistry::instance().registerCoreClasses();
+        Math::registerClasses();
+        SG::registerClasses();
+        EFX::registerClasses();
+        Rend::registerClasses();
+        Math::seedRandom(1);
+        Math::Perlin::instance()->init(0);
+
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("sample-show-" + std::to_string(getpid()) + ".ppc");
+        {
+            Show::ShowWriter writer;
+            Show::writeSampleShow(writer, {});
+            writer.save(file.string());
+        }
+        destroyLibraries(); // what the writer left in them
+        Rend::TextureLibrary::instance().init();
+        container_ = new Core::PPCFormat;
+        container_->load(file.string());
+        std::filesystem::remove(file);
+        if (auto resource = Core::refCast<EFX::TrackResource>(container_->find("track.efx")))
+            track_ = resource->getTrack();
+        if (track_)
+            track_->initTree();
+    }
+
+    static void TearDownTestSuite()
+    {
+        track_ = nullptr;
+        container_ = nullptr;
+        destroyLibraries();
+        Math::Perlin::destroyInstance();
+        Core::ClassRegistry::destroyInstance();
+    }
+
+    static void destroyLibraries()
+    {
+        RendTest::glRenderer().unbindAllTextures();
+        SG::SceneLibrary::destroyInstance();
+        SG::MeshLibrary::destroyInstance();
+        Rend::ShaderLibrary::destroyInstance();
+        Rend::TextureLibrary::destroyInstance();
+        Rend::FontLibrary::destroyInstance();
+        Img::ImageLibrary::destroyInstance();
+    }
+
+    // The player's frame at a time: cleared, default states, update then render. The
+    // textures the show draws into start afresh, so what a frame shows of them is its own.
+    std::vector<uint8_t> frameAt(float timeSec, uint32_t randomState)
+    {
+        for (const auto& texture : Rend::TextureLibrary::instance().getTextures())
+            if (dynamic_cast<Rend::InternalTexture*>(texture.get()))
+                texture->release();
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        for (int pass = 0; pass < 2; ++pass) { // the second frame sees what the first left in the grabs
+            Math::setRandomState(randomState);
+            glClearColor(0, 0, 0, 1);
+            glClearDepth(1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            renderer().resetViewport();
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            renderer().resetStateMask();
+            renderer().applyDefaultStates();
+            track_->updateTree(timeSec);
+            track_->renderTree(&renderer(), timeSec);
+            glDepthMask(GL_TRUE);
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    // Every leaf of the track, in drawing order.
+    static std::vector<PlacedNode> leaves()
+    {
+        std::vector<PlacedNode> found;
+        const EFX::TimeInterval& show = track_->getTimeInterval();
+        collect(*track_, "", show.getStart(), show.getEnd(), found);
+        return found;
+    }
+
+    static void collect(Core::Node& parent, const std::string& path, float start, float end,
+                        std::vector<PlacedNode>& found)
+    {
+        for (const auto& child : parent.getChildren()) {
+            auto* node = dynamic_cast<EFX::Node*>(child.get());
+            if (!node)
+                continue;
+            const EFX::TimeInterval& interval = node->getTimeInterval();
+            const float s = std::max(start, interval.getStart()), e = std::min(end, interval.getEnd());
+            const std::string name = path.empty() ? node->getName() : path + " / " + node->getName();
+            if (node->getChildren().empty())
+                found.push_back({node, name, s, e});
+            else
+                collect(*node, name, s, e, found);
+        }
+    }
+
+    static Core::Ref<Core::PPCFormat> container_;
+    static Core::Ref<EFX::Track> track_;
+};
+
+Core::Ref<Core::PPCFormat> SampleShowTest::container_;
+Core::Ref<EFX::Track> SampleShowTest::track_;
+
+// Pixels whose largest channel difference exceeds 24 levels.
+size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(a[i + c]) - int(b[i + c])));
+        differing += most > 24;
+    }
+    return differing;
+}
+
+TEST_F(SampleShowTest, EveryNodeChangesThePictureWhereItPlays)
+{
+    ASSERT_TRUE(track_) << "the show has no track";
+    const std::vector<PlacedNode> nodes = leaves();
+    std::vector<float> sceneMiddles;
+    for (const auto& scene : track_->getChildren())
+        if (auto* node = dynamic_cast<EFX::Node*>(scene.get()))
+            sceneMiddles.push_back((node->getTimeInterval().getStart() + node->getTimeInterval().getEnd()) / 2);
+
+    const size_t enough = size_t(0.005 * kWidth * kHeight);
+    for (const PlacedNode& placed : nodes) {
+        std::vector<float> times = {(placed.startSec + placed.endSec) / 2};
+        for (float t : sceneMiddles)
+            if (placed.startSec < t && t < placed.endSec && t != times[0])
+                times.push_back(t);
+        const EFX::TimeInterval interval = placed.node->getTimeInterval();
+        size_t most = 0;
+        for (float t : times) {
+            const std::vector<uint8_t> with = frameAt(t, 12345);
+            placed.node->setTimeInterval(EFX::TimeInterval(interval.getEnd() + 1000, interval.getEnd() + 1001));
+            const std::vector<uint8_t> without = frameAt(t, 12345);
+            placed.node->setTimeInterval(interval);
+            most = std::max(most, differingPixels(with, without));
+            if (most >= enough)
+                break;
+        }
+        EXPECT_GE(most, enough) << placed.path << " changes at most " << most
+                                << " pixels by more than 24 levels at the times tried";
+    }
+    EXPECT_EQ(glError(), unsigned(GL_NO_ERROR));
+}
+
+TEST_F(SampleShowTest, NoSecondIsBlownOutOrBlack)
+{
+    ASSERT_TRUE(track_) << "the show has no track";
+    const float end = track_->getTimeInterval().getEnd();
+    for (float t = 1.5f; t < end - 1; t += 1) {
+        const std::vector<uint8_t> frame = frameAt(t, 12345);
+        double sum = 0;
+        for (size_t i = 0; i < frame.size(); i += 4)
+            sum += 0.299 * frame[i] + 0.587 * frame[i + 1] + 0.114 * frame[i + 2];
+        const double mean = sum / (frame.size() / 4) / 255;
+        EXPECT_GE(mean, 0.05) << "too dark at " << t << " s";
+        EXPECT_LE(mean, 0.90) << "blown out at " << t << " s";
+    }
+}
+
+// The text's block as the text effect places it, against the virtual screen.
+void expectOnScreen(EFX::TextEffect& text, const std::string& path, float timeSec, int& failures)
+{
+    Core::StringValue words;
+    Core::Vector2Value position, pivot, scale;
+    Core::FloatValue angle;
+    text.evaluate("Text", timeSec, &words);
+    text.evaluate("Position", timeSec, &position);
+    text.evaluate("PivotPoint", timeSec, &pivot);
+    text.evaluate("Scale", timeSec, &scale);
+    text.evaluate("Angle", timeSec, &angle);
+    int width = 0, height = 0;
+    text.getFont()->measure(words.getValue(), width, height);
+    const int halfWidth = width / 2, halfHeight = height / 2;
+    const double cornerX = position.getValue().x - halfWidth, cornerY = position.getValue().y - halfHeight;
+    const double pivotX = pivot.getValue().x + halfWidth, pivotY = pivot.getValue().y + halfHeight;
+    const double a = angle.getValue() * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    for (int corner = 0; corner < 4; ++corner) {
+        const double x = (corner & 1 ? width : 0) - pivotX, y = (corner & 2 ? height : 0) - pivotY;
+        const double sx = x * scale.getValue().x, sy = y * scale.getValue().y;
+        const double screenX = cornerX + pivotX + c * sx - s * sy, screenY = cornerY + pivotY + s * sx + c * sy;
+        if (screenX < 0 || screenX > kScreenWidth || screenY < 0 || screenY > kScreenHeight) {
+            if (failures++ < 8)
+                ADD_FAILURE() << path << " \"" << words.getValue() << "\" leaves the screen at " << timeSec
+                              << " s: a corner at (" << screenX << ", " << screenY << ")";
+            return;
+        }
+    }
+}
+
+TEST_F(SampleShowTest, EveryTextStaysOnScreenAtEveryFrame)
+{
+    ASSERT_TRUE(track_) << "the show has no track";
+    Show::MusicDesc music;
+    music.seconds = Show::kMusicSeconds;
+    const std::vector<int16_t> samples = Show::synthesiseMusic(music);
+    const uint64_t frames = samples.size() / 2;
+    Audio::SpectrumAnalyzer analyzer;
+
+    int texts = 0, failures = 0;
+    for (const PlacedNode& placed : leaves()) {
+        auto* text = dynamic_cast<EFX::TextEffect*>(placed.node);
+        if (!text)
+            continue;
+        ++texts;
+        ASSERT_TRUE(text->getFont()) << placed.path << " has no font";
+        for (float t = placed.startSec; t <= placed.endSec; t += 1.0f / 30) {
+            const int64_t heard = int64_t(std::llround(double(t) * music.sampleRate));
+            analyzer.analyse(samples.data(), frames, heard - Audio::SpectrumAnalyzer::kSize / 2,
+                             Core::musicGetSpectrum());
+            expectOnScreen(*text, placed.path, t, failures);
+        }
+    }
+    EXPECT_GT(texts, 0) << "the show has no text";
+    std::fill(Core::musicGetSpectrum(), Core::musicGetSpectrum() + Core::spectrumSize, 0.0f);
+}
+
+} // namespace
