@@ -59,23 +59,65 @@ protected:
         glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
 
-    // The mesh drawn lit on black, as the window's pixels.
+    // The mesh drawn lit on black, as the window's pixels, under GL's initial lighting
+    // whatever earlier tests left behind; the lighting is as it was afterwards.
     std::vector<uint8_t> drawn(Mesh& mesh)
     {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+        initialLighting();
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         mesh.bindArrays();
         renderer().drawBatches(mesh.getBatches());
         mesh.unbindArrays();
-        glDisable(GL_LIGHTING);
+        glPopAttrib();
         EXPECT_EQ(glError(), 0u);
         std::vector<uint8_t> pixels(size_t(renderer().getWindowWidth()) * renderer().getWindowHeight() * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, renderer().getWindowWidth(), renderer().getWindowHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
         return pixels;
+    }
+
+    // Light 0, the light model and the material as a fresh context has them, and nothing
+    // that would replace the material or texture the surface.
+    static void initialLighting()
+    {
+        const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+        const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+        const GLfloat towardsViewer[4] = {0, 0, 1, 0}, ahead[3] = {0, 0, -1};
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity(); // the position and direction are taken in eye space
+        glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+        glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, ahead);
+        glPopMatrix();
+        glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+        glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 0);
+        glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180);
+        glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1);
+        glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0);
+        glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+        glDisable(GL_COLOR_MATERIAL);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+        for (GLenum light = GL_LIGHT1; light < GL_LIGHT0 + 8; ++light)
+            glDisable(light);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_FOG);
     }
 
     static bool clientArrayEnabled(GLenum array, GLenum unit = GL_TEXTURE0_ARB)
