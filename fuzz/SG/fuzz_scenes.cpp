@@ -24,6 +24,7 @@
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/MorphController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
@@ -42,12 +43,15 @@
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
+#include "SG/support/EdgeFixtures.h"
+#include "SG/support/LwoFixtures.h"
 #include "SG/scene/ScenePPL.h"
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/FrameRenderer.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/IKChains.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/MorphFixtures.h"
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
@@ -248,6 +252,21 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
+// A container with an LWO2 mesh with edges (deformable) and a scene of the nodes that
+// draw and move its edges, with their controllers.
+void writeEdgeSeed(const std::string& folder)
+{
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(Core::Ref<Core::Resource>(EdgeFixtures::resource(LwoFixtures::cube().bytes(), 0x50, "edges.lwo")));
+    SG::SceneLibrary::instance().add(EdgeFixtures::edgeScene("edges.lwo", "flare"));
+    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
+    std::ostringstream bytes;
+    container->write(bytes);
+    FuzzSeeds::writeSeed(folder, "edges", char(kContainer), bytes.str());
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+}
+
 // A group named "root" holding an array of the library's cube, a blended billboard, a
 // clone of the array and a clone of the root.
 Core::Ref<SG::Node> geometryTree()
@@ -340,9 +359,41 @@ Core::Ref<SG::Scene> makeControlledScene()
     return scene;
 }
 
+// A model on "grid" with stored bevel and extrude operations and a morph through three
+// shapes of the grid; and the morph alone, its counts pushed to the largest in turn.
+void writeMeshControllerSeeds(const std::string& folder)
+{
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    const std::string envelope = SGFixtures::frameOf(SGTest::linearEnvelope(0, 1));
+    Core::Ref<SG::Model> model(new SG::Model);
+    model->setName("shaped");
+    model->setMesh(grid);
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "BevelController", "Bevel", 2,
+        SGTest::operationBytes(0, 0, 0, 1, envelope + envelope) +
+            SGTest::operationBytes(5, 0, 1, 0, envelope + envelope))));
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "ExtrudeController", "Extrude", 1, SGTest::operationBytes(3, 0, 0, 1, envelope))));
+    Core::Ref<SG::MorphController> morph(new SG::MorphController);
+    morph->addTarget(SGTest::targetOf("flat", *grid, [](const Math::Vector3& p) { return p; }));
+    morph->addTarget(SGTest::targetOf("wave", *grid, [](const Math::Vector3& p) {
+        return Math::Vector3(p.x, p.y, 0.5f * (p.x - p.y));
+    }));
+    morph->addTarget(SGTest::targetOf("tall", *grid, [](const Math::Vector3& p) { return p * 2.0f; }));
+    model->addController(morph);
+    FuzzSeeds::writeSeed(folder, "mesh-controllers", char(kNode), SGFixtures::frameOf(model));
+
+    while (model->getControllerCount() > 0)
+        model->removeController(model->getControllers().front());
+    model->addController(morph);
+    const std::string morphOnly = SGFixtures::frameOf(model);
+    const size_t counts = morphOnly.find(std::string("Morph") + '\0') + 6; // V and T follow the name
+    FuzzSeeds::writeLargestFieldSeeds(folder, "morph", char(kNode), morphOnly, counts, counts + 5);
+}
+
 // The sample show's scene in a container, as a bare resource frame, and as node objects
-// the scene-tree fixture, models, deformed grids, particle systems, geometry nodes, a
-// joint chain, pipes and terrains.
+// the scene-tree fixture, models, deformed, morphed and extruded grids, particle
+// systems, geometry nodes, a joint chain, pipes and terrains.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
@@ -350,6 +401,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
     FuzzSeeds::writeSeed(folder, "deformers", char(kNode), SGFixtures::frameOf(deformedGrids()));
     FuzzSeeds::writeSeed(folder, "particles", char(kNode), SGFixtures::frameOf(particleScene()));
+    writeMeshControllerSeeds(folder);
     FuzzSeeds::writeSeed(folder, "geometry", char(kNode), SGFixtures::frameOf(geometryTree()));
     // An array whose three counts are all 2^31 - 1: refused.
     std::string huge = SGFixtures::frameOf(GeometryFixtures::array("huge", nullptr, 1, 1, 1, {1, 1, 1}));
@@ -381,6 +433,7 @@ void writeSeeds(const std::string& folder)
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
     FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
+    writeEdgeSeed(folder);
 }
 
 } // namespace
@@ -421,6 +474,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
     }
     SG::SceneLibrary::destroyInstance();
-    SG::MeshLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance(); // meshes a container brought
     return 0;
 }

@@ -9,8 +9,11 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BendController.h"
+#include "SG/deform/BevelController.h"
+#include "SG/deform/ExtrudeController.h"
 #include "SG/deform/LazyPointsController.h"
 #include "SG/deform/MeltController.h"
+#include "SG/deform/MorphController.h"
 #include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
@@ -25,7 +28,12 @@
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"
 #include "SG/geometry/Clone.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SoftMesh.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
@@ -89,6 +97,9 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<SplineOutline, SplineOutlineCreator>("SplineOutline");
+    add<LightShaft, LightShaftCreator>("LightShaft");
+    add<SoftMesh, SoftMeshCreator>("SoftMesh");
     add<Terrain, TerrainCreator>("Terrain");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
@@ -101,6 +112,8 @@ void registerClasses()
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
     add<BendController, BendControllerCreator>("BendController");
+    add<BevelController, BevelControllerCreator>("BevelController");
+    add<ExtrudeController, ExtrudeControllerCreator>("ExtrudeController");
     add<Pole1DController, Pole1DControllerCreator>("Pole1DController");
     add<Pole2DController, Pole2DControllerCreator>("Pole2DController");
     add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
@@ -134,7 +147,10 @@ void registerClasses()
     add<SphereEmitter, SphereEmitterCreator>("SphereEmitter");
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
+    add<MorphController, MorphControllerCreator>("MorphController");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<SplineOutlineController, SplineOutlineControllerCreator>("SplineOutlineController");
+    add<LightShaftController, LightShaftControllerCreator>("LightShaftController");
     add<TerrainController, TerrainControllerCreator>("TerrainController");
     add<DrawableController, DrawableControllerCreator>("DrawableController");
     add<LightController, LightControllerCreator>("LightController");

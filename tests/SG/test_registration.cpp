@@ -8,8 +8,11 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BendController.h"
+#include "SG/deform/BevelController.h"
+#include "SG/deform/ExtrudeController.h"
 #include "SG/deform/LazyPointsController.h"
 #include "SG/deform/MeltController.h"
+#include "SG/deform/MorphController.h"
 #include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
@@ -24,7 +27,12 @@
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"
 #include "SG/geometry/Clone.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SoftMesh.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
@@ -86,9 +94,9 @@ const Row kRows[] = {
     {"Mesh", &typeid(SG::Mesh)},
     {"Model", &typeid(SG::Model)},
     {"Pipe", &typeid(SG::Pipe)},
-    {"SplineOutline", nullptr},
-    {"LightShaft", nullptr},
-    {"SoftMesh", nullptr},
+    {"SplineOutline", &typeid(SG::SplineOutline)},
+    {"LightShaft", &typeid(SG::LightShaft)},
+    {"SoftMesh", &typeid(SG::SoftMesh)},
     {"Terrain", &typeid(SG::Terrain)},
     {"ParticleMesh", &typeid(SG::ParticleMesh)},
     {"DirectionalLight", &typeid(SG::DirectionalLight)},
@@ -101,8 +109,8 @@ const Row kRows[] = {
     {"IKGoal", &typeid(SG::IKGoal)},
     {"IKJoint", &typeid(SG::IKJoint)},
     {"BendController", &typeid(SG::BendController)},
-    {"BevelController", nullptr},
-    {"ExtrudeController", nullptr},
+    {"BevelController", &typeid(SG::BevelController)},
+    {"ExtrudeController", &typeid(SG::ExtrudeController)},
     {"Pole1DController", &typeid(SG::Pole1DController)},
     {"Pole2DController", &typeid(SG::Pole2DController)},
     {"Taper1DController", &typeid(SG::Taper1DController)},
@@ -136,10 +144,10 @@ const Row kRows[] = {
     {"SphereEmitter", &typeid(SG::SphereEmitter)},
     {"BrownianEmitter", &typeid(SG::BrownianEmitter)},
     {"SplineEmitter", &typeid(SG::SplineEmitter)},
-    {"MorphController", nullptr},
+    {"MorphController", &typeid(SG::MorphController)},
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
-    {"SplineOutlineController", nullptr},
-    {"LightShaftController", nullptr},
+    {"SplineOutlineController", &typeid(SG::SplineOutlineController)},
+    {"LightShaftController", &typeid(SG::LightShaftController)},
     {"TerrainController", &typeid(SG::TerrainController)},
     {"DrawableController", &typeid(SG::DrawableController)},
     {"LightController", &typeid(SG::LightController)},
