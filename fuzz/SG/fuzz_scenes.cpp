@@ -45,6 +45,7 @@
 #include "SG/scene/ScenePPL.h"
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/FrameRenderer.h"
+#include "SG/support/GeometryFixtures.h"
 #include "SG/support/IKChains.h"
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/ParticleFixtures.h"
@@ -247,6 +248,20 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
+// A group named "root" holding an array of the library's cube, a blended billboard, a
+// clone of the array and a clone of the root.
+Core::Ref<SG::Node> geometryTree()
+{
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    root->addChild(GeometryFixtures::array("grid", SG::MeshLibrary::instance().find(kMeshName), 3, 1, 2, {2, 7, 1}));
+    root->addChild(GeometryFixtures::billboard("sprite", 4, {2, 0.5f}, SceneTreeFixture::flareShader()));
+    root->addChild(GeometryFixtures::clone("copy", "grid"));
+    root->addChild(GeometryFixtures::clone("whole", "root"));
+    root->resolveTree(root); // clones write the names of the targets they found
+    return root;
+}
+
 // A container holding a deformable lattice and a scene with one model of it per deformer
 // class, each deformer set to move it and the model turning and flying.
 std::string deformerContainer()
@@ -326,8 +341,8 @@ Core::Ref<SG::Scene> makeControlledScene()
 }
 
 // The sample show's scene in a container, as a bare resource frame, and as node objects
-// the scene-tree fixture, models, deformed grids, particle systems, a joint chain, pipes
-// and terrains.
+// the scene-tree fixture, models, deformed grids, particle systems, geometry nodes, a
+// joint chain, pipes and terrains.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
@@ -335,6 +350,11 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
     FuzzSeeds::writeSeed(folder, "deformers", char(kNode), SGFixtures::frameOf(deformedGrids()));
     FuzzSeeds::writeSeed(folder, "particles", char(kNode), SGFixtures::frameOf(particleScene()));
+    FuzzSeeds::writeSeed(folder, "geometry", char(kNode), SGFixtures::frameOf(geometryTree()));
+    // An array whose three counts are all 2^31 - 1: refused.
+    std::string huge = SGFixtures::frameOf(GeometryFixtures::array("huge", nullptr, 1, 1, 1, {1, 1, 1}));
+    huge.replace(huge.size() - 12, 12, std::string("\xff\xff\xff\x7f\xff\xff\xff\x7f\xff\xff\xff\x7f", 12));
+    FuzzSeeds::writeSeed(folder, "geometry-huge-array", char(kNode), huge);
     SG::MeshLibrary::destroyInstance();
     FuzzSeeds::writeSeed(folder, "ik_chain", char(kNode), SGFixtures::frameOf(IKChains::tenBones({2.5f, 1, 0}).root));
     Core::Ref<SG::Node> pipe = PipeFixtures::handTube();

@@ -31,6 +31,7 @@ class Node;
 } // namespace SG
 
 namespace SG {
+class Billboard;
 class Camera;
 class Light;
 class ParticleMesh;
@@ -281,6 +282,9 @@ public:
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
+    // One quad facing the camera (modes 0-2) or upright on the node's Y axis (3-5), else of
+    // no area; counts a billboard and two primitives.
+    void drawBillboard(SG::Billboard* billboard);
     // A terrain's current triangles from its interleaved vertices (32-byte stride).
     void drawTerrain(const SG::Terrain& terrain);
     // A particle system: one copy of its mesh per particle, or one camera-facing quad per

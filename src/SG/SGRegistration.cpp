@@ -22,6 +22,9 @@
 #include "SG/deform/VectorSlimeController.h"
 #include "SG/deform/VortexController.h"
 #include "SG/deform/WaveController.h"
+#include "SG/geometry/Array.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/geometry/Clone.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
@@ -77,6 +80,9 @@ void add(const char* name)
 void registerClasses()
 {
     // In the fixed registration order: each class's row stands at its place in it.
+    add<Array, ArrayCreator>("Array");
+    add<Billboard, BillboardCreator>("Billboard");
+    add<Clone, CloneCreator>("Clone");
     add<PerspectiveCamera, PerspectiveCameraCreator>("PerspectiveCamera");
     add<OrthographicCamera, OrthographicCameraCreator>("OrthographicCamera");
     add<Particles, ParticlesCreator>("Particles");

@@ -21,6 +21,9 @@
 #include "SG/deform/VectorSlimeController.h"
 #include "SG/deform/VortexController.h"
 #include "SG/deform/WaveController.h"
+#include "SG/geometry/Array.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/geometry/Clone.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
@@ -74,9 +77,9 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"Array", nullptr},
-    {"Billboard", nullptr},
-    {"Clone", nullptr},
+    {"Array", &typeid(SG::Array)},
+    {"Billboard", &typeid(SG::Billboard)},
+    {"Clone", &typeid(SG::Clone)},
     {"PerspectiveCamera", &typeid(SG::PerspectiveCamera)},
     {"OrthographicCamera", &typeid(SG::OrthographicCamera)},
     {"Particles", &typeid(SG::Particles)},

@@ -131,6 +131,16 @@ Picture softDot(int width, int height)
     });
 }
 
+Picture halo(int width, int height)
+{
+    return paint(width, height, [width, height](double u, double v) {
+        const double d = std::min(1.0, 2.0 * std::hypot(u + 0.5 / width - 0.5, v + 0.5 / height - 0.5));
+        const double rim = std::pow(1.0 - d, 2.0);
+        const double core = std::exp(-d * d * 14.0);
+        return Rgba{byte(0.3 * rim + 0.7 * core), byte(0.55 * rim + 0.45 * core), byte(0.9 * rim + 0.1 * core), 255};
+    });
+}
+
 Picture clouds(int width, int height)
 {
     return paint(width, height, [](double u, double v) {

@@ -29,6 +29,7 @@ Picture noise(int width, int height);                 // grey static, the same e
 Picture radialFade(int width, int height);            // white; alpha 0 at the centre, 255 at the corners
 Picture glow(int width, int height);                  // a soft round white glow on black, for additive flares
 Picture softDot(int width, int height);               // white; alpha 255 at the centre, 0 from the edge out
+Picture halo(int width, int height);                  // a soft round glow, warm core, blue rim, black outside
 Picture clouds(int width, int height);                // fractal clouds, navy through violet to amber; tiles seamlessly
 Picture sunburst(int width, int height);              // golden rays from the centre, fading out to black
 Picture hills(int width, int height);                 // grey smooth rolling hills: the grey level is the height

@@ -5,6 +5,7 @@
 #include "Rend/Shader.h"
 #include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
+#include "SG/render/LightingBracket.h"
 
 #include <GL/glew.h>
 
@@ -14,25 +15,6 @@
 namespace Rend {
 
 namespace {
-
-// Switches GL lighting off around an unlit node while scene lights are on.
-class LightingBracket {
-public:
-    LightingBracket(const SG::Node& node, uint32_t lightBits) : node_(node), lightsOn_(lightBits != 0)
-    {
-        if (!node_.isLit() && lightsOn_)
-            glDisable(GL_LIGHTING);
-    }
-    ~LightingBracket()
-    {
-        if (!node_.isLit() && lightsOn_)
-            glEnable(GL_LIGHTING);
-    }
-
-private:
-    const SG::Node& node_;
-    bool lightsOn_;
-};
 
 // The view's axes in the coordinates being drawn: the rows of the model-view's rotation.
 struct Billboard {

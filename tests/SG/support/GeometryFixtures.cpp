@@ -1,0 +1,64 @@
+#include "SG/support/GeometryFixtures.h"
+
+#include "Rend/BlendState.h"
+#include "SG/support/MeshFixtures.h"
+
+namespace GeometryFixtures {
+
+Core::Ref<SG::Mesh> cube(const std::string& name, float half, const Math::Vector3& centre)
+{
+    Core::Ref<SG::Mesh> mesh = SGTest::makeCube();
+    mesh->setName(name);
+    for (SG::MeshVertex& vertex : mesh->getVertices())
+        vertex.position = vertex.position * half + centre;
+    mesh->computeBounds();
+    mesh->buildBatches();
+    return mesh;
+}
+
+Core::Ref<Rend::Shader> shader(const std::string& name, bool withBlendState, bool blendEnabled)
+{
+    Core::Ref<Rend::Shader> result(new Rend::Shader(name));
+    if (withBlendState) {
+        Core::Ref<Rend::BlendState> blend(new Rend::BlendState);
+        blend->setEnabled(blendEnabled);
+        blend->setSource(1);      // GL_ONE
+        blend->setDestination(1); // GL_ONE
+        result->addState(blend);
+    }
+    return result;
+}
+
+Core::Ref<SG::Array> array(const std::string& name, const Core::Ref<SG::Mesh>& mesh, int32_t x, int32_t y, int32_t z,
+                           const Math::Vector3& spacing)
+{
+    Core::Ref<SG::Array> node(new SG::Array);
+    node->setName(name);
+    node->setMesh(mesh);
+    node->setCountX(x);
+    node->setCountY(y);
+    node->setCountZ(z);
+    node->setSpacing(spacing);
+    return node;
+}
+
+Core::Ref<SG::Billboard> billboard(const std::string& name, int32_t mode, const Math::Vector2& size,
+                                   const Core::Ref<Rend::Shader>& shader)
+{
+    Core::Ref<SG::Billboard> node(new SG::Billboard);
+    node->setName(name);
+    node->setMode(mode);
+    node->setSize(size);
+    node->setShader(shader);
+    return node;
+}
+
+Core::Ref<SG::Clone> clone(const std::string& name, const std::string& targetName)
+{
+    Core::Ref<SG::Clone> node(new SG::Clone);
+    node->setName(name);
+    node->setTargetName(targetName);
+    return node;
+}
+
+} // namespace GeometryFixtures
