@@ -24,6 +24,7 @@
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/core/TransformController.h"
+#include "SG/deform/MorphController.h"
 #include "SG/deform/TwistController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/light/LightController.h"
@@ -48,6 +49,7 @@
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/IKChains.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/MorphFixtures.h"
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
@@ -340,9 +342,41 @@ Core::Ref<SG::Scene> makeControlledScene()
     return scene;
 }
 
+// A model on "grid" with stored bevel and extrude operations and a morph through three
+// shapes of the grid; and the morph alone, its counts pushed to the largest in turn.
+void writeMeshControllerSeeds(const std::string& folder)
+{
+    const Core::Ref<SG::Mesh> grid = SG::MeshLibrary::instance().find("grid");
+    const std::string envelope = SGFixtures::frameOf(SGTest::linearEnvelope(0, 1));
+    Core::Ref<SG::Model> model(new SG::Model);
+    model->setName("shaped");
+    model->setMesh(grid);
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "BevelController", "Bevel", 2,
+        SGTest::operationBytes(0, 0, 0, 1, envelope + envelope) +
+            SGTest::operationBytes(5, 0, 1, 0, envelope + envelope))));
+    model->addController(SGFixtures::readFrame<SG::Controller>(SGTest::operationControllerFrame(
+        "ExtrudeController", "Extrude", 1, SGTest::operationBytes(3, 0, 0, 1, envelope))));
+    Core::Ref<SG::MorphController> morph(new SG::MorphController);
+    morph->addTarget(SGTest::targetOf("flat", *grid, [](const Math::Vector3& p) { return p; }));
+    morph->addTarget(SGTest::targetOf("wave", *grid, [](const Math::Vector3& p) {
+        return Math::Vector3(p.x, p.y, 0.5f * (p.x - p.y));
+    }));
+    morph->addTarget(SGTest::targetOf("tall", *grid, [](const Math::Vector3& p) { return p * 2.0f; }));
+    model->addController(morph);
+    FuzzSeeds::writeSeed(folder, "mesh-controllers", char(kNode), SGFixtures::frameOf(model));
+
+    while (model->getControllerCount() > 0)
+        model->removeController(model->getControllers().front());
+    model->addController(morph);
+    const std::string morphOnly = SGFixtures::frameOf(model);
+    const size_t counts = morphOnly.find(std::string("Morph") + '\0') + 6; // V and T follow the name
+    FuzzSeeds::writeLargestFieldSeeds(folder, "morph", char(kNode), morphOnly, counts, counts + 5);
+}
+
 // The sample show's scene in a container, as a bare resource frame, and as node objects
-// the scene-tree fixture, models, deformed grids, particle systems, geometry nodes, a
-// joint chain, pipes and terrains.
+// the scene-tree fixture, models, deformed, morphed and extruded grids, particle
+// systems, geometry nodes, a joint chain, pipes and terrains.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
@@ -350,6 +384,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
     FuzzSeeds::writeSeed(folder, "deformers", char(kNode), SGFixtures::frameOf(deformedGrids()));
     FuzzSeeds::writeSeed(folder, "particles", char(kNode), SGFixtures::frameOf(particleScene()));
+    writeMeshControllerSeeds(folder);
     FuzzSeeds::writeSeed(folder, "geometry", char(kNode), SGFixtures::frameOf(geometryTree()));
     // An array whose three counts are all 2^31 - 1: refused.
     std::string huge = SGFixtures::frameOf(GeometryFixtures::array("huge", nullptr, 1, 1, 1, {1, 1, 1}));

@@ -9,8 +9,11 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BendController.h"
+#include "SG/deform/BevelController.h"
+#include "SG/deform/ExtrudeController.h"
 #include "SG/deform/LazyPointsController.h"
 #include "SG/deform/MeltController.h"
+#include "SG/deform/MorphController.h"
 #include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
@@ -101,6 +104,8 @@ void registerClasses()
     add<IKGoal, IKGoalCreator>("IKGoal");
     add<IKJoint, IKJointCreator>("IKJoint");
     add<BendController, BendControllerCreator>("BendController");
+    add<BevelController, BevelControllerCreator>("BevelController");
+    add<ExtrudeController, ExtrudeControllerCreator>("ExtrudeController");
     add<Pole1DController, Pole1DControllerCreator>("Pole1DController");
     add<Pole2DController, Pole2DControllerCreator>("Pole2DController");
     add<Taper1DController, Taper1DControllerCreator>("Taper1DController");
@@ -134,6 +139,7 @@ void registerClasses()
     add<SphereEmitter, SphereEmitterCreator>("SphereEmitter");
     add<BrownianEmitter, BrownianEmitterCreator>("BrownianEmitter");
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
+    add<MorphController, MorphControllerCreator>("MorphController");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
     add<TerrainController, TerrainControllerCreator>("TerrainController");
     add<DrawableController, DrawableControllerCreator>("DrawableController");

@@ -8,8 +8,11 @@
 #include "SG/core/Switch.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BendController.h"
+#include "SG/deform/BevelController.h"
+#include "SG/deform/ExtrudeController.h"
 #include "SG/deform/LazyPointsController.h"
 #include "SG/deform/MeltController.h"
+#include "SG/deform/MorphController.h"
 #include "SG/deform/PerlinController.h"
 #include "SG/deform/Pole1DController.h"
 #include "SG/deform/Pole2DController.h"
@@ -101,8 +104,8 @@ const Row kRows[] = {
     {"IKGoal", &typeid(SG::IKGoal)},
     {"IKJoint", &typeid(SG::IKJoint)},
     {"BendController", &typeid(SG::BendController)},
-    {"BevelController", nullptr},
-    {"ExtrudeController", nullptr},
+    {"BevelController", &typeid(SG::BevelController)},
+    {"ExtrudeController", &typeid(SG::ExtrudeController)},
     {"Pole1DController", &typeid(SG::Pole1DController)},
     {"Pole2DController", &typeid(SG::Pole2DController)},
     {"Taper1DController", &typeid(SG::Taper1DController)},
@@ -136,7 +139,7 @@ const Row kRows[] = {
     {"SphereEmitter", &typeid(SG::SphereEmitter)},
     {"BrownianEmitter", &typeid(SG::BrownianEmitter)},
     {"SplineEmitter", &typeid(SG::SplineEmitter)},
-    {"MorphController", nullptr},
+    {"MorphController", &typeid(SG::MorphController)},
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
     {"SplineOutlineController", nullptr},
     {"LightShaftController", nullptr},

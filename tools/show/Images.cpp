@@ -155,6 +155,14 @@ Picture clouds(int width, int height)
     });
 }
 
+Picture pearl(int width, int height)
+{
+    return paint(width, height, [](double u, double v) {
+        const double n = 0.6 * latticeNoise(u, v, 4) + 0.4 * latticeNoise(u, v, 16);
+        return Rgba{byte(0.8 + 0.2 * n), byte(0.76 + 0.2 * n), byte(0.72 + 0.25 * n), 255};
+    });
+}
+
 Picture sunburst(int width, int height)
 {
     return paint(width, height, [](double u, double v) {

@@ -31,6 +31,7 @@ Picture glow(int width, int height);                  // a soft round white glow
 Picture softDot(int width, int height);               // white; alpha 255 at the centre, 0 from the edge out
 Picture halo(int width, int height);                  // a soft round glow, warm core, blue rim, black outside
 Picture clouds(int width, int height);                // fractal clouds, navy through violet to amber; tiles seamlessly
+Picture pearl(int width, int height);                 // pale, softly clouded warm white; tiles seamlessly
 Picture sunburst(int width, int height);              // golden rays from the centre, fading out to black
 Picture hills(int width, int height);                 // grey smooth rolling hills: the grey level is the height
 

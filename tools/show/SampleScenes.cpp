@@ -208,6 +208,10 @@ void addSampleScenes(ShowWriter& writer)
 {
     SG::registerClasses();
     writer.addMesh("torus.msh", torusMsh(TorusDesc()), kTorusFlags);
+    // The torus's material: pearly and lit, its texture on the sampler the per-pixel
+    // programs multiply by, so the tori show under them too.
+    writer.addImage("pearl.png", pearl(128, 128));
+    writer.addShader(litMaterial("torus", {0.95f, 0.9f, 0.85f, 1}, "pearl.png"));
     addShowObjects(writer);
     writer.addImage("glow.png", glow(128, 128));
     const Core::Ref<Rend::Shader> flare = makeFlareShader();

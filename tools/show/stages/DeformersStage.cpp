@@ -1,4 +1,4 @@
-// A striped column on a checkered floor: a bulge travels up and down it with the hi-hat,
+// A striped column on a floor of clouds: a bulge travels up and down it with the hi-hat,
 // the kick twists it, and it sways in a bend whose plane turns, lit by a warm sun and a
 // cool lamp while the view circles it.
 #include "show/stages/StageParts.h"
@@ -57,7 +57,7 @@ Core::Ref<SG::Scene> makeDeformersStage(StageKit& kit)
 {
     ShowWriter& writer = kit.writer;
     writer.addImage("deformers stripes.png", stripes(128, 128, 16));
-    writer.addImage("deformers floor.png", checker(128, 128, 8));
+    writer.addImage("deformers floor.png", clouds(128, 128));
     writer.addShader(litMaterial("deformers column", {1, 0.9f, 0.8f, 1}, "deformers stripes.png"));
     writer.addShader(litMaterial("deformers floor", {0.5f, 0.55f, 0.7f, 1}, "deformers floor.png"));
     writer.addMesh("deformers column.msh", mshBytes(*boxMesh({0, 0, 0}, {0.35f, 2, 0.35f}, 48, "deformers column")),

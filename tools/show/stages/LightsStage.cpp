@@ -1,8 +1,7 @@
 // Lights: a per-pixel-lit stage. Four coloured lamps circle a ring of tori; one lamp at a
 // time is on, the next on every beat, its glow drawn through the per-pixel program of its
-// own light and swelling and brightening with the kick. The tori stand dark against the
-// glow (the show's meshes carry no textures yet, and the programs multiply by texture unit
-// 0), and the small tori of the ring blink on and off in turn.
+// own light and swelling and brightening with the kick, lighting the pearly tori in its
+// colour; the small tori of the ring blink on and off in turn.
 #include "show/stages/Stages.h"
 
 #include "show/SampleScenes.h"

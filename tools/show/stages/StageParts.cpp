@@ -142,6 +142,7 @@ Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4
         Core::Ref<Rend::TextureState> texture(new Rend::TextureState);
         texture->setEnabled(true);
         texture->setTexture(ShowWriter::imageTexture(image));
+        texture->setSamplerName("Texture0"); // what the per-pixel-lighting programs sample
         shader->addState(texture);
     }
     shader->addState(Core::Ref<Rend::State>(new Rend::ZBufferState));
