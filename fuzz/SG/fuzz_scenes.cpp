@@ -43,6 +43,8 @@
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/SceneResource.h"
+#include "SG/support/EdgeFixtures.h"
+#include "SG/support/LwoFixtures.h"
 #include "SG/scene/ScenePPL.h"
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/FrameRenderer.h"
@@ -250,6 +252,21 @@ void exerciseLibrary()
     SG::SceneResource().write(out);
 }
 
+// A container with an LWO2 mesh with edges (deformable) and a scene of the nodes that
+// draw and move its edges, with their controllers.
+void writeEdgeSeed(const std::string& folder)
+{
+    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->add(Core::Ref<Core::Resource>(EdgeFixtures::resource(LwoFixtures::cube().bytes(), 0x50, "edges.lwo")));
+    SG::SceneLibrary::instance().add(EdgeFixtures::edgeScene("edges.lwo", "flare"));
+    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
+    std::ostringstream bytes;
+    container->write(bytes);
+    FuzzSeeds::writeSeed(folder, "edges", char(kContainer), bytes.str());
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+}
+
 // A group named "root" holding an array of the library's cube, a blended billboard, a
 // clone of the array and a clone of the root.
 Core::Ref<SG::Node> geometryTree()
@@ -416,6 +433,7 @@ void writeSeeds(const std::string& folder)
                          SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource)));
     SG::SceneLibrary::destroyInstance();
     FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
+    writeEdgeSeed(folder);
 }
 
 } // namespace
@@ -456,6 +474,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
     }
     SG::SceneLibrary::destroyInstance();
-    SG::MeshLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance(); // meshes a container brought
     return 0;
 }

@@ -34,10 +34,12 @@ namespace SG {
 class Billboard;
 class Camera;
 class Light;
+class LightShaft;
 class ParticleMesh;
 class Particles;
 class Pipe;
 class PointLight;
+class SplineOutline;
 class Terrain;
 } // namespace SG
 
@@ -282,6 +284,11 @@ public:
 
     // Scene-node drawing; the bodies live with the scene graph (src/SG/render/).
     void drawPipe(const SG::Pipe& pipe);
+    // The visible lines of a spline outline, 2.5 pixels wide and smoothed; the quads of a
+    // light shaft with their texture coordinates. Both count one draw, switch lighting off
+    // around an unlit node while lights are on, and draw nothing without a shader.
+    void drawSplineOutline(const SG::SplineOutline& outline);
+    void drawLightShaft(const SG::LightShaft& shaft);
     // One quad facing the camera (modes 0-2) or upright on the node's Y axis (3-5), else of
     // no area; counts a billboard and two primitives.
     void drawBillboard(SG::Billboard* billboard);

@@ -28,7 +28,12 @@
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"
 #include "SG/geometry/Clone.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SoftMesh.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
@@ -92,6 +97,9 @@ void registerClasses()
     add<Mesh, MeshCreator>("Mesh");
     add<Model, ModelCreator>("Model");
     add<Pipe, PipeCreator>("Pipe");
+    add<SplineOutline, SplineOutlineCreator>("SplineOutline");
+    add<LightShaft, LightShaftCreator>("LightShaft");
+    add<SoftMesh, SoftMeshCreator>("SoftMesh");
     add<Terrain, TerrainCreator>("Terrain");
     add<ParticleMesh, ParticleMeshCreator>("ParticleMesh");
     add<DirectionalLight, DirectionalLightCreator>("DirectionalLight");
@@ -141,6 +149,8 @@ void registerClasses()
     add<SplineEmitter, SplineEmitterCreator>("SplineEmitter");
     add<MorphController, MorphControllerCreator>("MorphController");
     add<ParticleEmitterController, ParticleEmitterControllerCreator>("ParticleEmitterController");
+    add<SplineOutlineController, SplineOutlineControllerCreator>("SplineOutlineController");
+    add<LightShaftController, LightShaftControllerCreator>("LightShaftController");
     add<TerrainController, TerrainControllerCreator>("TerrainController");
     add<DrawableController, DrawableControllerCreator>("DrawableController");
     add<LightController, LightControllerCreator>("LightController");

@@ -27,7 +27,12 @@
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"
 #include "SG/geometry/Clone.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/geometry/SoftMesh.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/geometry/TerrainController.h"
 #include "SG/ik/IKController.h"
@@ -89,9 +94,9 @@ const Row kRows[] = {
     {"Mesh", &typeid(SG::Mesh)},
     {"Model", &typeid(SG::Model)},
     {"Pipe", &typeid(SG::Pipe)},
-    {"SplineOutline", nullptr},
-    {"LightShaft", nullptr},
-    {"SoftMesh", nullptr},
+    {"SplineOutline", &typeid(SG::SplineOutline)},
+    {"LightShaft", &typeid(SG::LightShaft)},
+    {"SoftMesh", &typeid(SG::SoftMesh)},
     {"Terrain", &typeid(SG::Terrain)},
     {"ParticleMesh", &typeid(SG::ParticleMesh)},
     {"DirectionalLight", &typeid(SG::DirectionalLight)},
@@ -141,8 +146,8 @@ const Row kRows[] = {
     {"SplineEmitter", &typeid(SG::SplineEmitter)},
     {"MorphController", &typeid(SG::MorphController)},
     {"ParticleEmitterController", &typeid(SG::ParticleEmitterController)},
-    {"SplineOutlineController", nullptr},
-    {"LightShaftController", nullptr},
+    {"SplineOutlineController", &typeid(SG::SplineOutlineController)},
+    {"LightShaftController", &typeid(SG::LightShaftController)},
     {"TerrainController", &typeid(SG::TerrainController)},
     {"DrawableController", &typeid(SG::DrawableController)},
     {"LightController", &typeid(SG::LightController)},

@@ -97,7 +97,7 @@ Core::Ref<SG::Scene> makeChainStage(StageKit& kit)
 {
     ShowWriter& writer = kit.writer;
     writer.addImage("chain glow.png", glow(64, 64));
-    writer.addImage("chain floor.png", clouds(128, 128));
+    writer.addImage("chain floor.png", pearl(128, 128));
     const Core::Ref<Rend::Shader> glowShader = glowMaterial("chain glow", "chain glow.png");
     writer.addShader(glowShader);
     writer.addShader(litMaterial("chain box a", {0.9f, 0.9f, 0.95f, 1}));

@@ -1,4 +1,4 @@
-// A fountain of blue glowing drops arcs up and splashes on a floor of clouds, two columns
+// A fountain of blue glowing drops arcs up and splashes on a pale stone floor, two columns
 // of sparks spiral up in vortices, fed by the kick, and a second fountain throws small
 // golden cubes that bounce on the floor, while the view circles the whole.
 #include "show/stages/StageParts.h"
@@ -87,7 +87,7 @@ Core::Ref<SG::Scene> makeParticlesStage(StageKit& kit)
 {
     ShowWriter& writer = kit.writer;
     writer.addImage("particles glow.png", glow(64, 64));
-    writer.addImage("particles floor.png", clouds(128, 128));
+    writer.addImage("particles floor.png", pearl(128, 128));
     const Core::Ref<Rend::Shader> glowShader = glowMaterial("particles glow", "particles glow.png");
     writer.addShader(glowShader);
     writer.addShader(litMaterial("particles floor", {0.6f, 0.65f, 0.85f, 1}, "particles floor.png"));

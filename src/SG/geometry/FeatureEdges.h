@@ -1,0 +1,59 @@
+// Feature edges: the mesh edges an outline or a light shaft draws: every border edge (one
+// face) and every crease whose two faces meet at more than a threshold angle, whichever way
+// their normals point. Reads the edge records and face planes; changes nothing.
+#pragma once
+
+#include "Math/Scalar.h"
+#include "SG/mesh/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace SG {
+
+constexpr float kDefaultEdgeAngle = 60; // degrees
+
+// Applies a new threshold (clamped to 0 … 90 degrees) only when it moves by more than one
+// degree, so a slowly animated angle does not reselect every frame. True when it changed.
+inline bool changeEdgeAngle(float& edgeAngle, float degrees)
+{
+    const float clamped = Math::clamp(degrees, 0.0f, 90.0f);
+    if (!(std::fabs(edgeAngle - clamped) > 1))
+        return false;
+    edgeAngle = clamped;
+    return true;
+}
+
+// True when the mesh carries edge records to select from.
+inline bool hasEdgeRecords(const Mesh& mesh)
+{
+    return mesh.hasFlags(Mesh::kEdges) && !mesh.getEdges().empty();
+}
+
+// Calls select(a, b) with the vertex indices of each feature edge, in mesh edge order.
+// Records that name a vertex or face the mesh does not have (-1 vertices among them) are
+// skipped: the mesh is shared and its records are not trusted to match its arrays.
+template <class Select>
+void forEachFeatureEdge(const Mesh& mesh, float edgeAngleDegrees, Select select)
+{
+    const uint32_t vertexCount = mesh.getVertexCount();
+    const int64_t faceCount = mesh.getFaceCount();
+    const float threshold = Math::degToRad(edgeAngleDegrees);
+    for (const MeshEdge& edge : mesh.getEdges()) {
+        if (edge.a >= vertexCount || edge.b >= vertexCount || edge.firstFace < 0 || edge.firstFace >= faceCount)
+            continue;
+        if (edge.secondFace != -1) {
+            if (edge.secondFace < 0 || edge.secondFace >= faceCount)
+                continue;
+            const Math::Vector3 na = mesh.getFace(static_cast<uint32_t>(edge.firstFace)).plane.getNormal();
+            const Math::Vector3 nb = mesh.getFace(static_cast<uint32_t>(edge.secondFace)).plane.getNormal();
+            const float cosine = std::min(std::fabs(na.dot(nb)), 1.0f);
+            if (!(std::acos(cosine) > threshold))
+                continue;
+        }
+        select(edge.a, edge.b);
+    }
+}
+
+} // namespace SG

@@ -1,0 +1,23 @@
+// SG::LightShaftController ("LightShaft"): animates a light shaft's length (from
+// "MorphFactor"), edge angle and origin from the variables "MorphFactor", "EdgeAngle" and
+// "Origin" (EdgeNodeVariables.h). On any other owner, or without one, it does nothing. No
+// fields of its own in the stream.
+#pragma once
+
+#include "Core/ClassRegistry.h"
+#include "SG/core/Controller.h"
+
+namespace SG {
+
+class LightShaftController : public Controller {
+public:
+    LightShaftController();
+
+    // The values at the time, in this order: factor, edge angle, origin. The node's update
+    // ran earlier in the frame, so the frame drawn shows the previous apply's values.
+    void apply(float timeSec) override;
+};
+
+using LightShaftControllerCreator = Core::CreatorOf<LightShaftController>;
+
+} // namespace SG

@@ -1,0 +1,67 @@
+// SoftMesh: a scene node that turns a shared mesh into a soft body following the node.
+// Every vertex is a point mass moved by position Verlet (no damping), every edge record a
+// distance constraint at its rest length, and vertex 0 is pinned to the node: each frame
+// it moves by the node's change of position, the whole shape turns by the node's change of
+// rotation (times the frame time), and the other vertices trail and keep swinging. The
+// step writes the mesh's vertex positions in place (so every user of the mesh sees them),
+// then zeroes the node's position and rotation: the placement lives in the vertices. The
+// motion shows only on a mesh drawn from client arrays.
+//
+// A mesh without edge records gives no points and is drawn as it stands. A step touches
+// only the vertices below both the point count and the mesh's vertex count, and skips a
+// constraint whose ends coincide at rest and still do (its pull would be 0 / 0).
+//
+// Stream form after the node part: the mesh name (empty for none).
+#pragma once
+
+#include "Core/ClassRegistry.h"
+#include "Core/Ref.h"
+#include "Math/Vector3.h"
+#include "SG/core/Node.h"
+#include "SG/geometry/SoftConstraint.h"
+#include "SG/geometry/SoftPoint.h"
+#include "SG/mesh/Mesh.h"
+
+#include <vector>
+
+namespace SG {
+
+class SoftMesh : public Node {
+public:
+    SoftMesh(); // drawable, no mesh
+
+    // One step per frame, by the current renderer's frame time (0 without a renderer).
+    void postUpdate(float timeSec) override;
+    void draw(Rend::Renderer* renderer) override; // the mesh through drawMesh
+
+    void read(std::istream& in) override;
+    void write(std::ostream& out) override;
+
+    // Takes the mesh's bounding sphere (a unit one at the origin without a mesh) and builds
+    // the points and constraints from its current positions.
+    void setMesh(const Core::Ref<Mesh>& mesh);
+    Core::Ref<Mesh> getMesh() const { return mesh_; }
+
+    void buildPoints();
+    void setAcceleration(const Math::Vector3& acceleration); // every point's
+    void integrate(float dt);
+    void satisfyConstraints(); // one pass in constraint order
+
+    const std::vector<SoftPoint>& getPoints() const { return points_; }
+    const std::vector<SoftConstraint>& getConstraints() const { return constraints_; }
+    Math::Vector3 getLastPosition() const { return lastPosition_; }
+    Math::Vector3 getLastRotation() const { return lastRotation_; }
+
+private:
+    uint32_t simulatedCount() const; // the vertices a step may touch
+
+    Core::Ref<Mesh> mesh_;
+    std::vector<SoftPoint> points_;
+    std::vector<SoftConstraint> constraints_;
+    Math::Vector3 lastPosition_;
+    Math::Vector3 lastRotation_;
+};
+
+using SoftMeshCreator = Core::CreatorOf<SoftMesh>;
+
+} // namespace SG
