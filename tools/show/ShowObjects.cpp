@@ -1,6 +1,7 @@
 #include "show/ShowObjects.h"
 
 #include "show/LwoWriter.h"
+#include "show/stages/StageParts.h"
 
 #include <cmath>
 
@@ -108,6 +109,11 @@ void addShowObjects(ShowWriter& writer)
     writer.addMesh("crate.lwo", crateObject(), 0x148);
     writer.addMesh("star.lwo", starPrismObject(), 0x148);
     writer.addMesh("ball.lwo", ballObject(), 0x148);
+    // The surfaces' materials, found by the surfaces' names.
+    writer.addShader(litMaterial("Planks", {0.72f, 0.5f, 0.28f, 1}));
+    writer.addShader(litMaterial("Frame", {0.42f, 0.27f, 0.13f, 1}));
+    writer.addShader(litMaterial("Gold", {1.0f, 0.78f, 0.25f, 1}));
+    writer.addShader(litMaterial("Ball", {0.9f, 0.18f, 0.15f, 1}));
 }
 
 } // namespace Show

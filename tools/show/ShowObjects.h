@@ -1,6 +1,7 @@
 // ShowObjects: the show's LightWave objects, written with LwoWriter and added as mesh
 // resources ("Flags" 0x148: edges, buffers, shadow casting): a wooden crate (two surfaces,
-// a UV map with seams), a concave star prism and a ball mapped spherically.
+// a UV map with seams), a concave star prism and a ball mapped spherically, with a lit
+// material named after each of their surfaces.
 #pragma once
 
 #include "show/ShowWriter.h"
