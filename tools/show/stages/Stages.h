@@ -46,7 +46,4 @@ Core::Ref<SG::Scene> makeOutlineStage(StageKit& kit);
 Core::Ref<SG::Scene> makeSoftStage(StageKit& kit);
 Core::Ref<SG::Scene> makeTerrainStage(StageKit& kit);
 
-// A stage that is still to come: a lit torus turning in front of a camera.
-Core::Ref<SG::Scene> placeholderStage(const char* name);
-
 } // namespace Show
