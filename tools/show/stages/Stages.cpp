@@ -1,6 +1,5 @@
 #include "show/stages/Stages.h"
 
-
 #include "SG/scene/SceneLibrary.h"
 
 #include <iterator>
