@@ -1,8 +1,8 @@
 #include "EFX/TrackResource.h"
 
+#include "Core/ResourceHeader.h"
 #include "Core/Stream.h"
 
-#include <cstring>
 #include <ostream>
 #include <stdexcept>
 
@@ -27,16 +27,9 @@ void TrackResource::read(std::istream& in)
 {
     Core::Resource::read(in);
     setName("track.efx");
-    for (char& c : magic_)
-        c = static_cast<char>(Core::readByte(in));
-    version_ = Core::readByte(in);
-    flags_ = Core::readByte(in);
-    if (std::memcmp(magic_, kMagic, sizeof kMagic) != 0)
-        throw std::runtime_error("unable to read effect resource");
-    if (version_ != kVersion)
-        throw std::runtime_error("unsupported effect resource version");
-    if (flags_ != 0)
-        throw std::runtime_error("unsupporte effect resource flags");
+    Core::readResourceHeader(in, kMagic, kVersion,
+                             {"unable to read effect resource", "unsupported effect resource version",
+                              "unsupporte effect resource flags"});
     track_ = Core::readObject<Track>(in);
     if (track_)
         track_->initTree();
@@ -48,12 +41,7 @@ void TrackResource::write(std::ostream& out)
         throw std::runtime_error("track resource holds no track"); // checked before any byte is written
     setName("track.efx");
     Core::Resource::write(out);
-    std::memcpy(magic_, kMagic, sizeof kMagic);
-    version_ = kVersion;
-    flags_ = 0;
-    out.write(magic_, sizeof magic_);
-    Core::writeByte(out, version_);
-    Core::writeByte(out, flags_);
+    Core::writeResourceHeader(out, kMagic, kVersion);
     Core::writeObject(out, track_);
 }
 

@@ -28,9 +28,6 @@ public:
     void write(std::ostream& out) override;
 
 private:
-    char magic_[4] = {0, 0, 0, 0};
-    uint8_t version_ = 0;
-    uint8_t flags_ = 0;
     Core::Ref<Track> track_;
 };
 

@@ -1,6 +1,6 @@
 #include "SG/deform/Taper1DController.h"
 
-#include "SG/deform/DeformerFrame.h"
+#include "SG/deform/AxialParameters.h"
 #include "SG/deform/AxisComponents.h"
 
 namespace SG {
@@ -8,32 +8,28 @@ namespace SG {
 Taper1DController::Taper1DController()
 {
     setName("Taper1D");
-    addIntegerParameter(*this, "Axis", "axis", 1);
-    addVectorParameter(*this, "Center", "position");
-    addFloatParameter(*this, "Radius", "radius", 0.0f);
+    addAxialParameters(*this, 0.0f);
     addFloatParameter(*this, "Factor", "factor", 0.0f);
 }
 
 void Taper1DController::apply(float timeSec)
 {
-    const Core::Ref<Mesh> mesh = deformableMesh(*this);
-    if (!mesh)
+    AxialApply frame(*this, timeSec);
+    if (!frame.mesh)
         return;
-    DeformerParameters parameters(*this, timeSec);
-    const int32_t axis = parameters.integer("Axis");
-    const float radius = parameters.number("Radius");
-    const float factor = parameters.number("Factor");
-    const Math::Vector3 center = parameters.vector("Center");
-    if (!parameters.finite() || factor == 0)
+    const float radius = frame.radius;
+    const float factor = frame.parameters.number("Factor");
+    const Math::Vector3 center = frame.parameters.vector("Center");
+    if (!frame.parameters.finite() || factor == 0)
         return;
     if (radius == 0) { // no finite ramp: the shape stays
-        mesh->computeNormals();
+        frame.mesh->computeNormals();
         return;
     }
 
-    withAxisComponents(axis, [&](auto axes) {
+    withAxisComponents(frame.axis, [&](auto axes) {
         using Axes = decltype(axes);
-        deformPositions(*mesh, [&](Math::Vector3& position) {
+        deformPositions(*frame.mesh, [&](Math::Vector3& position) {
             Math::Vector3 d = position - center;
             const float scale = (factor - 1) * taperRamp(d[Axes::along], radius) + 1;
             d[Axes::first] *= scale;

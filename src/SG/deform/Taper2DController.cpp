@@ -1,6 +1,6 @@
 #include "SG/deform/Taper2DController.h"
 
-#include "SG/deform/DeformerFrame.h"
+#include "SG/deform/AxialParameters.h"
 #include "SG/deform/AxisComponents.h"
 
 namespace SG {
@@ -8,34 +8,30 @@ namespace SG {
 Taper2DController::Taper2DController()
 {
     setName("Taper2D");
-    addIntegerParameter(*this, "Axis", "axis", 1);
-    addVectorParameter(*this, "Center", "position");
-    addFloatParameter(*this, "Radius", "radius", 0.0f);
+    addAxialParameters(*this, 0.0f);
     addFloatParameter(*this, "FactorA", "factor a", 0.0f);
     addFloatParameter(*this, "FactorB", "factor b", 0.0f);
 }
 
 void Taper2DController::apply(float timeSec)
 {
-    const Core::Ref<Mesh> mesh = deformableMesh(*this);
-    if (!mesh)
+    AxialApply frame(*this, timeSec);
+    if (!frame.mesh)
         return;
-    DeformerParameters parameters(*this, timeSec);
-    const int32_t axis = parameters.integer("Axis");
-    const float radius = parameters.number("Radius");
-    const float factorA = parameters.number("FactorA");
-    const float factorB = parameters.number("FactorB");
-    const Math::Vector3 center = parameters.vector("Center");
-    if (!parameters.finite() || (factorA == 0 && factorB == 0))
+    const float radius = frame.radius;
+    const float factorA = frame.parameters.number("FactorA");
+    const float factorB = frame.parameters.number("FactorB");
+    const Math::Vector3 center = frame.parameters.vector("Center");
+    if (!frame.parameters.finite() || (factorA == 0 && factorB == 0))
         return;
-    if (radius == 0 || axis < 0 || axis > 2) { // no finite ramp, or no axis: the shape stays
-        mesh->computeNormals();
+    if (radius == 0 || frame.axis < 0 || frame.axis > 2) { // no finite ramp, or no axis: the shape stays
+        frame.mesh->computeNormals();
         return;
     }
 
-    withAxisComponents(axis, [&](auto axes) {
+    withAxisComponents(frame.axis, [&](auto axes) {
         using Axes = decltype(axes);
-        deformPositions(*mesh, [&](Math::Vector3& position) {
+        deformPositions(*frame.mesh, [&](Math::Vector3& position) {
             Math::Vector3 d = position - center;
             const float m = taperRamp(d[Axes::along], radius);
             d[Axes::first] *= (factorA - 1) * m + 1;

@@ -1,11 +1,9 @@
 #include "SG/scene/SceneResource.h"
 
-#include "Core/Stream.h"
+#include "Core/ResourceHeader.h"
 #include "SG/scene/SceneLibrary.h"
 
-#include <cstring>
 #include <ostream>
-#include <stdexcept>
 
 namespace SG {
 
@@ -24,16 +22,9 @@ void SceneResource::read(std::istream& in)
 {
     Core::Resource::read(in);
     setName(kName);
-    for (char& c : magic_)
-        c = static_cast<char>(Core::readByte(in));
-    version_ = Core::readByte(in);
-    flags_ = Core::readByte(in);
-    if (std::memcmp(magic_, kMagic, sizeof kMagic) != 0)
-        throw std::runtime_error("unable to read scene resource");
-    if (version_ != kVersion)
-        throw std::runtime_error("unsupported scene resource version");
-    if (flags_ != 0)
-        throw std::runtime_error("unsupported scene resource flags");
+    Core::readResourceHeader(in, kMagic, kVersion,
+                             {"unable to read scene resource", "unsupported scene resource version",
+                              "unsupported scene resource flags"});
     SceneLibrary::instance().read(in);
 }
 
@@ -41,12 +32,7 @@ void SceneResource::write(std::ostream& out)
 {
     setName(kName);
     Core::Resource::write(out);
-    std::memcpy(magic_, kMagic, sizeof kMagic);
-    version_ = kVersion;
-    flags_ = 0;
-    out.write(magic_, sizeof magic_);
-    Core::writeByte(out, version_);
-    Core::writeByte(out, flags_);
+    Core::writeResourceHeader(out, kMagic, kVersion);
     SceneLibrary::instance().write(out);
 }
 

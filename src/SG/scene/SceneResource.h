@@ -22,11 +22,6 @@ public:
     // or flags, checked in that order, and when a scene cannot be read.
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
-
-private:
-    char magic_[4] = {0, 0, 0, 0};
-    uint8_t version_ = 0;
-    uint8_t flags_ = 0;
 };
 
 using SceneResourceCreator = Core::CreatorOf<SceneResource>;

@@ -1,0 +1,25 @@
+// The header that opens a typed container entry's bytes after the resource part: a
+// four-byte magic, a version byte and a flags byte (always 0). Each entry passes its own
+// magic, version and error messages.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace Core {
+
+struct ResourceHeaderErrors {
+    const char* magic;   // the magic differs
+    const char* version; // the version differs
+    const char* flags;   // a flag is set
+};
+
+// Reads all six bytes, then checks magic, version and flags in that order, throwing
+// std::runtime_error with the matching message. A cut header reads as zero bytes, so it
+// fails on its magic.
+void readResourceHeader(std::istream& in, const char (&magic)[4], uint8_t version,
+                        const ResourceHeaderErrors& errors);
+
+void writeResourceHeader(std::ostream& out, const char (&magic)[4], uint8_t version);
+
+} // namespace Core
