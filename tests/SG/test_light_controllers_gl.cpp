@@ -40,15 +40,6 @@ public:
     std::vector<bool> lit;
 };
 
-template <class T>
-Core::Ref<T> named(const std::string& name, Math::Vector3 position = {})
-{
-    Core::Ref<T> node(new T);
-    node->setName(name);
-    node->setPosition(position);
-    return node;
-}
-
 template <class V>
 V& variable(SG::Controller& controller, const char* key)
 {

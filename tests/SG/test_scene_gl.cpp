@@ -37,16 +37,7 @@ public:
         for (int i = 0; i < renderer->getLightUnitCount(); ++i)
             if (SG::Light* light = renderer->getLightInSlot(i))
                 lightsSeen.push_back(light->getName());
-        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-        glDisable(GL_LIGHTING);
-        glColor4f(colour.x, colour.y, colour.z, colour.w);
-        glBegin(GL_QUADS);
-        glVertex3f(-1, -1, 0);
-        glVertex3f(1, -1, 0);
-        glVertex3f(1, 1, 0);
-        glVertex3f(-1, 1, 0);
-        glEnd();
-        glPopAttrib();
+        drawUnlitSquare(colour, 1);
     }
 
     static std::vector<std::string>& drawLog()
@@ -60,15 +51,6 @@ public:
     SceneMath::Mat modelView, projection;
     std::vector<std::string> lightsSeen;
 };
-
-template <class T>
-Core::Ref<T> named(const std::string& name, Math::Vector3 position = {})
-{
-    Core::Ref<T> node(new T);
-    node->setName(name);
-    node->setPosition(position);
-    return node;
-}
 
 Core::Ref<QuadProbe> quad(const std::string& name, Math::Vector4 colour, Math::Vector3 position = {})
 {

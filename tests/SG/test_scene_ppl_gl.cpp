@@ -74,7 +74,7 @@ public:
         seen.depthTest = glIsEnabled(GL_DEPTH_TEST);
         passes.push_back(seen);
         if (paint)
-            paintQuad(*paint);
+            drawUnlitSquare(*paint, 10);
         if (shader)
             shader->end(*renderer);
     }
@@ -82,31 +82,7 @@ public:
     Core::Ref<Rend::Shader> shader;
     const Math::Vector4* paint = nullptr; // a colour to fill the view with, unlit
     std::vector<PassSeen> passes;
-
-private:
-    static void paintQuad(const Math::Vector4& colour)
-    {
-        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-        glDisable(GL_LIGHTING);
-        glColor4f(colour.x, colour.y, colour.z, colour.w);
-        glBegin(GL_QUADS);
-        glVertex3f(-10, -10, 0);
-        glVertex3f(10, -10, 0);
-        glVertex3f(10, 10, 0);
-        glVertex3f(-10, 10, 0);
-        glEnd();
-        glPopAttrib();
-    }
 };
-
-template <class T>
-Core::Ref<T> named(const std::string& name, Math::Vector3 position = {})
-{
-    Core::Ref<T> node(new T);
-    node->setName(name);
-    node->setPosition(position);
-    return node;
-}
 
 class ScenePPLTest : public SceneGLTest {
 protected:

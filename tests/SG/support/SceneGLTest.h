@@ -1,11 +1,14 @@
 // SceneGLTest: the shared GL window of the renderer tests with the scene-graph classes
 // registered; each test leaves the renderer without a camera and without lights, so no
 // later viewport change reloads a camera that is gone. Also the projection and view
-// formulas worked on the CPU in double precision, for comparison with OpenGL.
+// formulas worked on the CPU in double precision, for comparison with OpenGL, and the
+// small builders the scene tests share.
 #pragma once
 
+#include "Core/Ref.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
+#include "Math/Vector4.h"
 #include "Rend/GLTest.h"
 #include "SG/support/SGFixture.h"
 #include "SG/support/SceneMath.h"
@@ -14,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 class SceneGLTest : public RendTest::GLTest {
 protected:
@@ -33,6 +37,32 @@ protected:
         Core::ClassRegistry::destroyInstance();
     }
 };
+
+// A new node of the class, named and placed.
+template <class T>
+Core::Ref<T> named(const std::string& name, Math::Vector3 position = {})
+{
+    Core::Ref<T> node(new T);
+    node->setName(name);
+    node->setPosition(position);
+    return node;
+}
+
+// An unlit square of half-size `half` in the XY plane, in one colour. Leaves the enable
+// bits and the current colour as they were.
+inline void drawUnlitSquare(const Math::Vector4& colour, float half)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor4f(colour.x, colour.y, colour.z, colour.w);
+    glBegin(GL_QUADS);
+    glVertex3f(-half, -half, 0);
+    glVertex3f(half, -half, 0);
+    glVertex3f(half, half, 0);
+    glVertex3f(-half, half, 0);
+    glEnd();
+    glPopAttrib();
+}
 
 namespace SceneMath {
 
