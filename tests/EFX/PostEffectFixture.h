@@ -5,15 +5,10 @@
 // The window is 640 x 480, so the effects' virtual screen falls one unit to one pixel.
 #pragma once
 
+#include "EFX/EffectTestHelpers.h"
 #include "Rend/GLTest.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
 #include "Core/Resource.h"
-#include "Core/StringVariable.h"
-#include "Core/VariableMap.h"
-#include "Core/VectorVariable.h"
-#include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Rend/GLSLProgram.h"
 #include "Rend/InternalTexture.h"
@@ -32,6 +27,7 @@
 
 namespace PostEffectTesting {
 
+using namespace EffectTesting;
 using RendTest::Pixel;
 
 // A picture read back from the frame buffer, row 0 at the bottom (window coordinates).
@@ -92,34 +88,7 @@ inline std::string showProgramText(const std::string& file)
     return text.str();
 }
 
-// Parameter setters: the variable of the key, as the kind the effect declared.
-template <class V, class T>
-void set(Core::VariableMap& effect, const char* key, const T& value)
-{
-    Core::Ref<V> variable = Core::refCast<V>(effect.findVariable(key));
-    ASSERT_TRUE(variable) << key;
-    variable->setValue(value);
-}
-inline void setString(Core::VariableMap& e, const char* key, const std::string& v) { set<Core::StringVariable>(e, key, v); }
-inline void setFloat(Core::VariableMap& e, const char* key, float v) { set<Core::FloatVariable>(e, key, v); }
-inline void setInt(Core::VariableMap& e, const char* key, int32_t v) { set<Core::IntegerVariable>(e, key, v); }
-inline void setVec2(Core::VariableMap& e, const char* key, float x, float y)
-{
-    set<Core::Vector2Variable>(e, key, Math::Vector2(x, y));
-}
-inline void setVec4(Core::VariableMap& e, const char* key, float x, float y, float z, float w)
-{
-    set<Core::Vector4Variable>(e, key, Math::Vector4(x, y, z, w));
-}
-
 using PixelAt = std::function<Pixel(int x, int y)>; // image row 0 is the picture's top
-
-// Test names of a table of cases that carry a `name`.
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 class PostEffectTest : public RendTest::GLTest {
 protected:
@@ -157,19 +126,9 @@ protected:
     Core::Ref<Rend::TextureImage> addImage(const std::string& name, int width, int height, const PixelAt& pixel,
                                            int32_t filter = 0)
     {
-        Core::Ref<Img::Image2D> image(new Img::Image2D);
-        image->create(width, height, Img::RGBA);
-        image->setName(name);
-        uint8_t* data = image->getData();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const Pixel p = pixel(x, y);
-                for (int c = 0; c < 4; ++c)
-                    data[4 * (y * width + x) + c] = p[c];
-            }
         Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
         texture->setFilter(filter);
-        texture->setImage(image);
+        texture->setImage(EffectTesting::rgbaImage(name, width, height, pixel));
         Rend::TextureLibrary::instance().addTexture(texture);
         textures_.push_back(texture);
         return texture;
@@ -211,6 +170,26 @@ protected:
 private:
     std::vector<Core::Ref<Rend::Texture>> textures_;
     std::vector<Core::Ref<Rend::Program>> programs_;
+};
+
+// A PostEffectTest whose frame starts grey `Background` (0..255) everywhere, so anything an
+// effect draws, dark or bright, shows against it.
+template <int Background>
+class OnGreyTest : public PostEffectTest {
+protected:
+    void SetUp() override
+    {
+        PostEffectTest::SetUp();
+        if (IsSkipped())
+            return;
+        clearTo(Background / 255.0f, Background / 255.0f, Background / 255.0f, 1);
+    }
+
+    // True when the frame's [0, width) x [0, height) holds only the background.
+    static bool untouched(int width = 640, int height = 480)
+    {
+        return readFrame(0, 0, width, height).redValues(0, 0, width, height) == std::set<int>{Background};
+    }
 };
 
 // Test pictures.

@@ -28,16 +28,8 @@ PixelAt brightPixelAt(int bx, int by)
     return [bx, by](int x, int y) { return x == bx && y == by ? grey(255) : Pixel{0, 0, 0, 255}; };
 }
 
-class FeedbackBlurTest : public PostEffectTest {
+class FeedbackBlurTest : public OnGreyTest<kBackground> {
 protected:
-    void SetUp() override
-    {
-        PostEffectTest::SetUp();
-        if (IsSkipped())
-            return;
-        clearTo(kBackground / 255.0f, kBackground / 255.0f, kBackground / 255.0f, 1);
-    }
-
     // Runs the effect with "Source" and "Destination" set (which runs init).
     template <class E>
     Core::Ref<E> makeEffect(const std::string& source, const std::string& destination)
@@ -50,11 +42,7 @@ protected:
     }
 
     // True when the frame holds only the background everywhere the blurs could draw.
-    static bool untouched()
-    {
-        const Picture frame = readFrame(0, 0, 256, 256);
-        return frame.redValues(0, 0, 256, 256) == std::set<int>{kBackground};
-    }
+    static bool untouched() { return OnGreyTest::untouched(256, 256); }
 };
 
 // ---- GLSL blur and glow -------------------------------------------------------------

@@ -20,18 +20,7 @@ using namespace PostEffectTesting;
 
 constexpr int kBackground = 40;
 
-class FixedFunctionEffectTest : public PostEffectTest {
-protected:
-    void SetUp() override
-    {
-        PostEffectTest::SetUp();
-        if (IsSkipped())
-            return;
-        clearTo(kBackground / 255.0f, kBackground / 255.0f, kBackground / 255.0f, 1);
-    }
-
-    static bool untouched() { return window().redValues(0, 0, 640, 480) == std::set<int>{kBackground}; }
-};
+using FixedFunctionEffectTest = OnGreyTest<kBackground>;
 
 // ---- Noise ---------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // no texture left bound in the renderer, and no GL error. A stack pushed and not popped
 // would overflow after a few dozen frames; a texture or program left bound would change
 // whatever the track draws next.
+#include "EFX/FrameState.h"
 #include "EFX/PostEffectFixture.h"
 
 #include "Core/EnumVariable.h"
@@ -43,30 +44,6 @@ Core::Ref<EFX::Effect> makeEffect()
     return Core::Ref<EFX::Effect>(new E);
 }
 
-struct GLState {
-    bool depthTest, cull, lighting, blend, scissor, alphaTest;
-    GLboolean depthWrites;
-    GLint matrixMode, projectionDepth, modelviewDepth;
-    GLint viewport[4];
-
-    static GLState read()
-    {
-        GLState s{};
-        s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-        s.cull = glIsEnabled(GL_CULL_FACE);
-        s.lighting = glIsEnabled(GL_LIGHTING);
-        s.blend = glIsEnabled(GL_BLEND);
-        s.scissor = glIsEnabled(GL_SCISSOR_TEST);
-        s.alphaTest = glIsEnabled(GL_ALPHA_TEST);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthWrites);
-        glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
-        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &s.projectionDepth);
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelviewDepth);
-        glGetIntegerv(GL_VIEWPORT, s.viewport);
-        return s;
-    }
-};
-
 class PostEffectState : public PostEffectTest, public testing::WithParamInterface<StateCase> {
 protected:
     void SetUp() override
@@ -102,11 +79,11 @@ TEST_P(PostEffectState, LeavesTheFrameStateAsItFoundIt)
     glEnable(GL_LIGHTING);
     glDepthMask(GL_FALSE);
     glMatrixMode(GL_PROJECTION);
-    const GLState before = GLState::read();
+    const FrameState before = FrameState::read();
 
     effect->render(&renderer(), 0);
 
-    const GLState after = GLState::read();
+    const FrameState after = FrameState::read();
     EXPECT_TRUE(after.depthTest && after.cull && after.lighting) << "the enable bits come back";
     EXPECT_FALSE(after.blend || after.scissor || after.alphaTest) << "nor are others left on";
     EXPECT_TRUE(after.depthWrites) << "depth writes are on after every effect";

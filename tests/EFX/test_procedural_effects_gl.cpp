@@ -2,6 +2,7 @@
 // (s, t) holds red s and green t turns pixels back into texture coordinates, so each test
 // reads where the effect put which part of its texture. Then the state every effect leaves
 // and the inputs that must draw nothing.
+#include "EFX/FrameState.h"
 #include "EFX/ProceduralGLTest.h"
 
 #include "Core/EnumVariable.h"
@@ -418,30 +419,6 @@ protected:
     }
 };
 
-struct StateSnapshot {
-    bool depthTest, cull, lighting, blend, texture2D, lineSmooth;
-    GLboolean depthWrites;
-    GLint depthFunc, matrixMode, projectionDepth, modelviewDepth, viewport[4];
-
-    static StateSnapshot read()
-    {
-        StateSnapshot s{};
-        s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-        s.cull = glIsEnabled(GL_CULL_FACE);
-        s.lighting = glIsEnabled(GL_LIGHTING);
-        s.blend = glIsEnabled(GL_BLEND);
-        s.texture2D = glIsEnabled(GL_TEXTURE_2D);
-        s.lineSmooth = glIsEnabled(GL_LINE_SMOOTH);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthWrites);
-        glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
-        glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
-        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &s.projectionDepth);
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelviewDepth);
-        glGetIntegerv(GL_VIEWPORT, s.viewport);
-        return s;
-    }
-};
-
 TEST_P(EveryEffect, LeavesTheFrameStateAsItFoundIt)
 {
     Core::Ref<EFX::Effect> effect = make();
@@ -449,9 +426,9 @@ TEST_P(EveryEffect, LeavesTheFrameStateAsItFoundIt)
     glEnable(GL_LIGHTING);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LESS);
-    const StateSnapshot before = StateSnapshot::read();
+    const FrameState before = FrameState::read();
     effect->render(&renderer(), GetParam().timeSec);
-    const StateSnapshot after = StateSnapshot::read();
+    const FrameState after = FrameState::read();
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
 

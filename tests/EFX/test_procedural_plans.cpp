@@ -2,14 +2,11 @@
 // plan and compute without drawing: their builds at init, the deformer's offsets and
 // timing, the tentacle's solve, the brush's stamp count, and the bounds on bad values.
 #include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/DeformerEffect.h"
 #include "EFX/DistortEffect.h"
+#include "EFX/EffectTestHelpers.h"
 #include "EFX/SplineBrushEffect.h"
 #include "EFX/TentacleEffect.h"
 #include "Img/Image2D.h"
@@ -29,24 +26,11 @@
 
 namespace {
 
+using namespace EffectTesting;
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-template <class V, class T>
-void set(Core::VariableMap& effect, const char* key, const T& value)
-{
-    Core::Ref<V> variable = Core::refCast<V>(effect.findVariable(key));
-    if (!variable)
-        throw std::logic_error(std::string("no parameter ") + key + " of that kind");
-    variable->setValue(value);
-}
-void setFloat(Core::VariableMap& e, const char* key, float v) { set<Core::FloatVariable>(e, key, v); }
-void setInt(Core::VariableMap& e, const char* key, int32_t v) { set<Core::IntegerVariable>(e, key, v); }
-void setString(Core::VariableMap& e, const char* key, const std::string& v) { set<Core::StringVariable>(e, key, v); }
-void setVec2(Core::VariableMap& e, const char* key, float x, float y)
-{
-    set<Core::Vector2Variable>(e, key, Math::Vector2(x, y));
-}
 void setChoice(Core::VariableMap& e, const char* key, const char* name)
 {
     Core::refCast<Core::EnumVariable>(e.findVariable(key))->setValueByName(name);

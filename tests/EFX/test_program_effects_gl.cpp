@@ -35,14 +35,13 @@ Pixel gradientAt(int x, int y)
     return {uint8_t(x), uint8_t(y), 0, 255};
 }
 
-class ProgramEffectTest : public PostEffectTest {
+class ProgramEffectTest : public OnGreyTest<kBackground> {
 protected:
     void SetUp() override
     {
-        PostEffectTest::SetUp();
+        OnGreyTest::SetUp();
         if (IsSkipped())
             return;
-        clearTo(kBackground / 255.0f, kBackground / 255.0f, kBackground / 255.0f, 1);
         // A unit an effect does not bind must not show a texture left there by another test.
         for (int unit = 0; unit < 4; ++unit) {
             glActiveTextureARB(GL_TEXTURE0_ARB + unit);
@@ -64,11 +63,6 @@ protected:
         Core::Ref<Core::EnumVariable> mode = Core::refCast<Core::EnumVariable>(effect.findVariable("DrawMode"));
         ASSERT_TRUE(mode);
         mode->setValueByName(name);
-    }
-
-    static bool untouched()
-    {
-        return window().redValues(0, 0, 640, 480) == std::set<int>{kBackground};
     }
 };
 
