@@ -21,33 +21,8 @@
 
 namespace {
 
-class IKStream : public SGTest {
-protected:
-    void SetUp() override
-    {
-        SGTest::SetUp();
-        SGProbes::registerProbes();
-    }
-};
-
-void writeVector(std::ostream& out, float x, float y, float z)
-{
-    Core::writeFloat(out, x);
-    Core::writeFloat(out, y);
-    Core::writeFloat(out, z);
-}
-
-// The node part after the children: lit, the identity transform, no controllers.
-void writeNodeFields(std::ostream& out)
-{
-    Core::writeBool(out, true);  // lit
-    Core::writeBool(out, false); // casts shadows
-    writeVector(out, 0, 0, 0);   // pivot
-    writeVector(out, 0, 0, 0);   // position
-    writeVector(out, 1, 1, 1);   // scale
-    writeVector(out, 0, 0, 0);   // rotation
-    Core::writeU32(out, 0);      // controllers
-}
+using IKStream = SGProbeTest;
+using SGFixtures::writeNodeFields;
 
 // Class name and a childless node part.
 std::string nodeFrame(const char* className, const std::string& name)

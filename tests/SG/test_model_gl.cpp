@@ -15,6 +15,7 @@
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
+#include "SG/support/OrthoViewGLTest.h"
 
 #include <GL/glew.h>
 
@@ -58,10 +59,7 @@ protected:
             material->addState(state);
             Rend::ShaderLibrary::instance().addShader(material);
         }
-        // 160 pixels a unit, the origin at the window's centre, looking down -Z.
-        glMatrixMode(GL_PROJECTION);
-        glOrtho(-2, 2, -1.5, 1.5, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
+        applyOrthoView();
         glEnable(GL_DEPTH_TEST);
         glColor4f(1, 1, 1, 1);
     }

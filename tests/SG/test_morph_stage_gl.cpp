@@ -7,6 +7,7 @@
 #include "SG/deform/ExtrudeController.h"
 #include "SG/deform/MorphController.h"
 #include "SG/mesh/Model.h"
+#include "SG/support/OrthoViewGLTest.h"
 
 #include <GL/glew.h>
 
@@ -33,10 +34,7 @@ protected:
                 extrude = Ref<SG::ExtrudeController>(found);
         }
         ASSERT_TRUE(morph);
-        // 160 pixels a unit, the origin at the window's centre, looking down -Z.
-        glMatrixMode(GL_PROJECTION);
-        glOrtho(-2, 2, -1.5, 1.5, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
+        applyOrthoView();
         glEnable(GL_DEPTH_TEST);
         glColor4f(1, 1, 1, 1);
     }

@@ -18,21 +18,8 @@ namespace {
 
 using SGProbes::ProbeNode;
 
-class NodeStream : public SGTest {
-protected:
-    void SetUp() override
-    {
-        SGTest::SetUp();
-        SGProbes::registerProbes();
-    }
-};
-
-void writeVector(std::ostream& out, float x, float y, float z)
-{
-    Core::writeFloat(out, x);
-    Core::writeFloat(out, y);
-    Core::writeFloat(out, z);
-}
+using NodeStream = SGProbeTest;
+using SGFixtures::writeVector;
 
 // A leaf node named `name`, lit, with the identity transform and no controllers.
 std::string leafNode(const std::string& name)
@@ -40,14 +27,8 @@ std::string leafNode(const std::string& name)
     std::ostringstream out;
     Core::writeString(out, "ProbeNode");
     Core::writeString(out, name);
-    Core::writeU32(out, 0);       // children
-    Core::writeBool(out, true);   // lit
-    Core::writeBool(out, false);  // casts shadows
-    writeVector(out, 0, 0, 0);    // pivot
-    writeVector(out, 0, 0, 0);    // position
-    writeVector(out, 1, 1, 1);    // scale
-    writeVector(out, 0, 0, 0);    // rotation
-    Core::writeU32(out, 0);       // controllers
+    Core::writeU32(out, 0); // children
+    SGFixtures::writeNodeFields(out);
     return out.str();
 }
 

@@ -10,10 +10,7 @@
 #include "SG/particles/ReflectionSphere.h"
 #include "SG/particles/VortexForce.h"
 #include "SG/support/MeshFixtures.h"
-#include "Core/ClassRegistry.h"
-#include "EFX/EFXRegistration.h"
-#include "Math/MathRegistration.h"
-#include "SG/SGRegistration.h"
+#include "SG/support/StreamFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -189,30 +186,12 @@ TEST(ParticleOperators, HostileFieldsDoNotCrash)
 // (MeshFixtures' namespace hides the shared registry fixture's name here.)
 class OperatorStream : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Core::ClassRegistry::destroyInstance();
-        Core::ClassRegistry::instance().registerCoreClasses();
-        Math::registerClasses();
-        SG::registerClasses();
-        EFX::registerClasses();
-    }
+    void SetUp() override { SGFixtures::freshRegistry(); }
     void TearDown() override { Core::ClassRegistry::destroyInstance(); }
-
-    template <class T>
-    static std::string frameOf(const Core::Ref<T>& object)
-    {
-        std::ostringstream out;
-        Core::writeObject(out, object);
-        return out.str();
-    }
-    template <class T>
-    static Core::Ref<T> readFrame(const std::string& bytes)
-    {
-        std::istringstream in(bytes);
-        return Core::readObject<T>(in);
-    }
 };
+
+using SGFixtures::frameOf;
+using SGFixtures::readFrame;
 
 TEST_F(OperatorStream, EveryOperatorAndTheParticleMeshRoundTrip)
 {

@@ -2,51 +2,16 @@
 // pinned end at the new place and the rest trailing where it was; one object per draw.
 #include "SG/support/EdgeFixtures.h"
 
-#include "Rend/GLTest.h"
 #include "SG/geometry/SoftMesh.h"
-#include "SG/mesh/MeshLibrary.h"
+#include "SG/support/OrthoViewGLTest.h"
 
 #include <GL/glew.h>
-
-#include <algorithm>
 
 namespace {
 
 using Core::Ref;
 
-class SoftMeshGL : public RendTest::GLTest {
-protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        SG::MeshLibrary::destroyInstance();
-        // 160 pixels a unit, the origin at the window's centre, looking down -Z.
-        glMatrixMode(GL_PROJECTION);
-        glOrtho(-2, 2, -1.5, 1.5, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor4f(1, 1, 1, 1);
-        renderer().resetStatistics();
-    }
-    void TearDown() override
-    {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        SG::MeshLibrary::destroyInstance();
-    }
-
-    // The brightest red in the box of view points [x0, x1] × [y0, y1].
-    static int brightestIn(float x0, float x1, float y0, float y1)
-    {
-        int brightest = 0;
-        for (int py = int(240 + y0 * 160); py <= int(240 + y1 * 160); ++py)
-            for (int px = int(320 + x0 * 160); px <= int(320 + x1 * 160); ++px)
-                brightest = std::max(brightest, int(readPixel(px, py)[0]));
-        return brightest;
-    }
-};
+using SoftMeshGL = OrthoViewGLTest;
 
 TEST_F(SoftMeshGL, AJumpSidewaysLeavesTheRibbonTrailingBehindItsPinnedEnd)
 {

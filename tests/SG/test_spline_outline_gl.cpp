@@ -4,13 +4,12 @@
 #include "SG/support/EdgeFixtures.h"
 #include "SG/support/LwoFixtures.h"
 
-#include "Rend/GLTest.h"
 #include "Rend/Shader.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/light/DirectionalLight.h"
-#include "SG/mesh/MeshLibrary.h"
+#include "SG/support/OrthoViewGLTest.h"
 
 #include <GL/glew.h>
 
@@ -18,43 +17,20 @@ namespace {
 
 using Core::Ref;
 
-class OutlineGL : public RendTest::GLTest {
+// Looking down -Z at the cube's front: its outline is the square from (-1, -1) to (1, 1).
+class OutlineGL : public OrthoViewGLTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        SG::MeshLibrary::destroyInstance();
-        // 160 pixels a unit, the origin at the window's centre, looking down -Z at the
-        // cube's front: its outline is the square from (-1, -1) to (1, 1).
-        glMatrixMode(GL_PROJECTION);
-        glOrtho(-2, 2, -1.5, 1.5, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor4f(1, 1, 1, 1);
+        OrthoViewGLTest::SetUp();
         cube_ = EdgeFixtures::load(LwoFixtures::cube().bytes(), 0x40, "cube.lwo");
-        renderer().resetStatistics();
     }
     void TearDown() override
     {
         renderer().removeAllLights();
         glDisable(GL_LIGHTING);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
         cube_ = nullptr;
-        SG::MeshLibrary::destroyInstance();
-    }
-
-    // The brightest red within two pixels of the window pixel of a view point.
-    static int brightestNear(float x, float y)
-    {
-        const int px = int(320 + x * 160), py = int(240 + y * 160);
-        int brightest = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                brightest = std::max(brightest, int(readPixel(px + dx, py + dy)[0]));
-        return brightest;
+        OrthoViewGLTest::TearDown();
     }
 
     static void expectStateRestored()

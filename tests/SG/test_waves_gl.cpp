@@ -6,6 +6,7 @@
 #include "Rend/Shader.h"
 #include "SG/deform/SinWaveController.h"
 #include "SG/mesh/Model.h"
+#include "SG/support/OrthoViewGLTest.h"
 
 #include <GL/glew.h>
 
@@ -20,11 +21,8 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        // 160 pixels a unit, the origin at the window's centre; the sheet's z turned to the
-        // window's y, so that the displacement shows as the silhouette.
-        glMatrixMode(GL_PROJECTION);
-        glOrtho(-2, 2, -1.5, 1.5, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
+        applyOrthoView();
+        // The sheet's z turned to the window's y, so that the displacement shows as the silhouette.
         glRotatef(-80, 1, 0, 0);
         glColor4f(1, 1, 1, 1);
     }

@@ -1,11 +1,9 @@
 // A fresh class registry with the Core, Math, scene-graph and effects-track classes for
-// each test (the track's "Sequence" serves as a node that is no scene node).
+// each test (see SGFixtures::freshRegistry); SGProbeTest adds the probe classes.
 #pragma once
 
 #include "Core/ClassRegistry.h"
-#include "EFX/EFXRegistration.h"
-#include "Math/MathRegistration.h"
-#include "SG/SGRegistration.h"
+#include "SG/support/Probes.h"
 #include "SG/support/StreamFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +12,17 @@
 
 class SGTest : public ::testing::Test {
 protected:
+    void SetUp() override { SGFixtures::freshRegistry(); }
+    void TearDown() override { Core::ClassRegistry::destroyInstance(); }
+};
+
+class SGProbeTest : public SGTest {
+protected:
     void SetUp() override
     {
-        Core::ClassRegistry::destroyInstance();
-        Core::ClassRegistry::instance().registerCoreClasses();
-        Math::registerClasses();
-        SG::registerClasses();
-        EFX::registerClasses();
+        SGTest::SetUp();
+        SGProbes::registerProbes();
     }
-    void TearDown() override { Core::ClassRegistry::destroyInstance(); }
 };
 
 

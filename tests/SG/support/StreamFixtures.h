@@ -1,9 +1,14 @@
-// Small builders shared by the scene-graph tests and fuzzers: a linear vector envelope and
-// one object frame written or read through the class registry.
+// Small builders shared by the scene-graph tests and fuzzers: a fresh class registry, a
+// linear vector envelope, one object frame written or read through the class registry, and
+// the stream part of a plain node.
 #pragma once
 
 #include "Core/ClassRegistry.h"
 #include "Core/Ref.h"
+#include "Core/Stream.h"
+#include "EFX/EFXRegistration.h"
+#include "Math/MathRegistration.h"
+#include "SG/SGRegistration.h"
 #include "Math/Envelope.h"
 #include "Math/VectorEnvelope.h"
 
@@ -11,6 +16,17 @@
 #include <string>
 
 namespace SGFixtures {
+
+// A fresh class registry with the Core, Math, scene-graph and effects-track classes (the
+// track's "Sequence" serves as a node that is no scene node).
+inline void freshRegistry()
+{
+    Core::ClassRegistry::destroyInstance();
+    Core::ClassRegistry::instance().registerCoreClasses();
+    Math::registerClasses();
+    SG::registerClasses();
+    EFX::registerClasses();
+}
 
 // Linear from `from` at 0 s to `to` at 1 s, per component.
 template <class EnvelopeT, class V, int N>
@@ -50,6 +66,25 @@ Core::Ref<T> readFrame(const std::string& bytes)
 {
     std::istringstream in(bytes);
     return Core::readObject<T>(in);
+}
+
+inline void writeVector(std::ostream& out, float x, float y, float z)
+{
+    Core::writeFloat(out, x);
+    Core::writeFloat(out, y);
+    Core::writeFloat(out, z);
+}
+
+// The node part after the children: lit, no shadows, the identity transform, no controllers.
+inline void writeNodeFields(std::ostream& out)
+{
+    Core::writeBool(out, true);  // lit
+    Core::writeBool(out, false); // casts shadows
+    writeVector(out, 0, 0, 0);   // pivot
+    writeVector(out, 0, 0, 0);   // position
+    writeVector(out, 1, 1, 1);   // scale
+    writeVector(out, 0, 0, 0);   // rotation
+    Core::writeU32(out, 0);      // controllers
 }
 
 } // namespace SGFixtures
