@@ -2,6 +2,8 @@
 // a bare textured full-screen quad drawn in the same run. Every iteration ends with
 // glFinish, so the time is the drawing's, not the queueing's. The counter "xQuad" is the
 // effect's time per frame over the quad's (the quad runs first).
+#include "EffectBenchWindow.h"
+
 #include "Core/EnumVariable.h"
 #include "Core/Resource.h"
 #include "Core/StringVariable.h"
@@ -18,14 +20,13 @@
 #include "EFX/TextureProgramEffect.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
-#include "Rend/ApplicationAdapter.h"
 #include "Rend/GLSLProgram.h"
 #include "Rend/InternalTexture.h"
 #include "Rend/TextureImage.h"
 #include "Rend/TextureLibrary.h"
+#include "Rend/TexturedQuad.h"
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,27 +41,15 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-class BenchWindow : public Rend::ApplicationAdapter {
-public:
-    void onIdle(float) override {}
-};
-
 const char* const kPlainVertex = "#vertexprogram\n"
                                  "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
 
 // The window, the pictures and the programs, made on first use and kept for the run.
 struct Stage {
-    BenchWindow window;
+    EffectBenchWindow window{kWidth, kHeight};
 
     Stage()
     {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        Rend::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        window.setWindowSettings(settings);
-        window.open();
-        window.resetViewport();
         addImage("picture", kWidth, kHeight, [](int x, int y) { return (x ^ y) & 0xff; });
         addImage("overlay", kWidth, kHeight, [](int x, int y) { return (x * 3 + y) & 0xff; });
         addImage("pattern", 64, 64, [](int x, int y) { return ((x * 37) ^ (y * 91)) & 0xff; });
@@ -90,7 +79,6 @@ struct Stage {
                               "void main() { vec2 t = gl_TexCoord[0].xy;"
                               " gl_FragColor = mix(texture2D(Texture0, t), texture2D(Texture1, t), 0.5) * Color; }\n");
     }
-    ~Stage() { window.quit(); }
 
     static std::string showProgram(const std::string& file)
     {
@@ -170,16 +158,7 @@ void BM_TexturedQuad(benchmark::State& state)
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex2f(-1, 1);
-        glTexCoord2f(0, 1);
-        glVertex2f(-1, -1);
-        glTexCoord2f(1, 1);
-        glVertex2f(1, -1);
-        glTexCoord2f(1, 0);
-        glVertex2f(1, 1);
-        glEnd();
+        RendTest::drawViewportQuad();
         s.window.unbindTexture(0, picture);
     }, true);
 }

@@ -14,6 +14,7 @@
 //                           its time over BareQuad's (one textured quad over the window).
 // Heap allocations per frame are counted through a replaced operator new.
 #include "AllocationCounter.h"
+#include "EffectBenchWindow.h"
 #include "Core/EnumVariable.h"
 #include "Core/FloatVariable.h"
 #include "Core/IntegerVariable.h"
@@ -33,13 +34,12 @@
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/Random.h"
-#include "Rend/ApplicationAdapter.h"
 #include "Rend/TextureImage.h"
 #include "Rend/TextureLibrary.h"
+#include "Rend/TexturedQuad.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,11 +53,6 @@
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
-
-class BenchWindow : public Rend::ApplicationAdapter {
-public:
-    void onIdle(float) override {}
-};
 
 // A picture of that side in the texture library.
 void addPicture(const char* name, int side)
@@ -77,17 +72,10 @@ void addPicture(const char* name, int side)
 // the bitmap explosion's pictures beside it (64 x 64 as in the show, 512 x 512, and the
 // largest it takes).
 struct Stage {
-    BenchWindow window;
+    EffectBenchWindow window{kWidth, kHeight};
 
     Stage()
     {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        Rend::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        window.setWindowSettings(settings);
-        window.open();
-        window.resetViewport();
         Core::Ref<Img::Image2D> image(new Img::Image2D);
         image->create(256, 256, Img::RGBA);
         image->setName("picture");
@@ -101,7 +89,6 @@ struct Stage {
         addPicture("large picture", 512);
         addPicture("largest picture", 1024);
     }
-    ~Stage() { window.quit(); }
 };
 
 Stage& stage()
@@ -545,16 +532,7 @@ void BM_BareQuad(benchmark::State& state)
     bareQuadSeconds = timeFrames(state, [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         s.window.bindTexture(0, picture);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex2f(-1, 1);
-        glTexCoord2f(0, 1);
-        glVertex2f(-1, -1);
-        glTexCoord2f(1, 1);
-        glVertex2f(1, -1);
-        glTexCoord2f(1, 0);
-        glVertex2f(1, 1);
-        glEnd();
+        RendTest::drawViewportQuad();
         s.window.unbindTexture(0);
     });
 }

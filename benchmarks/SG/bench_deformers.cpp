@@ -5,12 +5,11 @@
 // only. items_per_second counts vertices. The lagging deformers' floors evaluate the same
 // Math::Vector3Envelope objects at each vertex's delayed time and turn its rest position;
 // their cache build (the first apply) is counted apart from the steady applies.
+#include "DeformGrid.h"
+#include "SGClasses.h"
 #include "SG/support/DeformFixtures.h"
-#include "SG/support/MeshFixtures.h"
 #include "AllocationCounter.h"
 
-#include "Core/ClassRegistry.h"
-#include "Math/MathRegistration.h"
 #include "Math/Envelope.h"
 #include "Math/Matrix3.h"
 #include "Math/Matrix4.h"
@@ -18,7 +17,6 @@
 #include "Math/VectorEnvelope.h"
 #include "Core/VectorVariable.h"
 #include "SG/core/TransformController.h"
-#include "SG/SGRegistration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,29 +33,16 @@ using Math::Vector3;
 constexpr uint32_t kCells = 255;
 constexpr float kHalfPi = 3.1415927f / 2;
 
-// The grid over [-1, 1]^2 in the xy plane, deformable; without faces when asked.
 Ref<SG::Mesh> grid(bool faces)
 {
-    Ref<SG::Mesh> mesh = SGTest::makeGrid(kCells, kCells);
-    for (SG::MeshVertex& v : mesh->getVertices())
-        v.position = Vector3(v.position.x * (2.0f / kCells) - 1, v.position.y * (2.0f / kCells) - 1, 0);
-    if (!faces)
-        mesh->getFaces().clear();
-    mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kClientArrays);
-    mesh->computeNormals();
-    return mesh;
+    return DeformGrid::grid(kCells, faces);
 }
 
 void registerOnce()
 {
-    static bool done = false;
-    if (done)
-        return;
-    Core::ClassRegistry::instance().registerCoreClasses();
-    Math::registerClasses();
-    SG::registerClasses();
-    Math::Perlin::instance()->init(1);
-    done = true;
+    SGBench::registerClassesOnce();
+    static const bool perlinReady = (Math::Perlin::instance()->init(1), true);
+    (void)perlinReady;
 }
 
 Vector3 turned(Vector3 d, int first, int second, float c, float s)
@@ -270,16 +255,7 @@ void BM_Deformer(benchmark::State& state, int index)
     Ref<SG::Controller> controller = SGTest::makeController(d.className);
     d.setup(*controller);
     const Ref<SG::Model> model = SGTest::modelWith(mesh, {controller});
-    size_t applies = 0;
-    const size_t before = Bench::allocationCount();
-    for (auto _ : state) {
-        model->update(0.5f); // back to rest
-        controller->apply(0.5f);
-        benchmark::DoNotOptimize(mesh->getVertices().data());
-        ++applies;
-    }
-    state.counters["allocs/apply"] = double(Bench::allocationCount() - before) / double(applies);
-    state.SetItemsProcessed(int64_t(state.iterations()) * mesh->getVertexCount());
+    DeformGrid::runApplies(state, *model, *mesh, *controller, 0.5f);
 }
 
 enum class Rebuild { Normals, PlanesThenNormals };
@@ -354,16 +330,7 @@ void BM_Lagging(benchmark::State& state, const char* className)
     const size_t beforeBuild = Bench::allocationCount();
     controller->apply(kLagTimeSec); // builds the cache
     state.counters["allocs/cache build"] = double(Bench::allocationCount() - beforeBuild);
-    size_t applies = 0;
-    const size_t before = Bench::allocationCount();
-    for (auto _ : state) {
-        model->update(kLagTimeSec); // back to rest
-        controller->apply(kLagTimeSec);
-        benchmark::DoNotOptimize(mesh->getVertices().data());
-        ++applies;
-    }
-    state.counters["allocs/apply"] = double(Bench::allocationCount() - before) / double(applies);
-    state.SetItemsProcessed(int64_t(state.iterations()) * mesh->getVertexCount());
+    DeformGrid::runApplies(state, *model, *mesh, *controller, kLagTimeSec);
 }
 
 template <bool FollowPosition>

@@ -4,14 +4,12 @@
 // calls the same rebuild. And the extrude controller's apply with 1,000 installed
 // operations beside a plain loop over flat records doing the same envelope evaluations and
 // writes. items_per_second counts vertices for the morph and operations for the extrude.
+#include "DeformGrid.h"
+#include "SGClasses.h"
 #include "SG/support/DeformFixtures.h"
-#include "SG/support/MeshFixtures.h"
 #include "SG/support/MorphFixtures.h"
 #include "AllocationCounter.h"
 
-#include "Core/ClassRegistry.h"
-#include "Math/MathRegistration.h"
-#include "SG/SGRegistration.h"
 #include "SG/deform/ExtrudeController.h"
 #include "SG/deform/MorphController.h"
 
@@ -28,26 +26,8 @@ using Math::Vector3;
 constexpr uint32_t kCells = 255;
 constexpr float kAmount = 1.4f;
 
-void registerOnce()
-{
-    static bool done = false;
-    if (done)
-        return;
-    Core::ClassRegistry::instance().registerCoreClasses();
-    Math::registerClasses();
-    SG::registerClasses();
-    done = true;
-}
-
-Ref<SG::Mesh> grid(uint32_t cells)
-{
-    Ref<SG::Mesh> mesh = SGTest::makeGrid(cells, cells);
-    for (SG::MeshVertex& v : mesh->getVertices())
-        v.position = Vector3(v.position.x * (2.0f / float(cells)) - 1, v.position.y * (2.0f / float(cells)) - 1, 0);
-    mesh->setFlags(SG::Mesh::kNormals | SG::Mesh::kClientArrays);
-    mesh->computeNormals();
-    return mesh;
-}
+using DeformGrid::grid;
+using SGBench::registerClassesOnce;
 
 // Four shapes of the grid: flat, a dome, a saddle and a ripple.
 std::vector<SG::MorphTarget> shapes(const SG::Mesh& mesh)
@@ -60,23 +40,14 @@ std::vector<SG::MorphTarget> shapes(const SG::Mesh& mesh)
 
 void BM_Morph(benchmark::State& state)
 {
-    registerOnce();
+    registerClassesOnce();
     const Ref<SG::Mesh> mesh = grid(kCells);
     Ref<SG::MorphController> morph(new SG::MorphController);
     for (const SG::MorphTarget& target : shapes(*mesh))
         morph->addTarget(target);
     SGTest::setFloat(*morph, "Amount", kAmount);
     const Ref<SG::Model> model = SGTest::modelWith(mesh, {morph});
-    size_t applies = 0;
-    const size_t before = Bench::allocationCount();
-    for (auto _ : state) {
-        model->update(0.5f); // back to rest
-        morph->apply(0.5f);
-        benchmark::DoNotOptimize(mesh->getVertices().data());
-        ++applies;
-    }
-    state.counters["allocs/apply"] = double(Bench::allocationCount() - before) / double(applies);
-    state.SetItemsProcessed(int64_t(state.iterations()) * mesh->getVertexCount());
+    DeformGrid::runApplies(state, *model, *mesh, *morph, 0.5f);
 }
 
 void BM_MorphFloor(benchmark::State& state)
@@ -128,7 +99,7 @@ struct ExtrudedGrid {
 
 void BM_Extrude(benchmark::State& state)
 {
-    registerOnce();
+    registerClassesOnce();
     ExtrudedGrid scene;
     size_t applies = 0;
     const size_t before = Bench::allocationCount();
@@ -143,7 +114,7 @@ void BM_Extrude(benchmark::State& state)
 
 void BM_ExtrudeFloor(benchmark::State& state)
 {
-    registerOnce();
+    registerClassesOnce();
     ExtrudedGrid scene;
     struct Flat {
         uint32_t source[3], duplicate[3];

@@ -4,15 +4,13 @@
 // function, farthest point) on flat arrays of edge ends. Selection: computeEdges over a
 // 100,000-face LWO2 grid. Angle steps: frames whose edge angle moves by half a degree,
 // counting the selections they make (none expected) and their allocations.
+#include "SGClasses.h"
 #include "SG/support/EdgeFixtures.h"
 #include "SG/support/LwoFixtures.h"
 #include "AllocationCounter.h"
 
-#include "Core/ClassRegistry.h"
-#include "Math/MathRegistration.h"
 #include "Math/Matrix3.h"
 #include "Math/Scalar.h"
-#include "SG/SGRegistration.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/mesh/MeshLibrary.h"
 
@@ -27,20 +25,9 @@ namespace {
 using Core::Ref;
 using Math::Vector3;
 
-void registerOnce()
-{
-    static bool done = false;
-    if (done)
-        return;
-    Core::ClassRegistry::instance().registerCoreClasses();
-    Math::registerClasses();
-    SG::registerClasses();
-    done = true;
-}
-
 Ref<SG::Mesh> tiles()
 {
-    registerOnce();
+    SGBench::registerClassesOnce();
     static Ref<SG::Mesh> mesh = EdgeFixtures::load(EdgeFixtures::tiles(2500), 0x50, "tiles.lwo");
     return mesh;
 }
@@ -99,7 +86,7 @@ void BM_OutlineUpdateFloor(benchmark::State& state)
 
 void BM_OutlineSelection(benchmark::State& state)
 {
-    registerOnce();
+    SGBench::registerClassesOnce();
     static const Ref<SG::Mesh> grid = EdgeFixtures::load(LwoFixtures::grid(250, 200), 0x50, "grid.lwo");
     const Ref<SG::SplineOutline> outline = outlineOf(grid, 2);
     const size_t before = Bench::allocationCount();
