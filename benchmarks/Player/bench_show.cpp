@@ -36,6 +36,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -48,6 +49,8 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,6 +74,11 @@ public:
             fill(writer);
             writer.save("demo.ppc");
         }
+        // The test scripts keep llvmpipe's rasteriser on the calling thread for repeatable
+        // pixels; here it gets threads of its own (read when the first context is made), so
+        // a frame's thread CPU time is the player's work and the driver's command set-up,
+        // with the drawing itself left out.
+        setenv("LP_NUM_THREADS", std::to_string(std::max(2u, std::thread::hardware_concurrency())).c_str(), 1);
         player = std::make_unique<Player>();
         player->open();
         SDL_GL_SetSwapInterval(0);
