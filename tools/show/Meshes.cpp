@@ -9,6 +9,15 @@
 
 namespace Show {
 
+std::vector<uint8_t> batchedMsh(SG::Mesh& mesh)
+{
+    mesh.buildBatches();
+    std::ostringstream out;
+    SG::writeMSH(out, mesh);
+    const std::string bytes = out.str();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 std::vector<uint8_t> torusMsh(const TorusDesc& desc)
 {
     Core::Ref<SG::Mesh> mesh(new SG::Mesh(desc.rings * desc.sides, 2 * desc.rings * desc.sides));
@@ -42,11 +51,7 @@ std::vector<uint8_t> torusMsh(const TorusDesc& desc)
         }
     }
     mesh->computeFacePlanes();
-    mesh->buildBatches();
-    std::ostringstream out;
-    SG::writeMSH(out, *mesh);
-    const std::string bytes = out.str();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return batchedMsh(*mesh);
 }
 
 } // namespace Show

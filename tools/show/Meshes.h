@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
+namespace SG {
+class Mesh;
+}
+
 namespace Show {
+
+// The mesh as MSH bytes after building its batches; its normals and face planes are
+// written as they stand.
+std::vector<uint8_t> batchedMsh(SG::Mesh& mesh);
 
 struct TorusDesc {
     uint32_t rings = 48;  // around the main circle

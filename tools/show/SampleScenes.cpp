@@ -9,9 +9,6 @@
 
 #include "Core/FloatVariable.h"
 #include "Core/VectorVariable.h"
-#include "Rend/BlendState.h"
-#include "Rend/TextureState.h"
-#include "Rend/ZBufferState.h"
 #include "SG/SGRegistration.h"
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
@@ -150,22 +147,9 @@ void addCameras(SG::Scene& scene, SG::Group& root)
 
 Core::Ref<Rend::Shader> makeFlareShader()
 {
-    Core::Ref<Rend::Shader> shader(new Rend::Shader("flare"));
-    Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
-    additive->setEnabled(true);
-    additive->setSource(1);      // GL_ONE: the glow's brightness times the light's colour, added
-    additive->setDestination(1); // GL_ONE
-    shader->addState(additive);
-    Core::Ref<Rend::TextureState> glow(new Rend::TextureState);
-    glow->setEnabled(true);
-    glow->setTexture(ShowWriter::imageTexture("glow.png"));
-    glow->setSamplerName("Texture0"); // the sampler of the per-pixel-lighting programs
-    shader->addState(glow);
-    Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
-    depth->setDepthWrite(false);
-    depth->setFunction(2); // GL_LEQUAL
-    shader->addState(depth);
-    return shader;
+    // The glow's brightness times the light's colour, added; bound to the sampler of the
+    // per-pixel-lighting programs.
+    return glowMaterial("flare", "glow.png", "Texture0");
 }
 
 Core::Ref<SG::Scene> makeSampleScene(const Core::Ref<Rend::Shader>& flare)

@@ -6,13 +6,11 @@
 #include "show/Images.h"
 #include "show/TrackParts.h"
 
-#include "Core/VectorVariable.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"
-#include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 
 #include <cmath>
@@ -30,10 +28,7 @@ constexpr float kBaseY = -1.8f;
 Core::Ref<SG::TransformController> path(const char* x, const char* y, const char* z)
 {
     Core::Ref<SG::TransformController> transform(new SG::TransformController);
-    auto position = variable<Core::Vector3Variable>(*transform, "Position");
-    const char* expressions[] = {x, y, z};
-    for (int c = 0; c < 3; ++c)
-        position->setFunction(c, expression(expressions[c]));
+    animate(*transform, "Position", x, y, z);
     return transform;
 }
 
@@ -96,10 +91,8 @@ Core::Ref<SG::Pipe> spiralPipe(const std::string& name, const Core::Ref<Rend::Sh
 Core::Ref<SG::Scene> makeChainStage(StageKit& kit)
 {
     ShowWriter& writer = kit.writer;
-    writer.addImage("chain glow.png", glow(64, 64));
+    const Core::Ref<Rend::Shader> glowShader = addGlow(writer, "chain glow");
     writer.addImage("chain floor.png", pearl(128, 128));
-    const Core::Ref<Rend::Shader> glowShader = glowMaterial("chain glow", "chain glow.png");
-    writer.addShader(glowShader);
     writer.addShader(litMaterial("chain box a", {0.9f, 0.9f, 0.95f, 1}));
     writer.addShader(litMaterial("chain box b", {0.95f, 0.35f, 0.2f, 1}));
     writer.addShader(litMaterial("chain floor", {0.4f, 0.42f, 0.55f, 1}, "chain floor.png"));
@@ -111,14 +104,11 @@ Core::Ref<SG::Scene> makeChainStage(StageKit& kit)
     const Math::Vector3 box(0.15f, kBoneLength / 2, 0.15f), centre(0, kBoneLength / 2, 0);
     writer.addMesh("chain box a.msh", mshBytes(*boxMesh(centre, box, 1, "chain box a")), 0);
     writer.addMesh("chain box b.msh", mshBytes(*boxMesh(centre, box, 1, "chain box b")), 0);
-    writer.addMesh("chain floor.msh", mshBytes(*boxMesh({0, kBaseY - 0.1f, 0}, {5, 0.1f, 5}, 1, "chain floor")), 0);
+    writer.addMesh("chain floor.msh", floorSlabMsh(kBaseY, 5, "chain floor"), 0);
 
     Core::Ref<SG::Scene> scene = emptyScene("chain");
     SG::Node& root = *scene->getRoot();
-    auto sun = named<SG::DirectionalLight>("chain sun");
-    sun->setRotation(lookAtRotation({-3, 5, 4}, {0, 0, 0}));
-    sun->setDiffuse({0.8f, 0.8f, 0.9f, 1});
-    root.addChild(sun);
+    root.addChild(sunLight("chain sun", {-3, 5, 4}, {0.8f, 0.8f, 0.9f, 1}));
     root.addChild(model("chain floor", "chain floor.msh"));
 
     // The solver comes first, so the arm's models draw the pose solved in the same frame.
@@ -143,11 +133,7 @@ Core::Ref<SG::Scene> makeChainStage(StageKit& kit)
     for (int i = 0; i < 3; ++i)
         root.addChild(spiralPipe("chain pipe " + std::to_string(i), pipeShaders[i], phases[i], radii[i]));
 
-    auto orbit = turningGroup("chain orbit", "time * -0.3", "", "");
-    auto camera = lookAtCamera("chain camera", {0, 0.4f, 7}, {0, -0.1f, 0}, 58);
-    orbit->addChild(camera);
-    root.addChild(orbit);
-    scene->addCameraKey(0, camera);
+    orbitCamera(*scene, "chain orbit", "time * -0.3", "chain camera", {0, 0.4f, 7}, {0, -0.1f, 0}, 58);
     return scene;
 }
 

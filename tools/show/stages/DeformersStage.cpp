@@ -13,7 +13,6 @@
 #include "SG/deform/BendController.h"
 #include "SG/deform/Pole2DController.h"
 #include "SG/deform/TwistController.h"
-#include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 
 namespace Show {
@@ -62,14 +61,11 @@ Core::Ref<SG::Scene> makeDeformersStage(StageKit& kit)
     writer.addShader(litMaterial("deformers floor", {0.5f, 0.55f, 0.7f, 1}, "deformers floor.png"));
     writer.addMesh("deformers column.msh", mshBytes(*boxMesh({0, 0, 0}, {0.35f, 2, 0.35f}, 48, "deformers column")),
                    kDeformable);
-    writer.addMesh("deformers floor.msh", mshBytes(*boxMesh({0, -2.1f, 0}, {5, 0.1f, 5}, 1, "deformers floor")), 0);
+    writer.addMesh("deformers floor.msh", floorSlabMsh(-2, 5, "deformers floor"), 0);
 
     Core::Ref<SG::Scene> scene = emptyScene("deformers");
     SG::Node& root = *scene->getRoot();
-    auto sun = named<SG::DirectionalLight>("deformers sun");
-    sun->setRotation(lookAtRotation({4, 5, 6}, {0, 0, 0}));
-    sun->setDiffuse({1.0f, 0.85f, 0.65f, 1});
-    root.addChild(sun);
+    root.addChild(sunLight("deformers sun", {4, 5, 6}, {1.0f, 0.85f, 0.65f, 1}));
     auto lamp = named<SG::PointLight>("deformers lamp");
     lamp->setPosition({-4, 1, -2});
     lamp->setDiffuse({0.35f, 0.55f, 1.0f, 1});
@@ -80,11 +76,7 @@ Core::Ref<SG::Scene> makeDeformersStage(StageKit& kit)
     root.addChild(column);
     root.addChild(model("deformers floor", "deformers floor.msh"));
 
-    auto orbit = turningGroup("deformers orbit", "time * 0.5 - 0.6", "", "");
-    auto camera = lookAtCamera("deformers camera", {0, 0.4f, 6.2f}, {0, 0, 0}, 60);
-    orbit->addChild(camera);
-    root.addChild(orbit);
-    scene->addCameraKey(0, camera);
+    orbitCamera(*scene, "deformers orbit", "time * 0.5 - 0.6", "deformers camera", {0, 0.4f, 6.2f}, {0, 0, 0}, 60);
     return scene;
 }
 

@@ -88,15 +88,10 @@ Core::Ref<SG::Scene> makeGridStage(StageKit& kit)
 
     Core::Ref<SG::Scene> scene = emptyScene("grid");
     SG::Node& root = *scene->getRoot();
-    auto sun = named<SG::DirectionalLight>("grid sun");
-    sun->setRotation(lookAtRotation({4, 6, 3}, {0, 0, 0}));
-    sun->setDiffuse({1.0f, 0.85f, 0.65f, 1});
+    auto sun = sunLight("grid sun", {4, 6, 3}, {1.0f, 0.85f, 0.65f, 1});
     sun->setAmbient({0.15f, 0.12f, 0.2f, 1});
     root.addChild(sun);
-    auto fill = named<SG::DirectionalLight>("grid fill");
-    fill->setRotation(lookAtRotation({-5, -2, -3}, {0, 0, 0}));
-    fill->setDiffuse({0.3f, 0.45f, 0.9f, 1});
-    root.addChild(fill);
+    root.addChild(sunLight("grid fill", {-5, -2, -3}, {0.3f, 0.45f, 0.9f, 1}));
 
     // Everything but the halos and the camera turns slowly on one turntable.
     auto turntable = turningGroup("grid turntable", "time * 0.35 + 0.4", "", "");

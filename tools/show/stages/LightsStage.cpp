@@ -102,11 +102,7 @@ Core::Ref<SG::Scene> makeLightsStage(StageKit&)
         lamps->addChild(lamp(i, colours[i]));
     root->addChild(lamps);
 
-    auto orbit = turningGroup("lights orbit", "time * 0.35 - 0.5", "", "");
-    auto camera = lookAtCamera("lights camera", {0, 3.2f, 7.5f}, {0, -0.2f, 0}, 55);
-    orbit->addChild(camera);
-    root->addChild(orbit);
-    scene->addCameraKey(0, camera);
+    orbitCamera(*scene, "lights orbit", "time * 0.35 - 0.5", "lights camera", {0, 3.2f, 7.5f}, {0, -0.2f, 0}, 55);
     return scene;
 }
 

@@ -4,6 +4,7 @@
 // cool rim light, the camera circling.
 #include "show/stages/Stages.h"
 
+#include "show/Meshes.h"
 #include "show/TrackParts.h"
 #include "show/stages/StageParts.h"
 
@@ -16,7 +17,6 @@
 #include "SG/deform/MorphController.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
-#include "SG/mesh/MSHFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -94,11 +94,7 @@ std::vector<uint8_t> ballMsh()
         }
     }
     mesh->computeFacePlanes();
-    mesh->buildBatches();
-    std::ostringstream out;
-    SG::writeMSH(out, *mesh);
-    const std::string bytes = out.str();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return batchedMsh(*mesh);
 }
 
 // Fourteen pointed spikes, along the axes and the cube's diagonals (where the ball has a
@@ -206,10 +202,8 @@ Core::Ref<SG::Scene> makeMorphStage(StageKit& kit)
     Core::Ref<SG::Scene> scene = emptyScene("morph");
     SG::Node& root = *scene->getRoot();
 
-    auto sun = named<SG::DirectionalLight>("morph key light");
+    auto sun = sunLight("morph key light", {4, 5, 3}, {1.0f, 0.9f, 0.75f, 1});
     sun->setPosition({4, 5, 3});
-    sun->setRotation(lookAtRotation({4, 5, 3}, {0, 0, 0}));
-    sun->setDiffuse({1.0f, 0.9f, 0.75f, 1});
     sun->setSpecular({1, 1, 1, 1});
     sun->setAmbient({0.2f, 0.2f, 0.25f, 1});
     root.addChild(sun);
@@ -227,11 +221,7 @@ Core::Ref<SG::Scene> makeMorphStage(StageKit& kit)
     turning->addChild(shape);
     root.addChild(turning);
 
-    auto orbit = turningGroup("morph orbit", "time * -0.35", "", "");
-    auto camera = lookAtCamera("morph camera", {0, 1.1f, 3.7f}, {0, 0, 0}, 50);
-    orbit->addChild(camera);
-    root.addChild(orbit);
-    scene->addCameraKey(0, camera);
+    orbitCamera(*scene, "morph orbit", "time * -0.35", "morph camera", {0, 1.1f, 3.7f}, {0, 0, 0}, 50);
     return scene;
 }
 

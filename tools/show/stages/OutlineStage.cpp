@@ -20,7 +20,6 @@
 #include "SG/geometry/LightShaftController.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
-#include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/MeshLibrary.h"
 
@@ -132,10 +131,7 @@ Core::Ref<SG::Scene> makeOutlineStage(StageKit& kit)
     Core::Ref<SG::Scene> scene = emptyScene("outline");
     SG::Node& root = *scene->getRoot();
 
-    auto sun = named<SG::DirectionalLight>("outline sun");
-    sun->setRotation(lookAtRotation({2, 3, 4}, {0, 0, 0}));
-    sun->setDiffuse({0.75f, 0.7f, 1.0f, 1});
-    root.addChild(sun);
+    root.addChild(sunLight("outline sun", {2, 3, 4}, {0.75f, 0.7f, 1.0f, 1}));
     auto rim = named<SG::PointLight>("outline rim");
     rim->setPosition({-2, -1.5f, 2.5f});
     rim->setDiffuse({0.3f, 0.5f, 1.0f, 1});
@@ -177,13 +173,9 @@ Core::Ref<SG::Scene> makeOutlineStage(StageKit& kit)
     // The camera drifts in and a little round.
     auto camera = lookAtCamera("outline camera", {0.6f, 0.4f, 7.5f}, {0, 0, 0}, 50);
     Core::Ref<SG::TransformController> drift(new SG::TransformController);
-    auto position = variable<Core::Vector3Variable>(*drift, "Position");
-    position->setFunction(0, expression("0.6 - time * 0.35"));
-    position->setFunction(1, expression("0.4"));
-    position->setFunction(2, expression("7.5 - time * 0.6"));
-    auto rotation = variable<Core::Vector3Variable>(*drift, "Rotation");
-    rotation->setFunction(0, expression("atan((time * 0.35 - 0.6) / (7.5 - time * 0.6))")); // still facing the star
-    rotation->setFunction(1, expression("atan(0.4 / (7.5 - time * 0.6))"));
+    animate(*drift, "Position", "0.6 - time * 0.35", "0.4", "7.5 - time * 0.6");
+    // Still facing the star.
+    animate(*drift, "Rotation", "atan((time * 0.35 - 0.6) / (7.5 - time * 0.6))", "atan(0.4 / (7.5 - time * 0.6))", "");
     camera->addController(drift);
     root.addChild(camera);
     scene->addCameraKey(0, camera);

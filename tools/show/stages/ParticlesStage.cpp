@@ -9,7 +9,6 @@
 
 #include "Core/FloatVariable.h"
 #include "Core/VectorVariable.h"
-#include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/FireEmitter.h"
@@ -86,22 +85,16 @@ Core::Ref<Op> placed(const std::string& name, const Math::Vector3& at)
 Core::Ref<SG::Scene> makeParticlesStage(StageKit& kit)
 {
     ShowWriter& writer = kit.writer;
-    writer.addImage("particles glow.png", glow(64, 64));
+    const Core::Ref<Rend::Shader> glowShader = addGlow(writer, "particles glow");
     writer.addImage("particles floor.png", pearl(128, 128));
-    const Core::Ref<Rend::Shader> glowShader = glowMaterial("particles glow", "particles glow.png");
-    writer.addShader(glowShader);
     writer.addShader(litMaterial("particles floor", {0.6f, 0.65f, 0.85f, 1}, "particles floor.png"));
     writer.addShader(litMaterial("particles cube", {1, 0.75f, 0.25f, 1}));
-    writer.addMesh("particles floor.msh",
-                   mshBytes(*boxMesh({0, kFloorY - 0.1f, 0}, {6, 0.1f, 6}, 1, "particles floor")), 0);
+    writer.addMesh("particles floor.msh", floorSlabMsh(kFloorY, 6, "particles floor"), 0);
     writer.addMesh("particles cube.msh", mshBytes(*boxMesh({0, 0, 0}, {1, 1, 1}, 1, "particles cube")), 0);
 
     Core::Ref<SG::Scene> scene = emptyScene("particles");
     SG::Node& root = *scene->getRoot();
-    auto sun = named<SG::DirectionalLight>("particles sun");
-    sun->setRotation(lookAtRotation({3, 6, 4}, {0, 0, 0}));
-    sun->setDiffuse({0.9f, 0.85f, 0.8f, 1});
-    root.addChild(sun);
+    root.addChild(sunLight("particles sun", {3, 6, 4}, {0.9f, 0.85f, 0.8f, 1}));
     auto embers = named<SG::PointLight>("particles embers");
     embers->setPosition({0, -1.2f, 0});
     embers->setDiffuse({1, 0.5f, 0.2f, 1});
@@ -155,11 +148,7 @@ Core::Ref<SG::Scene> makeParticlesStage(StageKit& kit)
     dice->setMesh(SG::MeshLibrary::instance().find("particles cube.msh"));
     root.addChild(dice);
 
-    auto orbit = turningGroup("particles orbit", "time * 0.35 + 0.3", "", "");
-    auto camera = lookAtCamera("particles camera", {0, 0.6f, 6.2f}, {0, -0.7f, 0}, 55);
-    orbit->addChild(camera);
-    root.addChild(orbit);
-    scene->addCameraKey(0, camera);
+    orbitCamera(*scene, "particles orbit", "time * 0.35 + 0.3", "particles camera", {0, 0.6f, 6.2f}, {0, -0.7f, 0}, 55);
     return scene;
 }
 

@@ -11,12 +11,10 @@
 #include "Rend/Shader.h"
 #include "Rend/TextureState.h"
 #include "SG/light/PointLight.h"
-#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 
 namespace Show {
@@ -84,11 +82,7 @@ std::vector<uint8_t> floorMsh()
             mesh->addFace(second);
         }
     mesh->computeFacePlanes();
-    mesh->buildBatches();
-    std::ostringstream out;
-    SG::writeMSH(out, *mesh);
-    const std::string bytes = out.str();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return batchedMsh(*mesh);
 }
 
 Core::Ref<Rend::MaterialState> material(const Math::Vector4& ambient, const Math::Vector4& diffuse,
@@ -166,11 +160,7 @@ Core::Ref<SG::Scene> makeShadowsStage(StageKit& kit)
     orbit->addChild(lamp);
     root.addChild(orbit);
 
-    auto drift = turningGroup("shadows camera drift", "time * 0.22 - 0.35", "", "");
-    auto camera = lookAtCamera("shadows camera", {0, 8, 7.5f}, {0, 0.6f, 0.2f}, 50);
-    drift->addChild(camera);
-    root.addChild(drift);
-    scene->addCameraKey(0, camera);
+    orbitCamera(*scene, "shadows camera drift", "time * 0.22 - 0.35", "shadows camera", {0, 8, 7.5f}, {0, 0.6f, 0.2f}, 50);
     return scene;
 }
 

@@ -11,7 +11,6 @@
 #include "Core/VectorVariable.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/SoftMesh.h"
-#include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/MeshLibrary.h"
 
@@ -80,10 +79,7 @@ Core::Ref<SG::Scene> makeSoftStage(StageKit& kit)
     Core::Ref<SG::Scene> scene = emptyScene("soft");
     SG::Node& root = *scene->getRoot();
 
-    auto sun = named<SG::DirectionalLight>("soft sun");
-    sun->setRotation(lookAtRotation({1, 3, 5}, {0, 0, 0}));
-    sun->setDiffuse({1.0f, 0.92f, 0.85f, 1});
-    root.addChild(sun);
+    root.addChild(sunLight("soft sun", {1, 3, 5}, {1.0f, 0.92f, 0.85f, 1}));
     auto fill = named<SG::PointLight>("soft fill");
     fill->setPosition({-3, -1, 3});
     fill->setDiffuse({0.35f, 0.4f, 0.8f, 1});
@@ -104,13 +100,9 @@ Core::Ref<SG::Scene> makeSoftStage(StageKit& kit)
 
     auto camera = lookAtCamera("soft camera", {0.8f, 0.2f, 7}, {0, -0.6f, 0}, 55);
     Core::Ref<SG::TransformController> drift(new SG::TransformController);
-    auto position = variable<Core::Vector3Variable>(*drift, "Position");
-    position->setFunction(0, expression("0.8 - time * 0.5"));
-    position->setFunction(1, expression("0.2"));
-    position->setFunction(2, expression("7 - time * 0.3"));
-    auto rotation = variable<Core::Vector3Variable>(*drift, "Rotation");
-    rotation->setFunction(0, expression("atan((time * 0.5 - 0.8) / (7 - time * 0.3))")); // still facing the ribbons
-    rotation->setFunction(1, expression("atan(0.8 / (7 - time * 0.3))"));
+    animate(*drift, "Position", "0.8 - time * 0.5", "0.2", "7 - time * 0.3");
+    // Still facing the ribbons.
+    animate(*drift, "Rotation", "atan((time * 0.5 - 0.8) / (7 - time * 0.3))", "atan(0.8 / (7 - time * 0.3))", "");
     camera->addController(drift);
     root.addChild(camera);
     scene->addCameraKey(0, camera);

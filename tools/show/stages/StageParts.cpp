@@ -1,5 +1,7 @@
 #include "show/stages/StageParts.h"
 
+#include "show/Images.h"
+#include "show/Meshes.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
@@ -9,11 +11,9 @@
 #include "Rend/TextureState.h"
 #include "Rend/ZBufferState.h"
 #include "SG/core/TransformController.h"
-#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace Show {
 
@@ -50,6 +50,15 @@ void addSide(SG::Mesh& mesh, const Math::Vector3& corner, const Math::Vector3& a
 
 } // namespace
 
+void animate(Core::VariableMap& map, const char* key, const char* x, const char* y, const char* z)
+{
+    auto vector = variable<Core::Vector3Variable>(map, key);
+    const char* expressions[] = {x, y, z};
+    for (int c = 0; c < 3; ++c)
+        if (*expressions[c])
+            vector->setFunction(c, expression(expressions[c]));
+}
+
 Core::Ref<SG::Scene> emptyScene(const std::string& name)
 {
     Core::Ref<SG::Scene> scene(new SG::Scene);
@@ -62,11 +71,7 @@ Core::Ref<SG::Group> turningGroup(const std::string& name, const char* aboutY, c
 {
     auto group = named<SG::Group>(name);
     Core::Ref<SG::TransformController> transform(new SG::TransformController);
-    auto rotation = variable<Core::Vector3Variable>(*transform, "Rotation");
-    const char* expressions[] = {aboutY, aboutX, aboutZ};
-    for (int c = 0; c < 3; ++c)
-        if (*expressions[c])
-            rotation->setFunction(c, expression(expressions[c]));
+    animate(*transform, "Rotation", aboutY, aboutX, aboutZ);
     group->addController(transform);
     return group;
 }
@@ -89,6 +94,27 @@ Core::Ref<SG::PerspectiveCamera> lookAtCamera(const std::string& name, const Mat
     camera->setRotation(lookAtRotation(eye, target));
     camera->setFieldOfView(fieldOfView);
     return camera;
+}
+
+Core::Ref<SG::PerspectiveCamera> orbitCamera(SG::Scene& scene, const std::string& orbitName, const char* aboutY,
+                                             const std::string& cameraName, const Math::Vector3& eye,
+                                             const Math::Vector3& target, float fieldOfView)
+{
+    auto orbit = turningGroup(orbitName, aboutY, "", "");
+    auto camera = lookAtCamera(cameraName, eye, target, fieldOfView);
+    orbit->addChild(camera);
+    scene.getRoot()->addChild(orbit);
+    scene.addCameraKey(0, camera);
+    return camera;
+}
+
+Core::Ref<SG::DirectionalLight> sunLight(const std::string& name, const Math::Vector3& from,
+                                         const Math::Vector4& diffuse)
+{
+    auto sun = named<SG::DirectionalLight>(name);
+    sun->setRotation(lookAtRotation(from, {0, 0, 0}));
+    sun->setDiffuse(diffuse);
+    return sun;
 }
 
 Core::Ref<SG::Model> model(const std::string& name, const std::string& mesh)
@@ -122,11 +148,12 @@ std::vector<uint8_t> mshBytes(SG::Mesh& mesh)
 {
     mesh.computeNormals();
     mesh.computeFacePlanes();
-    mesh.buildBatches();
-    std::ostringstream out;
-    SG::writeMSH(out, mesh);
-    const std::string bytes = out.str();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return batchedMsh(mesh);
+}
+
+std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string& material)
+{
+    return mshBytes(*boxMesh({0, topY - 0.1f, 0}, {halfSize, 0.1f, halfSize}, 1, material));
 }
 
 Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4& diffuse, const std::string& image)
@@ -149,7 +176,7 @@ Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4
     return shader;
 }
 
-Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string& image)
+Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string& image, const std::string& samplerName)
 {
     Core::Ref<Rend::Shader> shader(new Rend::Shader(name));
     Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
@@ -160,11 +187,21 @@ Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string&
     Core::Ref<Rend::TextureState> glow(new Rend::TextureState);
     glow->setEnabled(true);
     glow->setTexture(ShowWriter::imageTexture(image));
+    if (!samplerName.empty())
+        glow->setSamplerName(samplerName);
     shader->addState(glow);
     Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
     depth->setDepthWrite(false);
     depth->setFunction(2); // GL_LEQUAL
     shader->addState(depth);
+    return shader;
+}
+
+Core::Ref<Rend::Shader> addGlow(ShowWriter& writer, const std::string& name)
+{
+    writer.addImage(name + ".png", glow(64, 64));
+    const Core::Ref<Rend::Shader> shader = glowMaterial(name, name + ".png");
+    writer.addShader(shader);
     return shader;
 }
 

@@ -1,5 +1,6 @@
 // StageParts: builders shared by the show's 3D stages: named nodes, controller variables
-// found by key, turning groups, cameras aimed at a point, models of library meshes.
+// found by key and animated by expressions, turning groups, suns, cameras aimed at a point
+// or orbiting it, models of library meshes, floor slabs, glow sprites and materials.
 #pragma once
 
 #include "Core/Ref.h"
@@ -9,6 +10,7 @@
 #include "Rend/Shader.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
+#include "SG/light/DirectionalLight.h"
 #include "SG/mesh/Model.h"
 #include "SG/scene/Scene.h"
 
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace Show {
+
+class ShowWriter;
 
 constexpr float kPi = 3.14159265f;
 constexpr int32_t kKickBand = 1;  // the kick drum and the bass in the music's spectrum
@@ -41,6 +45,9 @@ Core::Ref<T> named(const std::string& name)
     return node;
 }
 
+// The vector variable's components follow the expressions; an empty one stays as it is.
+void animate(Core::VariableMap& map, const char* key, const char* x, const char* y, const char* z);
+
 // An empty scene of that name with a root group of the same name.
 Core::Ref<SG::Scene> emptyScene(const std::string& name);
 
@@ -55,6 +62,17 @@ Math::Vector3 lookAtRotation(const Math::Vector3& eye, const Math::Vector3& targ
 Core::Ref<SG::PerspectiveCamera> lookAtCamera(const std::string& name, const Math::Vector3& eye,
                                               const Math::Vector3& target, float fieldOfView = 50);
 
+// The stage's camera at `eye` looking at `target`, carried round the y axis by a group
+// turning by the expression `aboutY`; both go under the scene's root, the camera keyed
+// from time 0.
+Core::Ref<SG::PerspectiveCamera> orbitCamera(SG::Scene& scene, const std::string& orbitName, const char* aboutY,
+                                             const std::string& cameraName, const Math::Vector3& eye,
+                                             const Math::Vector3& target, float fieldOfView);
+
+// A directional light shining from `from` towards the origin, in that colour.
+Core::Ref<SG::DirectionalLight> sunLight(const std::string& name, const Math::Vector3& from,
+                                         const Math::Vector4& diffuse);
+
 // A model of the mesh library's mesh of that name; throws when the library has none.
 Core::Ref<SG::Model> model(const std::string& name, const std::string& mesh);
 
@@ -68,13 +86,23 @@ Core::Ref<SG::Mesh> boxMesh(const Math::Vector3& centre, const Math::Vector3& ha
 // The mesh as MSH bytes, with its normals, face planes and batches, for ShowWriter::addMesh.
 std::vector<uint8_t> mshBytes(SG::Mesh& mesh);
 
+// A square slab 0.2 thick and `halfSize` across either way from the y axis, its top at
+// `topY`, as MSH bytes with its faces on the material of that name.
+std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string& material);
+
 // A lit, depth-tested material with a specular glint, textured with the show's image of
 // that name when one is given.
 Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4& diffuse,
                                     const std::string& image = "");
 
 // Additive glow (one, one) textured with the show's image, depth-tested without writing
-// depth: for sprites and flares.
-Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string& image);
+// depth: for sprites and flares. A sampler name, when given, is what the texture is bound
+// to in a GLSL program.
+Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string& image,
+                                     const std::string& samplerName = "");
+
+// Adds a glow sprite image "<name>.png" and the glow material `name` on it, which it
+// returns for the caller to use.
+Core::Ref<Rend::Shader> addGlow(ShowWriter& writer, const std::string& name);
 
 } // namespace Show

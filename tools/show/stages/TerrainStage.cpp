@@ -126,10 +126,8 @@ Core::Ref<SG::Scene> makeTerrainStage(StageKit& kit)
 
     Core::Ref<SG::Scene> scene = emptyScene("terrain");
     SG::Node& root = *scene->getRoot();
-    auto sun = named<SG::DirectionalLight>("terrain sun");
+    auto sun = sunLight("terrain sun", {-80, 70, -30}, {1.0f, 0.88f, 0.7f, 1});
     sun->setPosition({-80, 70, -30});
-    sun->setRotation(lookAtRotation({-80, 70, -30}, {0, 0, 0}));
-    sun->setDiffuse({1.0f, 0.88f, 0.7f, 1});
     sun->setAmbient({0.42f, 0.44f, 0.52f, 1});
     root.addChild(sun);
     root.addChild(landscape(shader, heights));

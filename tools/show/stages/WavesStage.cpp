@@ -5,6 +5,7 @@
 #include "show/stages/StageParts.h"
 #include "show/stages/Stages.h"
 
+#include "show/Meshes.h"
 #include "show/TrackParts.h"
 
 #include "Core/FloatVariable.h"
@@ -21,12 +22,10 @@
 #include "SG/deform/VectorSlimeController.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
-#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/Mesh.h"
 
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,11 +87,7 @@ Core::Ref<SG::Mesh> gridMesh(uint32_t columns, uint32_t rows, const Core::Ref<Re
 std::vector<uint8_t> mshOf(SG::Mesh& mesh)
 {
     mesh.computeNormals();
-    mesh.buildBatches();
-    std::ostringstream out;
-    SG::writeMSH(out, mesh);
-    const std::string bytes = out.str();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return batchedMsh(mesh);
 }
 
 // An ellipsoid of half-axes `radii` about the origin, the columns wrapping round the y axis.
@@ -147,15 +142,6 @@ Core::Ref<SG::TransformController> moving(SG::Node& node)
     variable<Core::Vector3Variable>(*transform, "Rotation")->setValue(node.getRotation());
     node.addController(transform);
     return transform;
-}
-
-void animate(Core::VariableMap& map, const char* key, const char* x, const char* y, const char* z)
-{
-    auto vector = variable<Core::Vector3Variable>(map, key);
-    const char* expressions[] = {x, y, z};
-    for (int c = 0; c < 3; ++c)
-        if (*expressions[c])
-            vector->setFunction(c, expression(expressions[c]));
 }
 
 // The rotation whose Z axis (a directional light's direction towards the light, row 2 of
