@@ -6,12 +6,9 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
-#include "EFX/DrawWithMode.h"
-#include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
-#include "EFX/OrthoScope.h"
 #include "EFX/ProgramDraw.h"
-#include "EFX/ScreenPlacement.h"
+#include "EFX/ScreenRect.h"
 #include "EFX/ScreenSpace.h"
 #include "Math/Scalar.h"
 
@@ -86,22 +83,13 @@ void DitherEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     Core::FloatValue treshold;
-    Core::Vector2Value position;
-    Core::IntegerValue rectWidth, rectHeight;
     evaluate("Color", timeSec, &color);
     const float vw = static_cast<float>(renderer->getViewportWidth());
     const float vh = static_cast<float>(renderer->getViewportHeight());
     evaluate("Treshold", timeSec, &treshold);
-    evaluate("Position", timeSec, &position);
-    evaluate("Rect. Width", timeSec, &rectWidth);
-    evaluate("Rect. Height", timeSec, &rectHeight);
-    const float hw = rectWidth.getValue() / 2.0f;
-    const float hh = rectHeight.getValue() / 2.0f;
+    const ScreenRect rect = ScreenRect::evaluate(*this, timeSec);
 
-    const EffectDrawScope drawScope;
-    glColor4f(1, 1, 1, 1);
-    const OrthoScope screen(0, kScreenWidth, 0, kScreenHeight); // origin bottom left, y upward
-    glTranslatef(position.getValue().x, position.getValue().y, 0);
+    const ScreenRectScope scope(rect);
     ProgramDraw draw(*renderer, program_);
     Rend::GLSLProgram& program = draw.program();
     const Math::Vector4& c = color.getValue();
@@ -126,7 +114,7 @@ void DitherEffect::render(Rend::Renderer* renderer, float timeSec)
     bindPattern(pattern2Unit, pattern2_);
     if (draw.bind(textureUnit, texture_))
         setPlainTextureEnvironment();
-    drawWithMode(getDrawMode(), [hw, hh] { drawTexturedRect(-hw, -hh, hw, hh); });
+    rect.draw(getDrawMode());
 }
 
 } // namespace EFX

@@ -6,15 +6,10 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "Core/VectorVariable.h"
-#include "EFX/DrawWithMode.h"
-#include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
-#include "EFX/OrthoScope.h"
 #include "EFX/ProgramDraw.h"
-#include "EFX/ScreenPlacement.h"
+#include "EFX/ScreenRect.h"
 #include "EFX/ScreenSpace.h"
-
-#include <GL/glew.h>
 
 namespace EFX {
 
@@ -56,27 +51,18 @@ void FilterEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     Core::FloatValue width, height;
-    Core::Vector2Value position;
-    Core::IntegerValue rectWidth, rectHeight;
     evaluate("Color", timeSec, &color);
     evaluate("Width", timeSec, &width);
     evaluate("Height", timeSec, &height);
-    evaluate("Position", timeSec, &position);
-    evaluate("Rect. Width", timeSec, &rectWidth);
-    evaluate("Rect. Height", timeSec, &rectHeight);
-    const float hw = rectWidth.getValue() / 2.0f;
-    const float hh = rectHeight.getValue() / 2.0f;
+    const ScreenRect rect = ScreenRect::evaluate(*this, timeSec);
 
-    const EffectDrawScope drawScope;
-    glColor4f(1, 1, 1, 1);
-    const OrthoScope screen(0, kScreenWidth, 0, kScreenHeight); // origin bottom left, y upward
-    glTranslatef(position.getValue().x, position.getValue().y, 0);
+    const ScreenRectScope scope(rect);
     ProgramDraw draw(*renderer, program_);
     const Math::Vector4& c = color.getValue();
     draw.program().setUniform4f(kColor, c.x, c.y, c.z, c.w);
     draw.program().setUniform2f(kTexelSize, reciprocalOrZero(width.getValue()), reciprocalOrZero(height.getValue()));
     draw.bindPlain(kTextureSampler, texture_);
-    drawWithMode(getDrawMode(), [hw, hh] { drawTexturedRect(-hw, -hh, hw, hh); });
+    rect.draw(getDrawMode());
 }
 
 } // namespace EFX
