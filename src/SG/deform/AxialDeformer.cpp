@@ -1,6 +1,7 @@
-#include "SG/deform/AxialParameters.h"
+#include "SG/deform/AxialDeformer.h"
 
 #include "SG/core/Controller.h"
+#include "SG/deform/AxisComponents.h"
 
 namespace SG {
 
@@ -18,6 +19,20 @@ AxialApply::AxialApply(const Controller& controller, float timeSec)
         return;
     axis = parameters.integer("Axis");
     radius = parameters.number("Radius");
+}
+
+void taperAcross(Mesh& mesh, int32_t axis, const Math::Vector3& center, float radius, float factorA, float factorB)
+{
+    withAxisComponents(axis, [&](auto axes) {
+        using Axes = decltype(axes);
+        deformPositions(mesh, [&](Math::Vector3& position) {
+            Math::Vector3 d = position - center;
+            const float m = taperRamp(d[Axes::along], radius);
+            d[Axes::first] *= (factorA - 1) * m + 1;
+            d[Axes::second] *= (factorB - 1) * m + 1;
+            position = d + center;
+        });
+    });
 }
 
 } // namespace SG

@@ -1,7 +1,6 @@
 #include "SG/deform/Taper1DController.h"
 
-#include "SG/deform/AxialParameters.h"
-#include "SG/deform/AxisComponents.h"
+#include "SG/deform/AxialDeformer.h"
 
 namespace SG {
 
@@ -17,26 +16,16 @@ void Taper1DController::apply(float timeSec)
     AxialApply frame(*this, timeSec);
     if (!frame.mesh)
         return;
-    const float radius = frame.radius;
     const float factor = frame.parameters.number("Factor");
     const Math::Vector3 center = frame.parameters.vector("Center");
     if (!frame.parameters.finite() || factor == 0)
         return;
-    if (radius == 0) { // no finite ramp: the shape stays
+    if (frame.radius == 0) { // no finite ramp: the shape stays
         frame.mesh->computeNormals();
         return;
     }
 
-    withAxisComponents(frame.axis, [&](auto axes) {
-        using Axes = decltype(axes);
-        deformPositions(*frame.mesh, [&](Math::Vector3& position) {
-            Math::Vector3 d = position - center;
-            const float scale = (factor - 1) * taperRamp(d[Axes::along], radius) + 1;
-            d[Axes::first] *= scale;
-            d[Axes::second] *= scale;
-            position = d + center;
-        });
-    });
+    taperAcross(*frame.mesh, frame.axis, center, frame.radius, factor, factor);
 }
 
 } // namespace SG

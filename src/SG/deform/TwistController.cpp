@@ -1,6 +1,6 @@
 #include "SG/deform/TwistController.h"
 
-#include "SG/deform/AxialParameters.h"
+#include "SG/deform/AxialDeformer.h"
 #include "SG/deform/AxisComponents.h"
 
 #include <cmath>
