@@ -2,6 +2,7 @@
 // a bare textured full-screen quad drawn in the same run. Every iteration ends with
 // glFinish, so the time is the drawing's, not the queueing's. The counter "xQuad" is the
 // effect's time per frame over the quad's (the quad runs first).
+#include "EFX/RGBAImage.h"
 #include "EffectBenchWindow.h"
 
 #include "Core/EnumVariable.h"
@@ -18,7 +19,6 @@
 #include "EFX/RadialBlurEffect.h"
 #include "EFX/SpiralBlurEffect.h"
 #include "EFX/TextureProgramEffect.h"
-#include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Rend/GLSLProgram.h"
 #include "Rend/InternalTexture.h"
@@ -88,23 +88,14 @@ struct Stage {
         return text.str();
     }
 
+    // Each pixel's value v in 0..255 as (v, 255 - v, v / 2, v).
     void addImage(const std::string& name, int width, int height, const std::function<int(int, int)>& value)
     {
-        Core::Ref<Img::Image2D> image(new Img::Image2D);
-        image->create(width, height, Img::RGBA);
-        image->setName(name);
-        uint8_t* data = image->getData();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const int v = value(x, y);
-                uint8_t* p = data + 4 * (size_t(y) * size_t(width) + size_t(x));
-                p[0] = uint8_t(v);
-                p[1] = uint8_t(255 - v);
-                p[2] = uint8_t(v / 2);
-                p[3] = uint8_t(v);
-            }
         Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
-        texture->setImage(image);
+        texture->setImage(EffectTesting::rgbaImage(name, width, height, [&value](int x, int y) {
+            const int v = value(x, y);
+            return EffectTesting::RGBA{uint8_t(v), uint8_t(255 - v), uint8_t(v / 2), uint8_t(v)};
+        }));
         Rend::TextureLibrary::instance().addTexture(texture);
     }
 

@@ -1,5 +1,5 @@
 // What every effect test may share: parameter setters by key, the names of table cases, and
-// small RGBA pictures made from a pixel function. Needs no GL.
+// small RGBA pictures made from a pixel function (RGBAImage.h). Needs no GL.
 #pragma once
 
 #include "Core/FloatVariable.h"
@@ -7,14 +7,11 @@
 #include "Core/StringVariable.h"
 #include "Core/VariableMap.h"
 #include "Core/VectorVariable.h"
-#include "Img/Image2D.h"
-#include "Img/PixelFormat.h"
+#include "EFX/RGBAImage.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -47,25 +44,6 @@ template <class Case>
 std::string caseName(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
-}
-
-using RGBA = std::array<uint8_t, 4>;
-
-// An RGBA image named `name`, each pixel (row 0 at the top) from `pixel`.
-inline Core::Ref<Img::Image2D> rgbaImage(const std::string& name, int width, int height,
-                                         const std::function<RGBA(int x, int y)>& pixel)
-{
-    Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(width, height, Img::RGBA);
-    image->setName(name);
-    uint8_t* data = image->getData();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const RGBA p = pixel(x, y);
-            for (size_t c = 0; c < 4; ++c)
-                data[4 * (size_t(y) * size_t(width) + size_t(x)) + c] = p[c];
-        }
-    return image;
 }
 
 } // namespace EffectTesting
