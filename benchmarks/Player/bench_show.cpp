@@ -6,12 +6,15 @@
 //   BareQuads:         what a program without the player does for the same picture: clear,
 //                      kQuads textured full-screen quads with the same blending, swap.
 //   WholeSampleShow:   the whole sample show, stepped at kWholeShowFps frames per second of
-//                      show time (the music sought to each time, outside the measures), once
-//                      to warm up and once measured: the frame rate from each frame's wall
-//                      time (update, render, swap, finish) as median and 5th percentile; the
-//                      thread's CPU time of update + render alone (llvmpipe draws on threads
-//                      of its own, so this is the player's work with the drawing left out)
-//                      as median and worst second; heap allocations over all frames;
+//                      show time (the music sought to each time, outside the measures),
+//                      kWarmUpPasses times to warm up and once measured (the driver compiles
+//                      shader variants for new state in the first pass and a few more in the
+//                      second: allocations of its own, counted apart as allocs_warm_up); the
+//                      frame rate from each frame's wall time (update, render, swap, finish)
+//                      as median and 5th percentile; the thread's CPU time of update + render
+//                      alone (llvmpipe draws on threads of its own, so this is the player's
+//                      work with the drawing left out) as median and worst second; heap
+//                      allocations over all frames;
 //   LoadSampleShow:    reading the gzip'd sample show into the libraries;
 //   InflateSampleShow: inflating the same file's bytes, and nothing more.
 // QuadShowFrame / BareQuads is the player's overhead for the same drawing and
@@ -60,6 +63,7 @@ namespace fs = std::filesystem;
 constexpr float kSampleTimeSec = 20.5f; // the greetings: backdrop, blurs, blocks, text
 constexpr int kQuads = 8;
 constexpr float kWholeShowFps = 10.0f;
+constexpr int kWarmUpPasses = 2;
 
 // The Player with one show loaded, in a window of its own, in a folder of its own.
 class Session {
@@ -274,9 +278,9 @@ void WholeSampleShow(benchmark::State& state)
     Player& player = session(Which::Sample);
     const float end = Show::kShowEndSec;
     std::vector<double> fps, cpuMs, secondMs(size_t(end) + 1, 0.0), framesInSecond(size_t(end) + 1, 0.0);
-    size_t allocations = 0, frames = 0;
+    size_t allocations = 0, warmUpAllocations = 0, frames = 0;
     for (auto _ : state) {
-        for (int pass = 0; pass < 2; ++pass) {
+        for (int pass = 0; pass <= kWarmUpPasses; ++pass) {
             for (float t = 0; t < end; t += 1 / kWholeShowFps) {
                 musicSeek(t);
                 const auto wall = std::chrono::steady_clock::now();
@@ -289,8 +293,10 @@ void WholeSampleShow(benchmark::State& state)
                 player.swapBuffers();
                 glFinish();
                 const double wallSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-                if (pass == 0)
+                if (pass < kWarmUpPasses) {
+                    warmUpAllocations += allocated;
                     continue;
+                }
                 allocations += allocated;
                 ++frames;
                 fps.push_back(1 / wallSec);
@@ -313,6 +319,7 @@ void WholeSampleShow(benchmark::State& state)
     state.counters["cpu_ms_worst_second"] = worst;
     state.counters["worst_second_at"] = worstAt;
     state.counters["allocs/frame"] = frames ? double(allocations) / double(frames) : 0.0;
+    state.counters["allocs_warm_up"] = double(warmUpAllocations);
     state.counters["frames"] = double(frames);
 }
 

@@ -142,13 +142,14 @@ void offscreen(EFX::Sequence& scene, float, float)
     scene.addChild(glow);
 
     // For the greetings scene: the clouds box-blurred more on every kick, the sunburst
-    // blurred by the GLSL program, the rings spun by the spiral blur.
-    start = 18, end = 24;
+    // blurred by the GLSL program, the rings spun by the spiral blur; until the feedback
+    // comes in over the greetings' last two seconds, which show only edges.
+    start = 18, end = 22;
     auto boxBlur = timedNode<EFX::BoxBlurEffect>("box blur", start, end);
     parameter<StringVariable>(*boxBlur, "Source")->setValue("clouds.png");
     parameter<StringVariable>(*boxBlur, "Destination")->setValue("blur");
     parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(6);
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 150.0f));
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 60.0f));
     auto glslBlur = timedNode<EFX::BlurEffect>("glsl blur", start, end);
     parameter<StringVariable>(*glslBlur, "Source")->setValue("sunburst.png");
     parameter<StringVariable>(*glslBlur, "Destination")->setValue("glow");
@@ -311,6 +312,10 @@ void greetings(EFX::Sequence& scene, float start, float end)
     parameter<StringVariable>(*blocks, "Texture")->setValue("plasma.png");
     setEnumByName(*blocks, "DrawMode", "additive");
     parameter<FloatVariable>(*blocks, "Closure")->setEnvelope(linearEnvelope({{start + 2.5f, 0}, {end, 1}}));
+    parameter<IntegerVariable>(*blocks, "Rows")->setValue(10);
+    parameter<IntegerVariable>(*blocks, "Cols")->setValue(10);
+    parameter<FloatVariable>(*blocks, "Outline")->setValue(0);
+    parameter<Vector4Variable>(*blocks, "Color")->setValue(Vector4(0.6f, 0.5f, 0.65f, 1));
     auto soft = image("soft sunburst", "glow", start, end, 200, 200);
     parameter<Vector2Variable>(*soft, "Position")->setValue(Vector2(120, 120));
     setEnumByName(*soft, "DrawMode", "additive");
