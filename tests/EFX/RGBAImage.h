@@ -2,6 +2,7 @@
 // benchmarks. Needs neither GL nor a test framework.
 #pragma once
 
+#include "Core/Ref.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 
