@@ -131,7 +131,26 @@ void BM_PlainTubeFromSampledPath(benchmark::State& state)
     state.counters["indices"] = double(arrays.indices.size());
 }
 
+// The pipe as a show plays it: one frame every 1/60 s from its start to its end, growing a
+// ring a frame; allocations counted after the first frame that builds (two rings).
+void BM_GrowingPipe(benchmark::State& state)
+{
+    const Core::Ref<SG::Pipe> pipe = spiralPipe();
+    constexpr int kFrames = static_cast<int>(kEnd * 60);
+    size_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        pipe->updateTree(2 * kEnd / kFrames);
+        const size_t before = Bench::allocationCount();
+        for (int i = 3; i <= kFrames; ++i)
+            pipe->updateTree(static_cast<float>(i) * kEnd / kFrames);
+        allocations += Bench::allocationCount() - before;
+        frames += kFrames - 2;
+    }
+    state.counters["allocs/frame"] = double(allocations) / double(frames);
+}
+
 BENCHMARK(BM_PipePostUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainTubeFromSampledPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrowingPipe)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -174,10 +174,15 @@ void Pipe::postUpdate(float timeSec)
         return;
     PathSampler position(*path);
 
+    // Room for the whole pipe, as it stands at its end, from the first frame on: a pipe
+    // growing while it plays then never reallocates. Past the vertex limit, room for now.
+    const double fullRings = std::max(due, total + 1); // the last ring may round up
+    const double roomRings = fullRings * sides_ + 2.0 * sides_ + 2 <= double(kMaxVertices) ? fullRings : due;
     const size_t sides = static_cast<size_t>(sides_);
-    vertices_.reserve(static_cast<size_t>(vertexCount));
-    normals_.reserve(static_cast<size_t>(vertexCount));
-    indices_.reserve(6 * static_cast<size_t>(rings) * sides);
+    const size_t room = static_cast<size_t>(roomRings);
+    vertices_.reserve(room * sides + 2 * sides + 2);
+    normals_.reserve(room * sides + 2 * sides + 2);
+    indices_.reserve(6 * (room + 1) * sides); // the sides between rings and the two caps
 
     const float dt = (endTime_ - startTime_) / static_cast<float>(total);
     Math::Vector3 previous = position.at(startTime_);
