@@ -274,11 +274,9 @@ void sparks(EFX::Sequence& scene, float start, float end)
     auto blocks = parameter<FloatVariable>(*pixelate, "PixelateSize");
     blocks->setEnvelope(linearEnvelope({{start + 3, 48}, {end, 4}}));
     blocks->setFunction(spectrumBand(kKickBand, 40.0f));
-    // A band across the bottom drawn in two tones, its threshold swaying.
-    auto dither = timedNode<EFX::DitherEffect>("dither", start + 4, end);
+    // The last second in two tones, its threshold swaying.
+    auto dither = timedNode<EFX::DitherEffect>("dither", end - 1, end);
     parameter<StringVariable>(*dither, "Texture")->setValue("screen");
-    parameter<IntegerVariable>(*dither, "Rect. Height")->setValue(120);
-    parameter<Vector2Variable>(*dither, "Position")->setValue(Vector2(320, 60));
     parameter<FloatVariable>(*dither, "Treshold")->setFunction(sine(0.5f, 0.05f, 0.3f));
     parameter<Vector4Variable>(*dither, "Color")->setValue(Vector4(1.0f, 0.75f, 0.35f, 1));
     scene.addChild(sun);

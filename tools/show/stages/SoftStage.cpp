@@ -24,8 +24,9 @@ constexpr int32_t kEdgesAndClientArrays = 0x50;
 constexpr uint32_t kCells = 14;
 
 // A strip of kCells quads hanging down from its top edge at `top` (point 0 is the top-left
-// corner), facing +z.
-std::vector<uint8_t> ribbon(const LwoVec3& top, float width, float cellLength, const LwoVec3& colour)
+// corner), facing +z, of the surface `material`.
+std::vector<uint8_t> ribbon(const LwoVec3& top, float width, float cellLength, const std::string& material,
+                            const LwoVec3& colour)
 {
     std::vector<LwoVec3> points;
     std::vector<std::vector<uint32_t>> quads;
@@ -37,10 +38,10 @@ std::vector<uint8_t> ribbon(const LwoVec3& top, float width, float cellLength, c
             quads.push_back({2 * i - 2, 2 * i, 2 * i + 1, 2 * i - 1});
     }
     LwoSurfaceDesc surface;
-    surface.name = "Cloth";
+    surface.name = material;
     surface.colour = colour;
     LwoWriter w;
-    w.tags({"Cloth"})
+    w.tags({material})
         .layer(0, "ribbon")
         .points(points)
         .polygons(quads)
@@ -87,7 +88,10 @@ Core::Ref<SG::Scene> makeSoftStage(StageKit& kit)
 
     for (const RibbonDesc& desc : kRibbons) {
         const std::string mesh = std::string("soft ribbon ") + desc.name + ".lwo";
-        kit.writer.addMesh(mesh, ribbon(desc.top, 0.45f, 0.22f, desc.colour), kEdgesAndClientArrays);
+        const std::string material = std::string("soft cloth ") + desc.name;
+        const float k = 0.55f; // under the sun and the fill together
+        kit.writer.addShader(litMaterial(material, {desc.colour[0] * k, desc.colour[1] * k, desc.colour[2] * k, 1}));
+        kit.writer.addMesh(mesh, ribbon(desc.top, 0.8f, 0.22f, material, desc.colour), kEdgesAndClientArrays);
         auto cloth = named<SG::SoftMesh>(std::string("soft ") + desc.name);
         cloth->setMesh(SG::MeshLibrary::instance().find(mesh));
         Core::Ref<SG::TransformController> sweep(new SG::TransformController);
