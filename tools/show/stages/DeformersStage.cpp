@@ -81,7 +81,7 @@ Core::Ref<SG::Scene> makeDeformersStage(StageKit& kit)
     root.addChild(model("deformers floor", "deformers floor.msh"));
 
     auto orbit = turningGroup("deformers orbit", "time * 0.5 - 0.6", "", "");
-    auto camera = lookAtCamera("deformers camera", {0, 0.4f, 6.2f}, {0, 0, 0}, 60);
+    auto camera = lookAtCamera("deformers camera", {0, 0.4f, 5.0f}, {0, 0, 0}, 60);
     orbit->addChild(camera);
     root.addChild(orbit);
     scene->addCameraKey(0, camera);
