@@ -76,7 +76,7 @@ Core::Ref<SG::Scene> makeDeformersStage(StageKit& kit)
     root.addChild(column);
     root.addChild(model("deformers floor", "deformers floor.msh"));
 
-    orbitCamera(*scene, "deformers orbit", "time * 0.5 - 0.6", "deformers camera", {0, 0.4f, 6.2f}, {0, 0, 0}, 60);
+    orbitCamera(*scene, "deformers orbit", "time * 0.5 - 0.6", "deformers camera", {0, 0.4f, 5.0f}, {0, 0, 0}, 60);
     return scene;
 }
 
