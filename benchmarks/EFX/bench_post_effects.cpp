@@ -6,7 +6,6 @@
 #include "EffectBenchWindow.h"
 
 #include "Core/EnumVariable.h"
-#include "Core/Resource.h"
 #include "Core/StringVariable.h"
 #include "EFX/BlendEffect.h"
 #include "EFX/BlurEffect.h"
@@ -20,8 +19,8 @@
 #include "EFX/SpiralBlurEffect.h"
 #include "EFX/TextureProgramEffect.h"
 #include "Img/PixelFormat.h"
-#include "Rend/GLSLProgram.h"
 #include "Rend/InternalTexture.h"
+#include "Rend/ProgramText.h"
 #include "Rend/TextureImage.h"
 #include "Rend/TextureLibrary.h"
 #include "Rend/TexturedQuad.h"
@@ -30,10 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -63,7 +60,7 @@ struct Stage {
         for (const char* file : {"blur.glsl", "glow.glsl", "displacement.glsl", "tonemapping.glsl", "pixelate.glsl",
                                  "posterize.glsl", "dither_average.glsl", "dither_ordered.glsl", "dither_random.glsl",
                                  "dither_awp.glsl"})
-            addProgram(file, showProgram(file));
+            addProgram(file, RendTest::showProgramText(file));
         addProgram("sharpen", std::string(kPlainVertex) +
                                   "#fragmentprogram\n"
                                   "uniform sampler2D Texture0; uniform vec4 Color; uniform vec2 TexelSize;\n"
@@ -80,14 +77,6 @@ struct Stage {
                               " gl_FragColor = mix(texture2D(Texture0, t), texture2D(Texture1, t), 0.5) * Color; }\n");
     }
 
-    static std::string showProgram(const std::string& file)
-    {
-        std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     // Each pixel's value v in 0..255 as (v, 255 - v, v / 2, v).
     void addImage(const std::string& name, int width, int height, const std::function<int(int, int)>& value)
     {
@@ -101,13 +90,7 @@ struct Stage {
 
     void addProgram(const std::string& name, const std::string& text)
     {
-        Core::Ref<Core::Resource> resource(new Core::Resource);
-        resource->setName(name);
-        resource->setData(text.data(), static_cast<uint32_t>(text.size()));
-        Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
-        program->setName(name);
-        program->loadFromResource(resource);
-        window.addProgram(program);
+        window.addProgram(RendTest::programFromText(name, text));
     }
 };
 

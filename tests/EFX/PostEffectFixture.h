@@ -7,8 +7,8 @@
 
 #include "EFX/EffectTestHelpers.h"
 #include "Rend/GLTest.h"
+#include "Rend/ProgramText.h"
 
-#include "Core/Resource.h"
 #include "Img/PixelFormat.h"
 #include "Rend/GLSLProgram.h"
 #include "Rend/InternalTexture.h"
@@ -18,10 +18,8 @@
 #include <GL/glew.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@ namespace PostEffectTesting {
 
 using namespace EffectTesting;
 using RendTest::Pixel;
+using RendTest::showProgramText;
 
 // A picture read back from the frame buffer, row 0 at the bottom (window coordinates).
 struct Picture {
@@ -78,14 +77,6 @@ inline Picture readTexture(Rend::Texture& texture, int width, int height)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return picture;
-}
-
-inline std::string showProgramText(const std::string& file)
-{
-    std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 using PixelAt = std::function<Pixel(int x, int y)>; // image row 0 is the picture's top
@@ -146,12 +137,7 @@ protected:
 
     Core::Ref<Rend::GLSLProgram> addProgram(const std::string& name, const std::string& text)
     {
-        Core::Ref<Core::Resource> resource(new Core::Resource);
-        resource->setName(name);
-        resource->setData(text.data(), static_cast<uint32_t>(text.size()));
-        Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
-        program->setName(name);
-        program->loadFromResource(resource);
+        Core::Ref<Rend::GLSLProgram> program = RendTest::programFromText(name, text);
         renderer().addProgram(program);
         programs_.push_back(program);
         return program;

@@ -5,10 +5,9 @@
 #include "SG/support/DarkScene.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Core/Resource.h"
-#include "Rend/GLSLProgram.h"
 #include "Rend/GLStateProbe.h"
 #include "Rend/GLTest.h"
+#include "Rend/ProgramText.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/SpotLight.h"
@@ -20,9 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -111,16 +108,9 @@ protected:
 
     void addShowProgram(const std::string& file)
     {
-        std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty()) << file;
-        Ref<Core::Resource> resource(new Core::Resource);
-        resource->setName(file);
-        resource->setData(text.str().data(), uint32_t(text.str().size()));
-        Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
-        program->setName(file);
-        program->loadFromResource(resource);
+        const std::string text = RendTest::showProgramText(file);
+        ASSERT_FALSE(text.empty()) << file;
+        Ref<Rend::GLSLProgram> program = RendTest::programFromText(file, text);
         renderer().addProgram(program);
         programs.push_back(program);
     }

@@ -13,6 +13,7 @@
 #include "EFX/EFXRegistration.h"
 #include "EFX/SceneEffect.h"
 #include "Img/ImageLibrary.h"
+#include "Rend/ProgramText.h"
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
 #include "SG/camera/PerspectiveCamera.h"
@@ -24,8 +25,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,14 +32,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 const char* const kPrograms[] = {"extrude_shadow_point_light.glsl", "extrude_shadow_dir_light.glsl"};
-
-std::string showProgram(const std::string& file)
-{
-    std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ShadowsStageTest : public SceneGLTest {
 protected:
@@ -55,7 +46,7 @@ protected:
         {
             Show::ShowWriter writer;
             for (const char* name : kPrograms)
-                writer.addProgram(name, showProgram(name));
+                writer.addProgram(name, RendTest::showProgramText(name));
             Show::addSampleScenes(writer);
             writer.addRendererResource();
             writer.save(file);

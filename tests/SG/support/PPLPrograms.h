@@ -3,12 +3,10 @@
 // names already in the list (another test's show) are set aside meanwhile and put back.
 #pragma once
 
-#include "Core/Resource.h"
 #include "Rend/GLSLProgram.h"
+#include "Rend/ProgramText.h"
 #include "Rend/Renderer.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,16 +43,10 @@ private:
 
     void add(const std::string& file)
     {
-        std::ifstream in(std::string(PLAYER_SHOW_GLSL_DIR) + "/" + file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = RendTest::showProgramText(file);
         if (text.empty())
             throw std::runtime_error("no program text " + file);
-        Core::Ref<Core::Resource> resource(new Core::Resource);
-        resource->setName(file);
-        resource->setData(text.data(), static_cast<uint32_t>(text.size()));
-        Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
-        program->setName(file);
-        program->loadFromResource(resource);
+        Core::Ref<Rend::GLSLProgram> program = RendTest::programFromText(file, text);
         renderer_.addProgram(program);
         programs_.push_back(program);
     }
