@@ -7,9 +7,6 @@
 #include "show/stages/StageParts.h"
 
 #include "Core/VectorVariable.h"
-#include "Rend/BlendState.h"
-#include "Rend/TextureState.h"
-#include "Rend/ZBufferState.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"
@@ -27,26 +24,6 @@ namespace {
 constexpr int kStars = 6;
 constexpr int kHalos = 14;
 constexpr float kCrateScale = 0.22f; // the crate is 2 units across
-
-// Additive halos that test depth without writing it, so they never hide one another.
-Core::Ref<Rend::Shader> haloShader()
-{
-    Core::Ref<Rend::Shader> shader(new Rend::Shader("grid halo"));
-    Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
-    additive->setEnabled(true);
-    additive->setSource(1);      // GL_ONE
-    additive->setDestination(1); // GL_ONE
-    shader->addState(additive);
-    Core::Ref<Rend::TextureState> texture(new Rend::TextureState);
-    texture->setEnabled(true);
-    texture->setTexture(ShowWriter::imageTexture("halo.png"));
-    shader->addState(texture);
-    Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
-    depth->setDepthWrite(false);
-    depth->setFunction(2); // GL_LEQUAL
-    shader->addState(depth);
-    return shader;
-}
 
 // The crates at rest, stretched up with the kick.
 Core::Ref<SG::Group> jumpingFloor()
@@ -83,7 +60,7 @@ Core::Ref<SG::Group> placeOnCircle(const std::string& name, float angle, float r
 Core::Ref<SG::Scene> makeGridStage(StageKit& kit)
 {
     kit.writer.addImage("halo.png", halo(64, 64));
-    const Core::Ref<Rend::Shader> glow = haloShader();
+    const Core::Ref<Rend::Shader> glow = glowMaterial("grid halo", "halo.png"); // no halo hides another
     kit.writer.addShader(glow);
 
     Core::Ref<SG::Scene> scene = emptyScene("grid");

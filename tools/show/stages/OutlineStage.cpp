@@ -11,10 +11,8 @@
 
 #include "Core/FloatVariable.h"
 #include "Core/VectorVariable.h"
-#include "Rend/BlendState.h"
 #include "Rend/MaterialState.h"
 #include "Rend/TextureState.h"
-#include "Rend/ZBufferState.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/LightShaftController.h"
@@ -92,16 +90,9 @@ Core::Ref<Rend::Shader> glowShader(const char* name, const Math::Vector4& rgba, 
                                    const char* image)
 {
     Core::Ref<Rend::Shader> shader(new Rend::Shader(name));
-    Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
-    additive->setEnabled(true);
-    additive->setSource(1);      // GL_ONE
-    additive->setDestination(1); // GL_ONE
-    shader->addState(additive);
+    shader->addState(additiveBlend());
     shader->addState(colour(rgba));
-    Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
-    depth->setDepthWrite(false);
-    depth->setFunction(depthFunction);
-    shader->addState(depth);
+    shader->addState(depthTestOnly(depthFunction));
     if (image) {
         Core::Ref<Rend::TextureState> texture(new Rend::TextureState);
         texture->setEnabled(true);

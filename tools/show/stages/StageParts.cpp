@@ -156,6 +156,23 @@ std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string&
     return mshBytes(*boxMesh({0, topY - 0.1f, 0}, {halfSize, 0.1f, halfSize}, 1, material));
 }
 
+Core::Ref<Rend::BlendState> additiveBlend()
+{
+    Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
+    additive->setEnabled(true);
+    additive->setSource(1);      // GL_ONE
+    additive->setDestination(1); // GL_ONE
+    return additive;
+}
+
+Core::Ref<Rend::ZBufferState> depthTestOnly(int32_t function)
+{
+    Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
+    depth->setDepthWrite(false);
+    depth->setFunction(function);
+    return depth;
+}
+
 Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4& diffuse, const std::string& image)
 {
     Core::Ref<Rend::Shader> shader(new Rend::Shader(name));
@@ -179,21 +196,14 @@ Core::Ref<Rend::Shader> litMaterial(const std::string& name, const Math::Vector4
 Core::Ref<Rend::Shader> glowMaterial(const std::string& name, const std::string& image, const std::string& samplerName)
 {
     Core::Ref<Rend::Shader> shader(new Rend::Shader(name));
-    Core::Ref<Rend::BlendState> additive(new Rend::BlendState);
-    additive->setEnabled(true);
-    additive->setSource(1);      // GL_ONE
-    additive->setDestination(1); // GL_ONE
-    shader->addState(additive);
+    shader->addState(additiveBlend());
     Core::Ref<Rend::TextureState> glow(new Rend::TextureState);
     glow->setEnabled(true);
     glow->setTexture(ShowWriter::imageTexture(image));
     if (!samplerName.empty())
         glow->setSamplerName(samplerName);
     shader->addState(glow);
-    Core::Ref<Rend::ZBufferState> depth(new Rend::ZBufferState);
-    depth->setDepthWrite(false);
-    depth->setFunction(2); // GL_LEQUAL
-    shader->addState(depth);
+    shader->addState(depthTestOnly(2));
     return shader;
 }
 

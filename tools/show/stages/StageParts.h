@@ -7,7 +7,9 @@
 #include "Core/VariableMap.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
+#include "Rend/BlendState.h"
 #include "Rend/Shader.h"
+#include "Rend/ZBufferState.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
 #include "SG/light/DirectionalLight.h"
@@ -89,6 +91,12 @@ std::vector<uint8_t> mshBytes(SG::Mesh& mesh);
 // A square slab 0.2 thick and `halfSize` across either way from the y axis, its top at
 // `topY`, as MSH bytes with its faces on the material of that name.
 std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string& material);
+
+// Blending (one, one): what is drawn adds to the picture.
+Core::Ref<Rend::BlendState> additiveBlend();
+
+// Depth tested with the function (2: GL_LEQUAL, 7: always) but never written.
+Core::Ref<Rend::ZBufferState> depthTestOnly(int32_t function);
 
 // A lit, depth-tested material with a specular glint, textured with the show's image of
 // that name when one is given.
