@@ -110,16 +110,24 @@ const FrameCase kEarlyStops[] = {
     {"LazyPointsAtANaNTime", "LazyPointsController", [](SG::Controller&) {}, kNaN},
 };
 
+// The case's deformer, set up, applied once to a fresh lattice at its time; `before` gets
+// the lattice's vertices as they were.
+Ref<SG::Mesh> deformLattice(const FrameCase& c, std::vector<SG::MeshVertex>& before)
+{
+    const Ref<SG::Mesh> mesh = presetLattice();
+    before = mesh->getVertices();
+    const Ref<SG::Controller> deformer = makeController(c.className);
+    c.setup(*deformer);
+    SGTest::modelWith(mesh, {deformer})->updateTree(c.timeSec);
+    return mesh;
+}
+
 class DeformerEarlyStop : public SGTest::LibraryFixture, public testing::WithParamInterface<FrameCase> {};
 
 TEST_P(DeformerEarlyStop, LeavesTheVertexArrayBitwiseAsItWas)
 {
-    const FrameCase& c = GetParam();
-    const Ref<SG::Mesh> mesh = presetLattice();
-    const std::vector<SG::MeshVertex> before = mesh->getVertices();
-    const Ref<SG::Controller> deformer = makeController(c.className);
-    c.setup(*deformer);
-    SGTest::modelWith(mesh, {deformer})->updateTree(c.timeSec);
+    std::vector<SG::MeshVertex> before;
+    const Ref<SG::Mesh> mesh = deformLattice(GetParam(), before);
     EXPECT_TRUE(sameBytes(before, mesh->getVertices()));
 }
 
@@ -153,12 +161,8 @@ class DeformerStillRebuilds : public SGTest::LibraryFixture, public testing::Wit
 
 TEST_P(DeformerStillRebuilds, MovesNothingButRebuildsUnitNormals)
 {
-    const FrameCase& c = GetParam();
-    const Ref<SG::Mesh> mesh = presetLattice();
-    const std::vector<SG::MeshVertex> before = mesh->getVertices();
-    const Ref<SG::Controller> deformer = makeController(c.className);
-    c.setup(*deformer);
-    SGTest::modelWith(mesh, {deformer})->updateTree(c.timeSec);
+    std::vector<SG::MeshVertex> before;
+    const Ref<SG::Mesh> mesh = deformLattice(GetParam(), before);
     EXPECT_TRUE(samePositions(before, mesh->getVertices()));
     for (const SG::MeshVertex& v : mesh->getVertices())
         ASSERT_NEAR(v.normal.length(), 1.0f, 1e-6f);

@@ -4,6 +4,7 @@
 // early stop, and rebuilt for another vertex count.
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/LibraryFixture.h"
+#include "SG/support/Matrix3d.h"
 #include "SG/support/MeshFixtures.h"
 
 #include "Core/FloatVariable.h"
@@ -105,21 +106,13 @@ bool sameVertices(const std::vector<SG::MeshVertex>& a, const std::vector<SG::Me
 
 // ---- The oracle, in double precision ----
 
-using D3 = std::array<double, 3>;
-using M3 = std::array<D3, 3>; // rows; acts on column vectors
+using Matrix3d::D3;
+using Matrix3d::M3;
+using Matrix3d::multiply;
+using Matrix3d::rotX;
+using Matrix3d::rotY;
+using Matrix3d::rotZ;
 
-M3 multiply(const M3& a, const M3& b)
-{
-    M3 out{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-    return out;
-}
-// The matrix library's rotations (column vectors).
-M3 rotX(double t) { const double c = std::cos(t), s = std::sin(t); return {{{1, 0, 0}, {0, c, s}, {0, -s, c}}}; }
-M3 rotY(double t) { const double c = std::cos(t), s = std::sin(t); return {{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}}; }
-M3 rotZ(double t) { const double c = std::cos(t), s = std::sin(t); return {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}}; }
 
 D3 turn(const M3& m, bool invert, const D3& v)
 {

@@ -3,6 +3,7 @@
 // between the two ways of drawing.
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/WindowPixels.h"
 
 #include "Core/PPCFormat.h"
 #include "Core/Property.h"
@@ -74,11 +75,7 @@ protected:
         mesh.unbindArrays();
         glPopAttrib();
         EXPECT_EQ(glError(), 0u);
-        std::vector<uint8_t> pixels(size_t(renderer().getWindowWidth()) * renderer().getWindowHeight() * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, renderer().getWindowWidth(), renderer().getWindowHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-        return pixels;
+        return windowPixels(renderer());
     }
 
     // Light 0, the light model and the material as a fresh context has them, and nothing

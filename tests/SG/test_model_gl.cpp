@@ -16,6 +16,7 @@
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/Model.h"
 #include "SG/support/OrthoViewGLTest.h"
+#include "SG/support/WindowPixels.h"
 
 #include <GL/glew.h>
 
@@ -90,11 +91,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         model.draw(&renderer());
         EXPECT_EQ(glError(), 0u);
-        std::vector<uint8_t> pixels(size_t(renderer().getWindowWidth()) * renderer().getWindowHeight() * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, renderer().getWindowWidth(), renderer().getWindowHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-        return pixels;
+        return windowPixels(renderer());
     }
 
     static Pixel atWorld(float x, float y) { return readPixel(int(320 + 160 * x), int(240 + 160 * y)); }

@@ -7,6 +7,7 @@
 #include "SG/deform/SinWaveController.h"
 #include "SG/mesh/Model.h"
 #include "SG/support/OrthoViewGLTest.h"
+#include "SG/support/WindowPixels.h"
 
 #include <GL/glew.h>
 
@@ -35,11 +36,8 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         model.draw(&renderer());
         EXPECT_EQ(glError(), 0u);
-        const int width = renderer().getWindowWidth(), height = renderer().getWindowHeight();
-        std::vector<uint8_t> pixels(size_t(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::vector<bool> lit(size_t(width) * height);
+        const std::vector<uint8_t> pixels = windowPixels(renderer());
+        std::vector<bool> lit(pixels.size() / 4);
         for (size_t i = 0; i < lit.size(); ++i)
             lit[i] = pixels[4 * i] > 128;
         return lit;

@@ -8,6 +8,7 @@
 #include "SG/deform/TwistController.h"
 #include "SG/deform/VortexController.h"
 #include "SG/support/DeformFixtures.h"
+#include "SG/support/Matrix3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,11 @@ using SGTest::setVector;
 
 constexpr double kPi = 3.14159265358979323846;
 
-using M3 = std::array<D3, 3>; // rows; acts on column vectors
+using Matrix3d::M3;
+using Matrix3d::multiply;
+using Matrix3d::rotX;
+using Matrix3d::rotY;
+using Matrix3d::rotZ;
 
 D3 operator-(const D3& a, const D3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 D3 operator+(const D3& a, const D3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -37,14 +42,6 @@ D3 transform(const M3& m, const D3& v)
         out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
     return out;
 }
-M3 multiply(const M3& a, const M3& b)
-{
-    M3 out{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-    return out;
-}
 M3 transposed(const M3& m)
 {
     M3 out{};
@@ -53,10 +50,6 @@ M3 transposed(const M3& m)
             out[i][j] = m[j][i];
     return out;
 }
-// The matrix library's rotations (column vectors).
-M3 rotX(double t) { const double c = std::cos(t), s = std::sin(t); return {{{1, 0, 0}, {0, c, s}, {0, -s, c}}}; }
-M3 rotY(double t) { const double c = std::cos(t), s = std::sin(t); return {{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}}; }
-M3 rotZ(double t) { const double c = std::cos(t), s = std::sin(t); return {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}}; }
 
 int component(int axis) { return axis == 0 ? 0 : axis == 1 ? 1 : 2; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SG/support/SceneGLTest.h"
+#include "SG/support/WindowPixels.h"
 
 #include "show/ShowWriter.h"
 #include "show/stages/Stages.h"
@@ -120,11 +121,7 @@ inline std::vector<uint8_t> StageGLTest::frameAt(float timeSec)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         effect->render(&renderer(), timeSec - float(frame) / kFrames);
     }
-    const int width = renderer().getWindowWidth(), height = renderer().getWindowHeight();
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return windowPixels(renderer());
 }
 
 inline void StageGLTest::removeNodes(std::initializer_list<const char*> names)
