@@ -1,4 +1,4 @@
-// The soft stage: three cloth ribbons hang from points that sweep along curves, each
+// The soft stage: five cloth ribbons hang from points that sweep along curves, each
 // pinned by its top corner; they trail behind the sweep, then keep swaying after their
 // points stop at 1.8 s. Seen by a camera that drifts past them.
 #include "show/stages/Stages.h"
@@ -61,6 +61,8 @@ const RibbonDesc kRibbons[] = {
     {"red", {-1.9f, 1.6f, 0}, {0.95f, 0.25f, 0.3f}, {"sin(time * 2.2) * 1.2", "sin(time * 3.1) * 0.4", "0"}},
     {"gold", {-0.2f, 1.8f, -0.5f}, {1.0f, 0.75f, 0.2f}, {"0 - sin(time * 1.7)", "0", "sin(time * 2.4) * 0.8"}},
     {"teal", {1.5f, 1.5f, 0.3f}, {0.2f, 0.8f, 0.75f}, {"sin(time * 2.6) * 0.9", "0 - sin(time * 1.9) * 0.5", "0"}},
+    {"violet", {-1.2f, 1.3f, 0.9f}, {0.6f, 0.35f, 0.95f}, {"sin(time * 1.9) * 0.7", "0", "0 - sin(time * 2.8) * 0.6"}},
+    {"green", {0.6f, 1.4f, 1.0f}, {0.45f, 0.85f, 0.3f}, {"0 - sin(time * 2.4)", "sin(time * 2.0) * 0.3", "0"}},
 };
 
 // The sweep up to 1.8 s, then held where it stopped.
