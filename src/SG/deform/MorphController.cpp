@@ -110,10 +110,9 @@ void MorphController::read(std::istream& in)
     const uint32_t targetCount = Core::readU32(in);
     checkStream(in, what);
     // A target is its name (at least the NUL) and its records; 64 bits hold the product.
+    // Passing this check with one target or more also bounds the vertex count.
     const uint64_t targetBytes = 1 + uint64_t(vertexCount) * sizeof(MeshVertex);
     Core::checkCount(in, targetCount, size_t(targetBytes), what + " targets");
-    if (targetCount > 0)
-        Core::checkCount(in, vertexCount, sizeof(MeshVertex), what + " vertices");
     for (uint32_t i = 0; i < targetCount; ++i) {
         MorphTarget target;
         target.name = Core::readString(in);
