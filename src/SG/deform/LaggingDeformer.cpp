@@ -18,7 +18,7 @@ LaggingDeformer::LaggingDeformer(const char* name)
 
 void LaggingDeformer::capture(const Mesh& mesh)
 {
-    if (!restPositions_.empty() && restPositions_.size() == mesh.getVertexCount())
+    if (restPositions_.size() == mesh.getVertexCount())
         return;
     restPositions_.clear();
     lagWeights_.clear();
