@@ -18,6 +18,17 @@ std::vector<uint8_t> batchedMsh(SG::Mesh& mesh)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+void addQuad(SG::Mesh& mesh, const Core::Ref<Rend::Shader>& material, uint32_t a, uint32_t b, uint32_t c,
+             uint32_t d)
+{
+    SG::MeshFace first, second;
+    first.material = second.material = material;
+    first.indices[0] = a, first.indices[1] = b, first.indices[2] = c;
+    second.indices[0] = a, second.indices[1] = c, second.indices[2] = d;
+    mesh.addFace(first);
+    mesh.addFace(second);
+}
+
 std::vector<uint8_t> torusMsh(const TorusDesc& desc)
 {
     Core::Ref<SG::Mesh> mesh(new SG::Mesh(desc.rings * desc.sides, 2 * desc.rings * desc.sides));
@@ -41,13 +52,7 @@ std::vector<uint8_t> torusMsh(const TorusDesc& desc)
             const uint32_t next = (i + 1) % desc.rings, up = (j + 1) % desc.sides;
             const uint32_t a = i * desc.sides + j, aUp = i * desc.sides + up;
             const uint32_t b = next * desc.sides + j, bUp = next * desc.sides + up;
-            SG::MeshFace first, second;
-            first.material = second.material = material;
-            // Counter-clockwise seen from outside the tube.
-            first.indices[0] = a, first.indices[1] = aUp, first.indices[2] = bUp;
-            second.indices[0] = a, second.indices[1] = bUp, second.indices[2] = b;
-            mesh->addFace(first);
-            mesh->addFace(second);
+            addQuad(*mesh, material, a, aUp, bUp, b); // counter-clockwise seen from outside the tube
         }
     }
     mesh->computeFacePlanes();

@@ -1,10 +1,15 @@
 // Meshes: the sample show's meshes, made in code and stored as MSH bytes.
 #pragma once
 
+#include "Core/Ref.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace Rend {
+class Shader;
+}
 namespace SG {
 class Mesh;
 }
@@ -14,6 +19,10 @@ namespace Show {
 // The mesh as MSH bytes after building its batches; its normals and face planes are
 // written as they stand.
 std::vector<uint8_t> batchedMsh(SG::Mesh& mesh);
+
+// The quad a, b, c, d as the two faces (a, b, c) and (a, c, d) of `material`.
+void addQuad(SG::Mesh& mesh, const Core::Ref<Rend::Shader>& material, uint32_t a, uint32_t b, uint32_t c,
+             uint32_t d);
 
 struct TorusDesc {
     uint32_t rings = 48;  // around the main circle

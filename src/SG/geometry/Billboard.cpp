@@ -3,17 +3,12 @@
 #include "Core/Stream.h"
 #include "Rend/Renderer.h"
 #include "Rend/ShaderLibrary.h"
+#include "SG/core/ShaderTransparency.h"
 #include "SG/core/StreamCheck.h"
 
 #include <string>
 
 namespace SG {
-
-namespace {
-
-constexpr int32_t kBlendState = 1;
-
-} // namespace
 
 Billboard::Billboard()
 {
@@ -30,9 +25,7 @@ void Billboard::setSize(const Math::Vector2& size)
 void Billboard::setShader(const Core::Ref<Rend::Shader>& shader)
 {
     shader_ = shader;
-    setOpaque();
-    if (shader_ && shader_->isStateEnabled(kBlendState))
-        setTransparent();
+    takeTransparencyFrom(*this, shader_.get());
 }
 
 void Billboard::draw(Rend::Renderer* renderer)

@@ -6,6 +6,7 @@
 #include "Rend/Renderer.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/core/Controller.h"
+#include "SG/core/ShaderTransparency.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,7 +17,6 @@ namespace SG {
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr int32_t kBlendState = 1;
 
 bool isZero(const Math::Vector3& v)
 {
@@ -93,10 +93,7 @@ Pipe::Pipe()
 void Pipe::setShader(const Core::Ref<Rend::Shader>& shader)
 {
     shader_ = shader;
-    if (shader_ && shader_->isStateEnabled(kBlendState))
-        setTransparent();
-    else
-        setOpaque();
+    takeTransparencyFrom(*this, shader_.get());
 }
 
 void Pipe::setTimeRange(float start, float end)

@@ -6,6 +6,7 @@
 #include "Rend/Renderer.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/camera/Camera.h"
+#include "SG/core/ShaderTransparency.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"
 
@@ -17,7 +18,6 @@ namespace SG {
 
 namespace {
 
-constexpr int32_t kBlendState = 1;
 constexpr int kSmoothingPasses = 4;
 
 // Toward zero, saturating: huge or infinite values keep their order instead of wrapping,
@@ -76,10 +76,7 @@ Terrain::Terrain()
 void Terrain::setShader(const Core::Ref<Rend::Shader>& shader)
 {
     shader_ = shader;
-    if (shader_ && shader_->isStateEnabled(kBlendState))
-        setTransparent();
-    else
-        setOpaque();
+    takeTransparencyFrom(*this, shader_.get());
 }
 
 void Terrain::clearGrid()

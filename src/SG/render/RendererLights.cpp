@@ -6,6 +6,7 @@
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/SpotLight.h"
+#include "SG/render/LightingBracket.h"
 
 #include <GL/glew.h>
 
@@ -148,9 +149,7 @@ void Renderer::drawFlare(SG::PointLight* light)
 
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const bool lightingOff = !light->isLit() && lightSlotBits != 0;
-    if (lightingOff)
-        glDisable(GL_LIGHTING);
+    const LightingBracket lighting(*light, lightSlotBits);
     shader->begin(*this);
 
     // The view's right and up in the node's space, scaled to the flare's half-size.
@@ -175,8 +174,6 @@ void Renderer::drawFlare(SG::PointLight* light)
     flushVertexBuffer(GL_QUADS); // counts the quad's two primitives
 
     shader->end(*this);
-    if (lightingOff)
-        glEnable(GL_LIGHTING);
 }
 
 } // namespace Rend

@@ -3,6 +3,7 @@
 
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/Model.h"
+#include "SG/render/LightingBracket.h"
 
 #include <GL/glew.h>
 
@@ -26,14 +27,10 @@ void Renderer::drawModel(SG::Model* model)
     if (!mesh)
         return;
     ++statistics.drawCalls;
-    const bool lightingOff = !model->isLit() && lightSlotBits != 0;
-    if (lightingOff)
-        glDisable(GL_LIGHTING);
+    const LightingBracket lighting(*model, lightSlotBits);
     drawMesh(mesh.get());
     if (model->castsShadows())
         drawShadowVolumes(model);
-    if (lightingOff)
-        glEnable(GL_LIGHTING);
 }
 
 void Renderer::drawNode(SG::Node*) {}

@@ -5,36 +5,13 @@
 #include "Rend/Shader.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/SplineOutline.h"
+#include "SG/render/LightingBracket.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
 
 namespace Rend {
-
-namespace {
-
-// With scene lights on, an unlit node is drawn with lighting off.
-class UnlitScope {
-public:
-    UnlitScope(const SG::Node& node, uint32_t lightSlotBits) : off_(!node.isLit() && lightSlotBits != 0)
-    {
-        if (off_)
-            glDisable(GL_LIGHTING);
-    }
-    ~UnlitScope()
-    {
-        if (off_)
-            glEnable(GL_LIGHTING);
-    }
-    UnlitScope(const UnlitScope&) = delete;
-    UnlitScope& operator=(const UnlitScope&) = delete;
-
-private:
-    bool off_;
-};
-
-} // namespace
 
 void Renderer::drawSplineOutline(const SG::SplineOutline& outline)
 {
@@ -45,7 +22,7 @@ void Renderer::drawSplineOutline(const SG::SplineOutline& outline)
     // Never more points than the array holds, whatever the count says.
     const size_t pointCount = std::min(points.size() & ~size_t(1), 2 * size_t(outline.getVisibleEdgeCount()));
 
-    const UnlitScope lighting(outline, lightSlotBits);
+    const LightingBracket lighting(outline, lightSlotBits);
     statistics.drawCalls += 1;
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(2.5f);
@@ -69,7 +46,7 @@ void Renderer::drawLightShaft(const SG::LightShaft& shaft)
         return;
     const size_t cornerCount = std::min(vertices.size(), texCoords.size()) & ~size_t(3);
 
-    const UnlitScope lighting(shaft, lightSlotBits);
+    const LightingBracket lighting(shaft, lightSlotBits);
     statistics.drawCalls += 1;
     shader->begin(*this);
     glVertexPointer(3, GL_FLOAT, sizeof(Math::Vector3), vertices.data());

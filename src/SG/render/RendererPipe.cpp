@@ -4,6 +4,7 @@
 
 #include "Rend/Shader.h"
 #include "SG/geometry/Pipe.h"
+#include "SG/render/LightingBracket.h"
 
 #include <GL/glew.h>
 
@@ -21,10 +22,7 @@ void Renderer::drawPipe(const SG::Pipe& pipe)
     statistics.drawCalls += 1;
     statistics.primitives += static_cast<int32_t>(indices.size() / 3);
 
-    // With scene lights on, an unlit node is drawn with lighting off.
-    const bool unlit = !pipe.isLit() && lightSlotBits != 0;
-    if (unlit)
-        glDisable(GL_LIGHTING);
+    const LightingBracket lighting(pipe, lightSlotBits);
     shader->begin(*this);
     glVertexPointer(3, GL_FLOAT, sizeof(Math::Vector3), vertices.data());
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -34,8 +32,6 @@ void Renderer::drawPipe(const SG::Pipe& pipe)
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     shader->end(*this);
-    if (unlit)
-        glEnable(GL_LIGHTING);
 }
 
 } // namespace Rend

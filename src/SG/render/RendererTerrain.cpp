@@ -4,6 +4,7 @@
 
 #include "Rend/Shader.h"
 #include "SG/geometry/Terrain.h"
+#include "SG/render/LightingBracket.h"
 
 #include <GL/glew.h>
 
@@ -17,10 +18,7 @@ void Renderer::drawTerrain(const SG::Terrain& terrain)
     if (!shader || vertices.empty() || indices.empty())
         return;
 
-    // With scene lights on, an unlit node is drawn with lighting off.
-    const bool unlit = !terrain.isLit() && lightSlotBits != 0;
-    if (unlit)
-        glDisable(GL_LIGHTING);
+    const LightingBracket lighting(terrain, lightSlotBits);
     statistics.drawCalls += 1;
 
     const SG::MeshVertex& first = vertices.front();
@@ -39,8 +37,6 @@ void Renderer::drawTerrain(const SG::Terrain& terrain)
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    if (unlit)
-        glEnable(GL_LIGHTING);
 }
 
 } // namespace Rend

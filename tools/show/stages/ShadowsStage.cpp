@@ -73,13 +73,7 @@ std::vector<uint8_t> floorMsh()
     for (uint32_t j = 0; j < kFloorCells; ++j)
         for (uint32_t i = 0; i < kFloorCells; ++i) {
             const uint32_t a = j * side + i, b = a + 1, d = a + side, c = d + 1;
-            SG::MeshFace first, second;
-            first.material = second.material = material;
-            // Counter-clockwise seen from above.
-            first.indices[0] = a, first.indices[1] = d, first.indices[2] = c;
-            second.indices[0] = a, second.indices[1] = c, second.indices[2] = b;
-            mesh->addFace(first);
-            mesh->addFace(second);
+            addQuad(*mesh, material, a, d, c, b); // counter-clockwise seen from above
         }
     mesh->computeFacePlanes();
     return batchedMsh(*mesh);

@@ -74,12 +74,7 @@ Core::Ref<SG::Mesh> gridMesh(uint32_t columns, uint32_t rows, const Core::Ref<Re
         for (uint32_t column = 0; column < columns; ++column) {
             const uint32_t a = row * stride + column;
             const uint32_t b = wrapColumns && column + 1 == columns ? row * stride : a + 1;
-            SG::MeshFace first, second;
-            first.material = second.material = material;
-            first.indices[0] = a, first.indices[1] = b, first.indices[2] = b + stride;
-            second.indices[0] = a, second.indices[1] = b + stride, second.indices[2] = a + stride;
-            mesh->addFace(first);
-            mesh->addFace(second);
+            addQuad(*mesh, material, a, b, b + stride, a + stride);
         }
     return mesh;
 }
