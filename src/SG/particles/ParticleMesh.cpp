@@ -3,6 +3,7 @@
 #include "Core/Stream.h"
 #include "Rend/Renderer.h"
 #include "Rend/ShaderLibrary.h"
+#include "SG/core/ShaderTransparency.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/ParticleDepth.h"
 
@@ -10,12 +11,6 @@
 #include <cmath>
 
 namespace SG {
-
-namespace {
-
-constexpr int32_t kBlendState = 1;
-
-} // namespace
 
 ParticleMesh::ParticleMesh()
 {
@@ -47,10 +42,7 @@ void ParticleMesh::setMesh(const Core::Ref<Mesh>& mesh)
 void ParticleMesh::setShader(const Core::Ref<Rend::Shader>& shader)
 {
     shader_ = shader;
-    if (shader_ && shader_->isStateEnabled(kBlendState))
-        setTransparent();
-    else
-        setOpaque();
+    takeTransparencyFrom(*this, shader_.get());
 }
 
 void ParticleMesh::refresh(const Math::Plane& nearPlane)
