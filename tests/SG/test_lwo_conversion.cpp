@@ -102,6 +102,24 @@ TEST_F(LwoConversionTest, DiscontinuousCornersGetSharedVertexCopies)
     EXPECT_EQ(mesh->getVertex(0).u, 0.0f); // the point's own vertex keeps the map's value
 }
 
+// Only entries that reach a corner count towards the polygon's corner count: five entries
+// of the -Z quad that name points off it (the map lists entries in reverse file order) do
+// not end the scan, so the entry for corner 0 that follows them still splits its vertex.
+TEST_F(LwoConversionTest, DiscontinuousEntriesOffThePolygonDoNotEndItsScan)
+{
+    LwoWriter w = LwoFixtures::cube();
+    w.vmad("TXUV", 2, "uv", {{0, 0, {0.9f, 0.1f}}, {4, 0, {0, 0}}, {7, 0, {0, 0}}, {6, 0, {0, 0}},
+                             {5, 0, {0, 0}}, {4, 0, {0, 0}}});
+    const Core::Ref<SG::Mesh> mesh = convert(w.bytes());
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getVertexCount(), 9u);
+    EXPECT_EQ(indices(mesh->getFace(0)), (std::vector<uint32_t>{8, 3, 2}));
+    EXPECT_EQ(indices(mesh->getFace(1)), (std::vector<uint32_t>{8, 2, 1}));
+    EXPECT_EQ(mesh->getVertex(8).position.x, -1.0f);
+    EXPECT_FLOAT_EQ(mesh->getVertex(8).u, 0.9f);
+    EXPECT_FLOAT_EQ(mesh->getVertex(8).v, 0.9f);
+}
+
 TEST_F(LwoConversionTest, PolygonSizesAndFourByteIndices)
 {
     // Points from 0xFF00 on are named by four-byte indices; the 1023-gon is a convex circle.

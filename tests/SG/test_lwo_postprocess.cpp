@@ -200,6 +200,44 @@ TEST_P(LwoProjectionTest, MapsCornersAsWorkedByHand)
 INSTANTIATE_TEST_SUITE_P(Maps, LwoProjectionTest, testing::ValuesIn(kProjections),
                          [](const testing::TestParamInfo<ProjectionCase>& p) { return p.param.name; });
 
+// Three surfaces project planar; layer 0 has polygons on A and C, layer 1 on B. A layer
+// gets a map for each surface its polygons use, numbered on from the maps it holds (layer
+// 1 holds layer 0's two while it is processed), and none for the others.
+TEST(LwoPostProcess, ProjectionMapsOnlyForSurfacesWithPolygonsInTheLayer)
+{
+    LwoWriter w;
+    w.tags({"A", "B", "C"});
+    w.layer(0, "").points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    w.polygons({{0, 1, 2}, {1, 3, 2}}).polygonTags("SURF", {{0, 0}, {1, 2}});
+    w.layer(1, "").points({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
+    w.polygons({{0, 1, 2}}).polygonTags("SURF", {{0, 1}});
+    for (const char* name : {"A", "B", "C"}) {
+        LwoSurfaceDesc surface;
+        surface.name = name;
+        LwoImageMapDesc planar;
+        planar.projection = 1;
+        planar.axis = 3;
+        surface.imageMaps.push_back(planar);
+        w.surface(surface);
+    }
+    lwoObjectPtr object = parse(w);
+    ASSERT_TRUE(object);
+    const lwoLayer& first = *object->layers[0];
+    const lwoLayer& second = *object->layers[1];
+    ASSERT_EQ(first.vmaps.size(), 2u);
+    EXPECT_EQ(first.vmaps[0]->name, "planar_uv_1");
+    EXPECT_EQ(first.vmaps[0]->points, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(first.vmaps[1]->name, "planar_uv_2");
+    EXPECT_EQ(first.vmaps[1]->points, (std::vector<uint32_t>{1, 3, 2}));
+    EXPECT_EQ(first.polygons[0].textureMap, first.vmaps[0].get());
+    EXPECT_EQ(first.polygons[1].textureMap, first.vmaps[1].get());
+    ASSERT_EQ(second.vmaps.size(), 1u);
+    EXPECT_EQ(second.vmaps[0]->name, "planar_uv_3");
+    EXPECT_EQ(second.vmaps[0]->points, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_FLOAT_EQ(second.vmaps[0]->value(1, 0), 2.5f); // x / size + 0.5
+    EXPECT_EQ(second.polygons[0].textureMap, second.vmaps[0].get());
+}
+
 TEST(LwoPostProcess, TransparentSurfacesLastAndPolygonsWithoutSurfaceStay)
 {
     LwoSurfaceDesc glass, add, solid;
@@ -288,8 +326,10 @@ TEST(LwoPostProcess, IndexedLookupsMatchNaiveScans)
                         vmad = m.get();
             }
             EXPECT_EQ(p.textureMap, map);
+            // Entries go to the first corner of their point; the scan stops once more
+            // entries than corners have been attached (entries of other points pass).
             std::vector<const lwoVMadEntry*> attached(3, nullptr);
-            uint32_t visited = 0;
+            uint32_t attachedCount = 0;
             static const std::vector<lwoVMadEntry> noEntries;
             for (const lwoVMadEntry& entry : vmad ? vmad->entries : noEntries) {
                 if (entry.polygon != q)
@@ -297,9 +337,10 @@ TEST(LwoPostProcess, IndexedLookupsMatchNaiveScans)
                 for (int k = 0; k < 3; ++k)
                     if (layer.corners(p)[k] == entry.point) {
                         attached[size_t(k)] = &entry;
+                        ++attachedCount;
                         break;
                     }
-                if (++visited > 3)
+                if (attachedCount > 3)
                     break;
             }
             for (uint32_t k = 0; k < 3; ++k) {

@@ -62,6 +62,8 @@ void computePointNormals(lwoLayer& layer)
 // Step 3. A tag's surface is the first surface of its name, found through an index.
 void resolveTags(lwoLayer& layer)
 {
+    if (layer.polygonTags.empty())
+        return; // spares the index of every surface in layers that tag nothing
     const lwoTagList& tags = *layer.tags;
     std::unordered_map<std::string_view, lwoSurface*> surfaceByName;
     for (const auto& surface : *layer.surfaces)
@@ -167,7 +169,9 @@ void assignTextureMaps(lwoLayer& layer)
 }
 
 // Step 6. A polygon's entries come from its surface's discontinuous map; each map's entries
-// are indexed by polygon (list order kept within a polygon).
+// are indexed by polygon (list order kept within a polygon). An entry finds its corner
+// through a point-indexed table filled for one polygon at a time, so a polygon's many
+// entries cost one look-up each whatever its corner count.
 void assignDiscontinuousEntries(lwoLayer& layer)
 {
     if (layer.polygons.empty() || layer.vmads.empty())
@@ -175,6 +179,8 @@ void assignDiscontinuousEntries(lwoLayer& layer)
     const auto surfaceMaps = mapsOfSurfaces(layer, layer.vmads);
     std::unordered_map<const lwoVMad*, std::vector<uint32_t>> entriesByPolygon; // entry positions
     layer.cornerVMadEntries.assign(layer.cornerPoints.size(), nullptr);
+    constexpr uint16_t none = 0xFFFF; // corner counts stay below 1024
+    std::vector<uint16_t> cornerOfPoint(layer.points.count, none);
     for (uint32_t q = 0; q < layer.polygons.size(); ++q) {
         const lwoPolygon& polygon = layer.polygons[q];
         lwoVMad* map = polygon.surface ? surfaceMaps.at(polygon.surface) : nullptr;
@@ -190,21 +196,24 @@ void assignDiscontinuousEntries(lwoLayer& layer)
                 return map->entries[a].polygon < map->entries[b].polygon;
             });
         }
-        auto first = std::lower_bound(order.begin(), order.end(), q,
-                                      [map](uint32_t e, uint32_t p) { return map->entries[e].polygon < p; });
+        auto it = std::lower_bound(order.begin(), order.end(), q,
+                                   [map](uint32_t e, uint32_t p) { return map->entries[e].polygon < p; });
+        if (it == order.end() || map->entries[*it].polygon != q)
+            continue;
         const uint32_t* corners = layer.corners(polygon);
-        uint32_t visited = 0;
-        for (auto it = first; it != order.end() && map->entries[*it].polygon == q; ++it) {
+        for (uint16_t c = polygon.count; c-- > 0;) // the first corner of a point wins
+            cornerOfPoint[corners[c]] = c;
+        // Entries naming no corner are passed over; only attached ones end the scan.
+        uint32_t attached = 0;
+        for (; it != order.end() && map->entries[*it].polygon == q && attached <= polygon.count; ++it) {
             lwoVMadEntry& entry = map->entries[*it];
-            for (uint16_t c = 0; c < polygon.count; ++c) {
-                if (corners[c] == entry.point) {
-                    layer.cornerVMadEntries[polygon.firstCorner + c] = &entry;
-                    break;
-                }
+            if (entry.point < cornerOfPoint.size() && cornerOfPoint[entry.point] != none) {
+                layer.cornerVMadEntries[polygon.firstCorner + cornerOfPoint[entry.point]] = &entry;
+                ++attached;
             }
-            if (++visited > polygon.count)
-                break;
         }
+        for (uint16_t c = 0; c < polygon.count; ++c)
+            cornerOfPoint[corners[c]] = none;
     }
 }
 
