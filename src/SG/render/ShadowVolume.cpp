@@ -77,42 +77,62 @@ void appendSides(const Mesh& mesh, const uint8_t* away, Volume& volume, bool ope
     }
 }
 
+// Marks each face's backFacing by `turnedAway` (face → bool) and packs it for the sides.
+template <typename TurnedAway>
+const uint8_t* classifyFaces(Mesh& mesh, TurnedAway turnedAway)
+{
+    uint8_t* const away = facingScratch(mesh.getFaceCount()).data();
+    uint8_t* packed = away;
+    for (MeshFace& face : mesh.getFaces())
+        markBackFacing(face, packed++, turnedAway(face));
+    return away;
+}
+
+// The faces towards the light, as they are.
+void appendFrontCap(const Mesh& mesh, const uint8_t* away, Volume& volume)
+{
+    const MeshVertex* vertices = mesh.getVertices().data();
+    for (const MeshFace& face : mesh.getFaces())
+        if (!*away++)
+            appendFace(vertices, volume, face, 1);
+}
+
 } // namespace
 
-// Both builds walk the faces once (classify, then the caps in face order) and the edges
-// once (the sides): the order of the triangles in the volume does not change what it draws.
-
+// Both builds classify the faces in one walk, then write the sides in edge order, the front
+// cap and the back part, each in face order.
 void buildPointLightShadowVolume(Mesh& mesh, const Math::Vector3& lightPosition)
 {
     const Vis::BoundingSphere& bounds = mesh.getBounds();
     const bool backCap = bounds.getCenter().distance(lightPosition) > bounds.getRadius();
     Volume& volume = startVolume(mesh);
-    const MeshVertex* vertices = mesh.getVertices().data();
-    uint8_t* const away = facingScratch(mesh.getFaceCount()).data();
-    uint8_t* packed = away;
-    for (MeshFace& face : mesh.getFaces()) {
-        const bool turned = face.plane.distance(lightPosition) < 0;
-        markBackFacing(face, packed++, turned);
-        if (!turned || backCap)
-            appendFace(vertices, volume, face, turned ? 0.0f : 1.0f);
-    }
+    const uint8_t* away =
+        classifyFaces(mesh, [&](const MeshFace& face) { return face.plane.distance(lightPosition) < 0; });
     appendSides(mesh, away, volume, true);
+    appendFrontCap(mesh, away, volume);
+    if (!backCap)
+        return;
+    const MeshVertex* vertices = mesh.getVertices().data();
+    for (const MeshFace& face : mesh.getFaces())
+        if (*away++)
+            appendFace(vertices, volume, face, 0);
 }
 
 void buildDirectionalLightShadowVolume(Mesh& mesh, const Math::Vector3& towardsLight)
 {
     Volume& volume = startVolume(mesh);
+    const uint8_t* away =
+        classifyFaces(mesh, [&](const MeshFace& face) { return face.plane.getNormal().dot(towardsLight) < 0; });
+    appendSides(mesh, away, volume, false);
+    appendFrontCap(mesh, away, volume);
+    // Every face at infinity; those towards the light turned over.
     const MeshVertex* vertices = mesh.getVertices().data();
-    uint8_t* const away = facingScratch(mesh.getFaceCount()).data();
-    uint8_t* packed = away;
-    for (MeshFace& face : mesh.getFaces()) {
-        const bool turned = face.plane.getNormal().dot(towardsLight) < 0;
-        markBackFacing(face, packed++, turned);
-        appendFace(vertices, volume, face, turned ? 0.0f : 1.0f);
-        if (!turned)
+    for (const MeshFace& face : mesh.getFaces()) {
+        if (*away++)
+            appendFace(vertices, volume, face, 0);
+        else
             appendFaceReversed(vertices, volume, face, 0);
     }
-    appendSides(mesh, away, volume, false);
 }
 
 } // namespace SG
