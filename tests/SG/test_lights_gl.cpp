@@ -235,16 +235,27 @@ TEST_F(Flare, DrawsNothingWithoutAShaderOrALinearAttenuation)
     light->draw(&renderer()); // no shader
     light->setShader(Core::Ref<Rend::Shader>(new Rend::Shader("flare")));
     light->draw(&renderer()); // linear attenuation 0, the default
-    light->setAttenuation(1, -2, 0);
+    light->setAttenuation(1, 1e-45f, 0); // a half-size beyond any float
     light->draw(&renderer());
     EXPECT_EQ(0, renderer().getStatistics().flares);
     EXPECT_EQ(0, renderer().getStatistics().primitives);
 }
 
-TEST_F(Flare, CornersLieAtRightAndUpOverTheLinearAttenuationInTheDiffuseColour)
+// The half-size is 1 / linear attenuation: a negative one turns the quad half a turn.
+struct FlareCase {
+    const char* name;
+    float linear, scale; // scale: the corners' multiple of right ± up
+};
+
+const FlareCase kFlareCases[] = {{"Positive", 0.25f, 4}, {"NegativeTurnsHalfATurn", -0.25f, -4}};
+
+class FlareCorners : public Flare, public testing::WithParamInterface<FlareCase> {};
+
+TEST_P(FlareCorners, LieAtRightAndUpOverTheLinearAttenuationInTheDiffuseColour)
 {
+    const float scale = GetParam().scale;
     light->setShader(Core::Ref<Rend::Shader>(new Rend::Shader("flare")));
-    light->setAttenuation(1, 0.25f, 0);
+    light->setAttenuation(1, GetParam().linear, 0);
     light->setLit(false);
     Core::Ref<SG::DirectionalLight> sun(new SG::DirectionalLight);
     renderer().addLight(sun.get());
@@ -263,9 +274,9 @@ TEST_F(Flare, CornersLieAtRightAndUpOverTheLinearAttenuationInTheDiffuseColour)
     ASSERT_EQ(4u, renderer().getVertexCount());
     for (int i = 0; i < 4; ++i) {
         const Rend::ColoredVertex& v = renderer().getVertexBuffer()[i];
-        EXPECT_NEAR(4 * (sr[i] * r.x + su[i] * u.x), v.x, 1e-5) << i;
-        EXPECT_NEAR(4 * (sr[i] * r.y + su[i] * u.y), v.y, 1e-5) << i;
-        EXPECT_NEAR(4 * (sr[i] * r.z + su[i] * u.z), v.z, 1e-5) << i;
+        EXPECT_NEAR(scale * (sr[i] * r.x + su[i] * u.x), v.x, 1e-5) << i;
+        EXPECT_NEAR(scale * (sr[i] * r.y + su[i] * u.y), v.y, 1e-5) << i;
+        EXPECT_NEAR(scale * (sr[i] * r.z + su[i] * u.z), v.z, 1e-5) << i;
         EXPECT_EQ(tu[i], v.u);
         EXPECT_EQ(tv[i], v.v);
         EXPECT_EQ(0.5f, v.g);
@@ -273,5 +284,8 @@ TEST_F(Flare, CornersLieAtRightAndUpOverTheLinearAttenuationInTheDiffuseColour)
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glError());
 }
+
+INSTANTIATE_TEST_SUITE_P(Attenuations, FlareCorners, testing::ValuesIn(kFlareCases),
+                         [](const testing::TestParamInfo<FlareCase>& c) { return std::string(c.param.name); });
 
 } // namespace

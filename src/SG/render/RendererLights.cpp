@@ -142,8 +142,9 @@ void Renderer::drawFlare(SG::PointLight* light)
     float constant, linear, quadratic;
     if (shader)
         light->getAttenuation(constant, linear, quadratic);
-    // The half-size is 1 / linear attenuation: nothing to draw without a finite one.
-    if (!shader || !(linear > 0) || !std::isfinite(1 / linear))
+    // The half-size is 1 / linear attenuation: nothing to draw without a finite one. A
+    // negative factor flips right and up, which turns the quad half a turn.
+    if (!shader || linear == 0 || !std::isfinite(1 / linear))
         return;
     statistics.flares += 1;
 
