@@ -153,6 +153,13 @@ public:
     // the scene graph (src/SG/render); Rend includes no scene-graph header.
     void setCamera(SG::Camera* newCamera);
     SG::Camera* getCamera() const { return camera; }
+    // Called by a camera as it dies: when it is current, the renderer keeps no camera (the
+    // loaded matrices stay as they are), so a later viewport change has nothing to reload.
+    void forgetCamera(const SG::Camera* dying)
+    {
+        if (camera == dying)
+            camera = nullptr;
+    }
     const Math::Matrix4& getViewMatrix() const { return viewMatrix; }
     const Math::Matrix4& getProjectionMatrix() const { return projectionMatrix; }
     // The last perspective camera's projection with its far plane at infinity, 16 floats

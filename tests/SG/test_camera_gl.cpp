@@ -220,6 +220,25 @@ TEST_F(SceneGLTest, ViewportChangeReloadsTheCameraWithTheNewAspect)
     EXPECT_EQ(GLenum(GL_NO_ERROR), glError());
 }
 
+// The renderer holds the current camera without a reference: one that dies while current
+// leaves it, so the next viewport change reloads nothing (before, it read the freed camera);
+// one that dies while another is current leaves that one in place.
+TEST_F(SceneGLTest, ACameraDyingWhileCurrentLeavesTheRenderer)
+{
+    Core::Ref<SG::PerspectiveCamera> other = placedCamera({}, {});
+    Core::Ref<SG::PerspectiveCamera> camera = placedCamera({1, 2, 3}, {0.3f, 0, 0});
+    renderer().setCamera(camera.get());
+    other = nullptr;
+    EXPECT_EQ(camera.get(), renderer().getCamera());
+
+    const Mat projection = SceneMath::glMatrix(GL_PROJECTION_MATRIX);
+    camera = nullptr;
+    EXPECT_EQ(nullptr, renderer().getCamera());
+    renderer().setViewport(0, 0, 200, 100);
+    SceneMath::expectMatrixNear(projection, SceneMath::glMatrix(GL_PROJECTION_MATRIX), 0, "projection");
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glError());
+}
+
 // Values read from a stream stand as they are: whatever they are, loading them raises no
 // GL error and does not crash.
 TEST_F(SceneGLTest, StreamedValuesNoSetterAllowsLoadWithoutGLErrors)

@@ -1,6 +1,14 @@
 #include "SG/camera/Camera.h"
 
+#include "Rend/Renderer.h"
+
 namespace SG {
+
+Camera::~Camera()
+{
+    if (Rend::Renderer* renderer = Rend::currentRenderer)
+        renderer->forgetCamera(this);
+}
 
 Math::Matrix4 Camera::computeView() const
 {

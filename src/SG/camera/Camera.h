@@ -12,6 +12,10 @@ namespace SG {
 
 class Camera : public Node {
 public:
+    // A camera that dies while current leaves the renderer (Rend::currentRenderer), which
+    // holds it without a reference.
+    ~Camera() override;
+
     // The planes of the camera's view volume, normals pointing in.
     virtual void computeFrustumPlanes(Vis::Frustum& frustum) = 0;
 
