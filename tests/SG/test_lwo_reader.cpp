@@ -273,7 +273,7 @@ const ReaderCase kReaderCases[] = {
          EXPECT_EQ(image.axis, 3);
          EXPECT_EQ(image.image, 0xFF01u);
          EXPECT_EQ(image.textureMap.centre.v[2], 3.0f);
-         EXPECT_EQ(image.textureMapName, "planar_uv_1"); // the map generated for it
+         EXPECT_EQ(image.textureMapName, ""); // no polygon uses it: no map is generated
          const lwoProcedural& proc = s.blocks[1].procedural;
          EXPECT_EQ(s.blocks[1].axis, 1); // from the block header
          EXPECT_EQ(proc.values[2], 3.0f);
@@ -282,6 +282,17 @@ const ReaderCase kReaderCases[] = {
          const lwoGradient& grad = s.blocks[2].gradient;
          EXPECT_EQ(grad.keys.size(), 4u);
          EXPECT_EQ(grad.interpolations, (std::vector<uint16_t>{5, 6})); // one per key
+     }},
+    // Hostile: 68 KB naming four million layer-surface pairs. A projection map is made only
+    // where a surface has polygons, so none at all here (once 8 s and 600 MB of empty maps).
+    {"EmptyLayersGetNoProjectionMaps", [] { return LwoFixtures::emptyLayersWithProjectedSurfaces(4096, 1024); },
+     [](const Parsed& p) {
+         ASSERT_EQ(p.object->layers.size(), 4096u);
+         size_t maps = 0;
+         for (const auto& layer : p.object->layers)
+             maps += layer->vmaps.size();
+         EXPECT_EQ(maps, 0u);
+         EXPECT_EQ(p.layer().surfaces->size(), 1024u);
      }},
 };
 

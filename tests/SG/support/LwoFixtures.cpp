@@ -82,6 +82,18 @@ std::vector<uint8_t> grid(uint32_t columns, uint32_t rows)
     return w.bytes();
 }
 
+std::vector<uint8_t> emptyLayersWithProjectedSurfaces(uint32_t layers, uint32_t surfaces)
+{
+    LwoWriter w;
+    for (uint32_t i = 0; i < layers; ++i)
+        w.chunk("LAYR", LwoBytes());
+    const LwoBytes block = LwoBytes().subChunk("IMAP", LwoBytes().s0("")).subChunk("PROJ", LwoBytes().u2(1));
+    const LwoBytes surface = LwoBytes().s0("").s0("").subChunk("BLOK", block);
+    for (uint32_t i = 0; i < surfaces; ++i)
+        w.chunk("SURF", surface);
+    return w.bytes();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds()
 {
     LwoSurfaceDesc projected;

@@ -21,6 +21,11 @@ std::vector<Show::LwoVec3> cubePoints();
 // benchmarks' large objects.
 std::vector<uint8_t> grid(uint32_t columns, uint32_t rows);
 
+// `layers` empty layers (bare LAYR chunks) and `surfaces` surfaces whose one image-map
+// block projects planar: a small file that names many layer-surface pairs, none of which
+// holds a polygon.
+std::vector<uint8_t> emptyLayersWithProjectedSurfaces(uint32_t layers, uint32_t surfaces);
+
 // Every fixture of the tests, for the fuzzer's seeds: name and bytes.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds();
 

@@ -205,7 +205,16 @@ bool affordable(const lwoObject& object, const ParseState& state, size_t dataSiz
     return double(object.layers.size()) * perLayer <= 64.0 * double(dataSize) + double(1 << 20);
 }
 
-int postProcess(lwoObject& object, const ParseState& state, const std::string& name)
+// The texture maps a layer's processing generated (those from position `from` on) count
+// against the parse's record budget like the records the chunks made.
+void countGeneratedMaps(ParseState& state, const lwoLayer& layer, size_t from)
+{
+    for (size_t i = from; i < layer.vmaps.size(); ++i)
+        state.count(sizeof(lwoVMap) + layer.vmaps[i]->points.size() * sizeof(uint32_t) +
+                    layer.vmaps[i]->values.size() * sizeof(float));
+}
+
+int postProcess(lwoObject& object, ParseState& state, const std::string& name)
 {
     lwoLayer& first = *object.layers.front();
     for (size_t i = 0; i < object.layers.size(); ++i) {
@@ -213,9 +222,11 @@ int postProcess(lwoObject& object, const ParseState& state, const std::string& n
         layer.tags = state.tags;
         layer.surfaces = state.surfaces;
         if (i == 0) {
+            const size_t before = layer.vmaps.size();
             const int result = lwoPostProcessLayer(layer, name, 0);
             if (result != lwoSuccess)
                 return result;
+            countGeneratedMaps(state, layer, before);
             continue;
         }
         auto vmaps = std::move(layer.vmaps);
@@ -227,6 +238,7 @@ int postProcess(lwoObject& object, const ParseState& state, const std::string& n
         layer.clips = first.clips;
         layer.envelopes = first.envelopes;
         const int result = lwoPostProcessLayer(layer, name, int(i));
+        countGeneratedMaps(state, layer, first.vmaps.size());
         vmaps.insert(vmaps.end(), std::make_move_iterator(layer.vmaps.begin() + long(first.vmaps.size())),
                      std::make_move_iterator(layer.vmaps.end()));
         layer.vmaps = std::move(vmaps);

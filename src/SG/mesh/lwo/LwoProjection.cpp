@@ -1,12 +1,14 @@
-// Texture maps generated from image-map projections. A generated map holds one entry per
-// point that its surface's polygons use (never one per point of the layer per surface), so
-// its size is bounded by the corners in the file.
+// Texture maps generated from image-map projections. A map is made only for a surface that
+// has polygons in the layer, and holds one entry per point that those polygons use (never
+// one per point of the layer per surface): the maps of all layers together are bounded by
+// the polygons and corners in the file, however many layers and surfaces it names.
 #include "SG/mesh/lwo/LwoGeometry.h"
 #include "SG/mesh/lwo/LwoSteps.h"
 
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -108,23 +110,28 @@ uint16_t dominantAxis(const lwoLayer& layer, const uint32_t* corners)
     return kAxisZ;
 }
 
-// The polygons of each surface, by position: offsets into one array.
+// The polygons of each surface the layer's polygons use, by position: offsets into one
+// array, surfaces numbered in order of first use. Surfaces that no polygon of the layer
+// uses have no number, and get no map.
 struct PolygonsBySurface {
     std::unordered_map<const lwoSurface*, uint32_t> index;
     std::vector<uint32_t> offsets, polygons;
 
     explicit PolygonsBySurface(const lwoLayer& layer)
     {
-        const lwoSurfaceList& surfaces = *layer.surfaces;
-        for (uint32_t s = 0; s < surfaces.size(); ++s)
-            index.emplace(surfaces[s].get(), s);
-        offsets.assign(surfaces.size() + 1, 0);
-        for (const lwoPolygon& polygon : layer.polygons)
-            if (polygon.surface)
-                ++offsets[index.at(polygon.surface) + 1];
-        for (size_t s = 1; s < offsets.size(); ++s)
-            offsets[s] += offsets[s - 1];
-        polygons.resize(offsets.back());
+        for (const lwoPolygon& polygon : layer.polygons) {
+            if (!polygon.surface)
+                continue;
+            const auto [slot, made] = index.try_emplace(polygon.surface, uint32_t(index.size()));
+            if (made)
+                offsets.push_back(0);
+            ++offsets[slot->second];
+        }
+        offsets.push_back(0);
+        uint32_t total = 0;
+        for (uint32_t& offset : offsets)
+            total += std::exchange(offset, total);
+        polygons.resize(total);
         std::vector<uint32_t> fill(offsets.begin(), offsets.end() - 1);
         for (uint32_t q = 0; q < layer.polygons.size(); ++q)
             if (const lwoSurface* surface = layer.polygons[q].surface)
@@ -146,20 +153,18 @@ const char* namePattern(uint16_t projection)
 
 void lwoMakeProjectionMaps(lwoLayer& layer)
 {
-    const lwoSurfaceList& surfaces = *layer.surfaces;
-    bool any = false;
-    for (const auto& surface : surfaces)
-        any = any || projectedBlock(*surface);
-    if (!any)
-        return;
-
     const PolygonsBySurface bySurface(layer);
+    if (bySurface.index.empty())
+        return;
     constexpr uint32_t none = ~0u;
-    std::vector<uint32_t> entryOfPoint(layer.points.count, none);
-    for (uint32_t s = 0; s < surfaces.size(); ++s) {
-        lwoBlock* block = projectedBlock(*surfaces[s]);
+    std::vector<uint32_t> entryOfPoint;
+    for (const auto& surface : *layer.surfaces) {
+        const auto used = bySurface.index.find(surface.get());
+        lwoBlock* block = used == bySurface.index.end() ? nullptr : projectedBlock(*surface);
         if (!block)
             continue;
+        const uint32_t s = used->second;
+        entryOfPoint.resize(layer.points.count, none);
         lwoImageMap& image = block->imageMap;
         const lwoTextureMap& t = image.textureMap;
         auto one = [](float v) { return v == 0 ? 1.0f : v; };
