@@ -94,9 +94,10 @@ TEST_P(ShadowVolumeOrder, SidesThenFrontCapThenBackPart)
     Core::Ref<SG::Mesh> mesh = casterOf(c.grid);
     std::vector<bool> away;
     const Volume expected = expectedVolume(*mesh, c.light, c.at, away);
-    if (!c.grid) // the grid's silhouette is its open edges
+    if (!c.grid) { // the grid's silhouette is its open edges
         ASSERT_TRUE(std::count(away.begin(), away.end(), true) > 0 && std::count(away.begin(), away.end(), false) > 0)
             << "the cube must have a silhouette";
+    }
     if (c.light == Light::Point)
         SG::buildPointLightShadowVolume(*mesh, c.at);
     else
