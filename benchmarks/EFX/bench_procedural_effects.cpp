@@ -11,7 +11,15 @@
 //                           immediate-mode drawing of them;
 //                           the effect's run reports xPeer, its time over the peer's;
 //   Frame/<effect>:         update, render and glFinish of a whole frame, reporting xQuad,
-//                           its time over BareQuad's (one textured quad over the window).
+//                           its time over BareQuad's (one textured quad over the window);
+//   TunnelGrid:             the tunnel's drawing without the tunnel: a flat grid over the
+//                           window of as many vertices (rows x cols, 12-float records from
+//                           client arrays, one indexed GL_QUADS call, its (rows - 1) x (cols - 1)
+//                           quads against the tube's (rows - 1) x cols), with the same texture,
+//                           drawing mode and depth test; reports xQuad;
+//   TunnelDraw:             the tunnel's render alone, of a tube updated once, reporting
+//                           xGrid, its time over TunnelGrid's, and xQuad (Frame/tunnel also
+//                           reports xGrid).
 // Heap allocations per frame are counted through a replaced operator new.
 #include "AllocationCounter.h"
 #include "EffectBenchWindow.h"
@@ -26,6 +34,7 @@
 #include "EFX/CreationRaysEffect.h"
 #include "EFX/DeformerEffect.h"
 #include "EFX/DiffusionEffect.h"
+#include "EFX/DrawWithMode.h"
 #include "EFX/DistortEffect.h"
 #include "EFX/KnifeExplosionEffect.h"
 #include "EFX/SplineBrushEffect.h"
@@ -470,6 +479,7 @@ std::map<std::string, double>& peerSeconds()
     return seconds;
 }
 double bareQuadSeconds = 0;
+double tunnelGridSeconds = 0;
 
 template <class Draw>
 double timeFrames(benchmark::State& state, Draw&& draw)
@@ -537,6 +547,82 @@ void BM_BareQuad(benchmark::State& state)
     });
 }
 
+// The tunnel's vertex count, as the sample show sets it up.
+struct TunnelGrid {
+    std::vector<EFX::TunnelEffect::Vertex> vertices;
+    std::vector<uint32_t> indices;
+
+    TunnelGrid(int32_t rows, int32_t cols)
+    {
+        for (int32_t i = 0; i < rows; ++i)
+            for (int32_t j = 0; j < cols; ++j) {
+                const float u = float(j) / float(cols - 1), v = float(i) / float(rows - 1);
+                vertices.push_back({Math::Vector3(2 * u - 1, 2 * v - 1, 0), Math::Vector3(0, 0, 1),
+                                    Math::Vector2(u, v), Math::Vector4(1, 1, 1, 1 - 0.5f * v)});
+            }
+        for (uint32_t k = 0; k + 1 < uint32_t(rows); ++k)
+            for (uint32_t l = 0; l + 1 < uint32_t(cols); ++l) {
+                const uint32_t ring = k * uint32_t(cols), next = ring + uint32_t(cols);
+                indices.insert(indices.end(), {ring + l, next + l, next + l + 1, ring + l + 1});
+            }
+    }
+
+    void draw(Rend::Renderer& renderer, const Core::Ref<Rend::Texture>& texture, int32_t mode) const
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        const GLsizei stride = sizeof(EFX::TunnelEffect::Vertex);
+        glVertexPointer(3, GL_FLOAT, stride, &vertices[0].position);
+        glNormalPointer(GL_FLOAT, stride, &vertices[0].normal);
+        glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].texCoord);
+        glColorPointer(4, GL_FLOAT, stride, &vertices[0].color);
+        for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY})
+            glEnableClientState(array);
+        EFX::drawOnceWithMode(mode, [&] {
+            renderer.bindTexture(0, texture);
+            glDrawElements(GL_QUADS, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+            renderer.unbindTexture(0);
+        });
+        for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY})
+            glDisableClientState(array);
+        glDisable(GL_DEPTH_TEST);
+    }
+};
+
+void BM_TunnelGrid(benchmark::State& state)
+{
+    Stage& s = stage();
+    Core::Ref<EFX::Effect> effect = subjects().at("tunnel").make(false);
+    effect->init();
+    const auto& tunnel = static_cast<const EFX::TunnelEffect&>(*effect);
+    const TunnelGrid grid(tunnel.getRows(), tunnel.getCols());
+    tunnelGridSeconds = timeFrames(state, [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        grid.draw(s.window, tunnel.getTexture(), effect->getDrawMode());
+    });
+    state.counters["vertices"] = double(grid.vertices.size());
+    state.counters["quads"] = double(grid.indices.size() / 4);
+    state.counters["xQuad"] = tunnelGridSeconds / bareQuadSeconds;
+}
+
+void BM_TunnelDraw(benchmark::State& state)
+{
+    Stage& s = stage();
+    const Subject& subject = subjects().at("tunnel");
+    Core::Ref<EFX::Effect> effect = subject.make(false);
+    effect->init();
+    effect->update(subject.timeSec);
+    const double seconds = timeFrames(state, [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        effect->render(&s.window, subject.timeSec);
+    });
+    const auto& tunnel = static_cast<const EFX::TunnelEffect&>(*effect);
+    state.counters["vertices"] = double(tunnel.getVertices().size());
+    state.counters["quads"] = double(tunnel.getIndices().size() / 4);
+    state.counters["xGrid"] = seconds / tunnelGridSeconds;
+    state.counters["xQuad"] = seconds / bareQuadSeconds;
+}
+
 void BM_Frame(benchmark::State& state, const std::string& name)
 {
     Stage& s = stage();
@@ -550,12 +636,15 @@ void BM_Frame(benchmark::State& state, const std::string& name)
         effect->render(&s.window, subject.timeSec);
     });
     state.counters["xQuad"] = seconds / bareQuadSeconds;
+    if (name == "tunnel")
+        state.counters["xGrid"] = seconds / tunnelGridSeconds;
 }
 
 const char* const kNames[] = {"diffusion", "rays", "quads", "knife", "tunnel", "blocks", "distort",
                               "bitmap", "bitmap512", "deformer", "tentacle", "brush", "brush10s"};
 
-// Registered in this order: each peer before its effect, the bare quad before the frames.
+// Registered in this order: each peer before its effect, the bare quad and the tunnel grid
+// before the frames.
 const int kRegistered = [] {
     for (const char* name : kNames)
         benchmark::RegisterBenchmark((std::string("Init/") + name).c_str(), BM_Init, name, false)
@@ -575,6 +664,8 @@ const int kRegistered = [] {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("BareQuad", BM_BareQuad)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("TunnelGrid", BM_TunnelGrid)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("TunnelDraw", BM_TunnelDraw)->UseRealTime()->Unit(benchmark::kMicrosecond);
     for (const char* name : kNames)
         benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), BM_Frame, name)
             ->UseRealTime()

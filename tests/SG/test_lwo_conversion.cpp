@@ -120,6 +120,27 @@ TEST_F(LwoConversionTest, DiscontinuousEntriesOffThePolygonDoNotEndItsScan)
     EXPECT_FLOAT_EQ(mesh->getVertex(8).v, 0.9f);
 }
 
+// The faces keep the reader's planes; their areas are their own, also for the triangles
+// cut from a larger polygon (whose reader area is the whole polygon's).
+TEST_F(LwoConversionTest, EveryFaceGetsItsOwnArea)
+{
+    // A triangle of area 4.5, then a quad that fans into triangles of areas 1 and 3, then a
+    // degenerate triangle.
+    const std::vector<LwoVec3> points = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {2, 0, 0}, {2, 1, 0}, {0, 3, 0}, {1, 0, 0}};
+    LwoWriter w;
+    w.layer(0, "").points(points).polygons({{0, 1, 2}, {0, 3, 4, 5}, {0, 6, 3}});
+    const Core::Ref<SG::Mesh> mesh = convert(w.bytes());
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getFaceCount(), 4u);
+    const float areas[] = {4.5f, 1, 3, 0};
+    for (uint32_t f = 0; f < 4; ++f)
+        EXPECT_FLOAT_EQ(mesh->getFace(f).area, areas[f]) << "face " << f;
+    for (uint32_t f = 0; f < 3; ++f)
+        EXPECT_EQ(mesh->getFace(f).plane.c, 1.0f) << "face " << f;
+    EXPECT_EQ(indices(mesh->getFace(1)), (std::vector<uint32_t>{0, 3, 4}));
+    EXPECT_EQ(indices(mesh->getFace(2)), (std::vector<uint32_t>{0, 4, 5}));
+}
+
 TEST_F(LwoConversionTest, PolygonSizesAndFourByteIndices)
 {
     // Points from 0xFF00 on are named by four-byte indices; the 1023-gon is a convex circle.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -106,6 +107,52 @@ TEST(Mesh, DegenerateFacesAddNothing)
     EXPECT_EQ(mesh->getFace(0).area, 0.0f);
     expectNear(mesh->getVertex(2).normal, Vector3(), "only on the collinear face");
     expectNear(mesh->getVertex(0).normal, Vector3(0, 0, 1), "the real face alone");
+}
+
+// computeNormals works through the faces in blocks: over several blocks, with degenerate
+// faces, shared vertices and a vertex no face uses, every normal, plane and area must be
+// the bits of the straightforward one-face-at-a-time loop.
+TEST(Mesh, ComputeNormalsGivesTheOnePassBitsAcrossBlocks)
+{
+    std::mt19937 random(44);
+    std::uniform_real_distribution<float> coordinate(-50, 50);
+    std::uniform_int_distribution<uint32_t> vertex(0, 298);
+    Core::Ref<Mesh> mesh(new Mesh);
+    for (int i = 0; i < 300; ++i)
+        mesh->addVertex(vertexAt(coordinate(random), coordinate(random), coordinate(random)));
+    for (int i = 0; i < 1100; ++i) {
+        SG::MeshFace face = faceOf(vertex(random), vertex(random), vertex(random));
+        if (i % 37 == 0)
+            face.indices[2] = face.indices[0]; // no area, no plane
+        mesh->getFaces().push_back(face);
+    }
+    std::vector<SG::MeshVertex> vertices = mesh->getVertices();
+    std::vector<SG::MeshFace> faces = mesh->getFaces();
+    for (SG::MeshVertex& v : vertices)
+        v.normal = Vector3();
+    for (SG::MeshFace& face : faces) {
+        const Vector3 p0 = vertices[face.indices[0]].position, p1 = vertices[face.indices[1]].position,
+                      p2 = vertices[face.indices[2]].position;
+        const Vector3 n = (p1 - p0).cross(p2 - p1);
+        for (uint32_t index : face.indices)
+            vertices[index].normal += n;
+        const float length = std::sqrt(n.dot(n));
+        face.area = 0.5f * length;
+        const Vector3 unit = n * (length > 0 ? 1.0f / length : 0.0f);
+        face.plane.set(unit.x, unit.y, unit.z, -unit.dot(p0));
+    }
+    for (SG::MeshVertex& v : vertices) {
+        const float lengthSquared = v.normal.dot(v.normal);
+        v.normal *= lengthSquared > 0 ? 1.0f / std::sqrt(lengthSquared) : 0.0f;
+    }
+
+    mesh->computeNormals();
+    for (size_t i = 0; i < vertices.size(); ++i)
+        ASSERT_EQ(std::memcmp(&vertices[i], &mesh->getVertices()[i], sizeof vertices[i]), 0) << "vertex " << i;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&faces[i].plane, &mesh->getFaces()[i].plane, sizeof(Math::Plane)), 0) << "face " << i;
+        ASSERT_EQ(std::memcmp(&faces[i].area, &mesh->getFaces()[i].area, sizeof(float)), 0) << "face " << i;
+    }
 }
 
 TEST(Mesh, CubeCornersGetDiagonalNormals)

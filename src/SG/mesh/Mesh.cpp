@@ -60,10 +60,8 @@ uint32_t Mesh::addFace(const MeshFace& face)
 {
     faces.push_back(face);
     MeshFace& added = faces.back();
-    const Math::Vector3& p0 = vertices[added.indices[0]].position;
-    const Math::Vector3& p1 = vertices[added.indices[1]].position;
-    const Math::Vector3& p2 = vertices[added.indices[2]].position;
-    added.area = (p1 - p0).cross(p2 - p1).length() * 0.5f;
+    added.area = triangleArea(vertices[added.indices[0]].position, vertices[added.indices[1]].position,
+                              vertices[added.indices[2]].position);
     return static_cast<uint32_t>(faces.size() - 1);
 }
 
@@ -117,12 +115,17 @@ void Mesh::buildBatches()
         pending[lastBatch] += 3;
         faceBatch[i] = lastBatch;
     }
-    for (size_t b = 0; b < batches.size(); ++b)
+    // Each batch sized once and written through a cursor: no per-index growth check.
+    std::vector<uint32_t*> cursors(batches.size());
+    for (size_t b = 0; b < batches.size(); ++b) {
         batches[b].reserve(pending[b]);
+        batches[b].setCount(pending[b]);
+        cursors[b] = batches[b].getIndices();
+    }
     for (size_t i = 0; i < faces.size(); ++i) {
-        Rend::IndexBatch& batch = batches[faceBatch[i]];
+        uint32_t*& cursor = cursors[faceBatch[i]];
         for (uint32_t index : faces[i].indices)
-            batch.add(index);
+            *cursor++ = index;
     }
 }
 

@@ -82,6 +82,11 @@ public:
     bool reserve(uint32_t vertexCount, uint32_t faceCount); // always true
     uint32_t addVertex(const MeshVertex& vertex);
     uint32_t addFace(const MeshFace& face); // also sets the face's area; keeps its plane
+    // Half the length of (p1 - p0) x (p2 - p1): the area every face computation here stores.
+    static float triangleArea(const Math::Vector3& p0, const Math::Vector3& p1, const Math::Vector3& p2)
+    {
+        return (p1 - p0).cross(p2 - p1).length() * 0.5f;
+    }
 
     // Edges: appended only through addEdge, so that findEdge's index follows the list.
     void clearEdges(); // edges, face edges and the index

@@ -23,17 +23,33 @@ void Mesh::computeNormals()
     const size_t vertexCount = vertices.size();
     for (size_t i = 0; i < vertexCount; ++i)
         v[i].normal = Math::Vector3();
-    for (MeshFace& face : faces) {
-        const uint32_t i0 = face.indices[0], i1 = face.indices[1], i2 = face.indices[2];
-        const Math::Vector3 p0 = v[i0].position, p1 = v[i1].position, p2 = v[i2].position;
-        const Math::Vector3 n = (p1 - p0).cross(p2 - p1); // length: twice the area
-        v[i0].normal += n;
-        v[i1].normal += n;
-        v[i2].normal += n;
-        const float length = std::sqrt(n.dot(n));
-        face.area = 0.5f * length;
-        const Math::Vector3 unit = n * (length > 0 ? 1.0f / length : 0.0f);
-        face.plane.set(unit.x, unit.y, unit.z, -unit.dot(p0));
+    // A block of faces at a time: first their normals summed into the vertices (the plane keeps
+    // each unscaled normal), then, while the block is still in cache, their areas and unit
+    // planes. Apart, the square roots and divides of a block overlap one another instead of
+    // holding up the sums; the arithmetic is the one-pass loop's, so are the results.
+    constexpr size_t kBlock = 256;
+    MeshFace* const f = faces.data();
+    const size_t faceCount = faces.size();
+    for (size_t first = 0; first < faceCount; first += kBlock) {
+        const size_t end = std::min(faceCount, first + kBlock);
+        for (size_t i = first; i < end; ++i) {
+            MeshFace& face = f[i];
+            const uint32_t i0 = face.indices[0], i1 = face.indices[1], i2 = face.indices[2];
+            const Math::Vector3 p0 = v[i0].position, p1 = v[i1].position, p2 = v[i2].position;
+            const Math::Vector3 n = (p1 - p0).cross(p2 - p1); // length: twice the area
+            v[i0].normal += n;
+            v[i1].normal += n;
+            v[i2].normal += n;
+            face.plane.set(n.x, n.y, n.z, 0);
+        }
+        for (size_t i = first; i < end; ++i) {
+            MeshFace& face = f[i];
+            const Math::Vector3 n = face.plane.getNormal();
+            const float length = std::sqrt(n.dot(n));
+            face.area = 0.5f * length;
+            const Math::Vector3 unit = n * (length > 0 ? 1.0f / length : 0.0f);
+            face.plane.set(unit.x, unit.y, unit.z, -unit.dot(v[face.indices[0]].position));
+        }
     }
     for (size_t i = 0; i < vertexCount; ++i)
         normalizeInPlace(v[i].normal);
@@ -46,7 +62,7 @@ void Mesh::computeFacePlanes()
         const Math::Vector3& p1 = vertices[face.indices[1]].position;
         const Math::Vector3& p2 = vertices[face.indices[2]].position;
         face.plane.setFromPoints(p0, p1, p2);
-        face.area = (p1 - p0).cross(p2 - p1).length() * 0.5f;
+        face.area = triangleArea(p0, p1, p2);
     }
 }
 

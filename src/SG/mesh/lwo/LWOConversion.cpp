@@ -107,6 +107,7 @@ Core::Ref<Mesh> MeshLibrary::loadLWO(const Core::Ref<Core::Resource>& resource)
     LWOSplitMap splits;
     splits.reserve(splitCorners);
     LWOMaterials materials;
+    std::vector<MeshFace>& faces = mesh->getFaces();
     for (const lwoPolygon& polygon : layer.polygons) {
         if (polygon.textureMap) {
             flags |= Mesh::kTexCoords;
@@ -117,13 +118,17 @@ Core::Ref<Mesh> MeshLibrary::loadLWO(const Core::Ref<Core::Resource>& resource)
             flags |= Mesh::kBlended;
         if (polygon.count != 3)
             continue;
-        MeshFace face;
+        // Built in place with the reader's plane; a triangle as read keeps the reader's area
+        // too, one cut from a larger polygon gets its own.
+        MeshFace& face = faces.emplace_back();
         face.material = material.shader;
         const uint32_t* corners = layer.corners(polygon);
         for (int k = 0; k < 3; ++k)
             face.indices[k] = corners[k];
         face.plane.set(polygon.normal[0], polygon.normal[1], polygon.normal[2], polygon.d);
-        mesh->addFace(face);
+        face.area = polygon.cut ? Mesh::triangleArea(vertices[corners[0]].position, vertices[corners[1]].position,
+                                                     vertices[corners[2]].position)
+                                : 0.5f * polygon.twiceArea;
     }
     lwoFreeObject(object);
     mesh->setFlags(flags); // edges built above keep their data, not their bit

@@ -169,6 +169,7 @@ struct lwoPolygonTag {
 // A polygon's corners live in the layer's corner arrays, from firstCorner on.
 struct lwoPolygon {
     uint16_t count = 0; // corners (the low 10 bits of the stored word)
+    bool cut = false;   // one of the triangles a larger polygon became: plane and area are the polygon's
     uint32_t firstCorner = 0;
     float normal[3] = {0, 0, 0};
     float d = 0;

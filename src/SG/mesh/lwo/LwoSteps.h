@@ -11,8 +11,9 @@
 // cylindrical, spherical), with entries for the points their surface's polygons use.
 void lwoMakeProjectionMaps(lwoLayer& layer);
 
-// Each polygon of more than three corners becomes count - 2 triangles in its place: a fan
-// from corner 0 when every fan triangle turns like the polygon, else by ear clipping.
+// Each polygon of more than three corners becomes count - 2 triangles in its place (marked
+// cut): a fan from corner 0 when every fan triangle turns like the polygon, else by ear
+// clipping.
 void lwoTriangulate(lwoLayer& layer);
 
 // Triangles (as corner positions within the polygon, three per triangle) that cover the

@@ -172,6 +172,7 @@ void lwoTriangulate(lwoLayer& layer)
     auto addTriangle = [&](const lwoPolygon& polygon, uint32_t a, uint32_t b, uint32_t c) {
         lwoPolygon triangle = polygon;
         triangle.count = 3;
+        triangle.cut = true;
         triangle.firstCorner = uint32_t(points.size());
         const uint32_t position = uint32_t(polygons.size());
         for (uint32_t k : {a, b, c})
