@@ -16,7 +16,7 @@ namespace EFX {
 // the limit.
 // Diffusion: (R + 1)^2 field evaluations and R^2 immediate-mode quads a frame, twice in
 // two-pass drawing modes.
-constexpr int kMaxDiffusionResolution = 256;
+constexpr int kMaxDiffusionResolution = 128;
 // Distort: (rows + 1)(cols + 1) points re-jittered (two random draws each) and rows · cols
 // immediate-mode quads a frame.
 constexpr int kMaxDistortGridSize = 256;
@@ -24,7 +24,7 @@ constexpr int kMaxDistortGridSize = 256;
 constexpr int kMaxDeformerGridSize = 256;
 // Blocks: every block is its own matrix, quad and outline, so blocks cost far more than
 // grid quads.
-constexpr int kMaxBlocksGridSize = 64;
+constexpr int kMaxBlocksGridSize = 32;
 // Tunnel: rows · cols vertices moved with sines every update and drawn as (rows - 1) · cols
 // quads (u32 indices).
 constexpr int kMaxTunnelGridSize = 256;
@@ -38,7 +38,7 @@ constexpr long long kMaxDeformationOffsets = 1LL << 22;
 
 // Bitmap explosion: one particle, so one quad a frame, per pixel; a larger picture gives
 // no particles.
-constexpr long long kMaxExplosionPixels = 1LL << 16;
+constexpr long long kMaxExplosionPixels = 1LL << 13;
 
 // Tentacle: joints in the chain (each a quad and an outline a frame), and joint updates a
 // frame (iterations · joints²).
@@ -46,15 +46,15 @@ constexpr int kMaxTentacleJoints = 64;
 constexpr long long kMaxTentacleJointUpdates = 1LL << 20;
 
 // Spline brush: stamps drawn in one frame, each blended over its square.
-constexpr int kMaxBrushStamps = 4096;
+constexpr int kMaxBrushStamps = 1024;
 
 // Creation rays and quads: elements planned over the interval; all may be alive at once,
 // each blended over its own patch of the screen.
-constexpr int kMaxCreationElements = 4096;
+constexpr int kMaxCreationElements = 256;
 
 // Knife explosion: cuts (the shards, each a polygon and an outline a frame, grow with their
 // square, the cutting with their cube).
-constexpr int kMaxKnives = 64;
+constexpr int kMaxKnives = 32;
 
 inline int clampGridSize(int n, int maxSize)
 {

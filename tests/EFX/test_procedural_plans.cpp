@@ -97,7 +97,7 @@ TEST_F(Plans, BlocksDrawTheirDistancesAndTurnsInOrder)
 TEST_F(Plans, GridSizesAreBounded)
 {
     const struct { int rows, cols; size_t blocks; int distortRows, distortCols; } cases[] = {
-        {0, 4, 0, 0, 0}, {-3, 4, 0, 0, 0}, {4, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {5000, 1, 64, 256, 1}};
+        {0, 4, 0, 0, 0}, {-3, 4, 0, 0, 0}, {4, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {5000, 1, 32, 256, 1}};
     for (const auto& c : cases) {
         Core::Ref<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
         setInt(*blocks, "Rows", c.rows);
@@ -483,7 +483,7 @@ TEST(SplineBrushStamps, CountFromTheStartWithBoundedSteps)
     const struct { const char* name; float time, segments; int stamps; } cases[] = {
         {"atStart", 2.0f, 16, 1}, {"halfASecond", 2.5f, 16, 9}, {"beforeStart", 1.9f, 16, 0},
         {"zero", 30.0f, 0, 1}, {"negative", 30.0f, -16, 1}, {"nan", 30.0f, kNaN, 1},
-        {"nanTime", kNaN, 16, 0}, {"tooMany", 1e6f, 16, 4096}};
+        {"nanTime", kNaN, 16, 0}, {"tooMany", 1e6f, 16, 1024}};
     for (const auto& c : cases)
         EXPECT_EQ(brush->countStamps(c.time, c.segments), c.stamps) << c.name;
     brush->getTimeInterval().setStart(1e6f); // a step lost under the time's precision
