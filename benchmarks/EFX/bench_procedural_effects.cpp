@@ -2,6 +2,9 @@
 // under a virtual X server in CI):
 //   Init/<effect>:          init alone (CPU; init makes no GL call);
 //   InitAtLimits/<effect>:  init at the largest sizes the limits let through;
+//   FrameAtLimits/<effect>: update, render and glFinish of a frame at those sizes, in a
+//                           two-pass drawing mode, with every planned element alive (each
+//                           must stay within 1 s of init and 100 ms a frame);
 //   TunnelUpdate:           the 64 x 64 tunnel's update alone;
 //   DeformerUpdate:         the update of a 60 s deformer at its defaults, all 960
 //                           deformations active;
@@ -36,6 +39,7 @@
 #include "EFX/DiffusionEffect.h"
 #include "EFX/DrawWithMode.h"
 #include "EFX/DistortEffect.h"
+#include "EFX/ProceduralLimits.h"
 #include "EFX/KnifeExplosionEffect.h"
 #include "EFX/SplineBrushEffect.h"
 #include "EFX/TentacleEffect.h"
@@ -96,7 +100,7 @@ struct Stage {
         Rend::TextureLibrary::instance().addTexture(texture);
         addPicture("small picture", 64);
         addPicture("large picture", 512);
-        addPicture("largest picture", 1024);
+        addPicture("largest picture", int(std::sqrt(double(EFX::kMaxExplosionPixels))));
     }
 };
 
@@ -144,7 +148,7 @@ const std::map<std::string, Subject>& subjects()
              auto e = withPicture(new EFX::CreationRaysEffect, 12, 19);
              setMode(*e, "additive");
              set<Core::FloatVariable>(*e, "Frequency", atLimits ? 1e9f : 16.0f);
-             set<Core::FloatVariable>(*e, "Duration", 1.0f);
+             set<Core::FloatVariable>(*e, "Duration", atLimits ? 10.0f : 1.0f);
              set<Core::FloatVariable>(*e, "Size", 0.35f);
              set<Core::FloatVariable>(*e, "LineSize", 5.0f);
              set<Core::FloatVariable>(*e, "Randomness", 0.2f);
@@ -153,7 +157,7 @@ const std::map<std::string, Subject>& subjects()
         {"quads", {[](bool atLimits) {
              auto e = withPicture(new EFX::CreationQuadsEffect, 14, 19);
              set<Core::FloatVariable>(*e, "Frequency", atLimits ? 1e9f : 8.0f);
-             set<Core::FloatVariable>(*e, "Duration", 1.2f);
+             set<Core::FloatVariable>(*e, "Duration", atLimits ? 10.0f : 1.2f);
              set<Core::FloatVariable>(*e, "Size", 0.15f);
              return e;
          }, 16}},
@@ -174,6 +178,8 @@ const std::map<std::string, Subject>& subjects()
              set<Core::IntegerVariable>(*e, "Rows", atLimits ? 1 << 20 : 32);
              set<Core::IntegerVariable>(*e, "Cols", atLimits ? 1 << 20 : 24);
              set<Core::FloatVariable>(*e, "Distort", 0.03f);
+             if (atLimits)
+                 set<Core::FloatVariable>(*e, "Frequency", -1.0f); // re-jittered every frame
              return e;
          }, 19}},
         {"bitmap", {[](bool atLimits) {
@@ -193,8 +199,9 @@ const std::map<std::string, Subject>& subjects()
         {"deformer", {[](bool atLimits) {
              auto e = withPicture(new EFX::DeformerEffect, 26, 29.75f);
              Core::refCast<Core::EnumVariable>(e->findVariable("Operator"))->setValueByName("twirl");
-             set<Core::FloatVariable>(*e, "Radius", atLimits ? 1.0f : 0.35f);
-             set<Core::FloatVariable>(*e, "Duration", 1.5f);
+             // At the limits: 8 x 8 rectangles, so that both the deformations and the offsets are full.
+             set<Core::FloatVariable>(*e, "Radius", atLimits ? 3.5f / float(EFX::kMaxDeformerGridSize) : 0.35f);
+             set<Core::FloatVariable>(*e, "Duration", atLimits ? 4.0f : 1.5f);
              set<Core::IntegerVariable>(*e, "Rows", atLimits ? 1 << 20 : 24);
              set<Core::IntegerVariable>(*e, "Cols", atLimits ? 1 << 20 : 32);
              set<Core::FloatVariable>(*e, "Segments", atLimits ? 1e9f : 16.0f);
@@ -211,10 +218,11 @@ const std::map<std::string, Subject>& subjects()
              set<Core::Vector2Variable>(*e, "Effector", Math::Vector2(400, 100));
              return e;
          }, 27.5f}},
-        {"brush", {[](bool) {
+        {"brush", {[](bool atLimits) {
              auto e = withPicture(new EFX::SplineBrushEffect, 27, 29.75f);
              set<Core::StringVariable>(*e, "Brush", std::string("small picture"));
              set<Core::FloatVariable>(*e, "BrushSize", 24.0f);
+             set<Core::FloatVariable>(*e, "Segments", atLimits ? float(2 * EFX::kMaxBrushStamps) : 16.0f);
              return e;
          }, 28}},
         {"brush10s", {[](bool) {
@@ -240,6 +248,22 @@ void BM_Init(benchmark::State& state, const std::string& name, bool atLimits)
     for (auto _ : state) {
         effect->init();
         benchmark::ClobberMemory();
+    }
+}
+
+void BM_FrameAtLimits(benchmark::State& state, const std::string& name)
+{
+    Stage& s = stage();
+    const Subject& subject = subjects().at(name);
+    Core::Ref<EFX::Effect> effect = subject.make(true);
+    setMode(*effect, "screen"); // two passes where the effect draws in passes
+    Math::setRandomState(1);
+    effect->init();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        effect->update(subject.timeSec);
+        effect->render(&s.window, subject.timeSec);
+        glFinish();
     }
 }
 
@@ -652,6 +676,11 @@ const int kRegistered = [] {
     for (const char* name : kNames)
         benchmark::RegisterBenchmark((std::string("InitAtLimits/") + name).c_str(), BM_Init, name, true)
             ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    for (const char* name : kNames)
+        benchmark::RegisterBenchmark((std::string("FrameAtLimits/") + name).c_str(), BM_FrameAtLimits, name)
+            ->Iterations(3)
+            ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TunnelUpdate", BM_TunnelUpdate)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("DeformerUpdate", BM_DeformerUpdate)->Unit(benchmark::kMicrosecond);

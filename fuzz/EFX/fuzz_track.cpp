@@ -3,6 +3,7 @@
 // walked at a few times, edited in time and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
 #include "Core/ClassRegistry.h"
+#include "Core/FloatVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"
@@ -58,11 +59,14 @@ void addStoneTexture()
     Rend::TextureLibrary::instance().addTexture(texture);
 }
 
-// The sample track with every procedural effect on the stone, inside [20, 40].
-Core::Ref<EFX::Track> seedTrack()
+// The sample track with every procedural effect on the stone, inside [20, 40]; the
+// deformer plans that many deformations a second.
+Core::Ref<EFX::Track> seedTrack(float deformerSegments = 16)
 {
     Core::Ref<EFX::Track> track = TrackFixture::makeSampleTrack();
     auto procedural = TrackFixture::node<EFX::Sequence>("procedural", 20, 40);
+    auto deformer = TrackFixture::node<EFX::DeformerEffect>("deformer", 20, 22);
+    TrackFixture::parameter<Core::FloatVariable>(*deformer, "Segments")->setValue(deformerSegments);
     const Core::Ref<EFX::Effect> effects[] = {
         TrackFixture::node<EFX::CreationRaysEffect>("rays", 20, 40),
         TrackFixture::node<EFX::CreationQuadsEffect>("quads", 20, 40),
@@ -70,7 +74,7 @@ Core::Ref<EFX::Track> seedTrack()
         TrackFixture::node<EFX::BlocksEffect>("blocks", 20, 40),
         TrackFixture::node<EFX::DistortEffect>("distort", 20, 40),
         TrackFixture::node<EFX::BitmapExplosionEffect>("bitmap explosion", 20, 40),
-        TrackFixture::node<EFX::DeformerEffect>("deformer", 20, 22),
+        deformer,
         TrackFixture::node<EFX::TentacleEffect>("tentacle", 20, 40),
         TrackFixture::node<EFX::SplineBrushEffect>("brush", 20, 40),
     };
@@ -105,6 +109,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::ofstream(std::string(dir) + "/resource", std::ios::binary) << '\1' << resourceFrame(container);
         // The track's counts and lengths near its start, each at its largest.
         FuzzSeeds::writeLargestFieldSeeds(dir, "resource", '\1', resourceFrame(container), 0, 160);
+        // The deformer's plan at its limits (2^24 segments a second, over 2 s).
+        std::ofstream(std::string(dir) + "/container-deformer-segments", std::ios::binary)
+            << '\0' << TrackFixture::containerBytes(seedTrack(16777216.0f));
     }
     return 0;
 }

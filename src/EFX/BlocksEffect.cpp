@@ -49,8 +49,8 @@ void BlocksEffect::init()
     texture_ = findTextureNamedBy(*this, "Texture");
 
     blocks_.clear();
-    const int rowCount = clampGridSize(rows.getValue());
-    const int colCount = clampGridSize(cols.getValue());
+    const int rowCount = clampGridSize(rows.getValue(), kMaxBlocksGridSize);
+    const int colCount = clampGridSize(cols.getValue(), kMaxBlocksGridSize);
     if (rowCount == 0 || colCount == 0)
         return;
     blocks_.reserve(size_t(rowCount) * size_t(colCount));

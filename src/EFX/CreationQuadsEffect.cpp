@@ -84,7 +84,7 @@ void CreationQuadsEffect::render(Rend::Renderer* renderer, float timeSec)
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
 
-    const EffectDrawScope drawScope;
+    const EffectDrawScope drawScope(FaceCulling::Unchanged); // the quads are culled as the frame says
     const OrthoScope view(0, 1, 1, 0);
     renderer->bindTexture(0, texture_);
     setTextureWrap(GL_TEXTURE_2D, GL_CLAMP); // stays on the texture

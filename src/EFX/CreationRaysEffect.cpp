@@ -71,7 +71,7 @@ void CreationRaysEffect::render(Rend::Renderer* renderer, float timeSec)
     Math::Vector4 c = color.getValue();
     const float alpha = c.w;
 
-    const EffectDrawScope drawScope;
+    const EffectDrawScope drawScope(FaceCulling::Unchanged);
     const OrthoScope view(0, 1, 1, 0);
     renderer->bindTexture(0, texture_);
     setTextureWrap(GL_TEXTURE_2D, GL_CLAMP); // stays on the texture

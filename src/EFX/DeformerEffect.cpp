@@ -76,6 +76,7 @@ void DeformerEffect::init()
 {
     grid_.clear();
     deformations_.clear();
+    offsets_.clear();
     initPending_ = false;
     texture_ = findTextureNamedBy(*this, "Texture");
     storeDrawMode();
@@ -85,8 +86,8 @@ void DeformerEffect::init()
     evaluate("Cols", 0.0f, &cols);
     evaluate("Segments", 0.0f, &segments);
     evaluate("Randomness", 0.0f, &randomness);
-    rows_ = clampGridSize(rows.getValue());
-    cols_ = clampGridSize(cols.getValue());
+    rows_ = clampGridSize(rows.getValue(), kMaxDeformerGridSize);
+    cols_ = clampGridSize(cols.getValue(), kMaxDeformerGridSize);
     if (rows_ == 0 || cols_ == 0) {
         rows_ = cols_ = 0; // no geometry, and nothing to deform
         return;
@@ -98,11 +99,20 @@ void DeformerEffect::init()
 
 void DeformerEffect::planDeformations(float randomness, float segmentsPerSec)
 {
+    // First the deformations and their rectangles (which fix how many offsets there are),
+    // then all offsets in one block.
+    struct Shaping {
+        int op;
+        Math::Vector2 centre;
+        float radius, pressure;
+    };
     const float start = getTimeInterval().getStart();
     const float length = getTimeInterval().getEnd() - start;
     const int count = clampCount(length * segmentsPerSec, kMaxDeformations);
     deformations_.reserve(size_t(count));
-    long long offsetsPlanned = 0;
+    std::vector<Shaping> shapings;
+    shapings.reserve(size_t(count));
+    size_t offsetsPlanned = 0;
     for (int k = 0; k < count; ++k) {
         Deformation deformation;
         deformation.start = start + length * (float(k) / float(count));
@@ -114,7 +124,6 @@ void DeformerEffect::planDeformations(float randomness, float segmentsPerSec)
         evaluate("Pressure", t0, &pressureValue);
         evaluate("Duration", t0, &durationValue);
         const float radius = Math::max(radiusValue.getValue(), kMinRadius);
-        const float pressure = pressureValue.getValue();
         float duration = durationValue.getValue();
         if (duration < kMinDuration)
             duration = t0 - length;
@@ -131,28 +140,36 @@ void DeformerEffect::planDeformations(float randomness, float segmentsPerSec)
             const int y1 = clampToInt((centre.y + radius) * float(rows_), 0, rows_);
             deformation.h = y1 - deformation.y0;
             deformation.w = x1 - deformation.x0;
-            const long long offsetCount = (long long)(deformation.h + 1) * (deformation.w + 1);
-            if (offsetsPlanned + offsetCount > kMaxDeformationOffsets)
+            if (offsetsPlanned + deformation.offsetCount() > size_t(kMaxDeformationOffsets))
                 break; // the plan is full
-            offsetsPlanned += offsetCount;
-            deformation.offsets.reserve(size_t(offsetCount));
-            for (int row = 0; row <= deformation.h; ++row)
-                for (int col = 0; col <= deformation.w; ++col) {
-                    const Math::Vector2 rest(float(deformation.x0 + col) / float(cols_),
-                                             float(deformation.y0 + row) / float(rows_));
-                    const Math::Vector2 i = centre - rest;
-                    const float d2 = i.dot(i);
-                    if (!(d2 <= radius * radius)) { // outside, or a NaN centre
-                        deformation.offsets.emplace_back(0.0f, 0.0f);
-                        continue;
-                    }
-                    const float d = std::sqrt(d2);
-                    const Math::Vector2 direction = shape(op.getValue(), i, d, radius, centre,
-                                                          col - deformation.w / 2, row - deformation.h / 2);
-                    deformation.offsets.push_back(direction * (std::sin(1.0f - d / radius) * pressure));
-                }
+            deformation.firstOffset = offsetsPlanned;
+            offsetsPlanned += deformation.offsetCount();
         }
-        deformations_.push_back(std::move(deformation));
+        deformations_.push_back(deformation);
+        shapings.push_back({op.getValue(), centre, radius, pressureValue.getValue()});
+    }
+
+    offsets_.resize(offsetsPlanned);
+    for (size_t k = 0; k < deformations_.size(); ++k) {
+        const Deformation& deformation = deformations_[k];
+        const Shaping& shaping = shapings[k];
+        const float radius = shaping.radius;
+        Math::Vector2* offset = offsets_.data() + deformation.firstOffset;
+        for (int row = 0; row <= deformation.h; ++row)
+            for (int col = 0; col <= deformation.w; ++col, ++offset) {
+                const Math::Vector2 rest(float(deformation.x0 + col) / float(cols_),
+                                         float(deformation.y0 + row) / float(rows_));
+                const Math::Vector2 i = shaping.centre - rest;
+                const float d2 = i.dot(i);
+                if (!(d2 <= radius * radius)) { // outside, or a NaN centre
+                    *offset = Math::Vector2(0.0f, 0.0f);
+                    continue;
+                }
+                const float d = std::sqrt(d2);
+                const Math::Vector2 direction = shape(shaping.op, i, d, radius, shaping.centre,
+                                                      col - deformation.w / 2, row - deformation.h / 2);
+                *offset = direction * (std::sin(1.0f - d / radius) * shaping.pressure);
+            }
     }
     std::stable_sort(deformations_.begin(), deformations_.end(), compareDeformations);
 }
@@ -160,6 +177,7 @@ void DeformerEffect::planDeformations(float randomness, float segmentsPerSec)
 void DeformerEffect::release()
 {
     deformations_.clear();
+    offsets_.clear();
     grid_.clear();
     initPending_ = true;
 }
@@ -185,7 +203,7 @@ void DeformerEffect::update(float timeSec)
     for (const Deformation& deformation : deformations_) {
         if (!(deformation.start <= timeSec && timeSec <= deformation.start + deformation.duration))
             continue;
-        const Math::Vector2* offset = deformation.offsets.data();
+        const Math::Vector2* offset = offsetsOf(deformation);
         for (int row = 0; row <= deformation.h; ++row) {
             Math::Vector2* point = &grid_[size_t(deformation.y0 + row) * stride + size_t(deformation.x0)];
             for (int col = 0; col <= deformation.w; ++col)
@@ -200,7 +218,7 @@ void DeformerEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
-    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), [this] { drawGrid(); });
+    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Off, [this] { drawGrid(); });
 }
 
 void DeformerEffect::drawGrid() const

@@ -40,7 +40,7 @@ void DiffusionEffect::init()
     texture_ = findTextureNamedBy(*this, "Texture");
     Core::IntegerValue resolution;
     evaluate("Resolution", 0.0f, &resolution);
-    resolution_ = clampGridSize(resolution.getValue());
+    resolution_ = clampGridSize(resolution.getValue(), kMaxDiffusionResolution);
     grid_.clear();
     if (resolution_ >= 1)
         grid_.assign(size_t(resolution_ + 1) * size_t(resolution_ + 1), Math::Vector2(0, 0));

@@ -43,8 +43,8 @@ void DistortEffect::init()
     evaluate("Cols", 0.0f, &cols);
     texture_ = findTextureNamedBy(*this, "Texture");
 
-    rows_ = clampGridSize(rows.getValue());
-    cols_ = clampGridSize(cols.getValue());
+    rows_ = clampGridSize(rows.getValue(), kMaxDistortGridSize);
+    cols_ = clampGridSize(cols.getValue(), kMaxDistortGridSize);
     positions_.clear();
     texCoords_.clear();
     if (rows_ == 0 || cols_ == 0) {
@@ -90,7 +90,7 @@ void DistortEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
-    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), [this] { drawGrid(); });
+    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Unchanged, [this] { drawGrid(); });
 }
 
 void DistortEffect::drawGrid() const

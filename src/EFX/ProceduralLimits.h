@@ -9,38 +9,56 @@
 
 namespace EFX {
 
-// Grid rows, columns and resolutions: below 1 no geometry (0), above this the limit.
-constexpr int kMaxGridSize = 1024;
+// Each limit keeps one effect at it within about 1 s of init and 100 ms a frame in Release
+// (software rendering included), with the sizes of the elements a show would give them.
 
-// Deformer effect: planned deformations, and their offsets all together (planning stops
-// at the deformation that would pass it).
+// Grid rows, columns and resolutions: below 1 no geometry (0), above the effect's limit
+// the limit.
+// Diffusion: (R + 1)^2 field evaluations and R^2 immediate-mode quads a frame, twice in
+// two-pass drawing modes.
+constexpr int kMaxDiffusionResolution = 128;
+// Distort: (rows + 1)(cols + 1) points re-jittered (two random draws each) and rows · cols
+// immediate-mode quads a frame.
+constexpr int kMaxDistortGridSize = 256;
+// Deformer: rows · cols immediate-mode quads a frame, and its grid reset every update.
+constexpr int kMaxDeformerGridSize = 256;
+// Blocks: every block is its own matrix, quad and outline, so blocks cost far more than
+// grid quads.
+constexpr int kMaxBlocksGridSize = 32;
+// Tunnel: rows · cols vertices moved with sines every update and drawn as (rows - 1) · cols
+// quads (u32 indices).
+constexpr int kMaxTunnelGridSize = 256;
+static_assert((long long)kMaxTunnelGridSize * kMaxTunnelGridSize * 4 <= 0xffffffffLL, "tunnel indices fit u32");
+
+// Deformer effect: planned deformations (each evaluates its parameters once), and their
+// offsets all together, each computed with a square root and sines at init and added every
+// update while active (planning stops at the deformation that would pass it).
 constexpr int kMaxDeformations = 65536;
-constexpr long long kMaxDeformationOffsets = 1LL << 24;
+constexpr long long kMaxDeformationOffsets = 1LL << 22;
 
-// Bitmap explosion: a larger picture gives no particles.
-constexpr long long kMaxExplosionPixels = 1LL << 20;
+// Bitmap explosion: one particle, so one quad a frame, per pixel; a larger picture gives
+// no particles.
+constexpr long long kMaxExplosionPixels = 1LL << 13;
 
-// Tentacle: joints in the chain, and joint updates a frame (iterations · joints²).
-constexpr int kMaxTentacleJoints = 256;
+// Tentacle: joints in the chain (each a quad and an outline a frame), and joint updates a
+// frame (iterations · joints²).
+constexpr int kMaxTentacleJoints = 64;
 constexpr long long kMaxTentacleJointUpdates = 1LL << 20;
 
-// Spline brush: stamps drawn in one frame.
-constexpr int kMaxBrushStamps = 65536;
+// Spline brush: stamps drawn in one frame, each blended over its square.
+constexpr int kMaxBrushStamps = 1024;
 
-// Tunnel: rows · cols vertices and (rows - 1) · cols · 4 u32 indices, rows and cols
-// each at most kMaxGridSize.
-static_assert((long long)kMaxGridSize * kMaxGridSize <= (1LL << 20), "tunnel vertices stay within 2^20");
-static_assert((long long)kMaxGridSize * kMaxGridSize * 4 <= 0xffffffffLL, "tunnel indices fit u32");
+// Creation rays and quads: elements planned over the interval; all may be alive at once,
+// each blended over its own patch of the screen.
+constexpr int kMaxCreationElements = 256;
 
-// Creation rays and quads: elements planned over the interval.
-constexpr int kMaxCreationElements = 100000;
+// Knife explosion: cuts (the shards, each a polygon and an outline a frame, grow with their
+// square, the cutting with their cube).
+constexpr int kMaxKnives = 32;
 
-// Knife explosion: cuts (the shards grow with their square, the cutting with their cube).
-constexpr int kMaxKnives = 128;
-
-inline int clampGridSize(int n)
+inline int clampGridSize(int n, int maxSize)
 {
-    return n < 1 ? 0 : std::min(n, kMaxGridSize);
+    return n < 1 ? 0 : std::min(n, maxSize);
 }
 
 // A count computed in float, truncated toward zero: NaN, infinite or <= 0 gives 0, a

@@ -76,8 +76,8 @@ void TunnelEffect::init()
     texture_ = findTextureNamedBy(*this, "Texture");
     if (!texture_)
         return;
-    const int32_t rows = clampGridSize(integerAtZero(*this, "Rows"));
-    const int32_t cols = clampGridSize(integerAtZero(*this, "Cols"));
+    const int32_t rows = clampGridSize(integerAtZero(*this, "Rows"), kMaxTunnelGridSize);
+    const int32_t cols = clampGridSize(integerAtZero(*this, "Cols"), kMaxTunnelGridSize);
     length_ = floatAt(*this, "Length", 0.0f);
     if (rows < 1 || cols < 1 || !(length_ > 0) || !std::isfinite(1.1f * length_))
         return; // no tube, or none the view could hold

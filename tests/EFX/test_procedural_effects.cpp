@@ -125,7 +125,7 @@ TEST(Diffusion, ResolutionIsClampedAndInitRebuilds)
     struct Case {
         int32_t asked, resolution;
     };
-    for (const Case& c : {Case{-3, 0}, Case{0, 0}, Case{1, 1}, Case{16, 16}, Case{5000, 1024}}) {
+    for (const Case& c : {Case{-3, 0}, Case{0, 0}, Case{1, 1}, Case{16, 16}, Case{5000, 128}}) {
         EFX::DiffusionEffect effect;
         setInt(effect, "Resolution", c.asked);
         effect.init();
@@ -229,7 +229,7 @@ TYPED_TEST(CreationPlan, CountsOutsideTheLimitsPlanNothingOrTheMost)
         size_t count;
     };
     for (const Case& c : {Case{0, 10, 0, 0}, Case{0, 10, -5, 0}, Case{5, 5, 5, 0}, Case{10, 0, 5, 0},
-                          Case{0, 10, kNaN, 0}, Case{kNaN, 10, 5, 0}, Case{0, kInf, 5, 0}, Case{0, 10, 1e9f, 100000}}) {
+                          Case{0, 10, kNaN, 0}, Case{kNaN, 10, 5, 0}, Case{0, kInf, 5, 0}, Case{0, 10, 1e9f, 256}}) {
         setFloat(*this->effect, "Frequency", c.frequency);
         this->plan(c.start, c.end);
         EXPECT_EQ(paths(*this->effect).size(), c.count) << c.start << ".." << c.end << " at " << c.frequency;
@@ -357,7 +357,7 @@ TEST_F(ProceduralEffects, KnivesOutsideTheLimitsCutNothingOrTheMost)
     struct Case {
         int32_t asked, replayed;
     };
-    for (const Case& c : {Case{-4, 0}, Case{0, 0}, Case{500, 128}}) {
+    for (const Case& c : {Case{-4, 0}, Case{0, 0}, Case{500, 32}}) {
         EFX::KnifeExplosionEffect effect;
         setString(effect, "Texture", "picture");
         setInt(effect, "Knives", c.asked);
@@ -432,7 +432,7 @@ TEST_F(ProceduralEffects, TunnelSizesOutsideTheLimits)
         size_t vertices, indices;
     };
     for (const Case& c : {Case{0, 8, 100, 0, 0}, Case{8, -2, 100, 0, 0}, Case{1, 8, 100, 8, 0},
-                          Case{2, 5000, 100, 2048, 4096}, Case{3, 3, 0, 0, 0}, Case{3, 3, -5, 0, 0},
+                          Case{2, 5000, 100, 512, 1024}, Case{3, 3, 0, 0, 0}, Case{3, 3, -5, 0, 0},
                           Case{3, 3, kNaN, 0, 0}, Case{3, 3, kInf, 0, 0}}) {
         EFX::TunnelEffect tunnel;
         setString(tunnel, "Texture", "picture");
@@ -517,7 +517,7 @@ std::string built(EFX::Effect& effect)
     if (auto* d = dynamic_cast<EFX::DeformerEffect*>(&effect)) {
         out << d->getGrid().size() << ' ';
         for (const auto& deformation : d->getDeformations())
-            out << deformation.start << ',' << deformation.duration << ',' << deformation.offsets.size() << ';';
+            out << deformation.start << ',' << deformation.duration << ',' << deformation.offsetCount() << ';';
     }
     if (auto* t = dynamic_cast<EFX::TentacleEffect*>(&effect))
         for (auto* joint = t->getFirstJoint(); joint; joint = joint->next)

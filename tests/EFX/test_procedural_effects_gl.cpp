@@ -385,6 +385,9 @@ struct EffectCase {
     const char* texture = "picture";
     float timeSec = 1;
     bool draws = true;
+    // Leaves face culling to the frame, so with culling on and clockwise front faces its
+    // counter-clockwise faces are culled: nothing is drawn. The others turn culling off.
+    bool culledWhenClockwise = false;
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -451,6 +454,30 @@ TEST_P(EveryEffect, LeavesTheFrameStateAsItFoundIt)
         EXPECT_EQ(renderer().getBoundTexture(unit), nullptr) << "unit " << unit;
 }
 
+TEST_P(EveryEffect, FaceCullingIsOffUnlessTheFrameDecides)
+{
+    if (!GetParam().draws)
+        GTEST_SKIP() << "draws nothing either way";
+    Core::Ref<EFX::Effect> effect = make();
+    if (dynamic_cast<EFX::TunnelEffect*>(effect.get()))
+        GTEST_SKIP() << "the tunnel draws a depth-tested tube in its own set-up";
+    effect->render(&renderer(), GetParam().timeSec);
+    const Frame unculled = Frame::read();
+    clear();
+    glEnable(GL_CULL_FACE); // as a node drawn earlier in the frame may leave it
+    glFrontFace(GL_CW);
+    effect->render(&renderer(), GetParam().timeSec);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    const Frame frame = Frame::read();
+
+    ASSERT_GT(unculled.countLit(), 0u);
+    if (GetParam().culledWhenClockwise)
+        EXPECT_EQ(frame.countLit(), 0u);
+    else
+        EXPECT_EQ(frame.fractionEqual(unculled), 1.0) << "the same picture as without culling";
+}
+
 template <class E>
 Core::Ref<EFX::Effect> made()
 {
@@ -460,11 +487,11 @@ Core::Ref<EFX::Effect> made()
 const EffectCase kEffects[] = {
     {"diffusion", made<EFX::DiffusionEffect>, {}},
     {"rays", made<EFX::CreationRaysEffect>, {{"LineSize", 4}}},
-    {"quads", made<EFX::CreationQuadsEffect>, {}},
+    {"quads", made<EFX::CreationQuadsEffect>, {}, "picture", 1, true, true},
     {"knife", made<EFX::KnifeExplosionEffect>, {}},
     {"tunnel", made<EFX::TunnelEffect>, {}},
     {"blocks", made<EFX::BlocksEffect>, {}},
-    {"distort", made<EFX::DistortEffect>, {{"Distort", 0.1f}}},
+    {"distort", made<EFX::DistortEffect>, {{"Distort", 0.1f}}, "picture", 1, true, true},
     {"bitmapExplosion", made<EFX::BitmapExplosionEffect>, {}},
     {"deformer", made<EFX::DeformerEffect>, {{"Duration", 2}}},
     {"tentacle", made<EFX::TentacleEffect>, {}},

@@ -13,9 +13,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 TEST(ProceduralLimits, GridSizes)
 {
     const struct { int asked, given; } cases[] = {
-        {-5, 0}, {0, 0}, {1, 1}, {24, 24}, {1024, 1024}, {1025, 1024}, {std::numeric_limits<int>::max(), 1024}};
+        {-5, 0}, {0, 0}, {1, 1}, {24, 24}, {256, 256}, {257, 256}, {std::numeric_limits<int>::max(), 256}};
     for (const auto& c : cases)
-        EXPECT_EQ(EFX::clampGridSize(c.asked), c.given) << c.asked;
+        EXPECT_EQ(EFX::clampGridSize(c.asked, 256), c.given) << c.asked;
 }
 
 TEST(ProceduralLimits, CountsFromFloats)
@@ -37,12 +37,12 @@ TEST(ProceduralLimits, BoundsFromFloats)
 
 TEST(ProceduralLimits, KnivesAndCreationCounts)
 {
-    for (const auto& c : {std::pair{-7, 0}, {0, 0}, {1, 1}, {128, 128}, {129, 128}, {std::numeric_limits<int>::max(), 128}})
+    for (const auto& c : {std::pair{-7, 0}, {0, 0}, {1, 1}, {32, 32}, {33, 32}, {std::numeric_limits<int>::max(), 32}})
         EXPECT_EQ(EFX::clampKnives(c.first), c.second) << c.first;
     const struct { float seconds, perSecond; int count; } cases[] = {
         {10, 5, 50}, {1, 2.5f, 3}, {0.1f, 0.1f, 1}, {0, 5, 0}, {10, 0, 0}, {10, -1, 0}, {-10, 5, 0},
-        {kNaN, 5, 0}, {10, kNaN, 0}, {kInf, 5, 0}, {10, kInf, 0}, {-kInf, -5, 0}, {1e6f, 1e6f, 100000},
-        {1e4f, 10, 100000}};
+        {kNaN, 5, 0}, {10, kNaN, 0}, {kInf, 5, 0}, {10, kInf, 0}, {-kInf, -5, 0}, {1e6f, 1e6f, 256},
+        {1e3f, 10, 256}};
     for (const auto& c : cases)
         EXPECT_EQ(EFX::creationCount(c.seconds, c.perSecond), c.count) << c.seconds << " s at " << c.perSecond;
 }

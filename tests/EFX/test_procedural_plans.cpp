@@ -97,7 +97,7 @@ TEST_F(Plans, BlocksDrawTheirDistancesAndTurnsInOrder)
 TEST_F(Plans, GridSizesAreBounded)
 {
     const struct { int rows, cols; size_t blocks; int distortRows, distortCols; } cases[] = {
-        {0, 4, 0, 0, 0}, {-3, 4, 0, 0, 0}, {4, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {5000, 1, 1024, 1024, 1}};
+        {0, 4, 0, 0, 0}, {-3, 4, 0, 0, 0}, {4, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {5000, 1, 32, 256, 1}};
     for (const auto& c : cases) {
         Core::Ref<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
         setInt(*blocks, "Rows", c.rows);
@@ -316,12 +316,12 @@ TEST_F(Plans, DeformerPlansSegmentsASecondWithTheFallbackDuration)
     deformer->getTimeInterval().setEnd(14.0f);
     deformer->init();
     EXPECT_FLOAT_EQ(plan.front().duration, 6.0f);
-    EXPECT_FALSE(plan.front().offsets.empty());
+    EXPECT_GT(plan.front().offsetCount(), 0u);
     deformer->getTimeInterval().setStart(2.0f);
     deformer->getTimeInterval().setEnd(6.0f);
     deformer->init();
     EXPECT_FLOAT_EQ(plan.front().duration, -2.0f);
-    EXPECT_TRUE(plan.front().offsets.empty()) << "no offsets computed for what never shows";
+    EXPECT_EQ(plan.front().offsetCount(), 0u) << "no offsets computed for what never shows";
     EXPECT_EQ(plan.front().h, -1);
 }
 
@@ -339,19 +339,19 @@ TEST_F(Plans, DeformerCountsAndBoundsAreClamped)
         setFloat(*deformer, "Segments", c.segments);
         EXPECT_EQ(deformer->getDeformations().size(), c.count) << c.name;
     }
-    // Full-grid rectangles of 1025 x 1025 offsets: the plan stops before 2^24 of them.
+    // Full-grid rectangles of 257 x 257 offsets: the plan stops before 2^22 of them.
     Core::Ref<EFX::DeformerEffect> big(new EFX::DeformerEffect);
     big->getTimeInterval().setStart(100.0f);
     big->getTimeInterval().setEnd(200.0f);
     setFloat(*big, "Segments", 0.0f); // plan nothing until the grid is set
-    setInt(*big, "Rows", 1024);
-    setInt(*big, "Cols", 1024);
+    setInt(*big, "Rows", 256);
+    setInt(*big, "Cols", 256);
     setFloat(*big, "Segments", 1.0f);
     size_t offsets = 0;
     for (const auto& d : big->getDeformations())
-        offsets += d.offsets.size();
-    EXPECT_EQ(big->getDeformations().size(), 15u);
-    EXPECT_LE(offsets, size_t(1) << 24);
+        offsets += d.offsetCount();
+    EXPECT_EQ(big->getDeformations().size(), 63u);
+    EXPECT_LE(offsets, size_t(1) << 22);
 
     for (const float far : {kNaN, 1e30f, -1e30f, kInf}) {
         Core::Ref<EFX::DeformerEffect> deformer = oneDeformation("twirl");
@@ -448,7 +448,7 @@ TEST_F(Plans, TentacleReachesWithinItsWindows)
 TEST_F(Plans, TentacleBadCountsAndWindows)
 {
     Core::Ref<EFX::TentacleEffect> tentacle(new EFX::TentacleEffect);
-    const struct { int asked; size_t built; } counts[] = {{0, 0}, {-4, 0}, {1, 1}, {100000, 256}};
+    const struct { int asked; size_t built; } counts[] = {{0, 0}, {-4, 0}, {1, 1}, {100000, 64}};
     for (const auto& c : counts) {
         setInt(*tentacle, "Num. Joints", c.asked);
         EXPECT_EQ(joints(*tentacle).size(), c.built) << c.asked;
@@ -483,7 +483,7 @@ TEST(SplineBrushStamps, CountFromTheStartWithBoundedSteps)
     const struct { const char* name; float time, segments; int stamps; } cases[] = {
         {"atStart", 2.0f, 16, 1}, {"halfASecond", 2.5f, 16, 9}, {"beforeStart", 1.9f, 16, 0},
         {"zero", 30.0f, 0, 1}, {"negative", 30.0f, -16, 1}, {"nan", 30.0f, kNaN, 1},
-        {"nanTime", kNaN, 16, 0}, {"tooMany", 1e6f, 16, 65536}};
+        {"nanTime", kNaN, 16, 0}, {"tooMany", 1e6f, 16, 1024}};
     for (const auto& c : cases)
         EXPECT_EQ(brush->countStamps(c.time, c.segments), c.stamps) << c.name;
     brush->getTimeInterval().setStart(1e6f); // a step lost under the time's precision
