@@ -8,9 +8,11 @@
 // And the first update of a hostile scene read from its stream: many particle systems,
 // each asking for every particle there is (argument: how many). Its time and the peak of
 // the heap during it are what any scene file can cost there; the aim is at most about a
-// second and 512 MB.
+// second and 512 MB. Its floor: the same number of default records appended to a vector
+// reserved for them, which is what touching that memory costs on the machine at hand.
 #include "Math/Random.h"
 #include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleDepth.h"
 #include "SG/particles/RadialForce.h"
 #include "SG/particles/SphereEmitter.h"
@@ -185,8 +187,20 @@ void BM_CrowdedSceneFirstUpdate(benchmark::State& state)
     state.counters["file bytes"] = double(file.size());
 }
 
+void BM_BudgetStorageFloor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<SG::Particle> records;
+        records.reserve(SG::ParticleBudget::kParticles);
+        for (size_t i = 0; i < SG::ParticleBudget::kParticles; ++i)
+            records.emplace_back();
+        benchmark::DoNotOptimize(records.data());
+    }
+}
+
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdedSceneFirstUpdate)->Arg(1)->Arg(24)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BudgetStorageFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
