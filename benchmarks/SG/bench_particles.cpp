@@ -4,18 +4,28 @@
 // over a plain std::vector of the same record, with no nodes and no virtual calls. Both
 // run alone (argument 0) and with a radial force and force-to-velocity acting first
 // (argument 1).
+//
+// And the first update of a hostile scene read from its stream: many particle systems,
+// each asking for every particle there is (argument: how many). Its time and the peak of
+// the heap during it are what any scene file can cost there; the aim is at most about a
+// second and 512 MB. Its floor: the same number of default records appended to a vector
+// reserved for them, which is what touching that memory costs on the machine at hand.
 #include "Math/Random.h"
 #include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleDepth.h"
 #include "SG/particles/RadialForce.h"
 #include "SG/particles/SphereEmitter.h"
 #include "SG/support/FrameRenderer.h"
 #include "SG/support/ParticleFixtures.h"
+#include "SG/support/StreamFixtures.h"
 #include "AllocationCounter.h"
+#include "SGClasses.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,7 +159,48 @@ void BM_PlainParticleFrame(benchmark::State& state)
     state.counters["particles"] = double(plain.particles.size());
 }
 
+void BM_CrowdedSceneFirstUpdate(benchmark::State& state)
+{
+    SGBench::registerClassesOnce();
+    SGFixtures::FrameRenderer renderer(kDt);
+    const std::string file = SGFixtures::frameOf(SGFixtures::crowdedScene(static_cast<int>(state.range(0))));
+    size_t peak = 0, population = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Core::Ref<SG::Node> scene = SGFixtures::readFrame<SG::Node>(file);
+        scene->resolveTree(scene);
+        const size_t before = Bench::heapBytes();
+        Bench::resetPeakHeapBytes();
+        state.ResumeTiming();
+        scene->updateTree(0);
+        state.PauseTiming();
+        peak = std::max(peak, Bench::peakHeapBytes() - before);
+        population = 0;
+        for (const Core::Ref<Core::Node>& child : scene->getChildren())
+            if (auto* particles = dynamic_cast<SG::Particles*>(child.get()))
+                population += particles->getParticles().size();
+        scene = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["peak MB"] = double(peak) / double(1 << 20);
+    state.counters["particles"] = double(population);
+    state.counters["file bytes"] = double(file.size());
+}
+
+void BM_BudgetStorageFloor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<SG::Particle> records;
+        records.reserve(SG::ParticleBudget::kParticles);
+        for (size_t i = 0; i < SG::ParticleBudget::kParticles; ++i)
+            records.emplace_back();
+        benchmark::DoNotOptimize(records.data());
+    }
+}
+
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdedSceneFirstUpdate)->Arg(1)->Arg(24)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BudgetStorageFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

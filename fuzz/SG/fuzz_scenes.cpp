@@ -186,6 +186,27 @@ Core::Ref<SG::Node> particleScene()
     return root;
 }
 
+// Every emitter kind with a spawn credit of 1e30 (beyond any float step of 1) and a spawn
+// rate of 2e12, the spline one without the path it spawns on, all named by one particle
+// system: every spawn loop must end.
+Core::Ref<SG::Node> hugeCredits()
+{
+    Core::Ref<SG::Node> root = IKChains::sceneNode("huge credits");
+    Core::Ref<SG::Particles> system = SGFixtures::namedNode<SG::Particles>("system");
+    for (const char* kind : {"BubbleEmitter", "FireEmitter", "NewtonEmitter", "RainEmitter", "SmokeEmitter",
+                             "SphereEmitter", "BrownianEmitter", "SplineEmitter"}) {
+        Core::Ref<SG::ParticleEmitter> emitter(
+            dynamic_cast<SG::ParticleEmitter*>(Core::ClassRegistry::instance().create(kind).get()));
+        emitter->setName(kind);
+        SGFixtures::setSteady(*emitter, 2e12f, 1, SG::ParticleEmitterProps::kRecycle);
+        emitter->getProps().accumulator = 1e30f;
+        root->addChild(emitter);
+        system->addEmitter(emitter);
+    }
+    root->addChild(system);
+    return root;
+}
+
 void collectAndSort(const Core::Ref<SG::Node>& root)
 {
     SG::CameraCollector collector(Math::Vector3(1, 2, 3));
@@ -393,7 +414,8 @@ void writeMeshControllerSeeds(const std::string& folder)
 
 // The sample show's scene in a container, as a bare resource frame, and as node objects
 // the scene-tree fixture, models, deformed, morphed and extruded grids, particle
-// systems, geometry nodes, a joint chain, pipes and terrains.
+// systems (hostile spawn credits and a crowd of systems among them), geometry nodes, a
+// joint chain, pipes and terrains.
 void writeSeeds(const std::string& folder)
 {
     FuzzSeeds::writeSeed(folder, "tree", char(kNode), SGFixtures::frameOf(SceneTreeFixture::makeTree()));
@@ -401,6 +423,9 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "models", char(kNode), SGFixtures::frameOf(makeModels()));
     FuzzSeeds::writeSeed(folder, "deformers", char(kNode), SGFixtures::frameOf(deformedGrids()));
     FuzzSeeds::writeSeed(folder, "particles", char(kNode), SGFixtures::frameOf(particleScene()));
+    FuzzSeeds::writeSeed(folder, "particles-huge-credits", char(kNode), SGFixtures::frameOf(hugeCredits()));
+    // Many systems, each asking for every particle there is.
+    FuzzSeeds::writeSeed(folder, "particles-crowd", char(kNode), SGFixtures::frameOf(SGFixtures::crowdedScene(24)));
     writeMeshControllerSeeds(folder);
     FuzzSeeds::writeSeed(folder, "geometry", char(kNode), SGFixtures::frameOf(geometryTree()));
     // An array whose three counts are all 2^31 - 1: refused.

@@ -284,8 +284,6 @@ const Malformed kMalformed[] = {
      "IKController \"arm\": goal names: count 4294967295 exceeds"},
     {"Joints_past_the_limit", named(controllerFrame(names(SG::IKController::kMaxJoints + 1), {})),
      "IKController \"arm\": joint names: 33 names, at most 32"},
-    {"Goals_past_the_limit", named(controllerFrame({}, names(SG::IKController::kMaxGoals + 1))),
-     "IKController \"arm\": goal names: 9 names, at most 8"},
 };
 
 class MalformedController : public IKStream, public testing::WithParamInterface<Malformed> {};
@@ -305,8 +303,46 @@ INSTANTIATE_TEST_SUITE_P(Streams, MalformedController, testing::ValuesIn(kMalfor
 TEST_F(IKStream, ListsAtTheirLimitsRead)
 {
     const Core::Ref<SG::IKController> ik = SGFixtures::readFrame<SG::IKController>(
-        controllerFrame(names(SG::IKController::kMaxJoints), names(SG::IKController::kMaxGoals)));
-    EXPECT_EQ(SGFixtures::frameOf(ik), controllerFrame(names(SG::IKController::kMaxJoints), names(SG::IKController::kMaxGoals)));
+        controllerFrame(names(SG::IKController::kMaxJoints), names(SG::IKController::kMaxJoints)));
+    EXPECT_EQ(SGFixtures::frameOf(ik), controllerFrame(names(SG::IKController::kMaxJoints), names(SG::IKController::kMaxJoints)));
+}
+
+// The goal count has no limit of its own: a controller takes every goal its stream names.
+TEST_F(IKStream, TakesAsManyGoalsAsItsStreamNames)
+{
+    Scene s = sceneInCode();
+    std::vector<std::string> goalNames{"goal"};
+    for (int i = 1; i < 12; ++i) {
+        Core::Ref<SG::IKGoal> goal(new SG::IKGoal);
+        goal->setName("g" + std::to_string(i));
+        goal->setEffector(s.goal->getEffector());
+        s.root->addChild(goal);
+        goalNames.push_back(goal->getName());
+    }
+    const std::string frame = controllerFrame({"j0", "j1"}, goalNames);
+    const Core::Ref<SG::IKController> ik = SGFixtures::readFrame<SG::IKController>(frame);
+    s.root->addChild(ik);
+    ik->resolve(s.root);
+    ASSERT_EQ(ik->getGoals().size(), goalNames.size());
+    for (size_t i = 0; i < goalNames.size(); ++i)
+        EXPECT_EQ(ik->getGoals()[i]->getName(), goalNames[i]);
+    EXPECT_EQ(SGFixtures::frameOf(ik), frame);
+
+    // Still bounded by the bytes left, at one byte (its terminating zero) for each name: a
+    // count of one name more than the bytes after it is refused before anything is read.
+    size_t nameBytes = 0;
+    for (const std::string& name : goalNames)
+        nameBytes += name.size() + 1;
+    std::string overlong = frame;
+    const uint32_t count = static_cast<uint32_t>(nameBytes + 1);
+    std::memcpy(&overlong[frame.size() - nameBytes - 4], &count, 4);
+    try {
+        SGFixtures::readFrame<SG::IKController>(overlong);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("goal names: count " + std::to_string(count) + " exceeds"),
+                  std::string::npos) << e.what();
+    }
 }
 
 TEST(IKController, IterationsStayBetweenOneAndTheLimit)

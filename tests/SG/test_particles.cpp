@@ -1,7 +1,9 @@
 // The particle system node and its emitters, headless at a fixed frame time: spawn
 // counts worked out by hand, recycling, shared and repeated emitters, the emitter
 // controller, each emitter kind's invariants over many spawns, bounds, resolve order,
-// the depth sort (NaN depths included) and the bounded population.
+// the depth sort (NaN depths included), spawn loops that end whatever the credit and the
+// emitter, and the population bounded across all systems.
+#include "Core/ClassRegistry.h"
 #include "Core/FloatVariable.h"
 #include "Core/VectorVariable.h"
 #include "Math/Random.h"
@@ -11,6 +13,7 @@
 #include "SG/particles/FireEmitter.h"
 #include "SG/particles/ForceToVelocity.h"
 #include "SG/particles/NewtonEmitter.h"
+#include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleEmitterController.h"
 #include "SG/particles/Particles.h"
 #include "SG/particles/RainEmitter.h"
@@ -124,7 +127,7 @@ TEST(Particles, CreditIsBoundedAndFinite)
     SG::Particles particles;
     particles.addEmitter(huge);
     particles.update(0);
-    EXPECT_EQ(particles.getParticles().size(), SG::Particles::kMaxParticles);
+    EXPECT_EQ(particles.getParticles().size(), SG::ParticleBudget::kParticles);
     EXPECT_LT(huge->getProps().accumulator, 1.0f); // keeps only the fraction
     EXPECT_GE(huge->getProps().accumulator, 0.0f);
 
@@ -144,6 +147,187 @@ TEST(Particles, CreditIsBoundedAndFinite)
     fast->getProps().accumulator = 0.5f;
     fast->update(0);
     EXPECT_EQ(fast->getProps().accumulator, 0.5f);
+}
+
+// Every emitter kind, with a credit no float subtraction of 1 can lower, or a spawn rate
+// that makes one: the spawn loop ends at the budget, every particle appended names its
+// emitter, and the credit keeps only its fraction. A spline emitter without its path places
+// nothing and must end its loop too.
+struct HugeCredit {
+    const char* name;
+    const char* kind;
+    float credit;
+    float spawnRate;
+    bool path; // a "Transform" controller with a "Position" for the spline emitter
+    bool spawns;
+};
+
+const HugeCredit kHugeCredits[] = {
+    {"Bubble", "BubbleEmitter", 1e30f, 0, false, true},
+    {"Fire", "FireEmitter", 1e30f, 0, false, true},
+    {"Newton", "NewtonEmitter", 1e30f, 0, false, true},
+    {"Rain", "RainEmitter", 1e30f, 0, false, true},
+    {"Smoke", "SmokeEmitter", 1e30f, 0, false, true},
+    {"Sphere", "SphereEmitter", 1e30f, 0, false, true},
+    {"Brownian", "BrownianEmitter", 1e30f, 0, false, true},
+    {"Spline_on_its_path", "SplineEmitter", 1e30f, 0, true, true},
+    {"Spline_without_a_path", "SplineEmitter", 1e30f, 0, false, false},
+    {"Spline_without_a_path_at_2_to_the_25", "SplineEmitter", 33554432.0f, 0, false, false},
+    {"Spline_without_a_path_fed_by_its_rate", "SplineEmitter", 0, 2e12f, false, false},
+    {"Sphere_fed_by_its_rate", "SphereEmitter", 0, 2e12f, false, true},
+};
+
+class SpawnLoops : public SGTest, public ::testing::WithParamInterface<HugeCredit> {};
+
+TEST_P(SpawnLoops, EndWhateverTheCreditHolds)
+{
+    const HugeCredit& c = GetParam();
+    SGFixtures::FrameRenderer renderer(0.25);
+    Core::Ref<SG::ParticleEmitter> emitter(
+        dynamic_cast<SG::ParticleEmitter*>(Core::ClassRegistry::instance().create(c.kind).get()));
+    ASSERT_TRUE(emitter);
+    if (c.path) {
+        Core::Ref<SG::TransformController> transform(new SG::TransformController);
+        dynamic_cast<Core::Vector3Variable&>(*transform->findVariable("Position"))
+            .setEnvelope(SGFixtures::ramp({0, 0, 0}, {1, 0, 0}));
+        emitter->addController(transform);
+    }
+    SGFixtures::setSteady(*emitter, c.spawnRate, 0.25f, kRecycle);
+    emitter->getProps().accumulator = c.credit;
+    SG::Particles particles;
+    particles.addEmitter(emitter);
+    const size_t budget = SG::ParticleBudget::left();
+    for (int frame = 0; frame < 2; ++frame) { // the second recycles the dead with the credit
+        emitter->update(0.25f * frame);
+        particles.update(0);
+        EXPECT_LT(emitter->getProps().accumulator, 1) << "frame " << frame;
+        EXPECT_GE(emitter->getProps().accumulator, 0) << "frame " << frame;
+    }
+    EXPECT_EQ(particles.getParticles().size(), c.spawns ? budget : 0);
+    for (const SG::Particle& p : particles.getParticles())
+        ASSERT_EQ(p.emitter, emitter.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpawnLoops, ::testing::ValuesIn(kHugeCredits), caseName<HugeCredit>);
+
+// Reports a particle it did not place, or places one without spending credit.
+class Wayward : public SG::ParticleEmitter {
+public:
+    explicit Wayward(bool places) : places_(places) {}
+    bool initParticle(SG::Particle& particle) override
+    {
+        particle.emitter = this;
+        return places_;
+    }
+    void advance(SG::Particle&, float) override {}
+
+private:
+    bool places_;
+};
+
+// A system holding all of the shared budget but `leave` particles, spawned by a Newton
+// emitter, for as long as it lives.
+struct BudgetHog {
+    explicit BudgetHog(size_t leave) : emitter(new SG::NewtonEmitter)
+    {
+        emitter->getProps().accumulator = static_cast<float>(SG::ParticleBudget::left() - leave);
+        system.addEmitter(emitter);
+        system.update(0);
+    }
+    Core::Ref<SG::NewtonEmitter> emitter;
+    SG::Particles system;
+};
+
+struct WholeCount {
+    const char* name;
+    float credit;
+    size_t room; // of the shared budget
+    size_t spawned;
+    float left;  // credit
+};
+
+const WholeCount kWholeCounts[] = {
+    {"All_whole_units", 5.75f, 100, 5, 0.75f},
+    {"Clamped_to_the_room_left", 5.75f, 3, 3, 0.75f},
+    {"No_room_left", 5.75f, 0, 0, 0.75f},
+    {"Huge_credit_clamped", 1e30f, 7, 7, 0},
+    {"Credit_past_float_steps_of_one", 33554433.0f, 1000, 1000, 0},
+};
+
+class SpawnCounts : public ::testing::TestWithParam<WholeCount> {};
+
+TEST_P(SpawnCounts, SpendWholeUnitsUpToTheRoomLeft)
+{
+    const WholeCount& c = GetParam();
+    SGFixtures::FrameRenderer renderer(0.25);
+    BudgetHog hog(c.room);
+    ASSERT_EQ(SG::ParticleBudget::left(), c.room);
+    auto emitter = namedNode<SG::SphereEmitter>("e");
+    emitter->getProps().accumulator = c.credit;
+    SG::Particles particles;
+    particles.addEmitter(emitter);
+    particles.update(0);
+    EXPECT_EQ(particles.getParticles().size(), c.spawned);
+    EXPECT_FLOAT_EQ(emitter->getProps().accumulator, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Credits, SpawnCounts, ::testing::ValuesIn(kWholeCounts), caseName<WholeCount>);
+
+TEST(SpawnCounts, EndWhateverTheEmitterReports)
+{
+    SGFixtures::FrameRenderer renderer(0.25);
+    for (bool places : {false, true}) {
+        Core::Ref<Wayward> emitter(new Wayward(places));
+        emitter->getProps().accumulator = 5.5f;
+        SG::Particles particles;
+        particles.addEmitter(emitter);
+        particles.update(0);
+        // One that places nothing ends its loop and loses its whole units; one that spends
+        // nothing still gets only as many particles as its credit held.
+        EXPECT_EQ(particles.getParticles().size(), places ? 5u : 0u) << places;
+        EXPECT_FLOAT_EQ(emitter->getProps().accumulator, 0.5f) << places;
+    }
+}
+
+// The hostile scene of many systems, through a stream as a file brings it: together they
+// hold no more than the shared budget, as room and as particles; while they live another
+// system spawns nothing, and their room comes back when the scene goes.
+TEST_F(SGTest, ManySystemsShareOneBudget)
+{
+    constexpr int kSystems = 24;
+    SGFixtures::FrameRenderer renderer(0.25);
+    ASSERT_EQ(SG::ParticleBudget::left(), SG::ParticleBudget::kParticles);
+    Core::Ref<SG::Node> scene =
+        SGFixtures::readFrame<SG::Node>(SGFixtures::frameOf(SGFixtures::crowdedScene(kSystems)));
+    scene->resolveTree(scene);
+    scene->updateTree(0);
+    size_t population = 0, room = 0, systems = 0;
+    for (const Core::Ref<Core::Node>& child : scene->getChildren())
+        if (auto* particles = dynamic_cast<SG::Particles*>(child.get())) {
+            ++systems;
+            population += particles->getParticles().size();
+            room += particles->getParticles().capacity();
+        }
+    ASSERT_EQ(systems, size_t(kSystems));
+    EXPECT_EQ(population, SG::ParticleBudget::kParticles);
+    EXPECT_LE(room, SG::ParticleBudget::kParticles);
+    EXPECT_EQ(SG::ParticleBudget::left(), 0u);
+
+    auto late = namedNode<SG::NewtonEmitter>("late");
+    {
+        late->getProps().accumulator = 3;
+        SG::Particles latecomer;
+        latecomer.addEmitter(late);
+        latecomer.update(0);
+        EXPECT_TRUE(latecomer.getParticles().empty());
+    }
+    scene = nullptr;
+    EXPECT_EQ(SG::ParticleBudget::left(), SG::ParticleBudget::kParticles);
+    late->getProps().accumulator = 3;
+    SG::Particles latecomer;
+    latecomer.addEmitter(late);
+    latecomer.update(0);
+    EXPECT_EQ(latecomer.getParticles().size(), 3u);
 }
 
 TEST_F(SGTest, ControllerSpawnRateAppliesOneFrameLater)

@@ -122,6 +122,50 @@ TEST(PipeGrowth, PastTheWindowOnlyTheLastRingMoves)
         EXPECT_FLOAT_EQ(later[i].x, 21);
 }
 
+// Counts and step in single precision: duration · samples and samples · elapsed are float
+// products, so a window of 0.7 s or 1.4 s at 10 a second is 7 or 14 steps of 0.1, and a
+// tenth of a second at 10 a second is exactly one ring, too few to draw.
+struct SinglePrecision {
+    const char* name;
+    float end, t;
+    int32_t rings; // 0: nothing built
+};
+
+const SinglePrecision kSinglePrecision[] = {
+    {"Window_of_0_7s", 0.7f, 0.7f, 7},
+    {"Window_of_1_4s", 1.4f, 1.4f, 14},
+    {"Window_of_1_4s_half_grown", 1.4f, 0.7f, 7},
+    {"Exactly_one_ring_due", 1, 0.1f, 0},
+};
+
+class PipeCounts : public testing::TestWithParam<SinglePrecision> {};
+
+TEST_P(PipeCounts, StepATenthOfASecond)
+{
+    const SinglePrecision& c = GetParam();
+    constexpr int32_t kSides = 4;
+    const Core::Ref<SG::Pipe> pipe = PipeFixtures::pipe(0, c.end, 10, kSides);
+    PipeFixtures::moveAlongX(pipe, {0, 5, 0});
+    pipe->updateTree(c.t);
+    if (c.rings == 0) {
+        EXPECT_TRUE(pipe->getVertices().empty());
+        EXPECT_TRUE(pipe->getIndices().empty());
+        return;
+    }
+    ASSERT_EQ(pipe->getRingCount(), c.rings);
+    const auto& v = pipe->getVertices();
+    ASSERT_EQ(v.size(), size_t(c.rings * kSides + 2 * kSides + 2));
+    // Ring i lies at P(ti + dt) with ti = i · dt, the last one at P(t + dt); the path runs
+    // along x at one unit a second, so every vertex of a ring has the path's x.
+    for (int32_t ring = 0; ring < c.rings; ++ring) {
+        const float x = ring + 1 < c.rings ? 0.1f * static_cast<float>(ring + 1) : c.t + 0.1f;
+        for (int32_t j = 0; j < kSides; ++j)
+            EXPECT_NEAR(v[size_t(ring * kSides + j)].x, x, 1e-5f) << "ring " << ring;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PipeCounts, testing::ValuesIn(kSinglePrecision), caseName<SinglePrecision>);
+
 TEST(Pipe, WithoutAVectorPositionOnATransformControllerItStaysEmpty)
 {
     SGProbes::registerProbes();

@@ -153,12 +153,15 @@ void Pipe::postUpdate(float timeSec)
     if (!(timeSec >= startTime_) || sides_ <= 0 || samples_ <= 0)
         return;
 
-    // Counts in double, checked before anything is reserved: a hostile window or sample
+    // The counts in single precision, as the window and rate are floats: a 0.7 s window at
+    // 10 a second is 7 steps of 0.1, where double arithmetic finds 6.9999999 and 6 steps.
+    // The checks on them in double, before anything is reserved: a hostile window or sample
     // rate must neither overflow an int nor ask for a giant build.
-    const double duration = double(endTime_) - double(startTime_);
-    const double total = std::trunc(duration * samples_);
-    const double elapsed = double(std::min(timeSec, endTime_)) - double(startTime_);
-    const double due = std::ceil(samples_ * elapsed);
+    const float samples = static_cast<float>(samples_);
+    const float duration = endTime_ - startTime_;
+    const double total = std::trunc(duration * samples);
+    const float elapsed = std::min(timeSec, endTime_) - startTime_;
+    const double due = std::ceil(samples * elapsed);
     if (!(due >= 2) || !(total >= 1) || total > INT_MAX)
         return;
     const double vertexCount = due * sides_ + 2.0 * sides_ + 2;
@@ -181,7 +184,7 @@ void Pipe::postUpdate(float timeSec)
     normals_.reserve(room * sides + 2 * sides + 2);
     indices_.reserve(6 * (room + 1) * sides); // the sides between rings and the two caps
 
-    const float dt = (endTime_ - startTime_) / static_cast<float>(total);
+    const float dt = duration / static_cast<float>(total);
     Math::Vector3 previous = position.at(startTime_);
     const Math::Vector3 next = position.at(startTime_ + dt);
     // The sum of the first two samples serves as the first reference direction.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <stdexcept>
 
 namespace SG {
@@ -173,7 +174,7 @@ void IKController::read(std::istream& in)
     jointNames_.clear();
     goalNames_.clear();
     readNames(in, jointNames_, kMaxJoints, "joint");
-    readNames(in, goalNames_, kMaxGoals, "goal");
+    readNames(in, goalNames_, std::numeric_limits<uint32_t>::max(), "goal");
 }
 
 void IKController::write(std::ostream& out)

@@ -12,8 +12,10 @@
 // iterations and order are not streamed.
 //
 // A solve costs about joints² x iterations x goals, so a scene may hold at most kMaxJoints
-// joint names and kMaxGoals goal names per controller (read throws std::runtime_error
-// naming the controller otherwise), and setIterations keeps 1 <= iterations <= kMaxIterations.
+// joint names per controller (read throws std::runtime_error naming the controller
+// otherwise), and setIterations keeps 1 <= iterations <= kMaxIterations. Goals are as many
+// as the stream holds: each name costs at least its terminating zero, and each goal it
+// finds is a node of its own in the scene, so a solve grows only with the file.
 //
 // The links to joints and goals are not counted: they point into the scene tree that
 // holds the controller and owns every node (see IKGoal). A linked node must stay in the
@@ -35,7 +37,6 @@ namespace SG {
 class IKController : public Node {
 public:
     static constexpr uint32_t kMaxJoints = 32;
-    static constexpr uint32_t kMaxGoals = 8;
     static constexpr int32_t kMaxIterations = 256;
 
     IKController();
@@ -65,6 +66,7 @@ private:
     void refreshAfterStep(size_t k); // joint k's parent moved
     bool refreshPath(const Node* top, Node& node);
     void listChanged();               // keeps parents_ and fresh_ as long as joints_
+    // Refuses a count past `limit` or past what the bytes left can hold.
     void readNames(std::istream& in, std::vector<std::string>& names, uint32_t limit, const char* kind);
 
     std::vector<IKJoint*> joints_;

@@ -5,6 +5,7 @@
 #include "Rend/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleClock.h"
 #include "SG/particles/ParticleDepth.h"
 
@@ -64,7 +65,11 @@ Particles::Particles()
 {
     setDrawable(true);
     setTransparent();
-    particles_.reserve(kReserved);
+}
+
+Particles::~Particles()
+{
+    ParticleBudget::giveBack(room_);
 }
 
 void Particles::resolve(const Core::Ref<Core::Node>& root)
@@ -117,18 +122,34 @@ void Particles::update(float)
 
 void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax)
 {
-    while (emitter.canEmit()) {
-        if (particles_.size() >= kMaxParticles) {
-            float& credit = emitter.getProps().accumulator;
-            credit -= std::floor(credit);
-            return;
-        }
+    if (!emitter.canEmit())
+        return;
+    // Counted up front: initParticle's own "credit -= 1" leaves a credit of 2^24 or more
+    // unchanged, and an emitter that cannot place a particle need not spend anything.
+    float& credit = emitter.getProps().accumulator;
+    const float whole = std::floor(credit);
+    const float fraction = credit - whole;
+    const size_t spare = room_ > particles_.size() ? room_ - particles_.size() : 0;
+    const size_t room = spare + ParticleBudget::left();
+    const size_t count = double(whole) < double(room) ? static_cast<size_t>(whole) : room;
+    for (size_t i = 0; i < count; ++i) {
         Particle particle;
         if (!emitter.initParticle(particle))
-            continue;
+            break; // none can be placed this frame
+        if (particles_.size() == room_)
+            takeRoom(count - i);
         particles_.push_back(particle);
         extendBox(particle.position, boxMin, boxMax);
     }
+    credit = fraction;
+}
+
+void Particles::takeRoom(size_t wanted)
+{
+    // Doubling keeps a slowly growing population from copying itself every frame; a
+    // large spawn takes all it needs at once.
+    room_ += ParticleBudget::take(std::max({kReserved, room_, wanted}));
+    particles_.reserve(std::max(room_, particles_.size() + 1));
 }
 
 void Particles::sortByDepth(const Math::Plane& nearPlane)

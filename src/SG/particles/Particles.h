@@ -6,8 +6,13 @@
 // coordinates, so the node should sit where its world matrix is the identity.
 //
 // Operators run in the reverse of their stream order, then the force-to-velocity ones in
-// stream order. The population never exceeds kMaxParticles: at that size spawning stops
-// and each emitter keeps only the fraction of its credit.
+// stream order. A spawn turns the emitter's whole units of credit into particles, as many
+// as there is room for in the budget all systems share (ParticleBudget), and leaves the
+// emitter only the fraction: what found no room is lost. The count is fixed before the
+// loop, so every spawn loop ends whatever the credit holds (a float of 2^24 or more does
+// not drop by 1) and whatever the emitter reports; one that cannot place a particle ends
+// the loop at once. Room is taken as the population grows (at least 1024 at first, then
+// doubling, or all a spawn needs at once), so a system that spawns nothing holds none.
 //
 // Stream part after the node part: shader name, mesh name, u32 emitter count and names,
 // u32 operator count and names. The names written are those of the resolved lists.
@@ -29,10 +34,12 @@ namespace SG {
 
 class Particles : public Node {
 public:
-    static constexpr size_t kMaxParticles = size_t(1) << 20;
-    static constexpr size_t kReserved = 1024;
+    static constexpr size_t kReserved = 1024; // the first room taken
 
     Particles();
+    ~Particles() override;
+    Particles(const Particles&) = delete; // the room taken is this object's
+    Particles& operator=(const Particles&) = delete;
 
     void resolve(const Core::Ref<Core::Node>& root) override;
     void update(float timeSec) override; // steps by the renderer's frame time
@@ -58,6 +65,9 @@ public:
 
 private:
     void spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax);
+    // More room from the shared budget, at least for the `wanted` particles still to come
+    // when the budget holds them (spawn asks for no more than it does).
+    void takeRoom(size_t wanted);
 
     std::vector<std::string> emitterNames_;
     std::vector<Core::Ref<ParticleEmitter>> emitters_;
@@ -66,6 +76,7 @@ private:
     std::vector<Particle> particles_;
     Core::Ref<Rend::Shader> shader_;
     Core::Ref<Mesh> mesh_;
+    size_t room_ = 0; // particle records taken from the budget
 };
 
 using ParticlesCreator = Core::CreatorOf<Particles>;

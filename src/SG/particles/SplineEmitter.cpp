@@ -28,7 +28,7 @@ bool SplineEmitter::initParticle(Particle& particle)
 {
     Math::Vector3 value;
     if (!pathAt(time_, value)) {
-        props_.accumulator -= 1; // spent, so the spawn loop ends
+        props_.accumulator -= 1; // spent all the same: without a path nothing is placed
         return false;
     }
     ParticleEmitter::initParticle(particle);

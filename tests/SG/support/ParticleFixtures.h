@@ -3,7 +3,9 @@
 #pragma once
 
 #include "Core/Ref.h"
+#include "SG/core/Group.h"
 #include "SG/core/Node.h"
+#include "SG/particles/BubbleEmitter.h"
 #include "SG/particles/ParticleEmitter.h"
 #include "SG/particles/Particles.h"
 
@@ -35,6 +37,22 @@ inline size_t liveCount(const SG::Particles& particles)
     for (const SG::Particle& p : particles.getParticles())
         live += p.isAlive() ? 1 : 0;
     return live;
+}
+
+// A hostile scene: `systems` particle systems, each naming a bubble emitter of its own
+// whose stored credit is 1e30. Every system asks for all the particles there are.
+inline Core::Ref<SG::Node> crowdedScene(int systems)
+{
+    Core::Ref<SG::Node> root = namedNode<SG::Group>("crowd");
+    for (int i = 0; i < systems; ++i) {
+        auto emitter = namedNode<SG::BubbleEmitter>("bubbles " + std::to_string(i));
+        emitter->getProps().accumulator = 1e30f;
+        auto particles = namedNode<SG::Particles>("system " + std::to_string(i));
+        particles->addEmitter(emitter);
+        root->addChild(emitter);
+        root->addChild(particles);
+    }
+    return root;
 }
 
 // Steps the tree rooted at `root` for `frames` frames, time advancing by `dt` each.
