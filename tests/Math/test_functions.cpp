@@ -227,7 +227,8 @@ TEST_P(FunctionRoundTrip, EveryTruncationFails)
 
 INSTANTIATE_TEST_SUITE_P(Functions, FunctionRoundTrip,
                          ::testing::Values("RandomFunction", "SinusFunction", "SawToothFunction", "InvSawToothFunction",
-                                           "TriangleFunction", "QuadFunction", "FFTFunction"));
+                                           "TriangleFunction", "QuadFunction", "FFTFunction"),
+                         [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
 
 TEST_F(FunctionStream, StreamValuesAreNotCorrected)
 {

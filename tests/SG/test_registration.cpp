@@ -82,6 +82,7 @@ namespace {
 struct Row {
     const char* name;
     const std::type_info* type;
+    friend void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
 };
 
 const Row kRows[] = {
