@@ -22,6 +22,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -175,7 +176,11 @@ protected:
 };
 
 using CreationClasses = testing::Types<EFX::CreationRaysEffect, EFX::CreationQuadsEffect>;
-TYPED_TEST_SUITE(CreationPlan, CreationClasses);
+struct CreationName {
+    template <class Effect>
+    static std::string GetName(int) { return std::is_same_v<Effect, EFX::CreationRaysEffect> ? "Rays" : "Quads"; }
+};
+TYPED_TEST_SUITE(CreationPlan, CreationClasses, CreationName);
 
 TYPED_TEST(CreationPlan, DefaultsPlanFiveASecondInEmissionOrder)
 {

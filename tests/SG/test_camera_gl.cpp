@@ -25,7 +25,7 @@ struct CameraCase {
     Math::Vector3 parentRotation;   // the camera hangs below a node turned this way
     Math::Vector3 position, rotation;
     int viewportWidth, viewportHeight;
-    friend void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const CameraCase& camera, std::ostream* os) { *os << camera.name; }
 };
 
 const CameraCase kCameras[] = {
