@@ -68,6 +68,30 @@ private:
         for (; now >= depth; --now)
             pop();
     }
+    // A pop restores only the groups the driver saw change since the push, and llvmpipe
+    // forgets a change made inside a nested push of other groups (a render target's
+    // viewport push): the states the renderer's defaults switch, often inside a target's
+    // frame, go back to OpenGL's initial values by hand.
+    static void putBackRendererDefaults()
+    {
+        for (GLenum capability : {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_FOG,
+                                  GL_COLOR_LOGIC_OP, GL_LIGHTING, GL_COLOR_MATERIAL, GL_NORMALIZE,
+                                  GL_POLYGON_OFFSET_FILL, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_SCISSOR_TEST})
+            glDisable(capability);
+        glEnable(GL_DITHER);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glAlphaFunc(GL_ALWAYS, 0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(~0u);
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glShadeModel(GL_SMOOTH);
+    }
     static void resetMatrixStack(GLenum mode, GLenum depthQuery)
     {
         glMatrixMode(mode);
@@ -88,6 +112,7 @@ private:
             glBindBuffer(target, 0);
         popTo(GL_CLIENT_ATTRIB_STACK_DEPTH, clientAttribDepth, [] { glPopClientAttrib(); });
         popTo(GL_ATTRIB_STACK_DEPTH, attribDepth, [] { glPopAttrib(); });
+        putBackRendererDefaults();
         GLint units = 1;
         glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
         for (GLint unit = units - 1; unit >= 0; --unit) {
