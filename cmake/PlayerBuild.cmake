@@ -30,20 +30,35 @@ function(player_module name)
   target_compile_options(${name} PRIVATE ${PLAYER_WARNINGS})
 endfunction()
 
-# player_test(<Label> <name> SOURCES ... [DEPS ...])
-# A GoogleTest binary whose cases become CTest tests carrying the module's label.
+# player_test(<Label> <name> SOURCES ... [DEPS ...] [SHARDS n] [COST c])
+# A GoogleTest binary. CTest runs its cases in `n` processes (default 4) through GoogleTest's
+# own sharding: one CTest test per shard, carrying the module's label, so a binary's cases
+# share a process and its start-up (the sanitizer runtime, the GL driver, the window).
+# Each shard writes its cases' results to ${PLAYER_TEST_RESULTS}/<name>-<shard>.xml.
+# COST (seconds a shard takes, roughly) lets CTest start the longest shards first.
+# The timeout only catches a hang.
+set(PLAYER_TEST_RESULTS ${CMAKE_BINARY_DIR}/test-results)
 function(player_test label name)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST" "SOURCES;DEPS" ${ARGN})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 4)
+  endif()
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PLAYER_WARNINGS})
-  include(GoogleTest)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${label} TIMEOUT 300)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_output=xml:${PLAYER_TEST_RESULTS}/${name}-${shard}.xml
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}/${shard} PROPERTIES LABELS ${label} TIMEOUT 2400 COST ${T_COST}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # player_fuzzer(<name> SOURCES ... DEPS ...)

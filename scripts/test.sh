@@ -7,12 +7,25 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
+started=$SECONDS
+phase_started=$SECONDS
+phases=()
+# Ends a phase: its wall time goes into the closing summary.
+phase_done() { phases+=("$1 $((SECONDS - phase_started))s"); phase_started=$SECONDS; }
 
 bash scripts/deps.sh
+phase_done packages
 
 echo "== sanitizer build and tests"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_WERROR=ON -DPLAYER_SANITIZE=ON
+# One clang build serves the tests and the fuzz targets: every library carries both the
+# sanitizers and libFuzzer's coverage. -O1 keeps the sanitizer reports exact while the
+# tests (and the fuzzers) run several times faster than unoptimised code; line tables are
+# all the reports need.
+CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DPLAYER_WERROR=ON -DPLAYER_SANITIZE=ON -DPLAYER_FUZZ=ON
 cmake --build build/asan -j "$jobs"
+phase_done sanitizer-build
 # intercept_tls_get_addr=0: with it, the exit-time leak scan reads a bogus dynamic-TLS range
 # of the GL driver that the tests dlopen and now and then dies ("Tracer caught signal 11")
 # after a test has passed.
@@ -27,19 +40,46 @@ export SDL_AUDIODRIVER=dummy
 # llvmpipe rasterises on the calling thread: LeakSanitizer's exit-time scan can crash
 # while the driver's worker threads are still winding down.
 export LP_NUM_THREADS=0
+# Each CTest test is one shard of a test binary; the shards write their cases' results as
+# JUnit XML, which the closing line counts.
+results=build/asan/test-results
+rm -rf "$results" && mkdir -p "$results"
+test_status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" || test_status=$?
+# Cases passed and failed over every shard's report; a shard that died before writing its
+# report counts as one failure.
+count_cases() {
+  python3 - "$results" "$(ctest --test-dir build/asan -N | sed -n 's/^Total Tests: //p')" <<'PY'
+import glob, sys, xml.etree.ElementTree as ET
+reports = glob.glob(sys.argv[1] + "/*.xml")
+passed = failed = 0
+for report in reports:
+    for case in ET.parse(report).getroot().iter("testcase"):
+        if case.get("result", "completed") in ("suppressed", "skipped") or case.get("status") == "notrun":
+            continue
+        if case.find("failure") is not None or case.find("error") is not None:
+            failed += 1
+        else:
+            passed += 1
+failed += max(0, int(sys.argv[2] or 0) - len(reports))
+print(passed, failed)
+PY
+}
+read -r cases_passed cases_failed < <(count_cases)
+phase_done tests
+if [ "$test_status" -ne 0 ]; then
+  echo "tests: $cases_passed passed, $cases_failed failed; $((SECONDS - started)) s"
+  exit "$test_status"
+fi
 
 echo "== fuzzing (${fuzz_seconds}s each)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF -DPLAYER_WERROR=ON
-cmake --build build/fuzz -j "$jobs"
 unset ASAN_OPTIONS
 pids=()
-for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
+for fuzzer in build/asan/fuzz/*/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
-  corpus=build/fuzz/corpus/$name
+  corpus=build/asan/corpus/$name
   rm -rf "$corpus" && mkdir -p "$corpus"
   # Each fuzz target writes its own seeds (valid files made by our writers) when asked.
   FUZZ_WRITE_SEEDS="$corpus" "$fuzzer" -runs=0 >/dev/null 2>&1 || true
@@ -53,29 +93,36 @@ for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
   dict=$(ls fuzz/*/"$name".dict 2>/dev/null | head -1 || true)
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$alloc_cap_mb" \
     -detect_leaks=1 -print_final_stats=1 ${dict:+-dict="$dict"} "${extra[@]}" \
-    -artifact_prefix="build/fuzz/$name-" "$corpus" > "build/fuzz/$name.log" 2>&1 &
+    -artifact_prefix="build/asan/$name-" "$corpus" > "build/asan/$name.log" 2>&1 &
   pids+=("$!:$name")
 done
 status=0
+fuzzers_run=${#pids[@]}
 for entry in "${pids[@]}"; do
   pid=${entry%%:*}; name=${entry#*:}
   if wait "$pid"; then
-    echo "$name: $(grep -E 'stat::number_of_executed_units' "build/fuzz/$name.log" | tail -1)"
+    echo "$name: $(grep -E 'stat::number_of_executed_units' "build/asan/$name.log" | tail -1)"
   else
-    echo "$name FAILED"; tail -60 "build/fuzz/$name.log"; status=1
+    echo "$name FAILED"; tail -60 "build/asan/$name.log"; status=1
   fi
 done
+phase_done fuzzing
 [ $status -eq 0 ] || exit $status
 
 echo "== benchmarks (build and a short run)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAYER_WERROR=ON \
   -DPLAYER_TESTS=OFF -DPLAYER_BENCHMARKS=ON
 cmake --build build/release -j "$jobs"
+phase_done release-build
+benchmarks_run=0
 for bench in build/release/benchmarks/*/bench_*; do
   [ -x "$bench" ] || continue
   echo "-- $(basename "$bench")"
   xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --benchmark_min_time=0.01 \
     --benchmark_filter="${BENCH_FILTER:-.}" > "build/release/$(basename "$bench").txt" 2>&1 \
     || { cat "build/release/$(basename "$bench").txt"; exit 1; }
+  benchmarks_run=$((benchmarks_run + 1))
 done
-echo "benchmarks ran"
+phase_done benchmarks
+echo "== times: ${phases[*]}"
+echo "tests: $cases_passed passed, $cases_failed failed; fuzzers: $fuzzers_run run; benchmarks: $benchmarks_run run; total $((SECONDS - started)) s"

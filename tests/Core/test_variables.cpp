@@ -1,3 +1,4 @@
+#include "DynamicType.h"
 #include "AnimationFixtures.h"
 #include "Core/ClassRegistry.h"
 #include "Core/EnumVariable.h"
@@ -277,7 +278,7 @@ TEST_P(VariableRoundTrip, KeepsEveryFieldAndValue)
     variable->setNotify(2);
     variable->setFlag3(3);
     const auto back = reread(variable);
-    EXPECT_EQ(typeid(*back.get()), typeid(*variable.get()));
+    EXPECT_EQ(dynamicType(*back), dynamicType(*variable));
     EXPECT_EQ(back->getName(), "Radius");
     EXPECT_EQ(back->getDescription(), "blur radius (in pixels)");
     EXPECT_EQ(back->getFlag1(), 1);

@@ -22,6 +22,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -43,6 +44,7 @@ struct FieldCase {
     const char* name;
     const char* type;
     Math::Vector2 at4x11, at13x2; // grid points (i, j) = (4, 11) and (13, 2)
+    friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // Resolution 16, Scale (1.3, 0.7), computed in double precision by:
@@ -174,7 +176,11 @@ protected:
 };
 
 using CreationClasses = testing::Types<EFX::CreationRaysEffect, EFX::CreationQuadsEffect>;
-TYPED_TEST_SUITE(CreationPlan, CreationClasses);
+struct CreationName {
+    template <class Effect>
+    static std::string GetName(int) { return std::is_same_v<Effect, EFX::CreationRaysEffect> ? "Rays" : "Quads"; }
+};
+TYPED_TEST_SUITE(CreationPlan, CreationClasses, CreationName);
 
 TYPED_TEST(CreationPlan, DefaultsPlanFiveASecondInEmissionOrder)
 {
@@ -350,7 +356,8 @@ TEST_P(KnifeCuts, MakeTheFacesOfTheCutLinesAndTileTheSquare)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, KnifeCuts, testing::Values(1u, 12345u, 0xdeadbeefu, 777777u));
+INSTANTIATE_TEST_SUITE_P(States, KnifeCuts, testing::Values(1u, 12345u, 0xdeadbeefu, 777777u),
+                         [](const testing::TestParamInfo<uint32_t>& c) { return "Seed" + std::to_string(c.param); });
 
 TEST_F(ProceduralEffects, KnivesOutsideTheLimitsCutNothingOrTheMost)
 {
@@ -528,6 +535,7 @@ std::string built(EFX::Effect& effect)
 struct ClassCase {
     const char* name;
     Core::Ref<EFX::Effect> (*make)();
+    friend void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const ClassCase kClasses[] = {

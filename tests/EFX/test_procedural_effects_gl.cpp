@@ -140,7 +140,11 @@ template <class E>
 class CreationPixels : public ProceduralGLTest {};
 
 using CreationClasses = testing::Types<EFX::CreationRaysEffect, EFX::CreationQuadsEffect>;
-TYPED_TEST_SUITE(CreationPixels, CreationClasses);
+struct CreationName {
+    template <class Effect>
+    static std::string GetName(int) { return std::is_same_v<Effect, EFX::CreationRaysEffect> ? "Rays" : "Quads"; }
+};
+TYPED_TEST_SUITE(CreationPixels, CreationClasses, CreationName);
 
 TYPED_TEST(CreationPixels, MidLifeTheElementIsHalfFadedAtItsPosition)
 {

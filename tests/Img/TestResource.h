@@ -1,6 +1,7 @@
 // Helpers shared by the image tests: resources around bytes, and readable case names.
 #pragma once
 
+#include "DynamicType.h"
 #include "Core/Ref.h"
 #include "Core/Resource.h"
 
@@ -31,7 +32,7 @@ template <class T, class U>
 bool hasExactType(const Core::Ref<U>& ref)
 {
     const U* object = ref.get();
-    return object && typeid(*object) == typeid(T);
+    return object && dynamicType(*object) == typeid(T);
 }
 
 // Names TEST_P cases after their `name` field.

@@ -1,3 +1,4 @@
+#include "DynamicType.h"
 #include "Core/ClassRegistry.h"
 #include "Core/ParamsFixture.h"
 #include "Core/Spectrum.h"
@@ -207,7 +208,7 @@ TEST_P(FunctionRoundTrip, KeepsEveryField)
     const std::string bytes = bytesOf(function);
     std::istringstream in(bytes);
     const auto back = Core::readObject<Core::Function>(in);
-    EXPECT_EQ(typeid(*back.get()), typeid(*function.get()));
+    EXPECT_EQ(dynamicType(*back), dynamicType(*function));
     EXPECT_EQ(bytesOf(back), bytes);
     EXPECT_EQ(back->getCombineMode(), Core::Function::Subtract);
     if (Core::refCast<Math::RandomFunction>(function))
@@ -227,7 +228,8 @@ TEST_P(FunctionRoundTrip, EveryTruncationFails)
 
 INSTANTIATE_TEST_SUITE_P(Functions, FunctionRoundTrip,
                          ::testing::Values("RandomFunction", "SinusFunction", "SawToothFunction", "InvSawToothFunction",
-                                           "TriangleFunction", "QuadFunction", "FFTFunction"));
+                                           "TriangleFunction", "QuadFunction", "FFTFunction"),
+                         [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
 
 TEST_F(FunctionStream, StreamValuesAreNotCorrected)
 {

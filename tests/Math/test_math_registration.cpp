@@ -1,3 +1,4 @@
+#include "DynamicType.h"
 #include "Core/ClassRegistry.h"
 #include "Core/ParamsFixture.h"
 #include "Math/Envelope.h"
@@ -25,7 +26,7 @@ template <class T, class TCreator>
 Registered registered(const char* name)
 {
     return {name, [](const Core::Ref<Core::Creator>& c) { return dynamic_cast<TCreator*>(c.get()) != nullptr; },
-            [](const Core::Ref<Core::Streamable>& o) { return o && typeid(*o.get()) == typeid(T); }};
+            [](const Core::Ref<Core::Streamable>& o) { return o && dynamicType(*o) == typeid(T); }};
 }
 
 const Registered mathClasses[] = {
@@ -60,7 +61,7 @@ TEST_P(MathRegistration, CreatesWritesAndReadsByClassName)
     EXPECT_TRUE(c.isOwnCreator(registry.getCreator(c.name)));
     const Core::Ref<Core::Streamable> object = registry.create(c.name);
     ASSERT_TRUE(c.isOwnClass(object));
-    EXPECT_EQ(registry.className(typeid(*object.get())), c.name);
+    EXPECT_EQ(registry.className(dynamicType(*object)), c.name);
 
     const std::string bytes = bytesOf(object);
     EXPECT_EQ(bytes.rfind(std::string(c.name) + '\0', 0), 0u);

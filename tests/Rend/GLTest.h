@@ -34,11 +34,12 @@ protected:
     static int readStencil(int x, int y);
     static unsigned glError();  // the first pending OpenGL error, clearing all of them
 
-    // Handles window events until `done` holds or about a second has passed.
+    // Handles window events until `done` holds or at least ten seconds have passed (only a
+    // window system that never answers takes that long).
     template <class Done>
     bool pumpUntil(Done done)
     {
-        for (int i = 0; i < 200 && !done(); ++i)
+        for (int i = 0; i < 2000 && !done(); ++i)
             pumpOnce();
         return done();
     }

@@ -125,8 +125,17 @@ TEST(FrameLoop, CallsInitResizeThenIdleAndDisplayUntilQuitThenExit)
 TEST(FrameLoop, ClockStartsAfterStartUpAndAdvancesEachFrame)
 {
     RecordingApp app;
-    app.initHook = [](RecordingApp&) { SDL_Delay(500); };  // a slow load
-    app.idleHook = [](RecordingApp& a) {
+    // A slow load; the wall time from its end to the first frame bounds that frame's clock
+    // however busy the machine is.
+    Uint64 loadEnd = 0;
+    double wallToFirstIdle = 0;
+    app.initHook = [&](RecordingApp&) {
+        SDL_Delay(500);
+        loadEnd = SDL_GetPerformanceCounter();
+    };
+    app.idleHook = [&](RecordingApp& a) {
+        if (a.idleTimes.size() == 1)
+            wallToFirstIdle = double(SDL_GetPerformanceCounter() - loadEnd) / double(SDL_GetPerformanceFrequency());
         if (a.idleTimes.size() == 5)
             a.quit();
         else
@@ -136,7 +145,7 @@ TEST(FrameLoop, ClockStartsAfterStartUpAndAdvancesEachFrame)
 
     ASSERT_EQ(app.idleTimes.size(), 5u);
     EXPECT_GE(app.idleTimes[0], 0.0f);
-    EXPECT_LT(app.idleTimes[0], 0.5f) << "the load time must not count";
+    EXPECT_LE(app.idleTimes[0], wallToFirstIdle + 1e-3) << "the load time must not count";
     for (size_t i = 1; i < app.idleTimes.size(); ++i)
         EXPECT_GE(app.idleTimes[i] - app.idleTimes[i - 1], 0.019f) << "frame " << i;
     EXPECT_GE(app.getFrameTime(), 0.019);

@@ -1,5 +1,6 @@
 // Texture and program states, shaders holding them, the class registration and the renderer
 // resource "renderer.rend", all as streams; no GL context (nothing here creates GL objects).
+#include "DynamicType.h"
 #include "Core/Stream.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
@@ -192,7 +193,7 @@ void PrintTo(const Registered& c, std::ostream* os) { *os << c.name; }
 template <class T>
 std::function<bool(const Ref<Core::Streamable>&)> isA()
 {
-    return [](const Ref<Core::Streamable>& object) { return object && typeid(*object) == typeid(T); };
+    return [](const Ref<Core::Streamable>& object) { return object && dynamicType(*object) == typeid(T); };
 }
 
 const Registered kRegistered[] = {
@@ -215,7 +216,7 @@ TEST_P(Registration, NameCreatesItsClassAndTheClassWritesItsName)
 {
     const Ref<Core::Streamable> object = Core::ClassRegistry::instance().create(GetParam().name);
     EXPECT_TRUE(GetParam().isIt(object));
-    EXPECT_EQ(Core::ClassRegistry::instance().className(typeid(*object)), GetParam().name);
+    EXPECT_EQ(Core::ClassRegistry::instance().className(dynamicType(*object)), GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rend, Registration, testing::ValuesIn(kRegistered), caseName<Registered>);

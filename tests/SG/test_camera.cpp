@@ -26,6 +26,7 @@ struct LimitCase {
     const char* name;
     std::function<void(SG::PerspectiveCamera&)> act;
     float nearDistance, farDistance, fieldOfView;
+    friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const LimitCase kLimits[] = {

@@ -25,6 +25,7 @@ struct CameraCase {
     Math::Vector3 parentRotation;   // the camera hangs below a node turned this way
     Math::Vector3 position, rotation;
     int viewportWidth, viewportHeight;
+    friend void PrintTo(const CameraCase& camera, std::ostream* os) { *os << camera.name; }
 };
 
 const CameraCase kCameras[] = {
@@ -156,6 +157,7 @@ struct SphereCase {
     Math::Vector3 centre;
     float radius;
     bool visible;
+    friend void PrintTo(const SphereCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // A camera at (0, 0, 10) turned to look along +x, field of view 90, range 1 … 100,

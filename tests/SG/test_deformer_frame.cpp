@@ -56,6 +56,7 @@ struct FrameCase {
     const char* className;
     void (*setup)(SG::Controller&);
     float timeSec;
+    friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const FrameCase kEarlyStops[] = {

@@ -31,6 +31,7 @@ struct ClassCase {
     const char* className;
     const char* controllerName;
     std::vector<Key> keys;
+    friend void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.controllerName; }
 };
 
 const ClassCase kClasses[] = {

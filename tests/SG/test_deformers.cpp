@@ -24,6 +24,7 @@ struct OracleCase {
     const char* name;
     Kind kind;
     Params params;
+    friend void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Params with(int axis, Math::Vector3 center, float radius, float a, float b = 0, float direction = 0,
@@ -119,6 +120,7 @@ struct HandCase {
     Math::Vector3 in;
     Math::Vector3 out;
     bool unwritten; // the vertex keeps its exact bits
+    friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const float k2OverPi = float(2 / kPi);

@@ -124,6 +124,7 @@ struct Decline {
     const char* name;
     Ref<SG::Node> (*makeOwner)();
     int32_t face;
+    friend void PrintTo(const Decline& c, std::ostream* os) { *os << c.name; }
 };
 
 const Decline kDeclines[] = {

@@ -75,6 +75,7 @@ struct StreamCase {
     std::string bytes;
     std::function<void(SG::Node&, GeometryNodes&)> check;
     std::string writtenBack; // empty: the bytes read
+    friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GeometryStream : public GeometryNodes, public testing::WithParamInterface<StreamCase> {};
@@ -196,6 +197,7 @@ struct BadStream {
     const char* name;
     std::string bytes;
     const char* error;
+    friend void PrintTo(const BadStream& c, std::ostream* os) { *os << c.name; }
 };
 
 class GeometryBadStream : public GeometryNodes, public testing::WithParamInterface<BadStream> {};

@@ -139,6 +139,7 @@ struct GridCase {
     Vector3 spacing;
     std::vector<Vector2> cells; // on screen, seen from above: x across, -z up
     std::vector<Vector2> gaps;
+    friend void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ArrayGridGL : public GeometryGL, public testing::WithParamInterface<GridCase> {};
@@ -202,6 +203,7 @@ struct ModeCase {
     const char* name;
     int32_t mode;
     bool hasArea;
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BillboardModeGL : public GeometryGL, public testing::WithParamInterface<ModeCase> {};
@@ -410,6 +412,7 @@ struct BoundsCase {
     const char* name;
     std::function<Ref<SG::Node>()> make;
     bool anyRoll; // false: the view keeps the node's Y axis in the vertical plane (upright modes)
+    friend void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DrawnInsideBounds : public GeometryGL, public testing::WithParamInterface<BoundsCase> {};

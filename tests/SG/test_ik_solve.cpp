@@ -30,6 +30,7 @@ struct Reach {
     const char* name;
     Vector3 goal;
     Vector3 tipEnd; // where the tip ends
+    friend void PrintTo(const Reach& c, std::ostream* os) { *os << c.name; }
 };
 
 const Reach kReaches[] = {
@@ -136,6 +137,7 @@ struct Rule {
     void (*setUp)(Chain&);
     Vector3 position; // of b0 after one update
     float turn;       // b0's z rotation after it
+    friend void PrintTo(const Rule& c, std::ostream* os) { *os << c.name; }
 };
 
 Chain ruleChain(const Rule& rule)
@@ -245,6 +247,7 @@ struct Hostile {
     const char* name;
     void (*spoil)(Chain&);
     bool stays; // the chain may not move at all
+    friend void PrintTo(const Hostile& c, std::ostream* os) { *os << c.name; }
 };
 
 const Hostile kHostile[] = {

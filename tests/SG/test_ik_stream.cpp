@@ -254,6 +254,7 @@ struct Malformed {
     const char* name;
     std::string bytes;
     const char* error;
+    friend void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string countOnly(uint32_t jointCount, const std::vector<std::string>& tail = {})

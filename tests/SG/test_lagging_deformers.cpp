@@ -149,6 +149,7 @@ struct OracleCase {
     float lagRate;
     int invert;
     Motion motion;
+    friend void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const Motion kSpin{{{0.2f, -0.1f, 0.3f}, {1.1f, 0.6f, -0.4f}}, {}, {}};

@@ -63,6 +63,7 @@ struct ControllerClass {
     const char* className;
     const char* controllerName;
     std::vector<Parameter> parameters;
+    friend void PrintTo(const ControllerClass& c, std::ostream* os) { *os << c.className; }
 };
 
 const ControllerClass kClasses[] = {
@@ -134,6 +135,7 @@ struct OwnerCase {
     const char* controller;
     std::function<Ref<SG::Node>()> makeOwner;
     bool setsDrawable, setsColours, setsAttenuation;
+    friend void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 template <class T>

@@ -49,6 +49,7 @@ V& variable(SG::Controller& controller, const char* key)
 struct SceneKind {
     const char* name;
     std::function<Core::Ref<SG::Scene>()> make;
+    friend void PrintTo(const SceneKind& c, std::ostream* os) { *os << c.name; }
 };
 
 const SceneKind kSceneKinds[] = {

@@ -133,6 +133,7 @@ struct ProjectionCase {
     LwoVec3 centre, size;
     LwoVec3 point; // of a polygon corner
     float u, v;
+    friend void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // Each object: a quad facing +Y (corner 3 beyond the first three), a two-corner line and a

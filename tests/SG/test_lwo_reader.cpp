@@ -42,6 +42,7 @@ struct ReaderCase {
     const char* name;
     std::function<std::vector<uint8_t>()> bytes;
     std::function<void(const Parsed&)> check;
+    friend void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const ReaderCase kReaderCases[] = {
@@ -314,6 +315,7 @@ struct BadCase {
     const char* name;
     std::function<std::vector<uint8_t>()> bytes;
     int code;
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<uint8_t> withFormSize(std::vector<uint8_t> bytes, uint32_t size)

@@ -25,6 +25,8 @@
 #include <sstream>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Core::Ref;
@@ -305,7 +307,7 @@ namespace {
 // player reads it: the torus is in the mesh library, prepared as its "Flags" say.
 TEST_F(MeshResourceGL, SampleShowCarriesTheTorus)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "mesh_sample_show.ppc";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("mesh_sample_show-" + std::to_string(getpid()) + ".ppc");
     {
         Show::ShowWriter writer;
         Show::writeSampleShow(writer, {});

@@ -135,6 +135,7 @@ struct MeshCase {
     uint16_t flags;
     bool nodeCasts;
     bool casts, transparent, restCopy;
+    friend void PrintTo(const MeshCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const MeshCase kMeshCases[] = {

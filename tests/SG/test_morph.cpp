@@ -245,6 +245,7 @@ TEST_F(Morph, WithoutTargetsItWritesNoVertices)
 struct BadCounts {
     const char* name;
     uint32_t vertexCount, targetCount;
+    friend void PrintTo(const BadCounts& c, std::ostream* os) { *os << c.name; }
 };
 
 const BadCounts kBadCounts[] = {
@@ -287,6 +288,7 @@ struct ClassCase {
     const char* className;
     const char* controllerName;
     size_t variables;
+    friend void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.controllerName; }
 };
 
 const ClassCase kClasses[] = {

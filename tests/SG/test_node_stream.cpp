@@ -118,6 +118,7 @@ struct BadStream {
     const char* name;
     std::string (*bytes)();
     const char* error; // a part of the message
+    friend void PrintTo(const BadStream& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string nestedNodes(int depth)

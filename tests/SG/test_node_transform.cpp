@@ -39,6 +39,7 @@ struct TransformCase {
     // Hand-worked checks of the last node, beside the formulas.
     Vec lastOrigin;
     double lastRadius;
+    friend void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::vector<TransformCase> kCases = {

@@ -113,6 +113,7 @@ TEST_F(NodeUpdate, TwoTransformControllersBothRunAndTheSecondDrivesGetAt)
 struct BrokenKeyCase {
     const char* name;
     bool replaceByFloat; // else the key is removed
+    friend void PrintTo(const BrokenKeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TransformKeys : public NodeUpdate, public ::testing::WithParamInterface<BrokenKeyCase> {};

@@ -66,6 +66,7 @@ struct CountCase {
     bool emitterIsChild;
     size_t sizes[6];
     size_t live[6];
+    friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ParticleCounts : public ::testing::TestWithParam<CountCase> {};

@@ -80,6 +80,7 @@ struct Growth {
     float t;
     int32_t rings;
     size_t vertices, indices;
+    friend void PrintTo(const Growth& c, std::ostream* os) { *os << c.name; }
 };
 
 const Growth kGrowth[] = {
@@ -193,6 +194,7 @@ struct Shape {
     const char* name;
     float a, b, m, n1, n2, n3;
     bool (*onCurve)(float x, float y);
+    friend void PrintTo(const Shape& c, std::ostream* os) { *os << c.name; }
 };
 
 const Shape kShapes[] = {
@@ -327,6 +329,7 @@ TEST(PipeFrame, AHoldAndATurnOntoTheReferenceKeepTheRadius)
 struct Reach {
     const char* name;
     float a, b, m, n1, n2, n3;
+    friend void PrintTo(const Reach& c, std::ostream* os) { *os << c.name; }
 };
 
 const Reach kReaches[] = {
@@ -362,6 +365,7 @@ struct Hostile {
     float start, end, t;
     int32_t samples, sides;
     size_t vertices; // 0: nothing built
+    friend void PrintTo(const Hostile& c, std::ostream* os) { *os << c.name; }
 };
 
 const Hostile kHostile[] = {

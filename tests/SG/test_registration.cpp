@@ -1,4 +1,5 @@
 // The registry's scene-graph rows: every one of the 68 class names, built or not yet.
+#include "DynamicType.h"
 #include "Core/ClassRegistry.h"
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
@@ -82,6 +83,7 @@ namespace {
 struct Row {
     const char* name;
     const std::type_info* type;
+    friend void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
 };
 
 const Row kRows[] = {
@@ -172,7 +174,7 @@ TEST_P(Registration, NameCreatesItsClassOrFailsWithTheRegistrysError)
         Core::Ref<Core::Streamable> first = registry.create(row.name);
         Core::Ref<Core::Streamable> second = registry.create(row.name);
         ASSERT_TRUE(first);
-        EXPECT_EQ(*row.type, typeid(*first.get()));
+        EXPECT_EQ(*row.type, dynamicType(*first));
         EXPECT_NE(first.get(), second.get());
         EXPECT_EQ(1, first->getRefCount());
         const std::string frame = SGFixtures::frameOf(first);

@@ -74,7 +74,7 @@ protected:
     {
         SceneGLTest::SetUp();
         EFX::registerClasses();
-        const std::string file = "sample-scene-" + std::to_string(getpid()) + ".ppc";
+        const std::string file = testing::TempDir() + "sample-scene-" + std::to_string(getpid()) + ".ppc";
         {
             Show::ShowWriter writer;
             Show::addSampleScenes(writer);

@@ -53,6 +53,7 @@ struct KeyCase {
     std::vector<std::pair<std::string, float>> keys; // in stream order
     float t;
     const char* camera; // "null" for none
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CameraKeyTest : public SceneTest, public testing::WithParamInterface<KeyCase> {};

@@ -264,6 +264,7 @@ struct BlendDepthCase {
     int lights;
     float clearDepth;
     int red, green; // expected, of 255
+    friend void PrintTo(const BlendDepthCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // Background (0.5, 0, 0), the probe paints 0.25 grey. The first pass adds it (and draws
@@ -449,6 +450,7 @@ struct ProgramCase {
     const char* name;
     std::function<Core::Ref<SG::Light>()> make;
     double lightFactor; // GL's ambient and diffuse sum at the quad's centre, on its colour
+    friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
 template <class T>

@@ -176,6 +176,7 @@ struct HeaderCase {
     const char* magic;
     uint8_t version, flags;
     const char* error;
+    friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SceneResourceHeaderTest : public SceneResourceTest, public testing::WithParamInterface<HeaderCase> {};

@@ -145,6 +145,7 @@ struct VolumeCase {
     bool lit = true;
     const char* missingProgram = nullptr;
     bool noExtension = false;
+    friend void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const float kQuarterTurn = 1.5707963f;

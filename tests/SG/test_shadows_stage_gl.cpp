@@ -42,7 +42,7 @@ protected:
         for (const char* name : kPrograms)
             while (renderer().findProgram(name)) // left by another test
                 renderer().removeProgram(renderer().findProgram(name));
-        const std::string file = "shadows-stage-" + std::to_string(getpid()) + ".ppc";
+        const std::string file = testing::TempDir() + "shadows-stage-" + std::to_string(getpid()) + ".ppc";
         {
             Show::ShowWriter writer;
             for (const char* name : kPrograms)

@@ -130,6 +130,7 @@ TEST_F(SoftMeshTest, ATurnRotatesTheShapeAboutTheMeshOriginAndBecomesVelocity)
 struct Move {
     const char* name;
     std::vector<Vector3> positions; // the node's position frame by frame
+    friend void PrintTo(const Move& c, std::ostream* os) { *os << c.name; }
 };
 
 const Move kMoves[] = {

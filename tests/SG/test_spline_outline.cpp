@@ -78,6 +78,7 @@ struct Selection {
     float angle;
     size_t edges;
     int hingeSelected; // -1: the mesh has no hinge; else whether (0,0,0)-(0,0,1) is selected
+    friend void PrintTo(const Selection& c, std::ostream* os) { *os << c.name; }
 };
 
 const Selection kSelections[] = {
@@ -539,6 +540,7 @@ struct StreamedFactor {
     float factor;
     uint32_t visible;  // of the cube's 12 edges
     bool atTheOrigin;  // every line collapsed on the origin
+    friend void PrintTo(const StreamedFactor& c, std::ostream* os) { *os << c.name; }
 };
 
 const StreamedFactor kFactors[] = {

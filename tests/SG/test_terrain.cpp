@@ -59,6 +59,7 @@ struct PixelCase {
     int32_t format;
     uint32_t pixel;
     float height; // in steps of scale.y
+    friend void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TerrainHeights : public testing::TestWithParam<PixelCase> {};
@@ -199,6 +200,7 @@ struct DistanceCase {
     const char* name;
     float distance;
     int32_t lod, scaledLod;
+    friend void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TerrainDistance : public testing::TestWithParam<DistanceCase> {};
@@ -276,6 +278,7 @@ TEST(Terrain, TrianglesPerLevel)
 struct LayoutCase {
     const char* name;
     std::vector<int32_t> levels; // 3 x 3 patches, row by row (rows along z)
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TerrainLayouts : public testing::TestWithParam<LayoutCase> {};
@@ -458,6 +461,7 @@ struct BadCase {
     int32_t width, height, patchSize;
     Vector3 scale;
     bool grid, patches;
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TerrainBadInput : public testing::TestWithParam<BadCase> {};

@@ -1,5 +1,6 @@
 // The terrain controller: its variables and their stream round trip, and what apply
 // rebuilds (a new scale or patch size) and leaves (the index list until the next draw).
+#include "DynamicType.h"
 #include "SG/support/SGFixture.h"
 #include "SG/support/TerrainFixtures.h"
 
@@ -48,7 +49,7 @@ TEST_F(TerrainControllerTest, VariablesAndTheirStreamRoundTrip)
     for (const Expected& e : expected) {
         const Core::Ref<Core::Variable> v = controller->findVariable(e.key);
         ASSERT_TRUE(v) << e.key;
-        EXPECT_EQ(typeid(*v), e.kind) << e.key;
+        EXPECT_EQ(dynamicType(*v), e.kind) << e.key;
         EXPECT_EQ(v->getDescription(), e.description) << e.key;
         EXPECT_EQ(v->getFlag1(), e.flag1) << e.key;
     }

@@ -159,6 +159,7 @@ struct VXCase {
     const char* name;
     uint32_t index;
     Bytes bytes; // empty: refused
+    friend void PrintTo(const VXCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TerrainExportVX : public testing::TestWithParam<VXCase> {};
@@ -397,6 +398,7 @@ struct ToolError {
     const char* name;
     std::vector<std::string> args; // "IMAGE" and "JUNK" stand for the test's files
     const char* message;
+    friend void PrintTo(const ToolError& c, std::ostream* os) { *os << c.name; }
 };
 
 class TerrainToolErrors : public TerrainToolTest, public testing::WithParamInterface<ToolError> {};

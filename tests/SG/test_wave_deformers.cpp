@@ -254,6 +254,7 @@ struct OracleCase {
     const char* name;
     Kind kind;
     Params params;
+    friend void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const Vector3 kOff(0.3f, -0.2f, 0.45f);
@@ -327,6 +328,7 @@ struct HandCase {
     Vector3 in;
     Vector3 out;
     Vector3 normal;
+    friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const float kHalfPi = 1.5707964f;

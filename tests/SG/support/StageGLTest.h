@@ -91,7 +91,7 @@ inline void StageGLTest::TearDown()
 inline void StageGLTest::loadStage(const char* name)
 {
     EFX::registerClasses();
-    const std::string file = std::string("stage-") + name + "-" + std::to_string(getpid()) + ".ppc";
+    const std::string file = testing::TempDir() + "stage-" + name + "-" + std::to_string(getpid()) + ".ppc";
     {
         Show::ShowWriter writer;
         Show::StageKit kit{writer};
