@@ -131,7 +131,7 @@ void offscreen(EFX::Sequence& scene, float, float)
     auto glow = timedNode<EFX::GlowEffect>("glow", start, end);
     parameter<StringVariable>(*glow, "Source")->setValue("rings.png");
     parameter<StringVariable>(*glow, "Destination")->setValue("glow");
-    parameter<FloatVariable>(*glow, "Multiply")->setFunction(spectrumBand(kKickBand, 3.0f));
+    parameter<FloatVariable>(*glow, "Multiply")->setFunction(spectrumBand(kKickBand, 2.0f));
     parameter<Vector4Variable>(*glow, "Color")->setValue(Vector4(0.3f, 0.1f, 0.5f, 0));
     auto radial = timedNode<EFX::RadialBlurEffect>("radial blur", start, end);
     parameter<StringVariable>(*radial, "Source")->setValue("rings.png");
@@ -471,7 +471,7 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto noiseColor = parameter<Vector4Variable>(*staticNoise, "Color");
     noiseColor->setValue(Vector4(0.12f, 0.12f, 0.12f, 1));
     for (int c = 0; c < 3; ++c)
-        noiseColor->setFunction(c, spectrumBand(kHatBand, 8.0f));
+        noiseColor->setFunction(c, spectrumBand(kHatBand, 3.0f)); // a flicker, not a white-out
     parameter<Vector2Variable>(*staticNoise, "Offset")->setFunction(0, expression("floor(time * 30) * 37"));
     scene.addChild(deformer);
     scene.addChild(brush);
