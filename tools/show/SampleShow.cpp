@@ -460,11 +460,16 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
     parameter<StringVariable>(*dissolve, "Texture")->setValue("rings.png");
     parameter<StringVariable>(*dissolve, "Pattern")->setValue("fade.png");
-    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 0.2f}, {end, 1.0f}}));
+    // Half way the disc is a third of the frame's height, so the brush's stroke still
+    // shows the plasma round it.
+    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 0.0f}, {end, 0.5f}}));
     auto grab = timedNode<EFX::CopyTextureEffect>("grab", start, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("screen");
     auto tonemap = timedNode<EFX::TonemappingEffect>("tone mapping", start, end);
     parameter<StringVariable>(*tonemap, "Texture")->setValue("screen");
+    // Exposure 2 with white at 2 lifts the shadows and mids and keeps white white (the
+    // default, 1 and 1, would hand the frame back unchanged).
+    parameter<Vector4Variable>(*tonemap, "Color")->setValue(Vector4(2, 2, 2, 2));
     auto staticNoise = timedNode<EFX::NoiseEffect>("static", start, end);
     parameter<StringVariable>(*staticNoise, "Noise")->setValue("noise.png");
     setEnumByName(*staticNoise, "DrawMode", "additive");
@@ -475,10 +480,10 @@ void finale(EFX::Sequence& scene, float start, float end)
     parameter<Vector2Variable>(*staticNoise, "Offset")->setFunction(0, expression("floor(time * 30) * 37"));
     scene.addChild(deformer);
     scene.addChild(brush);
+    scene.addChild(dissolve); // over the clouds, under the tentacle and the tori
     scene.addChild(tentacle);
     scene.addChild(sceneEffect);
     scene.addChild(litSceneEffect);
-    scene.addChild(dissolve);
     scene.addChild(grab);
     scene.addChild(tonemap);
     scene.addChild(staticNoise);
@@ -587,7 +592,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("clouds.png", clouds(256, 256));
     writer.addImage("sunburst.png", sunburst(256, 256));
     writer.addImage("noise.png", noise(256, 256));
-    writer.addImage("fade.png", radialFade(256, 256));
+    writer.addImage("fade.png", radialFade(256, 256), ShowWriter::ImageAlpha::Kept); // the dissolve's order
     writer.addImage("small clouds.png", clouds(64, 64));
     writer.addImage("dot.png", softDot(32, 32));
     writer.addImage("flash.png", solid(8, 8, Rgba{255, 240, 220, 255}));
