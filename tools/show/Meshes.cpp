@@ -29,6 +29,17 @@ void addQuad(SG::Mesh& mesh, const Core::Ref<Rend::Shader>& material, uint32_t a
     mesh.addFace(second);
 }
 
+namespace {
+
+// 0 to 1 over the first half of a circle and back over the second: coordinates that meet
+// themselves where the circle closes, so the last strip shows no squeezed copy of the picture.
+float mirrored(float turnFraction)
+{
+    return 1 - std::fabs(2 * turnFraction - 1);
+}
+
+} // namespace
+
 std::vector<uint8_t> torusMsh(const TorusDesc& desc)
 {
     Core::Ref<SG::Mesh> mesh(new SG::Mesh(desc.rings * desc.sides, 2 * desc.rings * desc.sides));
@@ -41,8 +52,8 @@ std::vector<uint8_t> torusMsh(const TorusDesc& desc)
             SG::MeshVertex vertex;
             vertex.normal = out * std::cos(sideAngle) + Math::Vector3(0, std::sin(sideAngle), 0);
             vertex.position = out * desc.radius + vertex.normal * desc.tube;
-            vertex.u = u;
-            vertex.v = v;
+            vertex.u = mirrored(u);
+            vertex.v = mirrored(v);
             mesh->addVertex(vertex);
         }
     }

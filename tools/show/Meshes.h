@@ -32,9 +32,9 @@ struct TorusDesc {
     std::string material = "torus";
 };
 
-// A torus with smooth normals, texture coordinates once around each circle, face planes and
-// one batch. It is closed by index (no seam copies, so every edge has two faces and it casts
-// clean shadows); the texture therefore runs back across the last strip of each circle.
+// A torus with smooth normals, face planes and one batch. It is closed by index (no seam
+// copies, so every edge has two faces, it casts clean shadows and lighting shows no seam);
+// the texture runs there and back once around each circle, mirrored, so it meets itself.
 std::vector<uint8_t> torusMsh(const TorusDesc& desc);
 
 } // namespace Show

@@ -131,7 +131,7 @@ void offscreen(EFX::Sequence& scene, float, float)
     auto glow = timedNode<EFX::GlowEffect>("glow", start, end);
     parameter<StringVariable>(*glow, "Source")->setValue("rings.png");
     parameter<StringVariable>(*glow, "Destination")->setValue("glow");
-    parameter<FloatVariable>(*glow, "Multiply")->setFunction(spectrumBand(kKickBand, 3.0f));
+    parameter<FloatVariable>(*glow, "Multiply")->setFunction(spectrumBand(kKickBand, 2.0f));
     parameter<Vector4Variable>(*glow, "Color")->setValue(Vector4(0.3f, 0.1f, 0.5f, 0));
     auto radial = timedNode<EFX::RadialBlurEffect>("radial blur", start, end);
     parameter<StringVariable>(*radial, "Source")->setValue("rings.png");
@@ -143,22 +143,24 @@ void offscreen(EFX::Sequence& scene, float, float)
 
     // For the greetings scene: the clouds box-blurred more on every kick, the sunburst
     // blurred by the GLSL program, the rings spun by the spiral blur; until the feedback
-    // comes in over the greetings' last two seconds, which show only edges.
+    // comes in over the greetings' last two seconds. Blurred pictures lose nothing at half
+    // the size, so these draw into 128 x 128 textures, with radii and passes halved to
+    // match: a quarter of the pixels in every pass.
     start = 18, end = 22;
     auto boxBlur = timedNode<EFX::BoxBlurEffect>("box blur", start, end);
     parameter<StringVariable>(*boxBlur, "Source")->setValue("clouds.png");
     parameter<StringVariable>(*boxBlur, "Destination")->setValue("blur");
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(6);
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 60.0f));
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(3);
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 30.0f));
     auto glslBlur = timedNode<EFX::BlurEffect>("glsl blur", start, end);
     parameter<StringVariable>(*glslBlur, "Source")->setValue("sunburst.png");
-    parameter<StringVariable>(*glslBlur, "Destination")->setValue("glow");
-    parameter<IntegerVariable>(*glslBlur, "Iterations")->setValue(4);
+    parameter<StringVariable>(*glslBlur, "Destination")->setValue("soft");
+    parameter<IntegerVariable>(*glslBlur, "Iterations")->setValue(2);
     auto spiral = timedNode<EFX::SpiralBlurEffect>("spiral blur", start, end);
     parameter<StringVariable>(*spiral, "Source")->setValue("rings.png");
-    parameter<StringVariable>(*spiral, "Destination")->setValue("radial");
+    parameter<StringVariable>(*spiral, "Destination")->setValue("spun");
     parameter<FloatVariable>(*spiral, "Twist")->setFunction(sine(0.25f, -45, 45));
-    parameter<IntegerVariable>(*spiral, "Radius")->setValue(16);
+    parameter<IntegerVariable>(*spiral, "Radius")->setValue(8);
     scene.addChild(boxBlur);
     scene.addChild(glslBlur);
     scene.addChild(spiral);
@@ -185,10 +187,10 @@ void backdrop(EFX::Sequence& scene, float start, float end)
 
 void title(EFX::Sequence& scene, float start, float end)
 {
-    auto name = text("title", "DEMO PLAYER", start, end, Vector2(320, 200));
+    auto name = text("title", "DEMO PLAYER", start + 0.5f, end, Vector2(320, 200));
     pulseScale(*name, Vector2(1.4f, 1.4f), 0.5f);
     fadeColor(*name, "if time <= 2.5 then (time - 0.5) / 2 else if 6.5 <= time then (8 - time) / 1.5 else 1 endif endif");
-    auto line = text("subtitle", "made in code, in time with its music", start + 1, end, Vector2(320, 290));
+    auto line = text("subtitle", "made in code, in time with its music", start + 1.5f, end, Vector2(320, 290));
     parameter<Vector2Variable>(*line, "Scale")->setValue(Vector2(0.7f, 0.7f));
     parameter<FloatVariable>(*line, "Angle")->setFunction(sine(0.5f, -2, 2));
     fadeColor(*line, "if time <= 3 then (time - 1.5) / 1.5 else if 6.5 <= time then (8 - time) / 1.5 else 1 endif endif");
@@ -208,7 +210,8 @@ void rings(EFX::Sequence& scene, float start, float end)
     setEnumByName(*big, "DrawMode", "additive");
     pulseScale(*big, Vector2(0.7f, 0.7f), 1.5f);
     parameter<FloatVariable>(*big, "Angle")->setFunction(expression("time * 0.5"));
-    fadeColor(*big, "if time <= 7 then time - 6 else if 13 <= time then 14 - time else 1 endif endif");
+    // Dimmer than full: the rings, their zoom blur and their halo all add up at the centre.
+    fadeColor(*big, "if time <= 7 then (time - 6) * 0.55 else if 13 <= time then (14 - time) * 0.55 else 0.55 endif endif");
     auto small = image("small rings", "rings.png", start + 2, end, 160, 160);
     setEnumByName(*small, "DrawMode", "additive");
     parameter<Vector2Variable>(*small, "Position")->setValue(Vector2(0, 0)); // the sines give it all
@@ -221,12 +224,12 @@ void rings(EFX::Sequence& scene, float start, float end)
     // so that the rings glow over them.
     auto diffusion = timedNode<EFX::DiffusionEffect>("diffusion", start, end);
     parameter<StringVariable>(*diffusion, "Texture")->setValue("clouds.png");
-    parameter<Vector4Variable>(*diffusion, "Color")->setValue(Vector4(0.6f, 0.6f, 0.7f, 1));
+    parameter<Vector4Variable>(*diffusion, "Color")->setValue(Vector4(0.45f, 0.45f, 0.55f, 1));
     parameter<Core::EnumVariable>(*diffusion, "Type")->setEnvelope(linearEnvelope({{start, 1}, {end, 11}}));
     parameter<Vector2Variable>(*diffusion, "Scale")->setFunction(0, sine(0.5f, 0.8f, 1.2f));
     auto behind = image("zoomed rings", "radial", start, end, 640, 480);
     setEnumByName(*behind, "DrawMode", "additive");
-    fadeColor(*behind, "if time <= 7 then (time - 6) * 0.6 else 0.6 endif");
+    fadeColor(*behind, "if time <= 7 then (time - 6) * 0.55 else 0.55 endif");
     // The rings' glow, brighter on every kick, and a zoom blur of them behind.
     auto halo = image("halo", "glow", start, end, 560, 560);
     setEnumByName(*halo, "DrawMode", "additive");
@@ -246,7 +249,7 @@ void sparks(EFX::Sequence& scene, float start, float end)
     setEnumByName(*sun, "DrawMode", "additive");
     parameter<FloatVariable>(*sun, "Angle")->setFunction(expression("(time - 12) * 12"));
     pulseScale(*sun, Vector2(1.0f, 1.0f), 0.5f);
-    fadeColor(*sun, "if time <= 13 then time - 12 else 1 endif");
+    fadeColor(*sun, "if time <= 13 then (time - 12) * 0.7 else 0.7 endif"); // its core stays below white
     // Paths and sizes are planned once, so they follow envelopes; the kick and the hi-hat
     // brighten and thicken what is alive.
     auto rays = timedNode<EFX::CreationRaysEffect>("rays", start, end);
@@ -272,13 +275,15 @@ void sparks(EFX::Sequence& scene, float start, float end)
     auto pixelate = timedNode<EFX::PixelateEffect>("pixelate", start + 3, end);
     parameter<StringVariable>(*pixelate, "Texture")->setValue("screen");
     auto blocks = parameter<FloatVariable>(*pixelate, "PixelateSize");
-    blocks->setEnvelope(linearEnvelope({{start + 3, 48}, {end, 4}}));
-    blocks->setFunction(spectrumBand(kKickBand, 40.0f));
-    // The last second in two tones, its threshold swaying.
-    auto dither = timedNode<EFX::DitherEffect>("dither", end - 1, end);
+    blocks->setEnvelope(linearEnvelope({{start + 3, 16}, {end, 3}}));
+    blocks->setFunction(spectrumBand(kKickBand, 10.0f));
+    // The last bar printed in two tones over the blocks, its threshold swaying: added, so
+    // the dark tone leaves the blocks as they are.
+    auto dither = timedNode<EFX::DitherEffect>("dither", end - 2, end);
     parameter<StringVariable>(*dither, "Texture")->setValue("screen");
+    setEnumByName(*dither, "DrawMode", "additive");
     parameter<FloatVariable>(*dither, "Treshold")->setFunction(sine(0.5f, 0.05f, 0.3f));
-    parameter<Vector4Variable>(*dither, "Color")->setValue(Vector4(1.0f, 0.75f, 0.35f, 1));
+    parameter<Vector4Variable>(*dither, "Color")->setValue(Vector4(0.55f, 0.4f, 0.15f, 1));
     scene.addChild(sun);
     scene.addChild(rays);
     scene.addChild(quads);
@@ -296,6 +301,7 @@ void greetings(EFX::Sequence& scene, float start, float end)
     parameter<Vector4Variable>(*blurred, "Color")->setValue(Vector4(0.8f, 0.7f, 1.0f, 1));
     parameter<Vector2Variable>(*blurred, "Scale")->setFunction(0, sine(0.25f, 1.0f, 1.3f));
     parameter<Vector2Variable>(*blurred, "Scale")->setFunction(1, sine(0.25f, 1.0f, 1.3f));
+    fadeColor(*blurred, "if time <= 18.5 then (time - 18) * 2 else 1 endif"); // in from the two tones' dark
     auto hello = text("greetings", "greetings to everyone\nwho makes things move", start + 0.5f, end - 2,
                       Vector2(320, 240));
     parameter<Vector4Variable>(*hello, "Color")->setValue(Vector4(1, 0.85f, 0.3f, 1));
@@ -314,17 +320,18 @@ void greetings(EFX::Sequence& scene, float start, float end)
     parameter<IntegerVariable>(*blocks, "Cols")->setValue(10);
     parameter<FloatVariable>(*blocks, "Outline")->setValue(0);
     parameter<Vector4Variable>(*blocks, "Color")->setValue(Vector4(0.6f, 0.5f, 0.65f, 1));
-    auto soft = image("soft sunburst", "glow", start, end, 200, 200);
+    auto soft = image("soft sunburst", "soft", start, end, 200, 200);
     parameter<Vector2Variable>(*soft, "Position")->setValue(Vector2(120, 120));
     setEnumByName(*soft, "DrawMode", "additive");
     pulseScale(*soft, Vector2(1, 1), 1.0f);
-    auto spun = image("spun rings", "radial", start, end, 200, 200);
+    auto spun = image("spun rings", "spun", start, end, 200, 200);
     parameter<Vector2Variable>(*spun, "Position")->setValue(Vector2(520, 360));
     setEnumByName(*spun, "DrawMode", "additive");
-    // The last seconds: only the edges of what is drawn.
-    auto grab = timedNode<EFX::CopyTextureEffect>("grab", end - 2, end);
+    // The last second: only the edges of what is drawn, under the feedback that has grown
+    // over it by then.
+    auto grab = timedNode<EFX::CopyTextureEffect>("grab", end - 1, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("screen");
-    auto edges = timedNode<EFX::FilterEffect>("edges", end - 2, end);
+    auto edges = timedNode<EFX::FilterEffect>("edges", end - 1, end);
     parameter<StringVariable>(*edges, "Texture")->setValue("screen");
     parameter<StringVariable>(*edges, "Filter")->setValue("edges.glsl");
     parameter<FloatVariable>(*edges, "Width")->setValue(1024);
@@ -352,9 +359,9 @@ void feedback(EFX::Sequence& scene, float start, float end)
     setEnumByName(*echo, "DrawMode", "additive");
     parameter<Vector4Variable>(*echo, "Color")->setValue(Vector4(0.7f, 0.6f, 0.9f, 1));
     parameter<FloatVariable>(*echo, "Angle")->setFunction(sine(0.3f, -0.4f, 0.4f));
-    // The small rings as a cloud of soft dots, a dot a pixel, blown away from the viewer.
     auto bitmap = timedNode<EFX::BitmapExplosionEffect>("bitmap explosion", start, end);
-    parameter<StringVariable>(*bitmap, "Texture")->setValue("small rings.png");
+    // Small clouds, which have no black: the rings' dark pixels flew at the viewer as black squares.
+    parameter<StringVariable>(*bitmap, "Texture")->setValue("small clouds.png");
     parameter<StringVariable>(*bitmap, "Particle")->setValue("dot.png");
     parameter<FloatVariable>(*bitmap, "Scale")->setValue(0.8f);
     parameter<FloatVariable>(*bitmap, "Angle")->setFunction(expression("(time - 22) * 20"));
@@ -371,18 +378,20 @@ void feedback(EFX::Sequence& scene, float start, float end)
     auto frame = timedNode<EFX::CopyTextureEffect>("frame", start, end);
     parameter<StringVariable>(*frame, "Destination")->setValue("screen");
     auto wobble = timedNode<EFX::DisplacementEffect>("wobble", start, end - 3);
-    parameter<StringVariable>(*wobble, "Displacement Map")->setValue("plasma.png");
+    // The map scrolls and repeats, so it must tile: a map that does not shifts the picture
+    // by different amounts on either side of its wrap and tears it along those lines.
+    parameter<StringVariable>(*wobble, "Displacement Map")->setValue("clouds.png");
     parameter<StringVariable>(*wobble, "Texture")->setValue("screen");
     auto offset = parameter<Vector2Variable>(*wobble, "Offset");
     offset->setFunction(0, expression("time * 40")); // in pixels, as the strength
     offset->setFunction(1, sine(0.2f, 0, 200));
     auto strength = parameter<Vector2Variable>(*wobble, "Displacement Scale");
-    strength->setValue(Vector2(10, 10));
+    strength->setValue(Vector2(16, 16));
     strength->setFunction(0, spectrumBand(kKickBand, 20.0f));
     strength->setFunction(1, spectrumBand(kKickBand, 20.0f));
     auto posterize = timedNode<EFX::PosterizeEffect>("posterize", end - 3, end - 1.5f);
     parameter<StringVariable>(*posterize, "Texture")->setValue("screen");
-    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 6}, {end - 1.5f, 2}}));
+    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 6}, {end - 1.5f, 3}}));
     auto mix = timedNode<EFX::BlendEffect>("screen mix", end - 1.5f, end);
     parameter<StringVariable>(*mix, "Base")->setValue("screen");
     parameter<StringVariable>(*mix, "Decal")->setValue("rings.png");
@@ -408,6 +417,8 @@ void finale(EFX::Sequence& scene, float start, float end)
     // deformations are planned at init, so their strength follows an envelope.
     auto deformer = timedNode<EFX::DeformerEffect>("deformer", start, end);
     parameter<StringVariable>(*deformer, "Texture")->setValue("plasma.png");
+    // In from the stages' dark, so the words read over it as it comes.
+    fadeColor(*deformer, timeline("if time <= {finale} + 1 then time - {finale} else 1 endif").c_str());
     setEnumByName(*deformer, "Operator", "twirl");
     parameter<FloatVariable>(*deformer, "Radius")->setValue(0.35f);
     parameter<FloatVariable>(*deformer, "Duration")->setValue(1.5f);
@@ -449,48 +460,74 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto dissolve = timedNode<EFX::DissolveEffect>("dissolve", start, end);
     parameter<StringVariable>(*dissolve, "Texture")->setValue("rings.png");
     parameter<StringVariable>(*dissolve, "Pattern")->setValue("fade.png");
-    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 0.2f}, {end, 1.0f}}));
+    // Half way the disc is a third of the frame's height, so the brush's stroke still
+    // shows the plasma round it.
+    parameter<FloatVariable>(*dissolve, "Dissolve")->setEnvelope(linearEnvelope({{start, 0.0f}, {end, 0.5f}}));
     auto grab = timedNode<EFX::CopyTextureEffect>("grab", start, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("screen");
     auto tonemap = timedNode<EFX::TonemappingEffect>("tone mapping", start, end);
     parameter<StringVariable>(*tonemap, "Texture")->setValue("screen");
+    // Exposure 2 with white at 2 lifts the shadows and mids and keeps white white (the
+    // default, 1 and 1, would hand the frame back unchanged).
+    parameter<Vector4Variable>(*tonemap, "Color")->setValue(Vector4(2, 2, 2, 2));
     auto staticNoise = timedNode<EFX::NoiseEffect>("static", start, end);
     parameter<StringVariable>(*staticNoise, "Noise")->setValue("noise.png");
     setEnumByName(*staticNoise, "DrawMode", "additive");
     auto noiseColor = parameter<Vector4Variable>(*staticNoise, "Color");
     noiseColor->setValue(Vector4(0.12f, 0.12f, 0.12f, 1));
     for (int c = 0; c < 3; ++c)
-        noiseColor->setFunction(c, spectrumBand(kHatBand, 8.0f));
+        noiseColor->setFunction(c, spectrumBand(kHatBand, 3.0f)); // a flicker, not a white-out
     parameter<Vector2Variable>(*staticNoise, "Offset")->setFunction(0, expression("floor(time * 30) * 37"));
     scene.addChild(deformer);
     scene.addChild(brush);
+    scene.addChild(dissolve); // over the clouds, under the tentacle and the tori
     scene.addChild(tentacle);
     scene.addChild(sceneEffect);
     scene.addChild(litSceneEffect);
-    scene.addChild(dissolve);
     scene.addChild(grab);
     scene.addChild(tonemap);
     scene.addChild(staticNoise);
     scene.addChild(thanks);
 }
 
-// The 3D stages, each from its own time 0, one after another.
-void stagesPart(EFX::Sequence& scene, float, float)
+// The 3D stages, each from its own time 0, one after another, in front of a sky of slowly
+// turning clouds tinted anew for each stage, and a short flash on every cut between them.
+void stagesPart(EFX::Sequence& scene, float start, float end)
 {
+    const std::string first = std::to_string(start);
+    auto sky = image("sky", "clouds.png", start, kFinaleStartSec, 640, 480);
+    setEnumByName(*sky, "DrawMode", "additive"); // over the kick's blue flash of the clear
+    parameter<FloatVariable>(*sky, "Angle")->setFunction(expression(("(time - " + first + ") * 2").c_str()));
+    parameter<Vector2Variable>(*sky, "Scale")->setValue(Vector2(1.7f, 1.7f)); // the corners stay off screen as it turns
+    const std::string turn = "(floor((time - " + first + ") / " + std::to_string(kStageSeconds) + ") % 3)";
+    const std::string tints[3] = {"0.55 + 0.25 * " + turn, "0.6 + 0.1 * " + turn, "0.85 - 0.2 * " + turn};
+    auto skyColor = parameter<Vector4Variable>(*sky, "Color");
+    for (int c = 0; c < 3; ++c)
+        skyColor->setFunction(c, expression(tints[c].c_str(), Core::Function::Multiply));
+    scene.addChild(sky);
     for (size_t i = 0; i < kStageCount; ++i) {
-        const float start = stageStartSec(i);
-        auto stage = timedNode<EFX::SceneEffect>(stages()[i].name, start, start + kStageSeconds);
+        const float at = stageStartSec(i);
+        auto stage = timedNode<EFX::SceneEffect>(stages()[i].name, at, at + kStageSeconds);
         parameter<StringVariable>(*stage, "Scene")->setValue(stages()[i].name);
-        parameter<FloatVariable>(*stage, "Time Offset")->setValue(-start);
+        parameter<FloatVariable>(*stage, "Time Offset")->setValue(-at);
         scene.addChild(stage);
     }
+    // Light added over the whole frame for a quarter of a second after each cut between
+    // stages (the finale comes in by fading in).
+    auto flash = image("cut flash", "flash.png", start, kFinaleStartSec - kStageSeconds, 640, 480);
+    setEnumByName(*flash, "DrawMode", "additive");
+    const std::string sinceCut =
+        "((time - " + first + ") - floor((time - " + first + ") / " + std::to_string(kStageSeconds) + ") * " +
+        std::to_string(kStageSeconds) + ")"; // "-" binds to the right: the bracket keeps it a difference
+    fadeColor(*flash, ("if " + sinceCut + " <= 0.25 then (0.25 - " + sinceCut + ") * 1.4 else 0 endif").c_str());
+    scene.addChild(flash);
 }
 
 // The show, in drawing order. Scenes may overlap.
 const Scene kScenes[] = {
     {"offscreen", 0, kShowEndSec, offscreen},
     {"backdrop", 0, kShowEndSec, backdrop},
-    {"title", 0.5f, 8, title},
+    {"title", 0, 8, title},
     {"rings", 6, 14, rings},
     {"sparks", 12, 18, sparks},
     {"greetings", 18, 24, greetings},
@@ -555,10 +592,13 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("clouds.png", clouds(256, 256));
     writer.addImage("sunburst.png", sunburst(256, 256));
     writer.addImage("noise.png", noise(256, 256));
-    writer.addImage("fade.png", radialFade(256, 256));
-    writer.addImage("small rings.png", rings(64, 64));
+    writer.addImage("fade.png", radialFade(256, 256), ShowWriter::ImageAlpha::Kept); // the dissolve's order
+    writer.addImage("small clouds.png", clouds(64, 64));
     writer.addImage("dot.png", softDot(32, 32));
-    writer.addInternalTexture("blur", 256, 256);
+    writer.addImage("flash.png", solid(8, 8, Rgba{255, 240, 220, 255}));
+    writer.addInternalTexture("blur", 128, 128);
+    writer.addInternalTexture("soft", 128, 128);
+    writer.addInternalTexture("spun", 128, 128);
     writer.addInternalTexture("grab", 256, 256);
     writer.addInternalTexture("glow", 256, 256);
     writer.addInternalTexture("radial", 256, 256);

@@ -30,12 +30,13 @@ ShowWriter::ShowWriter()
     SG::registerClasses();
 }
 
-void ShowWriter::addImage(const std::string& name, const Picture& picture)
+void ShowWriter::addImage(const std::string& name, const Picture& picture, ImageAlpha alpha)
 {
     const std::vector<uint8_t> png = encodePng(picture);
     Core::Ref<Core::Resource> image(new Img::ImageResource);
     image->setName(name);
     image->setData(png.data(), static_cast<uint32_t>(png.size()));
+    image->findPropertyAs<Core::IntegerProperty>("Format")->setValue(alpha == ImageAlpha::Kept ? Img::RGBA : Img::RGB);
     add(image, kImageOrder);
     imageNames_.push_back(name);
 }

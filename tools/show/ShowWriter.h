@@ -30,7 +30,10 @@ class ShowWriter {
 public:
     ShowWriter(); // registers the classes the writers need
 
-    void addImage(const std::string& name, const Picture& picture); // name ends in ".png"
+    // The image loads as RGB, its alpha read as 1, unless its alpha is kept (a dissolve's
+    // pattern, say).
+    enum class ImageAlpha { Dropped, Kept };
+    void addImage(const std::string& name, const Picture& picture, ImageAlpha alpha = ImageAlpha::Dropped); // name ends in ".png"
     void addFont(const std::string& name, const std::vector<uint8_t>& fontFile, int32_t pixelHeight);
     // A GLSL program text ("#vertexprogram" and "#fragmentprogram" sections) under the name
     // effects look it up by; throws std::runtime_error for a malformed text.

@@ -133,7 +133,8 @@ Core::Ref<SG::Scene> makeOutlineStage(StageKit& kit)
     root.addChild(turning);
     turning->addChild(model("outline star", kStarMesh));
 
-    // Lines fly in from a point that sweeps down from the upper left, all in place by 2.2 s.
+    // Lines fly out from just in front of the star's heart to its creases, all in place by
+    // 2.2 s: seen from the camera they stay within the star instead of trailing off as debris.
     auto outline = named<SG::SplineOutline>("outline lines");
     outline->setMesh(star);
     outline->setShader(lines);
@@ -142,9 +143,7 @@ Core::Ref<SG::Scene> makeOutlineStage(StageKit& kit)
     variable<Core::FloatVariable>(*flyIn, "MorphFactor")->setEnvelope(ramp(0, 2, 0.1f, 2.2f));
     variable<Core::FloatVariable>(*flyIn, "EdgeAngle")->setValue(25);
     auto from = variable<Core::Vector3Variable>(*flyIn, "Origin");
-    from->setFunction(0, expression("-3 + time * 1.2"));
-    from->setFunction(1, expression("2.5 - time * 1.1"));
-    from->setFunction(2, expression("1.5"));
+    from->setValue({0, 0, 0.6f});
     outline->addController(flyIn);
     turning->addChild(outline);
 
@@ -162,11 +161,11 @@ Core::Ref<SG::Scene> makeOutlineStage(StageKit& kit)
     turning->addChild(rays);
 
     // The camera drifts in and a little round.
-    auto camera = lookAtCamera("outline camera", {0.6f, 0.4f, 7.5f}, {0, 0, 0}, 50);
+    auto camera = lookAtCamera("outline camera", {0.6f, 0.4f, 6.0f}, {0, 0, 0}, 50);
     Core::Ref<SG::TransformController> drift(new SG::TransformController);
-    animate(*drift, "Position", "0.6 - time * 0.35", "0.4", "7.5 - time * 0.6");
+    animate(*drift, "Position", "0.6 - time * 0.3", "0.4", "6 - time * 0.4");
     // Still facing the star.
-    animate(*drift, "Rotation", "atan((time * 0.35 - 0.6) / (7.5 - time * 0.6))", "atan(0.4 / (7.5 - time * 0.6))", "");
+    animate(*drift, "Rotation", "atan((time * 0.3 - 0.6) / (6 - time * 0.4))", "atan(0.4 / (6 - time * 0.4))", "");
     camera->addController(drift);
     root.addChild(camera);
     scene->addCameraKey(0, camera);

@@ -13,7 +13,7 @@
 
 namespace Show {
 
-constexpr float kStageSeconds = 3.0f; // each stage's length in the show
+constexpr float kStageSeconds = 4.0f; // each stage's length in the show: two bars of the music
 constexpr size_t kStageCount = 11;
 
 struct StageKit {

@@ -86,14 +86,23 @@ std::vector<uint8_t> mshOf(SG::Mesh& mesh)
 }
 
 // An ellipsoid of half-axes `radii` about the origin, the columns wrapping round the y axis.
+// Each pole is a row of vertices at one point; they get the pole's own normal (the faces
+// around it would give each a different one), so a deformer pushing along the normals
+// moves them together instead of fraying the pole into a fringe.
 std::vector<uint8_t> ellipsoidMsh(const Math::Vector3& radii, const Core::Ref<Rend::Shader>& material)
 {
-    Core::Ref<SG::Mesh> mesh = gridMesh(48, 32, material, [&](float u, float v) {
+    constexpr uint32_t kColumns = 48, kRows = 32;
+    Core::Ref<SG::Mesh> mesh = gridMesh(kColumns, kRows, material, [&](float u, float v) {
         const float around = -2 * kPi * u, up = kPi * (v - 0.5f);
         return Math::Vector3(radii.x * std::cos(up) * std::cos(around), radii.y * std::sin(up),
                              radii.z * std::cos(up) * std::sin(around));
     }, true);
-    return mshOf(*mesh);
+    mesh->computeNormals();
+    for (uint32_t column = 0; column <= kColumns; ++column) {
+        mesh->getVertex(column).normal = {0, -1, 0};
+        mesh->getVertex(kRows * (kColumns + 1) + column).normal = {0, 1, 0};
+    }
+    return batchedMsh(*mesh);
 }
 
 // A box of half-size `half` about the origin, each side its own grid so that the edges stay sharp.
