@@ -76,6 +76,21 @@ fi
 echo "== fuzzing (${fuzz_seconds}s each)"
 unset ASAN_OPTIONS
 pids=()
+# The fuzzers run as many at a time as there are cores, so each gets its whole minute of a core.
+status=0
+fuzzers_run=0
+running=()
+# Waits for the oldest running fuzzer and reports how it ended.
+finish_oldest() {
+  local entry=${running[0]}
+  running=("${running[@]:1}")
+  local pid=${entry%%:*} name=${entry#*:}
+  if wait "$pid"; then
+    echo "$name: $(grep -E 'stat::number_of_executed_units' "build/asan/$name.log" | tail -1)"
+  else
+    echo "$name FAILED"; tail -60 "build/asan/$name.log"; status=1
+  fi
+}
 for fuzzer in build/asan/fuzz/*/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
@@ -91,20 +106,15 @@ for fuzzer in build/asan/fuzz/*/fuzz_*; do
   [ -f "$options" ] && mapfile -t extra < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$options")
   # A dictionary next to the fuzzer's source (fuzz/<Module>/<name>.dict) when there is one.
   dict=$(ls fuzz/*/"$name".dict 2>/dev/null | head -1 || true)
+  [ ${#running[@]} -lt "$jobs" ] || finish_oldest
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$alloc_cap_mb" \
     -detect_leaks=1 -print_final_stats=1 ${dict:+-dict="$dict"} "${extra[@]}" \
     -artifact_prefix="build/asan/$name-" "$corpus" > "build/asan/$name.log" 2>&1 &
-  pids+=("$!:$name")
+  running+=("$!:$name")
+  fuzzers_run=$((fuzzers_run + 1))
 done
-status=0
-fuzzers_run=${#pids[@]}
-for entry in "${pids[@]}"; do
-  pid=${entry%%:*}; name=${entry#*:}
-  if wait "$pid"; then
-    echo "$name: $(grep -E 'stat::number_of_executed_units' "build/asan/$name.log" | tail -1)"
-  else
-    echo "$name FAILED"; tail -60 "build/asan/$name.log"; status=1
-  fi
+while [ ${#running[@]} -gt 0 ]; do
+  finish_oldest
 done
 phase_done fuzzing
 [ $status -eq 0 ] || exit $status
