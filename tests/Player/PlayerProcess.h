@@ -34,8 +34,10 @@ public:
 
     // Runs the player until it exits. When `terminateAfterSec` >= 0 it is sent SIGTERM
     // that long after its first show frame was saved (so list a capture time it reaches);
-    // after `timeoutSec` SIGKILL. `captureTimes`: comma-separated music seconds.
-    PlayerRun run(const std::string& captureTimes = "", double terminateAfterSec = -1, double timeoutSec = 60) const;
+    // after `timeoutSec` SIGKILL: a hang detector only, far above what the slowest machine
+    // takes to load and play the shows the tests write. `captureTimes`: comma-separated
+    // music seconds.
+    PlayerRun run(const std::string& captureTimes = "", double terminateAfterSec = -1, double timeoutSec = 300) const;
 
     Frame frame(const std::string& name) const; // a saved "loading-<n>" or "show-<i>"; invalid when absent
     int loadingFrameCount() const;

@@ -383,7 +383,7 @@ TEST_P(WholeSampleShowTest, PlaysEveryEffectToTheTrackEnd)
     for (float t : times)
         captures += std::to_string(t) + ",";
     captures += std::to_string(Show::kShowEndSec + 0.15f);
-    const PlayerRun run = player.run(captures, -1, Show::kShowEndSec + 90);
+    const PlayerRun run = player.run(captures, -1, 5 * Show::kShowEndSec + 120);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
     EXPECT_EQ(run.errorText.find("std::"), std::string::npos) << run.errorText;
