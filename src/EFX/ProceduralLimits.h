@@ -37,8 +37,9 @@ constexpr int kMaxDeformations = 65536;
 constexpr long long kMaxDeformationOffsets = 1LL << 22;
 
 // Bitmap explosion: one particle, so one quad a frame, per pixel; a larger picture gives
-// no particles.
-constexpr long long kMaxExplosionPixels = 1LL << 13;
+// no particles. Each particle may be as large as the screen, so the frame's cost is the
+// quads' overdraw: 8192 screen-sized particles took 168 ms a frame, 4096 (64 x 64) fit.
+constexpr long long kMaxExplosionPixels = 1LL << 12;
 
 // Tentacle: joints in the chain (each a quad and an outline a frame), and joint updates a
 // frame (iterations · joints²).

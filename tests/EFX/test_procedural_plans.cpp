@@ -7,6 +7,7 @@
 #include "EFX/DeformerEffect.h"
 #include "EFX/DistortEffect.h"
 #include "EFX/EffectTestHelpers.h"
+#include "EFX/ProceduralLimits.h"
 #include "EFX/SplineBrushEffect.h"
 #include "EFX/TentacleEffect.h"
 #include "Img/Image2D.h"
@@ -232,7 +233,12 @@ TEST_F(Plans, BitmapParticlesOnePerPixel)
         EXPECT_FLOAT_EQ(particles[i].velocity.x, v.x);
         EXPECT_FLOAT_EQ(particles[i].velocity.z, v.z);
     }
-    for (const char* none : {"compressed", "huge", "nothing"}) {
+    // The largest picture taken, and one a column wider.
+    addPicture("at the limit", 64, 64, Img::LUMINANCE, std::vector<uint8_t>(64 * 64, 9));
+    addPicture("past the limit", 65, 64, Img::LUMINANCE, std::vector<uint8_t>(65 * 64, 9));
+    setString(*explosion, "Texture", "at the limit");
+    EXPECT_EQ(explosion->getParticles().size(), size_t(EFX::kMaxExplosionPixels));
+    for (const char* none : {"compressed", "huge", "past the limit", "nothing"}) {
         setString(*explosion, "Texture", none);
         EXPECT_TRUE(explosion->getParticles().empty()) << none;
     }
