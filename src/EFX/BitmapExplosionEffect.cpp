@@ -82,7 +82,8 @@ void BitmapExplosionEffect::init()
     const int width = image->getWidth(), height = image->getHeight();
     const int32_t format = image->getFormat();
     Math::Vector4 probe;
-    if (width <= 0 || height <= 0 || (long long)width * height > kMaxExplosionPixels || !pixelColor(0, format, probe))
+    if (width <= 0 || height <= 0 || (long long)width * height > kMaxExplosionPixels ||
+        4LL * height > kMaxExplosionCover * width || !pixelColor(0, format, probe))
         return;
     particles_.reserve(size_t(width) * size_t(height));
     const float size = 2.0f / float(width);

@@ -37,9 +37,11 @@ constexpr int kMaxDeformations = 65536;
 constexpr long long kMaxDeformationOffsets = 1LL << 22;
 
 // Bitmap explosion: one particle, so one quad a frame, per pixel; a larger picture gives
-// no particles. Each particle may be as large as the screen, so the frame's cost is the
-// quads' overdraw: 8192 screen-sized particles took 168 ms a frame, 4096 (64 x 64) fit.
+// no particles. A particle's side is 2 / width of the view, so the particles of a w x h
+// picture cover 4 h / w views together whatever its size: a picture taller than wide gives
+// none either, or a 1 x 4096 one would blend 4096 whole views a frame.
 constexpr long long kMaxExplosionPixels = 1LL << 12;
+constexpr long long kMaxExplosionCover = 4;
 
 // Tentacle: joints in the chain (each a quad and an outline a frame), and joint updates a
 // frame (iterations · joints²).

@@ -233,12 +233,14 @@ TEST_F(Plans, BitmapParticlesOnePerPixel)
         EXPECT_FLOAT_EQ(particles[i].velocity.x, v.x);
         EXPECT_FLOAT_EQ(particles[i].velocity.z, v.z);
     }
-    // The largest picture taken, and one a column wider.
+    // The largest picture taken, one a column wider, and one taller than wide, whose
+    // particles (2 / width of the view each) would cover more than four views.
     addPicture("at the limit", 64, 64, Img::LUMINANCE, std::vector<uint8_t>(64 * 64, 9));
     addPicture("past the limit", 65, 64, Img::LUMINANCE, std::vector<uint8_t>(65 * 64, 9));
+    addPicture("tall", 8, 9, Img::LUMINANCE, std::vector<uint8_t>(8 * 9, 9));
     setString(*explosion, "Texture", "at the limit");
     EXPECT_EQ(explosion->getParticles().size(), size_t(EFX::kMaxExplosionPixels));
-    for (const char* none : {"compressed", "huge", "past the limit", "nothing"}) {
+    for (const char* none : {"compressed", "huge", "past the limit", "tall", "nothing"}) {
         setString(*explosion, "Texture", none);
         EXPECT_TRUE(explosion->getParticles().empty()) << none;
     }
