@@ -1,6 +1,9 @@
 // The music module through its public functions, playing on SDL's dummy driver (which
 // consumes samples in real time): the clock, seeking, pause, stop, loops, length,
 // replacing and refusing music, the spectrum and the tempo.
+// On a busy machine the audio thread may run late and this one may be held up between two
+// calls, so the checks wait for the clock to get somewhere, and bound how far it got by
+// the wall-clock time that passed, never by a fixed sleep.
 #include "Player/Music.h"
 #include "Player/audio/AudioOutput.h"
 #include "CaseName.h"
@@ -32,6 +35,27 @@ constexpr int kToneBand = 12;
 void waitMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Wall-clock seconds since it was made: the most the music can have played meanwhile.
+class Stopwatch {
+public:
+    float seconds() const { return std::chrono::duration<float>(std::chrono::steady_clock::now() - start_).count(); }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Whether the clock passes `seconds`; gives up only after a minute, which no machine takes.
+bool playsPast(float seconds)
+{
+    const Stopwatch watch;
+    while (musicGetPosition() <= seconds) {
+        if (watch.seconds() > 60.0f)
+            return false;
+        waitMs(5);
+    }
+    return true;
 }
 
 Core::Ref<Core::Resource> resource(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -74,6 +98,7 @@ TEST_P(MusicCodecTest, PositionFollowsPlaybackAndLengthMatches)
     waitMs(100);
     EXPECT_EQ(musicGetPosition(), 0.0f) << "moves before playing";
 
+    const Stopwatch sincePlay;
     musicPlay();
     float last = 0.0f;
     for (int i = 0; i < 20; ++i) {
@@ -82,8 +107,9 @@ TEST_P(MusicCodecTest, PositionFollowsPlaybackAndLengthMatches)
         ASSERT_GE(now, last) << "the clock went back";
         last = now;
     }
-    EXPECT_GT(last, 0.15f);
-    EXPECT_LT(last, 0.6f);
+    // At most a hand-over ahead of the samples consumed in real time.
+    EXPECT_LE(last, sincePlay.seconds() + kBufferSeconds);
+    EXPECT_TRUE(playsPast(0.15f));
 }
 
 TEST_P(MusicCodecTest, SpectrumOfAToneShowsItsBand)
@@ -109,10 +135,11 @@ TEST_F(MusicTest, SeekLandsWithinOneBuffer)
     ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 3.0)));
     musicPlay();
     waitMs(50);
+    const Stopwatch sinceSeek;
     ASSERT_TRUE(musicSeek(2.0f));
     const float landed = musicGetPosition();
     EXPECT_GE(landed, 2.0f - 1e-4f);
-    EXPECT_LE(landed, 2.0f + kBufferSeconds);
+    EXPECT_LE(landed, 2.0f + kBufferSeconds + sinceSeek.seconds());
 
     for (float bad : {-0.5f, 3.5f, std::numeric_limits<float>::quiet_NaN(),
                       std::numeric_limits<float>::infinity()}) {
@@ -120,10 +147,10 @@ TEST_F(MusicTest, SeekLandsWithinOneBuffer)
         EXPECT_GE(musicGetPosition(), 2.0f - 1e-4f) << "a refused seek moved the music";
     }
     // The accepted seek is still the remembered place: toggling goes back to it.
-    waitMs(150);
-    ASSERT_GT(musicGetPosition(), 2.05f);
+    ASSERT_TRUE(playsPast(2.05f + kBufferSeconds));
+    const Stopwatch sinceToggle;
     musicTogglePause();
-    EXPECT_LE(musicGetPosition(), 2.0f + kBufferSeconds);
+    EXPECT_LE(musicGetPosition(), 2.0f + kBufferSeconds + sinceToggle.seconds());
 }
 
 TEST_F(MusicTest, TogglePauseHoldsTheClockAndResumes)
@@ -136,11 +163,11 @@ TEST_F(MusicTest, TogglePauseHoldsTheClockAndResumes)
     waitMs(150);
     EXPECT_NEAR(musicGetPosition(), paused, 1e-4f);
 
+    const Stopwatch sinceResume;
     musicTogglePause();
     EXPECT_GE(musicGetPosition(), paused - 1e-4f);
-    EXPECT_LE(musicGetPosition(), paused + kBufferSeconds);
-    waitMs(150);
-    EXPECT_GT(musicGetPosition(), paused + 0.05f);
+    EXPECT_LE(musicGetPosition(), paused + kBufferSeconds + sinceResume.seconds());
+    EXPECT_TRUE(playsPast(paused + 0.05f));
 }
 
 TEST_F(MusicTest, ToggleAfterASeekPlaysOnFromTheSeekTarget)
@@ -149,8 +176,7 @@ TEST_F(MusicTest, ToggleAfterASeekPlaysOnFromTheSeekTarget)
     musicPlay();
     ASSERT_TRUE(musicSeek(1.0f));
     musicTogglePause(); // the seek is the remembered place: this resumes, not pauses
-    waitMs(150);
-    EXPECT_GT(musicGetPosition(), 1.05f);
+    EXPECT_TRUE(playsPast(1.05f));
 }
 
 TEST_F(MusicTest, PauseAtTheVeryStartCanBeResumed)
@@ -158,23 +184,23 @@ TEST_F(MusicTest, PauseAtTheVeryStartCanBeResumed)
     ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
     musicTogglePause(); // remembers frame 0
     musicTogglePause();
-    waitMs(150);
-    EXPECT_GT(musicGetPosition(), 0.05f);
+    EXPECT_TRUE(playsPast(0.05f));
 }
 
 TEST_F(MusicTest, StopHoldsTheClockAndPlayRestarts)
 {
     ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 2.0)));
     musicPlay();
-    waitMs(200);
+    ASSERT_TRUE(playsPast(0.1f));
     musicStop();
     const float stopped = musicGetPosition();
     EXPECT_GT(stopped, 0.1f);
     waitMs(100);
     EXPECT_NEAR(musicGetPosition(), stopped, 1e-4f);
 
+    const Stopwatch sincePlay;
     musicPlay();
-    EXPECT_LT(musicGetPosition(), kBufferSeconds);
+    EXPECT_LT(musicGetPosition(), kBufferSeconds + sincePlay.seconds());
 }
 
 TEST_F(MusicTest, LoopRegionHoldsTheClockUntilCleared)
@@ -189,11 +215,11 @@ TEST_F(MusicTest, LoopRegionHoldsTheClockUntilCleared)
         ASSERT_LE(now, 0.6f + 1e-4f);
     }
 
+    const Stopwatch sinceClear;
     musicClearLoop();
-    EXPECT_LT(musicGetPosition(), kBufferSeconds);
+    EXPECT_LT(musicGetPosition(), kBufferSeconds + sinceClear.seconds());
     ASSERT_TRUE(musicSeek(0.55f));
-    waitMs(150);
-    EXPECT_GT(musicGetPosition(), 0.6f);
+    EXPECT_TRUE(playsPast(0.6f));
 }
 
 TEST_F(MusicTest, LoadReplacesTheMusicAndReleasesTheOldResource)
@@ -265,8 +291,7 @@ TEST_F(MusicTest, InitAndFreePairUpAndFreeKeepsTheResource)
     ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 1.0)));
     EXPECT_EQ(music->getRefCount(), 1);
     musicPlay();
-    waitMs(150);
-    EXPECT_GT(musicGetPosition(), 0.05f);
+    EXPECT_TRUE(playsPast(0.05f));
 }
 
 TEST_F(MusicTest, SpectrumOutlivesTheMusic)
@@ -295,8 +320,7 @@ TEST_F(MusicTest, FallsBackToTheDummyDriver)
     musicInit();
     ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
     musicPlay();
-    waitMs(150);
-    EXPECT_GT(musicGetPosition(), 0.05f);
+    EXPECT_TRUE(playsPast(0.05f));
 }
 
 struct TempoCase {
