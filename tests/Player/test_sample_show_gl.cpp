@@ -11,6 +11,7 @@
 //   over its interval, pulses included: the music's spectrum is taken from the show's
 //   music as it plays at each time, and the text's block is placed as the text effect
 //   places it.
+// - Every brush's stamp picture is read with its alpha, so the stamps take its shape.
 #include "Rend/GLTest.h"
 
 #include "show/Music.h"
@@ -23,9 +24,11 @@
 #include "Core/Value.h"
 #include "Core/VectorValue.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/SplineBrushEffect.h"
 #include "EFX/TextEffect.h"
 #include "EFX/Track.h"
 #include "EFX/TrackResource.h"
+#include "Img/Image.h"
 #include "Img/ImageLibrary.h"
 #include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
@@ -238,6 +241,25 @@ TEST_F(SampleShowTest, NoSecondIsBlownOutOrBlack)
         EXPECT_GE(mean, 0.05) << "too dark at " << t << " s";
         EXPECT_LE(mean, 0.90) << "blown out at " << t << " s";
     }
+}
+
+// A brush stamps its picture's alpha: one read without alpha stamps solid squares.
+TEST_F(SampleShowTest, EveryBrushStampsWithAlpha)
+{
+    ASSERT_TRUE(track_) << "the show has no track";
+    int brushes = 0;
+    for (const PlacedNode& placed : leaves()) {
+        if (!dynamic_cast<EFX::SplineBrushEffect*>(placed.node))
+            continue;
+        ++brushes;
+        Core::StringValue name;
+        placed.node->evaluate("Brush", placed.startSec, &name);
+        const Core::Ref<Img::Image> image = Img::ImageLibrary::instance().findImage(name.getValue());
+        ASSERT_TRUE(image) << placed.path << ": no image " << name.getValue();
+        EXPECT_EQ(Img::Image::getBytesPerPixel(image->getFormat()), 4)
+            << placed.path << ": " << name.getValue() << " is read without its alpha";
+    }
+    EXPECT_GT(brushes, 0) << "the show has no brush";
 }
 
 // The text's block as the text effect places it, against the virtual screen.

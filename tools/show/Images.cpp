@@ -141,6 +141,22 @@ Picture halo(int width, int height)
     });
 }
 
+Picture tiles(int size)
+{
+    Picture picture(size, size);
+    const int tile = size / 2, joint = std::max(2, size / 64);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int tx = x / tile, ty = y / tile;
+            const bool inJoint = x % tile < joint || y % tile < joint;
+            const double shade = inJoint ? 0.62 : 0.93 + 0.07 * ((tx + 2 * ty) % 3 - 1) +
+                                                      0.025 * std::sin(x * 0.21 + y * 0.13);
+            const auto level = [shade](double full) { return static_cast<uint8_t>(std::clamp(full * shade, 0.0, 255.0)); };
+            picture.at(x, y) = Rgba{level(236), level(214), level(180), 255};
+        }
+    return picture;
+}
+
 Picture clouds(int width, int height)
 {
     return paint(width, height, [](double u, double v) {

@@ -30,6 +30,7 @@ Picture radialFade(int width, int height);            // white; alpha 0 at the c
 Picture glow(int width, int height);                  // a soft round white glow on black, for additive flares
 Picture softDot(int width, int height);               // white; alpha 255 at the centre, 0 from the edge out
 Picture halo(int width, int height);                  // a soft round glow, warm core, blue rim, black outside
+Picture tiles(int size);                              // warm sandstone tiles, two by two, darker joints; tiles seamlessly
 Picture clouds(int width, int height);                // fractal clouds, navy through violet to amber; tiles seamlessly
 Picture pearl(int width, int height);                 // pale, softly clouded warm white; tiles seamlessly
 Picture sunburst(int width, int height);              // golden rays from the centre, fading out to black

@@ -204,6 +204,24 @@ void title(EFX::Sequence& scene, float start, float end)
     scene.addChild(line);
 }
 
+// The rings' colour over their scene: a fade times a hue that drifts from magenta to teal
+// (red down, green up), so each second of the scene looks unlike the one before.
+void ringsHue(EFX::Node& effect, const char* fade)
+{
+    const std::string f = std::string("(") + fade + ")";
+    const std::string hue[3] = {f + " * (1.15 + (6 - time) * 0.1)", f + " * (0.5 + (time - 6) * 0.12)", f};
+    auto color = parameter<Vector4Variable>(effect, "Color");
+    for (int c = 0; c < 3; ++c)
+        color->setFunction(c, expression(hue[c].c_str(), Core::Function::Multiply));
+    color->setFunction(3, expression(fade, Core::Function::Multiply));
+}
+
+// The rings and their halo slide slowly from left of centre to right of it.
+void ringsDrift(EFX::Node& effect)
+{
+    parameter<Vector2Variable>(effect, "Position")->setFunction(0, expression("(time - 10) * 18"));
+}
+
 void rings(EFX::Sequence& scene, float start, float end)
 {
     auto big = image("rings", "rings.png", start, end, 480, 480);
@@ -211,7 +229,8 @@ void rings(EFX::Sequence& scene, float start, float end)
     pulseScale(*big, Vector2(0.7f, 0.7f), 1.5f);
     parameter<FloatVariable>(*big, "Angle")->setFunction(expression("time * 0.5"));
     // Dimmer than full: the rings, their zoom blur and their halo all add up at the centre.
-    fadeColor(*big, "if time <= 7 then (time - 6) * 0.55 else if 13 <= time then (14 - time) * 0.55 else 0.55 endif endif");
+    ringsHue(*big, "if time <= 7 then (time - 6) * 0.55 else if 13 <= time then (14 - time) * 0.55 else 0.55 endif endif");
+    ringsDrift(*big);
     auto small = image("small rings", "rings.png", start + 2, end, 160, 160);
     setEnumByName(*small, "DrawMode", "additive");
     parameter<Vector2Variable>(*small, "Position")->setValue(Vector2(0, 0)); // the sines give it all
@@ -229,11 +248,13 @@ void rings(EFX::Sequence& scene, float start, float end)
     parameter<Vector2Variable>(*diffusion, "Scale")->setFunction(0, sine(0.5f, 0.8f, 1.2f));
     auto behind = image("zoomed rings", "radial", start, end, 640, 480);
     setEnumByName(*behind, "DrawMode", "additive");
-    fadeColor(*behind, "if time <= 7 then (time - 6) * 0.55 else 0.55 endif");
+    ringsHue(*behind, "if time <= 7 then (time - 6) * 0.55 else 0.55 endif");
     // The rings' glow, brighter on every kick, and a zoom blur of them behind.
     auto halo = image("halo", "glow", start, end, 560, 560);
     setEnumByName(*halo, "DrawMode", "additive");
     pulseScale(*halo, Vector2(0.8f, 0.8f), 1.0f);
+    ringsHue(*halo, "1");
+    ringsDrift(*halo);
     scene.addChild(diffusion);
     scene.addChild(behind);
     scene.addChild(halo);
@@ -409,15 +430,24 @@ void feedback(EFX::Sequence& scene, float start, float end)
 
 void finale(EFX::Sequence& scene, float start, float end)
 {
-    auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 400));
+    // The words across the top, clear of the tori and the tentacle, over a dark copy of
+    // themselves a little down and right that keeps them readable on any backdrop.
+    const std::string wordsFade = timeline("if time <= {finale} + 1 then time - {finale} else if {end-1.25} <= time then "
+                                           "({end} - time) / 1.25 else 1 endif endif");
+    auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 44));
     pulseScale(*thanks, Vector2(0.75f, 0.75f), 0.2f);
-    fadeColor(*thanks, timeline("if time <= {finale} + 1 then time - {finale} else if {end-1.25} <= time then "
-                                "({end} - time) / 1.25 else 1 endif endif").c_str());
+    fadeColor(*thanks, wordsFade.c_str());
+    auto shade = text("thanks shade", "thanks for watching", start, end, Vector2(323, 47));
+    pulseScale(*shade, Vector2(0.75f, 0.75f), 0.2f);
+    parameter<Vector4Variable>(*shade, "Color")->setValue(Vector4(0, 0, 0, 0.8f));
+    parameter<Vector4Variable>(*shade, "Color")->setFunction(3, expression(wordsFade.c_str(), Core::Function::Multiply));
     // The plasma twirls where a wandering point passes, harder as the finale goes on; the
     // deformations are planned at init, so their strength follows an envelope.
     auto deformer = timedNode<EFX::DeformerEffect>("deformer", start, end);
     parameter<StringVariable>(*deformer, "Texture")->setValue("plasma.png");
-    // In from the stages' dark, so the words read over it as it comes.
+    // In from the stages' dark and held dim and violet, so the words read over it as it
+    // comes (the tone mapping doubles it).
+    parameter<Vector4Variable>(*deformer, "Color")->setValue(Vector4(0.32f, 0.24f, 0.42f, 1));
     fadeColor(*deformer, timeline("if time <= {finale} + 1 then time - {finale} else 1 endif").c_str());
     setEnumByName(*deformer, "Operator", "twirl");
     parameter<FloatVariable>(*deformer, "Radius")->setValue(0.35f);
@@ -429,7 +459,7 @@ void finale(EFX::Sequence& scene, float start, float end)
     // A soft brush wanders over the screen: the clouds cover the frame except the stroke.
     auto brush = timedNode<EFX::SplineBrushEffect>("brush", start + 1, end);
     parameter<StringVariable>(*brush, "Texture")->setValue("clouds.png");
-    parameter<StringVariable>(*brush, "Brush")->setValue("dot.png");
+    parameter<StringVariable>(*brush, "Brush")->setValue("soft dot.png");
     parameter<FloatVariable>(*brush, "BrushSize")->setValue(24);
     parameter<FloatVariable>(*brush, "BrushSize")->setFunction(expression("fft(1) * 24"));
     parameter<Vector2Variable>(*brush, "Position")->setValue(Vector2(0, 0)); // the sines give it all
@@ -439,14 +469,16 @@ void finale(EFX::Sequence& scene, float start, float end)
     auto tentacle = timedNode<EFX::TentacleEffect>("tentacle", start, end);
     parameter<StringVariable>(*tentacle, "Texture")->setValue("rings.png");
     parameter<FloatVariable>(*tentacle, "Length")->setValue(480);
-    parameter<FloatVariable>(*tentacle, "Start Size")->setValue(44);
+    // Joints 48 apart and at most 32 across: the squares never overlap, even where the
+    // joints bend furthest (45 degrees between neighbours).
+    parameter<FloatVariable>(*tentacle, "Start Size")->setValue(32);
     parameter<FloatVariable>(*tentacle, "End Size")->setValue(12);
-    parameter<IntegerVariable>(*tentacle, "Num. Joints")->setValue(12);
+    parameter<IntegerVariable>(*tentacle, "Num. Joints")->setValue(10);
     parameter<FloatVariable>(*tentacle, "Max. Change")->setValue(0.01f);
-    parameter<Vector2Variable>(*tentacle, "Position")->setValue(Vector2(40, 240));
+    parameter<Vector2Variable>(*tentacle, "Position")->setValue(Vector2(40, 280));
     parameter<Vector2Variable>(*tentacle, "Effector")->setValue(Vector2(0, 0)); // the sines give it all
     parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(0, sine(0.4f, 250, 600));
-    parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(1, sine(0.6f, 60, 420));
+    parameter<Vector2Variable>(*tentacle, "Effector")->setFunction(1, sine(0.6f, 220, 440)); // well below the words
     // The 3D scene of SampleScenes, from its own time 0.
     auto sceneEffect = timedNode<EFX::SceneEffect>("scene", start, end);
     parameter<StringVariable>(*sceneEffect, "Scene")->setValue("scene");
@@ -487,6 +519,7 @@ void finale(EFX::Sequence& scene, float start, float end)
     scene.addChild(grab);
     scene.addChild(tonemap);
     scene.addChild(staticNoise);
+    scene.addChild(shade);
     scene.addChild(thanks);
 }
 
@@ -594,7 +627,10 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("noise.png", noise(256, 256));
     writer.addImage("fade.png", radialFade(256, 256), ShowWriter::ImageAlpha::Kept); // the dissolve's order
     writer.addImage("small clouds.png", clouds(64, 64));
+    // The bitmap explosion's tiles stay opaque: over the greetings' echo they hold back its
+    // feedback, which runs to white through translucent ones. The brush stamps round and soft.
     writer.addImage("dot.png", softDot(32, 32));
+    writer.addImage("soft dot.png", softDot(32, 32), ShowWriter::ImageAlpha::Kept);
     writer.addImage("flash.png", solid(8, 8, Rgba{255, 240, 220, 255}));
     writer.addInternalTexture("blur", 128, 128);
     writer.addInternalTexture("soft", 128, 128);

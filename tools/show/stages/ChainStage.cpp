@@ -92,10 +92,11 @@ Core::Ref<SG::Scene> makeChainStage(StageKit& kit)
 {
     ShowWriter& writer = kit.writer;
     const Core::Ref<Rend::Shader> glowShader = addGlow(writer, "chain glow");
-    writer.addImage("chain floor.png", pearl(128, 128));
+    // A floor of clouds, lit warm where the goal's lamp passes over it.
+    writer.addImage("chain floor.png", clouds(128, 128));
     writer.addShader(litMaterial("chain box a", {0.9f, 0.9f, 0.95f, 1}));
     writer.addShader(litMaterial("chain box b", {0.95f, 0.35f, 0.2f, 1}));
-    writer.addShader(litMaterial("chain floor", {0.4f, 0.42f, 0.55f, 1}, "chain floor.png"));
+    writer.addShader(litMaterial("chain floor", {0.7f, 0.75f, 0.9f, 1}, "chain floor.png"));
     const Core::Ref<Rend::Shader> pipeShaders[] = {litMaterial("chain pipe teal", {0.1f, 0.75f, 0.8f, 1}),
                                                    litMaterial("chain pipe violet", {0.6f, 0.3f, 0.95f, 1}),
                                                    litMaterial("chain pipe gold", {0.95f, 0.75f, 0.2f, 1})};
@@ -104,11 +105,17 @@ Core::Ref<SG::Scene> makeChainStage(StageKit& kit)
     const Math::Vector3 box(0.15f, kBoneLength / 2, 0.15f), centre(0, kBoneLength / 2, 0);
     writer.addMesh("chain box a.msh", mshBytes(*boxMesh(centre, box, 1, "chain box a")), 0);
     writer.addMesh("chain box b.msh", mshBytes(*boxMesh(centre, box, 1, "chain box b")), 0);
-    writer.addMesh("chain floor.msh", floorSlabMsh(kBaseY, 5, "chain floor"), 0);
+    writer.addMesh("chain floor.msh", floorSlabMsh(kBaseY, 5, "chain floor", 24, 2), 0);
 
     Core::Ref<SG::Scene> scene = emptyScene("chain");
     SG::Node& root = *scene->getRoot();
     root.addChild(sunLight("chain sun", {-3, 5, 4}, {0.8f, 0.8f, 0.9f, 1}));
+    // A cool lamp over the arm's base, which the floor of clouds pools round.
+    auto lamp = named<SG::PointLight>("chain lamp");
+    lamp->setPosition({0.5f, 0.2f, 0.8f});
+    lamp->setDiffuse({0.6f, 0.7f, 1, 1});
+    lamp->setAttenuation(0.35f, 0.22f, 0);
+    root.addChild(lamp);
     root.addChild(model("chain floor", "chain floor.msh"));
 
     // The solver comes first, so the arm's models draw the pose solved in the same frame.
@@ -121,9 +128,8 @@ Core::Ref<SG::Scene> makeChainStage(StageKit& kit)
     goal->setEffector(tip.get());
     goal->addController(path("2.7 * sin(time * 1.3)", "0.5 + 1.3 * sin(time * 0.9 + 1)", "1.8 * cos(time * 1.1)"));
     auto light = named<SG::PointLight>("chain goal light");
-    light->setLit(false);
     light->setDiffuse({1, 0.8f, 0.4f, 1});
-    light->setAttenuation(1, 1 / 0.6f, 0); // a flare of half-size 0.6
+    light->setAttenuation(1, 1 / 0.6f, 0); // a flare of half-size 0.6, and a light that fades within a few units
     light->setShader(glowShader);
     goal->addChild(light);
     root.addChild(goal);

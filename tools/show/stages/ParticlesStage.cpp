@@ -86,10 +86,11 @@ Core::Ref<SG::Scene> makeParticlesStage(StageKit& kit)
 {
     ShowWriter& writer = kit.writer;
     const Core::Ref<Rend::Shader> glowShader = addGlow(writer, "particles glow");
-    writer.addImage("particles floor.png", pearl(128, 128));
-    writer.addShader(litMaterial("particles floor", {0.6f, 0.65f, 0.85f, 1}, "particles floor.png"));
+    // Cool pale flagstones, fine enough in cells for the embers' light to pool among them.
+    writer.addImage("particles floor.png", tiles(128));
+    writer.addShader(litMaterial("particles floor", {0.75f, 0.8f, 1, 1}, "particles floor.png"));
     writer.addShader(litMaterial("particles cube", {1, 0.75f, 0.25f, 1}));
-    writer.addMesh("particles floor.msh", floorSlabMsh(kFloorY, 6, "particles floor"), 0);
+    writer.addMesh("particles floor.msh", floorSlabMsh(kFloorY, 6, "particles floor", 24, 6), 0);
     writer.addMesh("particles cube.msh", mshBytes(*boxMesh({0, 0, 0}, {1, 1, 1}, 1, "particles cube")), 0);
 
     Core::Ref<SG::Scene> scene = emptyScene("particles");

@@ -33,27 +33,6 @@ constexpr float kFloorHalfSize = 36;
 constexpr uint32_t kFloorCells = 72; // fine enough for the lamp's light to pool on it
 constexpr float kTileRepeats = 25;   // the tile picture across the floor
 
-uint8_t channel(double value)
-{
-    return uint8_t(std::clamp(value, 0.0, 255.0));
-}
-
-// Warm sandstone tiles, two by two, each a little lighter or darker, with darker joints.
-Picture tiles(int size)
-{
-    Picture picture(size, size);
-    const int tile = size / 2, joint = std::max(2, size / 64);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int tx = x / tile, ty = y / tile;
-            const bool inJoint = x % tile < joint || y % tile < joint;
-            const double shade = inJoint ? 0.62 : 0.93 + 0.07 * ((tx + 2 * ty) % 3 - 1) +
-                                                      0.025 * std::sin(x * 0.21 + y * 0.13);
-            picture.at(x, y) = Rgba{channel(236 * shade), channel(214 * shade), channel(180 * shade), 255};
-        }
-    return picture;
-}
-
 // A square at y = 0 facing up, in cells of two triangles, its texture repeating.
 std::vector<uint8_t> floorMsh()
 {

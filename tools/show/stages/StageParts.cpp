@@ -20,9 +20,10 @@ namespace Show {
 namespace {
 
 // A side of `columns` x `rows` cells from `corner` along `across` and `up`, facing
-// across x up; u runs across, v from 1 at the corner to 0 at the far edge.
+// across x up; u runs across, v from `repeats` at the corner to 0 at the far edge, so the
+// texture repeats that many times each way.
 void addSide(SG::Mesh& mesh, const Math::Vector3& corner, const Math::Vector3& across, const Math::Vector3& up,
-             uint32_t columns, uint32_t rows, const Core::Ref<Rend::Shader>& material)
+             uint32_t columns, uint32_t rows, const Core::Ref<Rend::Shader>& material, float repeats = 1)
 {
     const uint32_t first = mesh.getVertexCount();
     for (uint32_t j = 0; j <= rows; ++j)
@@ -30,8 +31,8 @@ void addSide(SG::Mesh& mesh, const Math::Vector3& corner, const Math::Vector3& a
             SG::MeshVertex vertex;
             const float u = float(i) / float(columns), v = float(j) / float(rows);
             vertex.position = corner + across * u + up * v;
-            vertex.u = u;
-            vertex.v = 1 - v;
+            vertex.u = u * repeats;
+            vertex.v = (1 - v) * repeats;
             mesh.addVertex(vertex);
         }
     for (uint32_t j = 0; j < rows; ++j)
@@ -127,8 +128,12 @@ Core::Ref<SG::Model> model(const std::string& name, const std::string& mesh)
     return node;
 }
 
-Core::Ref<SG::Mesh> boxMesh(const Math::Vector3& centre, const Math::Vector3& half, uint32_t rows,
-                            const std::string& material)
+namespace {
+
+// boxMesh with its top cut into `topCells` x `topCells` and its texture repeated `topRepeats`
+// times each way there.
+Core::Ref<SG::Mesh> box(const Math::Vector3& centre, const Math::Vector3& half, uint32_t rows, uint32_t topCells,
+                        float topRepeats, const std::string& material)
 {
     Core::Ref<SG::Mesh> mesh(new SG::Mesh);
     const Core::Ref<Rend::Shader> shader(new Rend::Shader(material));
@@ -139,9 +144,18 @@ Core::Ref<SG::Mesh> boxMesh(const Math::Vector3& centre, const Math::Vector3& ha
     addSide(*mesh, centre + Math::Vector3(x, -y, z), {0, 0, -2 * z}, up, 1, rows, shader);
     addSide(*mesh, centre + Math::Vector3(x, -y, -z), {-2 * x, 0, 0}, up, 1, rows, shader);
     addSide(*mesh, centre + Math::Vector3(-x, -y, -z), {0, 0, 2 * z}, up, 1, rows, shader);
-    addSide(*mesh, centre + Math::Vector3(-x, y, z), {2 * x, 0, 0}, {0, 0, -2 * z}, 1, 1, shader);
+    addSide(*mesh, centre + Math::Vector3(-x, y, z), {2 * x, 0, 0}, {0, 0, -2 * z}, topCells, topCells, shader,
+            topRepeats);
     addSide(*mesh, centre + Math::Vector3(-x, -y, -z), {2 * x, 0, 0}, {0, 0, 2 * z}, 1, 1, shader);
     return mesh;
+}
+
+} // namespace
+
+Core::Ref<SG::Mesh> boxMesh(const Math::Vector3& centre, const Math::Vector3& half, uint32_t rows,
+                            const std::string& material)
+{
+    return box(centre, half, rows, 1, 1, material);
 }
 
 std::vector<uint8_t> mshBytes(SG::Mesh& mesh)
@@ -151,9 +165,10 @@ std::vector<uint8_t> mshBytes(SG::Mesh& mesh)
     return batchedMsh(mesh);
 }
 
-std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string& material)
+std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string& material, uint32_t cells,
+                                  float repeats)
 {
-    return mshBytes(*boxMesh({0, topY - 0.1f, 0}, {halfSize, 0.1f, halfSize}, 1, material));
+    return mshBytes(*box({0, topY - 0.1f, 0}, {halfSize, 0.1f, halfSize}, 1, cells, repeats, material));
 }
 
 Core::Ref<Rend::BlendState> additiveBlend()

@@ -89,8 +89,11 @@ Core::Ref<SG::Mesh> boxMesh(const Math::Vector3& centre, const Math::Vector3& ha
 std::vector<uint8_t> mshBytes(SG::Mesh& mesh);
 
 // A square slab 0.2 thick and `halfSize` across either way from the y axis, its top at
-// `topY`, as MSH bytes with its faces on the material of that name.
-std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string& material);
+// `topY`, as MSH bytes with its faces on the material of that name. The top is cut into
+// `cells` x `cells` squares, so that lights close to it pool on it rather than shading it
+// from its corners alone, and its texture repeats `repeats` times each way.
+std::vector<uint8_t> floorSlabMsh(float topY, float halfSize, const std::string& material, uint32_t cells = 1,
+                                  float repeats = 1);
 
 // Blending (one, one): what is drawn adds to the picture.
 Core::Ref<Rend::BlendState> additiveBlend();
