@@ -5,12 +5,12 @@
 // the driver's drawing. Counts heap allocations per frame (C++ allocations of the whole
 // process, the driver's included) through a replaced operator new.
 #include "AllocationCounter.h"
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/Resource.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/container/Resource.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/BoxBlurEffect.h"
 #include "EFX/CopyTextureEffect.h"
 #include "EFX/ImageEffect.h"

@@ -5,8 +5,8 @@
 #include "EFX/RGBAImage.h"
 #include "EffectBenchWindow.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/StringVariable.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/BlendEffect.h"
 #include "EFX/BlurEffect.h"
 #include "EFX/DisplacementEffect.h"

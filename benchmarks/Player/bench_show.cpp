@@ -28,9 +28,9 @@
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/PPCFormat.h"
-#include "Core/StringVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/ImageEffect.h"
 #include "EFX/Track.h"

@@ -2,7 +2,7 @@
 // texture on a unit, binding a GLSL program with its time uniform, and printing one line of
 // text through a font's display lists. One shared window; GL work is flushed every frame.
 #include "BenchWindow.h"
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Rend/Font.h"
 #include "Rend/GLSLProgram.h"
 

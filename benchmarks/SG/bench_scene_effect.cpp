@@ -7,7 +7,7 @@
 #include "Rend/BenchWindow.h"
 #include "LitTree.h"
 
-#include "Core/StringVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/SceneEffect.h"
 #include "SG/camera/PerspectiveCamera.h"

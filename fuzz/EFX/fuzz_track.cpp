@@ -2,8 +2,8 @@
 // and as a bare track resource frame. Every track that reads is then initialised again,
 // walked at a few times, edited in time and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"

@@ -8,8 +8,8 @@
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzSeeds.h"
 #include "StoneImage.h"
-#include "Core/ClassRegistry.h"
-#include "Core/PPCFormat.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/PPCFormat.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
 #include "Rend/AlphaState.h"

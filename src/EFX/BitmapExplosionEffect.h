@@ -5,7 +5,7 @@
 // particles are built at init from the picture's pixels; render only places them.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector3.h"

@@ -4,7 +4,7 @@
 // and their random distances and turns are planned at init; render only places them.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

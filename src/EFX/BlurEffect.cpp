@@ -1,9 +1,9 @@
 #include "EFX/BlurEffect.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/Value.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/Value.h"
 #include "EFX/FeedbackPasses.h"
 #include "EFX/NameLookup.h"
 #include "EFX/SeparableBlur.h"

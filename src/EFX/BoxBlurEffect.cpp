@@ -1,8 +1,8 @@
 #include "EFX/BoxBlurEffect.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/Value.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/Value.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/LargestPowerOfTwo.h"
 #include "EFX/OrthoScope.h"

@@ -8,7 +8,7 @@
 // multitexture and the combine texture environment.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Rend/Texture.h"

@@ -1,9 +1,9 @@
 #include "EFX/CopyTextureEffect.h"
 
-#include "Core/StringVariable.h"
-#include "Core/Value.h"
-#include "Core/VectorValue.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorValue.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/ScreenPlacement.h"
 #include "Rend/InternalTexture.h"
 #include "Rend/TextureLibrary.h"

@@ -5,7 +5,7 @@
 // destination that is an internal texture with an area.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Rend/Texture.h"

@@ -1,7 +1,7 @@
 #include "EFX/CreationPlan.h"
 
-#include "Core/Value.h"
-#include "Core/VectorValue.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorValue.h"
 #include "EFX/ProceduralLimits.h"
 #include "Math/Random.h"
 #include "Math/Scalar.h"

@@ -4,7 +4,7 @@
 // and draws them; nothing here touches GL.
 #pragma once
 
-#include "Core/VariableMap.h"
+#include "Core/variables/VariableMap.h"
 #include "Math/Vector2.h"
 
 #include <cstdint>

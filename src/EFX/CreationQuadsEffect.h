@@ -6,7 +6,7 @@
 // per pass. Nothing is drawn without a renderer, a texture or a plan.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

@@ -6,7 +6,7 @@
 // renderer, a texture, a plan, or with a "LineSize" that is not positive.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

@@ -6,7 +6,7 @@
 // offsets of all deformations lie in one block, each deformation's after the one before.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

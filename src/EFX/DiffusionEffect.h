@@ -5,7 +5,7 @@
 // call; a null renderer, a missing texture or a resolution below 1 draw nothing.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

@@ -1,8 +1,8 @@
 #include "EFX/DissolveEffect.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/Value.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/Value.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"
 #include "EFX/ScreenPlacement.h"

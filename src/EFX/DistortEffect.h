@@ -3,7 +3,7 @@
 // picture jitters in steps. Positions never move; between two jitters the pattern holds.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

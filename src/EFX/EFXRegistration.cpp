@@ -1,6 +1,6 @@
 #include "EFX/EFXRegistration.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlendEffect.h"
 #include "EFX/BlocksEffect.h"

@@ -1,7 +1,7 @@
 #include "EFX/Effect.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/Value.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/Value.h"
 #include "EFX/DrawModes.h"
 
 namespace EFX {

@@ -4,7 +4,7 @@
 // rectangle in its colour alone.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Rend/Texture.h"

@@ -5,7 +5,7 @@
 // trace the shards with a white "Outline". A null renderer or no shards draw nothing.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Plane.h"

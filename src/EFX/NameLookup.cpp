@@ -1,6 +1,6 @@
 #include "EFX/NameLookup.h"
 
-#include "Core/Value.h"
+#include "Core/variables/Value.h"
 #include "Rend/Renderer.h"
 #include "Rend/TextureLibrary.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/VariableMap.h"
+#include "Core/variables/VariableMap.h"
 #include "Rend/GLSLProgram.h"
 #include "Rend/Texture.h"
 

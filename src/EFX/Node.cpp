@@ -1,6 +1,6 @@
 #include "EFX/Node.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Core/Node.h"
-#include "Core/VariableMap.h"
+#include "Core/variables/VariableMap.h"
 #include "EFX/TimeInterval.h"
 
 #include <cstdint>

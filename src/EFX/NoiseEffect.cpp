@@ -1,8 +1,8 @@
 #include "EFX/NoiseEffect.h"
 
-#include "Core/StringVariable.h"
-#include "Core/VectorValue.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorValue.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/NameLookup.h"

@@ -1,8 +1,8 @@
 #include "EFX/RadialBlurEffect.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
 
 #include <GL/glew.h>
 

@@ -4,7 +4,7 @@
 // A name the renderer does not hold selects the window.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "EFX/Effect.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "EFX/SceneEffect.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/Value.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/Value.h"
 #include "Rend/Renderer.h"
 #include "SG/core/Node.h"
 #include "SG/scene/CameraCollector.h"

@@ -6,7 +6,7 @@
 // clockwise, less-or-equal, source alpha over).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 

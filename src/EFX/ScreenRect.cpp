@@ -1,8 +1,8 @@
 #include "EFX/ScreenRect.h"
 
-#include "Core/Value.h"
-#include "Core/VariableMap.h"
-#include "Core/VectorValue.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VariableMap.h"
+#include "Core/variables/VectorValue.h"
 #include "EFX/DrawWithMode.h"
 #include "EFX/ScreenPlacement.h"
 #include "EFX/ScreenSpace.h"

@@ -2,7 +2,7 @@
 // the time lies in the sequence's own interval. Draws nothing itself.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "EFX/Node.h"
 
 namespace EFX {

@@ -1,10 +1,10 @@
 #include "EFX/SpiralBlurEffect.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/Value.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorVariable.h"
 
 #include <GL/glew.h>
 

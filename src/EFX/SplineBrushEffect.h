@@ -5,7 +5,7 @@
 // time; it needs a frame buffer with alpha bits.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Rend/Texture.h"

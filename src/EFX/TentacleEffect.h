@@ -5,7 +5,7 @@
 // 640 x 480 view. The chain is built by init; update and render allocate nothing.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

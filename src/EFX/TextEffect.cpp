@@ -1,9 +1,9 @@
 #include "EFX/TextEffect.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorValue.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorValue.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/ScreenPlacement.h"

@@ -4,9 +4,9 @@
 // lacks) it draws nothing and touches no GL state.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Core/Value.h"
+#include "Core/variables/Value.h"
 #include "EFX/Effect.h"
 #include "Rend/Font.h"
 

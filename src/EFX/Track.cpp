@@ -1,7 +1,7 @@
 #include "EFX/Track.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/Value.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/Value.h"
 
 namespace EFX {
 

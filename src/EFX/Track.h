@@ -2,7 +2,7 @@
 // and the "BPM" parameter (which the player does not read); draws nothing itself.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "EFX/Node.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "EFX/TrackResource.h"
 
-#include "Core/ResourceHeader.h"
-#include "Core/Stream.h"
+#include "Core/container/ResourceHeader.h"
+#include "Core/stream/Stream.h"
 
 #include <ostream>
 #include <stdexcept>

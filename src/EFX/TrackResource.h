@@ -3,8 +3,8 @@
 // Stream form: the resource part, "EFX ", version 16, flags 0, then the framed track.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Resource.h"
 #include "EFX/Track.h"
 
 #include <cstdint>

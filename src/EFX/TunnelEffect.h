@@ -7,7 +7,7 @@
 // writes on. Without a texture, a mesh or a renderer nothing is drawn.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"

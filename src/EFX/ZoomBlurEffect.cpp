@@ -1,8 +1,8 @@
 #include "EFX/ZoomBlurEffect.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/Value.h"
-#include "Core/VectorValue.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorValue.h"
 #include "EFX/FeedbackPasses.h"
 #include "EFX/LargestPowerOfTwo.h"
 #include "EFX/NameLookup.h"

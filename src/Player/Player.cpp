@@ -1,8 +1,8 @@
 #include "Player/Player.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/PPCFormat.h"
-#include "Core/ResourceReader.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/container/ResourceReader.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/TrackResource.h"
 #include "Img/ImageLibrary.h"

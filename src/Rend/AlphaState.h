@@ -2,7 +2,7 @@
 // default 7 = GL_ALWAYS) and reference value (default 0). Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/State.h"
 
 namespace Rend {

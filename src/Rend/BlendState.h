@@ -5,7 +5,7 @@
 // equation alone) and a stored-only constant colour. Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Vector4.h"
 #include "Rend/State.h"
 

@@ -1,6 +1,6 @@
 #include "Rend/CopyTexture.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <GL/glew.h>
 

@@ -3,7 +3,7 @@
 // default GL_CCW). Enabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/State.h"
 
 namespace Rend {

@@ -1,7 +1,7 @@
 // DitherState: dithering on or off; no fields beyond the enabled byte. Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/State.h"
 
 namespace Rend {

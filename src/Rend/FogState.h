@@ -3,7 +3,7 @@
 // table index, default GL_NICEST). Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Vector4.h"
 #include "Rend/State.h"
 

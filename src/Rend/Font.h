@@ -6,7 +6,7 @@
 
 #include "Core/Countable.h"
 #include "Core/Ref.h"
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Rend/GlObject.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Rend/FontResource.h"
 
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "Rend/Font.h"
 #include "Rend/FontLibrary.h"
 

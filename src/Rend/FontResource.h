@@ -3,8 +3,8 @@
 // takes the resource's name. Needs the GL context current. Load order 0.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Resource.h"
 
 namespace Rend {
 

@@ -4,8 +4,8 @@
 // and its GL context. Load order 0.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Resource.h"
 
 namespace Rend {
 

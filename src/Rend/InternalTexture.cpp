@@ -1,6 +1,6 @@
 #include "Rend/InternalTexture.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>

@@ -2,7 +2,7 @@
 // default 1 = GL_SET). Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/State.h"
 
 namespace Rend {

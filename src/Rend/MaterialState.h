@@ -5,7 +5,7 @@
 // Enabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Vector4.h"
 #include "Rend/State.h"
 

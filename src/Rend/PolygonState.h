@@ -3,7 +3,7 @@
 // each an index into its table. Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/State.h"
 
 namespace Rend {

@@ -1,6 +1,6 @@
 #include "Rend/ProgramState.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 
 namespace Rend {

@@ -3,7 +3,7 @@
 // (null when absent or when there is no renderer). Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Rend/Program.h"
 #include "Rend/State.h"

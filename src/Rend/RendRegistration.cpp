@@ -1,6 +1,6 @@
 #include "Rend/RendRegistration.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/AlphaState.h"
 #include "Rend/BlendState.h"
 #include "Rend/CullState.h"

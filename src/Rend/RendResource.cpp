@@ -1,6 +1,6 @@
 #include "Rend/RendResource.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/ShaderLibrary.h"
 #include "Rend/TextureLibrary.h"
 

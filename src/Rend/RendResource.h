@@ -6,8 +6,8 @@
 // the shader library.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Resource.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "Rend/RendResourceWriter.h"
 
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 
 #include <stdexcept>
 

@@ -5,9 +5,9 @@
 // Stream form: name, u32 count, then the states as framed objects.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Core/Streamable.h"
+#include "Core/stream/Streamable.h"
 #include "Rend/State.h"
 
 #include <string>

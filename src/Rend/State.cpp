@@ -1,6 +1,6 @@
 #include "Rend/State.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 namespace Rend {
 

@@ -4,7 +4,7 @@
 // The kind is fixed by the class and never streamed (the class name tells it).
 #pragma once
 
-#include "Core/Streamable.h"
+#include "Core/stream/Streamable.h"
 
 #include <cstdint>
 

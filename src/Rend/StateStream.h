@@ -2,7 +2,7 @@
 // colours (RGBA) and planes (a, b, c, d), little-endian, stored exactly as given.
 #pragma once
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Plane.h"
 #include "Math/Vector4.h"
 

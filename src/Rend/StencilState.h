@@ -4,7 +4,7 @@
 // Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/State.h"
 
 namespace Rend {

@@ -1,6 +1,6 @@
 #include "Rend/Texture.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Img/PixelFormat.h"
 
 #include <GL/glew.h>

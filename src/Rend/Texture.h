@@ -4,8 +4,8 @@
 // Also the shared table of GL pixel formats by image pixel format.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Streamable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Streamable.h"
 #include "Rend/GlObject.h"
 
 #include <cstdint>

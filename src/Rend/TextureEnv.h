@@ -4,8 +4,8 @@
 // them (Renderer::applyTextureEnv). Stream form: 170 bytes, fields in declaration order.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Streamable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Streamable.h"
 #include "Math/Plane.h"
 #include "Math/Vector4.h"
 

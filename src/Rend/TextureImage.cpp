@@ -1,6 +1,6 @@
 #include "Rend/TextureImage.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"
 #include "Img/Image3D.h"

@@ -1,7 +1,7 @@
 #include "Rend/TextureLibrary.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Stream.h"
 #include "Rend/TextureImage.h"
 
 #include <GL/glew.h>

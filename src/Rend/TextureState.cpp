@@ -1,6 +1,6 @@
 #include "Rend/TextureState.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/TextureLibrary.h"
 
 namespace Rend {

@@ -5,7 +5,7 @@
 // Disabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Rend/State.h"
 #include "Rend/Texture.h"

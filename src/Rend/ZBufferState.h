@@ -2,7 +2,7 @@
 // (depth/stencil compare table index, default 1 = GL_LESS). Enabled by default.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/State.h"
 
 namespace Rend {

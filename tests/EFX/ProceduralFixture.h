@@ -3,7 +3,7 @@
 // of time for parameters that should change after init, and effects made by class.
 #pragma once
 
-#include "Core/Function.h"
+#include "Core/variables/Function.h"
 #include "EFX/Effect.h"
 #include "EFX/EffectTestHelpers.h"
 #include "Rend/TextureImage.h"

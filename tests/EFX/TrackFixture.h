@@ -3,13 +3,13 @@
 // functions and SEL expressions; and the container round trip of a track.
 #pragma once
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/PPCFormat.h"
-#include "Core/SEL.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/sel/SEL.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/BoxBlurEffect.h"
 #include "EFX/CopyTextureEffect.h"

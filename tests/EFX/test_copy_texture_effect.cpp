@@ -4,8 +4,8 @@
 // halves, truncation; and destinations it cannot fill.
 #include "EFX/EffectGLTest.h"
 
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/CopyTextureEffect.h"
 
 #include <array>

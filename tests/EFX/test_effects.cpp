@@ -2,7 +2,7 @@
 // their declared parameters and the stream round trip by class name.
 #include "EFX/EFXFixture.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "EFX/DrawModes.h"
 #include "EFX/Effect.h"
 

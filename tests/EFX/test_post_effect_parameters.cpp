@@ -4,7 +4,7 @@
 // effects inert.
 #include "EFX/EFXFixture.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "EFX/Effect.h"
 
 #include <gtest/gtest.h>

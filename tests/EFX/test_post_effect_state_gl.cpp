@@ -6,7 +6,7 @@
 #include "EFX/FrameState.h"
 #include "EFX/PostEffectFixture.h"
 
-#include "Core/EnumVariable.h"
+#include "Core/variables/EnumVariable.h"
 #include "EFX/BlendEffect.h"
 #include "EFX/BlurEffect.h"
 #include "EFX/DisplacementEffect.h"

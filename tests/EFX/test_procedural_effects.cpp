@@ -3,7 +3,7 @@
 // update, and a repeated init leaving exactly what one init leaves.
 #include "EFX/ProceduralFixture.h"
 
-#include "Core/EnumVariable.h"
+#include "Core/variables/EnumVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"

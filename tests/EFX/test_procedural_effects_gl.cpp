@@ -5,7 +5,7 @@
 #include "EFX/FrameState.h"
 #include "EFX/ProceduralGLTest.h"
 
-#include "Core/EnumVariable.h"
+#include "Core/variables/EnumVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/CreationQuadsEffect.h"

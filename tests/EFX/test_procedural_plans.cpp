@@ -1,7 +1,7 @@
 // What the blocks, distort, bitmap explosion, deformer, tentacle and spline brush effects
 // plan and compute without drawing: their builds at init, the deformer's offsets and
 // timing, the tentacle's solve, the brush's stamp count, and the bounds on bad values.
-#include "Core/EnumVariable.h"
+#include "Core/variables/EnumVariable.h"
 #include "EFX/BitmapExplosionEffect.h"
 #include "EFX/BlocksEffect.h"
 #include "EFX/DeformerEffect.h"

@@ -5,7 +5,7 @@
 // a missing program or texture draws nothing; the drawing mode applies.
 #include "EFX/PostEffectFixture.h"
 
-#include "Core/EnumVariable.h"
+#include "Core/variables/EnumVariable.h"
 #include "EFX/BlendEffect.h"
 #include "EFX/DisplacementEffect.h"
 #include "EFX/DitherEffect.h"

@@ -3,7 +3,7 @@
 #include "EFX/ProbeNode.h"
 #include "EFX/TrackFixture.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "EFX/Sequence.h"
 #include "EFX/Track.h"
 #include "EFX/TrackResource.h"

@@ -4,12 +4,12 @@
 // group's interval hides its whole subtree), and a later sibling draws over an earlier one.
 #include "EFX/EffectGLTest.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/IntegerVariable.h"
-#include "Core/PPCFormat.h"
-#include "Core/Property.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/container/Property.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/ImageEffect.h"
 #include "EFX/Sequence.h"

@@ -12,9 +12,9 @@
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/ImageEffect.h"
 #include "EFX/SceneEffect.h"

@@ -2,7 +2,7 @@
 // Core and renderer classes and the name of a table case: fixtures for the stream and GL tests.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Rend/AlphaState.h"
 #include "Rend/BlendState.h"

@@ -2,7 +2,7 @@
 // nowhere else, line spacing, measuring, bad font data, and the font library.
 #include "Rend/GLTest.h"
 
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Rend/Font.h"
 #include "Rend/FontLibrary.h"
 

@@ -4,7 +4,7 @@
 #include "Rend/GLTest.h"
 #include "Rend/TexturedQuad.h"
 
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Rend/GLSLProgram.h"

@@ -1,7 +1,7 @@
 // Texture and program states, shaders holding them, the class registration and the renderer
 // resource "renderer.rend", all as streams; no GL context (nothing here creates GL objects).
 #include "DynamicType.h"
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"

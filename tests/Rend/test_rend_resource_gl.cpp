@@ -1,7 +1,7 @@
 // Texture and program states bound through the renderer, and a container holding a
 // renderer resource, GLSL programs and a font, written with our writers and read back into
 // the libraries and the program list. All tests share one window.
-#include "Core/PPCFormat.h"
+#include "Core/container/PPCFormat.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"

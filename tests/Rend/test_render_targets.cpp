@@ -5,7 +5,7 @@
 #include "Rend/GLTest.h"
 #include "Rend/TexturedQuad.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Framebuffer.h"
 #include "Rend/PBufferTexture.h"
 #include "Rend/Texture.h"

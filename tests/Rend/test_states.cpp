@@ -1,6 +1,6 @@
 // Render states, texture environments, shaders, the shader library and index batches as
 // data and streams; no GL context.
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/IndexBatch.h"
 #include "Rend/NoWindowRenderer.h"
 #include "Rend/Renderer.h"

@@ -1,8 +1,8 @@
 // The texture library's stream form and lookups, without a GL context: textures are only
 // read, written and found here, never made on the GPU.
-#include "Core/ClassRegistry.h"
-#include "Core/Property.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Property.h"
+#include "Core/stream/Stream.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"

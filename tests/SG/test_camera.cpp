@@ -1,6 +1,6 @@
 // Camera setters and the field-of-view controller: one table of what each leaves.
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"

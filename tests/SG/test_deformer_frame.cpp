@@ -5,8 +5,8 @@
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/Function.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/Function.h"
 #include "SG/core/Group.h"
 
 #include <gtest/gtest.h>

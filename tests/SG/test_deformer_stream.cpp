@@ -3,11 +3,11 @@
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/LibraryFixture.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/Stream.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/stream/Stream.h"
+#include "Core/variables/VectorVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/DeformOracle.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/SEL.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/sel/SEL.h"
 #include "Rend/GLTest.h"
 
 #include <GL/glew.h>

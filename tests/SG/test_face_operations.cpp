@@ -6,7 +6,7 @@
 #include "SG/support/MorphFixtures.h"
 #include "SG/support/StreamFixtures.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Group.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/BevelController.h"

@@ -1,7 +1,7 @@
 // The joint-chain classes in streams: the joint's 78-byte record laid out field by field,
 // byte-exact round trips of a whole chain, name resolution, and malformed or hostile
 // streams.
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "EFX/Sequence.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"

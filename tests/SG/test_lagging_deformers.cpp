@@ -7,8 +7,8 @@
 #include "SG/support/Matrix3d.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Math/Envelope.h"
 #include "Math/VectorEnvelope.h"
 #include "SG/core/TransformController.h"

@@ -2,9 +2,9 @@
 // writes into each kind of owner, and streams that leave out or retype a parameter.
 #include "SG/support/SGFixture.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"

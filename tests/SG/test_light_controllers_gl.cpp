@@ -3,8 +3,8 @@
 // an animated attenuation sizes.
 #include "SG/support/SceneGLTest.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Rend/Shader.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/DrawableController.h"

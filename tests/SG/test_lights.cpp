@@ -1,8 +1,8 @@
 // Light nodes: accessors and bounds, their stream fields laid out by hand, and a whole
 // tree with controllers, cameras and every light kind written back byte for byte.
-#include "Core/FloatVariable.h"
-#include "Core/Stream.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/stream/Stream.h"
+#include "Core/variables/VectorVariable.h"
 #include "Rend/Shader.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/camera/FieldOfViewController.h"

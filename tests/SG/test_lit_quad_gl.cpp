@@ -1,6 +1,6 @@
 // Pixels: a camera and a directional light set through the renderer show a lit quad where
 // the CPU projection puts it, in the colour of OpenGL's lighting equation worked on the CPU.
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/Renderer.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/light/DirectionalLight.h"

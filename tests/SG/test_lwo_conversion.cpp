@@ -1,7 +1,7 @@
 // LWO2 objects made by the project's writer, converted to meshes: the hand-computed cube,
 // vertex copies for discontinuous coordinates, polygon sizes, transparent order, edges, and
 // the indexed lookups against naive scans.
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "Rend/BlendState.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"

@@ -5,8 +5,8 @@
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/WindowPixels.h"
 
-#include "Core/PPCFormat.h"
-#include "Core/Property.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/container/Property.h"
 #include "Img/ImageLibrary.h"
 #include "Rend/FontLibrary.h"
 #include "Rend/ShaderLibrary.h"

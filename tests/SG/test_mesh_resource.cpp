@@ -3,9 +3,9 @@
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/Property.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Property.h"
+#include "Core/stream/Stream.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"

@@ -3,8 +3,8 @@
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Stream.h"
 #include "Rend/NoWindowRenderer.h"
 #include "SG/core/Controller.h"
 #include "SG/mesh/MeshLibrary.h"

@@ -4,7 +4,7 @@
 #include "SG/support/LwoFixtures.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Rend/GLTest.h"

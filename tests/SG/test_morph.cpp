@@ -8,8 +8,8 @@
 #include "SG/support/MorphFixtures.h"
 #include "SG/support/StreamFixtures.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
 #include "SG/deform/MorphController.h"
 
 #include <gtest/gtest.h>

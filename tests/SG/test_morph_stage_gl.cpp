@@ -3,7 +3,7 @@
 // under an orthographic view; the stored extrude operations come back pending.
 #include "SG/support/StageGLTest.h"
 
-#include "Core/FloatVariable.h"
+#include "Core/variables/FloatVariable.h"
 #include "SG/deform/ExtrudeController.h"
 #include "SG/deform/MorphController.h"
 #include "SG/mesh/Model.h"

@@ -1,7 +1,7 @@
 // The scene node's stream part: a fixture laid out field by field reads into the values it
 // holds and writes back byte for byte; malformed streams give clear errors.
-#include "Core/Stream.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/Stream.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/Sequence.h"
 #include "SG/core/Node.h"
 #include "SG/core/TransformController.h"

@@ -1,7 +1,7 @@
 // The per-frame update of a scene tree: the order of a node's own work, its controllers
 // and its children; transform controllers; controller ownership.
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/Node.h"
 #include "SG/core/TransformController.h"
 #include "SG/support/Probes.h"

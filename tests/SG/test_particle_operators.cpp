@@ -1,6 +1,6 @@
 // The particle operators on hand-worked particles (dt 0.5, node at the origin unless
 // moved), hostile fields, and their streams.
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "SG/particles/Force.h"
 #include "SG/particles/ForceToVelocity.h"
 #include "SG/particles/ParticleMesh.h"

@@ -3,9 +3,9 @@
 // controller, each emitter kind's invariants over many spawns, bounds, resolve order,
 // the depth sort (NaN depths included), spawn loops that end whatever the credit and the
 // emitter, and the population bounded across all systems.
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Math/Random.h"
 #include "SG/core/TransformController.h"
 #include "SG/particles/BrownianEmitter.h"
@@ -24,7 +24,7 @@
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/SGFixture.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <gtest/gtest.h>
 

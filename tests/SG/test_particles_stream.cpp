@@ -1,7 +1,7 @@
 // The particle classes in streams: the emitter settings record laid out field by field,
 // byte-exact round trips of the node, every emitter kind and the controller, and short
 // or hostile streams.
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "SG/particles/BrownianEmitter.h"
 #include "SG/particles/ParticleEmitterController.h"
 #include "SG/particles/Particles.h"

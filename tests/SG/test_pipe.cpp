@@ -1,7 +1,7 @@
 // The pipe: the tube worked by hand, growth over time, the superformula, the stream part,
 // paths the sweep frame must survive, the bounding sphere, and hostile values.
-#include "Core/FloatVariable.h"
-#include "Core/Stream.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Shader.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/geometry/Pipe.h"

@@ -1,6 +1,6 @@
 // The registry's scene-graph rows: every one of the 68 class names, built or not yet.
 #include "DynamicType.h"
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"

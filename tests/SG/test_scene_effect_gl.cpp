@@ -3,8 +3,8 @@
 // enable bits) or at the usual functions (cull, front face, depth, blend).
 #include "SG/support/SceneGLTest.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/StringVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/SceneEffect.h"
 #include "Rend/GLStateProbe.h"

@@ -2,7 +2,7 @@
 // class name, with lights and the light and drawable controllers inside.
 #include "SG/support/SGFixture.h"
 
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"
 #include "SG/light/LightController.h"

@@ -4,7 +4,7 @@
 #include "SG/support/PPLPrograms.h"
 #include "SG/support/SceneGLTest.h"
 
-#include "Core/StringVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/SceneEffect.h"
 #include "Rend/BlendState.h"

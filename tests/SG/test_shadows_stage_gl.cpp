@@ -7,9 +7,9 @@
 #include "show/SampleScenes.h"
 #include "show/ShowWriter.h"
 
-#include "Core/PPCFormat.h"
-#include "Core/ResourceReader.h"
-#include "Core/StringVariable.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/container/ResourceReader.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/SceneEffect.h"
 #include "Img/ImageLibrary.h"

@@ -4,7 +4,7 @@
 #include "SG/support/SGFixture.h"
 #include "SG/support/TerrainFixtures.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Img/Image1D.h"
 #include "Img/ImageLibrary.h"
 #include "Rend/Shader.h"

@@ -4,9 +4,9 @@
 #include "SG/support/SGFixture.h"
 #include "SG/support/TerrainFixtures.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/Group.h"
 #include "SG/geometry/TerrainController.h"
 

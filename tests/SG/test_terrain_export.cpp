@@ -5,7 +5,7 @@
 #include "SG/support/SGFixture.h"
 #include "SG/support/TerrainFixtures.h"
 
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "Img/ImageLibrary.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/geometry/LwoFileWriter.h"

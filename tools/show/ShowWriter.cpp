@@ -1,6 +1,6 @@
 #include "show/ShowWriter.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/ImageResource.h"

@@ -5,7 +5,7 @@
 // shows.
 #pragma once
 
-#include "Core/PPCFormat.h"
+#include "Core/container/PPCFormat.h"
 #include "Core/Ref.h"
 #include "Rend/Shader.h"
 #include "Rend/TextureImage.h"

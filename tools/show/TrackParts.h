@@ -3,7 +3,7 @@
 // functions, the music spectrum, expressions). Used by generated shows only.
 #pragma once
 
-#include "Core/Function.h"
+#include "Core/variables/Function.h"
 #include "Core/Ref.h"
 #include "EFX/Node.h"
 #include "Math/Envelope.h"

@@ -1,6 +1,6 @@
 #include "SG/deform/BevelController.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "SG/deform/DeformerFrame.h"
 
 #include <cmath>

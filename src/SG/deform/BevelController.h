@@ -9,7 +9,7 @@
 // direction (3 x f32), the offset and the scale envelope objects.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 #include "SG/deform/BevelOperation.h"
 

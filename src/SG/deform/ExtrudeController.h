@@ -8,7 +8,7 @@
 // direction (3 x f32) and the offset envelope object.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 #include "SG/deform/ExtrudeOperation.h"
 

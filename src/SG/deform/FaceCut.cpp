@@ -1,6 +1,6 @@
 #include "SG/deform/FaceCut.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"
 #include "SG/deform/DeformerFrame.h"

@@ -9,7 +9,7 @@
 // per target its name and V vertex records of 32 bytes.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 #include "SG/deform/MorphTarget.h"
 

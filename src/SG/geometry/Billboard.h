@@ -10,7 +10,7 @@
 // for none).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Math/Vector2.h"
 #include "Rend/Shader.h"

@@ -1,6 +1,6 @@
 #include "SG/geometry/LightShaft.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/core/ShaderTransparency.h"

@@ -1,6 +1,6 @@
 #include "SG/geometry/SplineOutline.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Matrix3.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"

@@ -1,6 +1,6 @@
 #include "SG/geometry/Terrain.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Img/ImageLibrary.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"

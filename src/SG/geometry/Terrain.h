@@ -20,7 +20,7 @@
 // shader's name, the height map's name.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Img/Image2D.h"
 #include "Math/Matrix4.h"

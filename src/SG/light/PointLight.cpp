@@ -1,6 +1,6 @@
 #include "SG/light/PointLight.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "Rend/ShaderLibrary.h"
 

@@ -7,7 +7,7 @@
 // shader's name (empty for none; a name the shader library lacks reads as none).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Rend/Shader.h"
 #include "SG/light/Light.h"
 

@@ -2,7 +2,7 @@
 // never the axis of the emitter's previous step (shared by all its particles).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

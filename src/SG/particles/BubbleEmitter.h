@@ -3,7 +3,7 @@
 // loses time only beyond upper − lower of its emitter.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

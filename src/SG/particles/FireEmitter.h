@@ -2,7 +2,7 @@
 // horizontal flicker, shrink by sizeChange and fade with life.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

@@ -2,7 +2,7 @@
 // Stream: strength.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleOperator.h"
 
 namespace SG {

@@ -3,7 +3,7 @@
 // runs it after all its other operators. Streams the node part only.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleOperator.h"
 
 namespace SG {

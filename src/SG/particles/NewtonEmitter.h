@@ -2,7 +2,7 @@
 // (timeLeft 0, so never drawn as sprites) and are never advanced or recycled.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

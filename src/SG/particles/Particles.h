@@ -18,7 +18,7 @@
 // u32 operator count and names. The names written are those of the resolved lists.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Rend/Shader.h"
 #include "SG/core/Node.h"

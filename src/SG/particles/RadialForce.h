@@ -3,7 +3,7 @@
 // is below radius² (the square of the field) and above 0. Stream: radius, strength.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleOperator.h"
 
 namespace SG {

@@ -3,7 +3,7 @@
 // heights [lower, upper + 1] dies.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/particles/ReflectionMesh.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "SG/mesh/MeshLibrary.h"
 
 namespace SG {

@@ -4,7 +4,7 @@
 // Without a mesh it does nothing. Stream: mesh name, response.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/particles/ParticleOperator.h"
 

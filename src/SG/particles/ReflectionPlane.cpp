@@ -1,6 +1,6 @@
 #include "SG/particles/ReflectionPlane.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 namespace SG {
 

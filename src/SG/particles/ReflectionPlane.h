@@ -3,7 +3,7 @@
 // (1 / response) × dt of their life; response 0 kills them. Stream: response.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleOperator.h"
 
 namespace SG {

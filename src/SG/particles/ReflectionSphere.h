@@ -3,7 +3,7 @@
 // takes (1 / response) × dt of their life; response 0 kills them. Stream: radius, response.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleOperator.h"
 
 namespace SG {

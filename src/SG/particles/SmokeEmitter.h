@@ -2,7 +2,7 @@
 // horizontal flicker and grow by sizeChange.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

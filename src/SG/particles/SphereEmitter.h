@@ -2,7 +2,7 @@
 // the emitter, at speed base + range × (1 + r / 2).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

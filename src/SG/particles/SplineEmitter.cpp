@@ -1,6 +1,6 @@
 #include "SG/particles/SplineEmitter.h"
 
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

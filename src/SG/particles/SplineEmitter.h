@@ -4,8 +4,8 @@
 // they are.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/VectorValue.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/VectorValue.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

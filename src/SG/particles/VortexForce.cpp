@@ -1,6 +1,6 @@
 #include "SG/particles/VortexForce.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <cmath>
 

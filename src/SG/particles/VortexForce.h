@@ -3,7 +3,7 @@
 // Radius 0 does nothing. Stream: radius, angularSpeed, exponent.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/particles/ParticleOperator.h"
 
 namespace SG {

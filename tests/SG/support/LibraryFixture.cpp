@@ -1,6 +1,6 @@
 #include "SG/support/LibraryFixture.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/MathRegistration.h"
 #include "Rend/RendRegistration.h"
 #include "Rend/ShaderLibrary.h"

@@ -9,10 +9,10 @@
 #include "show/ShowWriter.h"
 #include "show/stages/Stages.h"
 
-#include "Core/PPCFormat.h"
+#include "Core/container/PPCFormat.h"
 #include "Core/Ref.h"
-#include "Core/ResourceReader.h"
-#include "Core/StringVariable.h"
+#include "Core/container/ResourceReader.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/SceneEffect.h"
 #include "Img/ImageLibrary.h"

@@ -8,9 +8,9 @@
 #include "show/TrackParts.h"
 #include "show/stages/StageParts.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Rend/MaterialState.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/ExtrudeController.h"

@@ -9,8 +9,8 @@
 #include "show/LwoWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Rend/MaterialState.h"
 #include "Rend/TextureState.h"
 #include "SG/core/TransformController.h"

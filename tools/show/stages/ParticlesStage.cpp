@@ -7,8 +7,8 @@
 #include "show/Images.h"
 #include "show/TrackParts.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/FireEmitter.h"

@@ -5,7 +5,7 @@
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Rend/BlendState.h"
 #include "Rend/MaterialState.h"
 #include "Rend/TextureState.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/VariableMap.h"
+#include "Core/variables/VariableMap.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
 #include "Rend/BlendState.h"

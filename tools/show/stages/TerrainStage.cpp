@@ -6,9 +6,9 @@
 #include "show/TrackParts.h"
 #include "show/stages/StageParts.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Rend/MaterialState.h"

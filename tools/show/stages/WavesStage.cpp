@@ -8,9 +8,9 @@
 #include "show/Meshes.h"
 #include "show/TrackParts.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "Rend/CullState.h"
 #include "Rend/MaterialState.h"
 #include "Rend/Shader.h"

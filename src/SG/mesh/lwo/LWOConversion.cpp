@@ -3,7 +3,7 @@
 // surface name, edges on request, batches, bounds).
 #include "SG/mesh/MeshLibrary.h"
 
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "Rend/ShaderLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/lwo/LwoEdgeIndex.h"
