@@ -19,10 +19,10 @@
 #include "EFX/SpiralBlurEffect.h"
 #include "EFX/TextureProgramEffect.h"
 #include "Img/PixelFormat.h"
-#include "Rend/InternalTexture.h"
+#include "Rend/textures/InternalTexture.h"
 #include "Rend/ProgramText.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 #include "Rend/TexturedQuad.h"
 
 #include <GL/glew.h>

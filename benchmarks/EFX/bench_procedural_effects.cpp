@@ -47,8 +47,8 @@
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/Random.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 #include "Rend/TexturedQuad.h"
 
 #include <GL/glew.h>

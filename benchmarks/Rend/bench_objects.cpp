@@ -3,8 +3,8 @@
 // text through a font's display lists. One shared window; GL work is flushed every frame.
 #include "BenchWindow.h"
 #include "Core/container/Resource.h"
-#include "Rend/Font.h"
-#include "Rend/GLSLProgram.h"
+#include "Rend/fonts/Font.h"
+#include "Rend/programs/GLSLProgram.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>

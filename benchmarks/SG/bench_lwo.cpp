@@ -11,7 +11,7 @@
 // memory the process already holds instead of timing the kernel's page faults.
 #include "AllocationCounter.h"
 #include "Core/container/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/support/LwoFixtures.h"

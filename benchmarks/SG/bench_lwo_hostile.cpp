@@ -5,7 +5,7 @@
 // byte: the time ("s_per_byte") and the peak growth of the resident set during the first
 // load ("peak_per_byte", with "peak_MB" the whole).
 #include "Core/container/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/support/LwoFixtures.h"

@@ -7,7 +7,7 @@
 #include "Core/container/GzStream.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/ContainerFixture.h" // from tests/: the sample container our writer makes
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/SGRegistration.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"

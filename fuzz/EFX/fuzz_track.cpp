@@ -19,8 +19,8 @@
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <cstdlib>
 #include <fstream>

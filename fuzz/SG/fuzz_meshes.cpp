@@ -9,7 +9,7 @@
 #include "Core/stream/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/container/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/SGRegistration.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"

@@ -16,7 +16,7 @@
 #include "Math/Random.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"
-#include "Rend/TextureImage.h"
+#include "Rend/textures/TextureImage.h"
 
 #include <GL/glew.h>
 

@@ -6,9 +6,9 @@
 #include "EFX/EffectDrawScope.h"
 #include "EFX/LargestPowerOfTwo.h"
 #include "EFX/OrthoScope.h"
-#include "Rend/InternalTexture.h"
+#include "Rend/textures/InternalTexture.h"
 #include "Rend/Renderer.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 

@@ -5,8 +5,8 @@
 #include "Core/variables/VectorValue.h"
 #include "Core/variables/VectorVariable.h"
 #include "EFX/ScreenPlacement.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 

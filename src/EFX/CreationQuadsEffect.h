@@ -11,7 +11,7 @@
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"
 #include "Math/Vector4.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <vector>
 

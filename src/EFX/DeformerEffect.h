@@ -10,7 +10,7 @@
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <vector>
 

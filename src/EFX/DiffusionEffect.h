@@ -9,7 +9,7 @@
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
 #include "Math/Vector2.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <cstdint>
 #include <vector>

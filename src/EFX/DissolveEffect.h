@@ -7,7 +7,7 @@
 
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 namespace EFX {
 

@@ -7,8 +7,8 @@
 
 #include "Core/Ref.h"
 #include "EFX/Effect.h"
-#include "Rend/GLSLProgram.h"
-#include "Rend/Texture.h"
+#include "Rend/programs/GLSLProgram.h"
+#include "Rend/textures/Texture.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 #include "EFX/ScreenSpace.h"
 #include "Math/Vector4.h"
 #include "Rend/Renderer.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <GL/glew.h>
 

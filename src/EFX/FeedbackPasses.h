@@ -8,7 +8,7 @@
 
 #include "EFX/EffectDrawScope.h"
 #include "EFX/OrthoScope.h"
-#include "Rend/InternalTexture.h"
+#include "Rend/textures/InternalTexture.h"
 
 #include <array>
 

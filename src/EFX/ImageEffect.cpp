@@ -10,7 +10,7 @@
 #include "EFX/EffectDrawScope.h"
 #include "EFX/ScreenPlacement.h"
 #include "Rend/Renderer.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 

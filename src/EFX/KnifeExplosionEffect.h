@@ -12,7 +12,7 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <list>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "Core/variables/Value.h"
 #include "Rend/Renderer.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureLibrary.h"
 
 namespace EFX {
 

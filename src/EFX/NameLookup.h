@@ -4,8 +4,8 @@
 
 #include "Core/Ref.h"
 #include "Core/variables/VariableMap.h"
-#include "Rend/GLSLProgram.h"
-#include "Rend/Texture.h"
+#include "Rend/programs/GLSLProgram.h"
+#include "Rend/textures/Texture.h"
 
 #include <string>
 #include <string_view>

@@ -11,10 +11,10 @@
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"
 #include "Img/Image3D.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/PBufferTexture.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/PBufferTexture.h"
 #include "Rend/Renderer.h"
-#include "Rend/TextureImage.h"
+#include "Rend/textures/TextureImage.h"
 
 #include <GL/glew.h>
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Rend/GLSLProgram.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "Rend/Renderer.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <string>
 

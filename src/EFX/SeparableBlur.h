@@ -6,10 +6,10 @@
 
 #include "Core/Ref.h"
 #include "Math/Vector3.h"
-#include "Rend/GLSLProgram.h"
-#include "Rend/InternalTexture.h"
+#include "Rend/programs/GLSLProgram.h"
+#include "Rend/textures/InternalTexture.h"
 #include "Rend/Renderer.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <cstdint>
 

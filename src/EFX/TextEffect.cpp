@@ -7,7 +7,7 @@
 #include "EFX/DrawWithMode.h"
 #include "EFX/EffectDrawScope.h"
 #include "EFX/ScreenPlacement.h"
-#include "Rend/FontLibrary.h"
+#include "Rend/fonts/FontLibrary.h"
 
 #include <GL/glew.h>
 

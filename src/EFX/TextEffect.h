@@ -8,7 +8,7 @@
 #include "Core/Ref.h"
 #include "Core/variables/Value.h"
 #include "EFX/Effect.h"
-#include "Rend/Font.h"
+#include "Rend/fonts/Font.h"
 
 namespace EFX {
 

@@ -13,7 +13,7 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Texture.h"
 
 #include <cstdint>
 #include <vector>

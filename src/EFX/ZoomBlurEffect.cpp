@@ -7,7 +7,7 @@
 #include "EFX/LargestPowerOfTwo.h"
 #include "EFX/NameLookup.h"
 #include "EFX/ScreenSpace.h"
-#include "Rend/InternalTexture.h"
+#include "Rend/textures/InternalTexture.h"
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>

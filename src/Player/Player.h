@@ -9,7 +9,7 @@
 #include "EFX/Track.h"
 #include "Player/FrameCapture.h"
 #include "Rend/ApplicationAdapter.h"
-#include "Rend/Font.h"
+#include "Rend/fonts/Font.h"
 
 #include <memory>
 

@@ -6,8 +6,8 @@
 #include "Core/variables/Function.h"
 #include "EFX/Effect.h"
 #include "EFX/EffectTestHelpers.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <functional>
 #include <string>

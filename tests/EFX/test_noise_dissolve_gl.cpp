@@ -7,7 +7,7 @@
 #include "EFX/NoiseEffect.h"
 #include "Img/Image1D.h"
 #include "Img/Image3D.h"
-#include "Rend/PBufferTexture.h"
+#include "Rend/textures/PBufferTexture.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "EFX/Track.h"
 #include "EFX/TrackFixture.h"
 #include "Math/MathRegistration.h"
-#include "Rend/FontResource.h"
+#include "Rend/fonts/FontResource.h"
 #include "Rend/RendRegistration.h"
 
 #include <algorithm>

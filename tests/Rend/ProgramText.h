@@ -5,7 +5,7 @@
 
 #include "Core/Ref.h"
 #include "Core/container/Resource.h"
-#include "Rend/GLSLProgram.h"
+#include "Rend/programs/GLSLProgram.h"
 
 #include <cstdint>
 #include <string>

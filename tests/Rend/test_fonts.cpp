@@ -3,8 +3,8 @@
 #include "Rend/GLTest.h"
 
 #include "Core/container/Resource.h"
-#include "Rend/Font.h"
-#include "Rend/FontLibrary.h"
+#include "Rend/fonts/Font.h"
+#include "Rend/fonts/FontLibrary.h"
 
 #include <GL/glew.h>
 #include <ft2build.h>

@@ -6,9 +6,9 @@
 #include "Rend/TexturedQuad.h"
 
 #include "Core/stream/Stream.h"
-#include "Rend/Framebuffer.h"
-#include "Rend/PBufferTexture.h"
-#include "Rend/Texture.h"
+#include "Rend/textures/Framebuffer.h"
+#include "Rend/textures/PBufferTexture.h"
+#include "Rend/textures/Texture.h"
 
 #include <GL/glew.h>
 

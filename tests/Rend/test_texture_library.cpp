@@ -6,11 +6,11 @@
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
-#include "Rend/DepthTexture.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/PBufferTexture.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/DepthTexture.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/PBufferTexture.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <gtest/gtest.h>
 

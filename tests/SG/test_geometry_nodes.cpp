@@ -4,7 +4,7 @@
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/SGFixture.h"
 
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/Group.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"

@@ -6,8 +6,8 @@
 
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureState.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/states/TextureState.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
 #include "SG/light/DirectionalLight.h"

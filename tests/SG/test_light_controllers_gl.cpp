@@ -5,7 +5,7 @@
 
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/DrawableController.h"
 #include "SG/core/Group.h"

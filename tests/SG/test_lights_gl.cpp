@@ -1,6 +1,6 @@
 // The renderer's light slots on OpenGL's light units, the parameters each kind loads,
 // and the point light's flare.
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"

@@ -2,8 +2,8 @@
 // vertex copies for discontinuous coordinates, polygon sizes, transparent order, edges, and
 // the indexed lookups against naive scans.
 #include "Core/container/Property.h"
-#include "Rend/BlendState.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/states/BlendState.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/lwo/LwoReader.h"

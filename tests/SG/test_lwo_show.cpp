@@ -1,7 +1,7 @@
 // The show's LightWave objects: written into a container, read back as mesh resources, they
 // make the crate, the star prism and the ball with edges and shadow casting.
 #include "Core/container/PPCFormat.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "show/ShowObjects.h"
 

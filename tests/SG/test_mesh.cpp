@@ -2,7 +2,7 @@
 // the hit tests, against hand-computed values.
 #include "SG/support/MeshFixtures.h"
 
-#include "Rend/BlendState.h"
+#include "Rend/states/BlendState.h"
 #include "SG/mesh/Mesh.h"
 
 #include <gtest/gtest.h>

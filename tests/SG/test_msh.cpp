@@ -3,7 +3,7 @@
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"

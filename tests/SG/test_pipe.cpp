@@ -2,8 +2,8 @@
 // paths the sweep frame must survive, the bounding sphere, and hostile values.
 #include "Core/variables/FloatVariable.h"
 #include "Core/stream/Stream.h"
-#include "Rend/Shader.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/Probes.h"

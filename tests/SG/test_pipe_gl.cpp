@@ -5,7 +5,7 @@
 #include "SG/support/PipeFixtures.h"
 
 #include "Rend/GLTest.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/light/DirectionalLight.h"
 

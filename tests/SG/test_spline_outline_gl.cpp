@@ -4,8 +4,8 @@
 #include "SG/support/EdgeFixtures.h"
 #include "SG/support/LwoFixtures.h"
 
-#include "Rend/Shader.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/light/DirectionalLight.h"

@@ -7,8 +7,8 @@
 #include "Core/stream/Stream.h"
 #include "Img/Image1D.h"
 #include "Img/ImageLibrary.h"
-#include "Rend/Shader.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/geometry/Terrain.h"
 
 #include <gtest/gtest.h>

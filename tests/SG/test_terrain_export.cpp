@@ -7,7 +7,7 @@
 
 #include "Core/container/Property.h"
 #include "Img/ImageLibrary.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/geometry/LwoFileWriter.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"

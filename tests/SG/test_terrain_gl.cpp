@@ -4,7 +4,7 @@
 #include "SG/support/SceneGLTest.h"
 #include "SG/support/TerrainFixtures.h"
 
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/light/DirectionalLight.h"

@@ -3,7 +3,7 @@
 #include "SG/support/DeformFixtures.h"
 
 #include "Rend/GLTest.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/deform/SinWaveController.h"
 #include "SG/mesh/Model.h"
 #include "SG/support/OrthoViewGLTest.h"

@@ -7,8 +7,8 @@
 
 #include "Core/container/PPCFormat.h"
 #include "Core/Ref.h"
-#include "Rend/Shader.h"
-#include "Rend/TextureImage.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/textures/TextureImage.h"
 #include "show/Images.h"
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Math/Vector2.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Core/variables/VectorValue.h"
 #include "Core/variables/VectorVariable.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/Controller.h"
 #include "SG/core/ShaderTransparency.h"
 

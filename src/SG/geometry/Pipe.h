@@ -22,7 +22,7 @@
 #include "Core/Ref.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 
 #include <cstdint>

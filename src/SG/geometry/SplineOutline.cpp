@@ -4,7 +4,7 @@
 #include "Math/Matrix3.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/ShaderTransparency.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"

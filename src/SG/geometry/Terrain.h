@@ -25,7 +25,7 @@
 #include "Img/Image2D.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 #include "SG/geometry/TerrainPatch.h"
 #include "SG/mesh/MeshVertex.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Core/stream/ClassRegistry.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/light/Light.h"
 
 namespace SG {

@@ -2,7 +2,7 @@
 
 #include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/ShaderTransparency.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/ParticleDepth.h"

@@ -20,7 +20,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/particles/Particle.h"

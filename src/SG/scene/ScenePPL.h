@@ -12,7 +12,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Rend/Program.h"
+#include "Rend/programs/Program.h"
 #include "SG/scene/Scene.h"
 
 #include <vector>

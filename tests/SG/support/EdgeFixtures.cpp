@@ -3,7 +3,7 @@
 #include "Core/variables/FloatVariable.h"
 #include "Core/container/Property.h"
 #include "Core/variables/VectorVariable.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/Group.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/LightShaft.h"

@@ -4,8 +4,8 @@
 
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "Rend/Shader.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"

@@ -11,7 +11,7 @@
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "Rend/MaterialState.h"
+#include "Rend/states/MaterialState.h"
 #include "SG/core/TransformController.h"
 #include "SG/deform/ExtrudeController.h"
 #include "SG/deform/MorphController.h"

@@ -11,8 +11,8 @@
 
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "Rend/MaterialState.h"
-#include "Rend/TextureState.h"
+#include "Rend/states/MaterialState.h"
+#include "Rend/states/TextureState.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/LightShaftController.h"

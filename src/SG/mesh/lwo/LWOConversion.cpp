@@ -4,7 +4,7 @@
 #include "SG/mesh/MeshLibrary.h"
 
 #include "Core/container/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/lwo/LwoEdgeIndex.h"
 #include "SG/mesh/lwo/LwoReader.h"
