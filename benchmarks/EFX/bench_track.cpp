@@ -9,7 +9,7 @@
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/VectorVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/Effect.h"
+#include "EFX/track/Effect.h"
 #include "EFX/TrackFixture.h" // from tests/: the writer helpers
 #include "Math/MathRegistration.h"
 

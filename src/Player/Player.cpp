@@ -4,7 +4,7 @@
 #include "Core/container/PPCFormat.h"
 #include "Core/container/ResourceReader.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/TrackResource.h"
+#include "EFX/track/TrackResource.h"
 #include "Img/ImageLibrary.h"
 #include "Math/MathRegistration.h"
 #include "Math/Perlin.h"

@@ -11,7 +11,7 @@
 #include "Core/variables/Value.h"
 #include "Core/variables/VectorVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 #include "EFX/ProbeNode.h"
 #include "Math/MathRegistration.h"
 

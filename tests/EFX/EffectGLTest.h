@@ -7,7 +7,7 @@
 #include "Rend/GLTest.h"
 
 #include "Core/Ref.h"
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Rend/fonts/FontLibrary.h"

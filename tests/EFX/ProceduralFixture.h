@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Core/variables/Function.h"
-#include "EFX/Effect.h"
+#include "EFX/track/Effect.h"
 #include "EFX/EffectTestHelpers.h"
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"

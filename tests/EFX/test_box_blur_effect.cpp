@@ -7,7 +7,7 @@
 
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
-#include "EFX/BoxBlurEffect.h"
+#include "EFX/post/BoxBlurEffect.h"
 
 #include <array>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "EFX/CopyTextureEffect.h"
+#include "EFX/image/CopyTextureEffect.h"
 
 #include <array>
 #include <limits>

@@ -3,8 +3,8 @@
 #include "EFX/EFXFixture.h"
 
 #include "Core/stream/ClassRegistry.h"
-#include "EFX/DrawModes.h"
-#include "EFX/Effect.h"
+#include "EFX/track/DrawModes.h"
+#include "EFX/track/Effect.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "EFX/ImageEffect.h"
+#include "EFX/image/ImageEffect.h"
 
 #include <array>
 #include <ostream>

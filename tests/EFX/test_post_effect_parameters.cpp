@@ -5,7 +5,7 @@
 #include "EFX/EFXFixture.h"
 
 #include "Core/stream/ClassRegistry.h"
-#include "EFX/Effect.h"
+#include "EFX/track/Effect.h"
 
 #include <gtest/gtest.h>
 

@@ -7,17 +7,17 @@
 #include "EFX/PostEffectFixture.h"
 
 #include "Core/variables/EnumVariable.h"
-#include "EFX/BlendEffect.h"
-#include "EFX/BlurEffect.h"
-#include "EFX/DisplacementEffect.h"
-#include "EFX/DissolveEffect.h"
-#include "EFX/DitherEffect.h"
-#include "EFX/FilterEffect.h"
-#include "EFX/GlowEffect.h"
-#include "EFX/NoiseEffect.h"
-#include "EFX/RadialBlurEffect.h"
-#include "EFX/SpiralBlurEffect.h"
-#include "EFX/TextureProgramEffect.h"
+#include "EFX/image/BlendEffect.h"
+#include "EFX/post/BlurEffect.h"
+#include "EFX/post/DisplacementEffect.h"
+#include "EFX/image/DissolveEffect.h"
+#include "EFX/post/DitherEffect.h"
+#include "EFX/post/FilterEffect.h"
+#include "EFX/post/GlowEffect.h"
+#include "EFX/image/NoiseEffect.h"
+#include "EFX/post/RadialBlurEffect.h"
+#include "EFX/post/SpiralBlurEffect.h"
+#include "EFX/post/TextureProgramEffect.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -9,14 +9,14 @@
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "EFX/BitmapExplosionEffect.h"
-#include "EFX/BlocksEffect.h"
-#include "EFX/DeformerEffect.h"
-#include "EFX/DistortEffect.h"
-#include "EFX/OrthoScope.h"
-#include "EFX/ScreenSpace.h"
-#include "EFX/SplineBrushEffect.h"
-#include "EFX/TentacleEffect.h"
+#include "EFX/procedural/BitmapExplosionEffect.h"
+#include "EFX/procedural/BlocksEffect.h"
+#include "EFX/procedural/DeformerEffect.h"
+#include "EFX/procedural/DistortEffect.h"
+#include "EFX/draw/OrthoScope.h"
+#include "EFX/draw/ScreenSpace.h"
+#include "EFX/procedural/SplineBrushEffect.h"
+#include "EFX/procedural/TentacleEffect.h"
 
 #include <GL/glew.h>
 

@@ -6,11 +6,11 @@
 #include "EFX/PostEffectFixture.h"
 
 #include "Core/variables/EnumVariable.h"
-#include "EFX/BlendEffect.h"
-#include "EFX/DisplacementEffect.h"
-#include "EFX/DitherEffect.h"
-#include "EFX/FilterEffect.h"
-#include "EFX/TextureProgramEffect.h"
+#include "EFX/image/BlendEffect.h"
+#include "EFX/post/DisplacementEffect.h"
+#include "EFX/post/DitherEffect.h"
+#include "EFX/post/FilterEffect.h"
+#include "EFX/post/TextureProgramEffect.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "EFX/RenderTargetEffect.h"
+#include "EFX/image/RenderTargetEffect.h"
 #include "Math/Envelope.h"
 
 #include <array>

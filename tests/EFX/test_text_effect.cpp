@@ -8,7 +8,7 @@
 #include "Core/container/Resource.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorVariable.h"
-#include "EFX/TextEffect.h"
+#include "EFX/image/TextEffect.h"
 
 #include <algorithm>
 #include <fstream>

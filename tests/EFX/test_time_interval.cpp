@@ -1,4 +1,4 @@
-#include "EFX/TimeInterval.h"
+#include "EFX/track/TimeInterval.h"
 
 #include "Core/stream/Stream.h"
 

@@ -4,9 +4,9 @@
 #include "EFX/TrackFixture.h"
 
 #include "Core/stream/Stream.h"
-#include "EFX/Sequence.h"
-#include "EFX/Track.h"
-#include "EFX/TrackResource.h"
+#include "EFX/track/Sequence.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
 
 #include <gtest/gtest.h>
 

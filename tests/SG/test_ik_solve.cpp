@@ -1,7 +1,7 @@
 // The joint-chain solver: planar chains that reach, straighten towards and stop short of
 // their goals, sliding joints, the step rules, and a chain solved in the same frame it is
 // drawn.
-#include "EFX/Sequence.h"
+#include "EFX/track/Sequence.h"
 #include "SG/support/IKChains.h"
 #include "SG/support/SGFixture.h"
 

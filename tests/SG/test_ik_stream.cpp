@@ -2,7 +2,7 @@
 // byte-exact round trips of a whole chain, name resolution, and malformed or hostile
 // streams.
 #include "Core/stream/Stream.h"
-#include "EFX/Sequence.h"
+#include "EFX/track/Sequence.h"
 #include "SG/ik/IKController.h"
 #include "SG/ik/IKGoal.h"
 #include "SG/ik/IKJoint.h"

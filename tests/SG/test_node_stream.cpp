@@ -2,7 +2,7 @@
 // holds and writes back byte for byte; malformed streams give clear errors.
 #include "Core/stream/Stream.h"
 #include "Core/variables/VectorVariable.h"
-#include "EFX/Sequence.h"
+#include "EFX/track/Sequence.h"
 #include "SG/core/Node.h"
 #include "SG/core/TransformController.h"
 #include "SG/support/Probes.h"

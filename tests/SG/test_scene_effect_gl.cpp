@@ -6,7 +6,7 @@
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/SceneEffect.h"
+#include "EFX/scene/SceneEffect.h"
 #include "Rend/GLStateProbe.h"
 #include "SG/core/Controller.h"
 #include "SG/core/Group.h"

@@ -6,7 +6,7 @@
 
 #include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/SceneEffect.h"
+#include "EFX/scene/SceneEffect.h"
 #include "Rend/states/BlendState.h"
 #include "Rend/programs/Shader.h"
 #include "Rend/states/ZBufferState.h"

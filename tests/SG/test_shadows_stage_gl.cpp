@@ -11,7 +11,7 @@
 #include "Core/container/ResourceReader.h"
 #include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/SceneEffect.h"
+#include "EFX/scene/SceneEffect.h"
 #include "Img/ImageLibrary.h"
 #include "Rend/ProgramText.h"
 #include "Rend/programs/ShaderLibrary.h"

@@ -5,7 +5,7 @@
 
 #include "Core/variables/Function.h"
 #include "Core/Ref.h"
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 #include "Math/Envelope.h"
 
 #include <cstdint>
