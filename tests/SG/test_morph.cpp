@@ -10,7 +10,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/FloatVariable.h"
-#include "SG/deform/MorphController.h"
+#include "SG/deform/edit/MorphController.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "SG/support/StageGLTest.h"
 
 #include "Core/variables/FloatVariable.h"
-#include "SG/deform/ExtrudeController.h"
-#include "SG/deform/MorphController.h"
+#include "SG/deform/edit/ExtrudeController.h"
+#include "SG/deform/edit/MorphController.h"
 #include "SG/mesh/Model.h"
 #include "SG/support/OrthoViewGLTest.h"
 

@@ -1,14 +1,14 @@
 // The particle operators on hand-worked particles (dt 0.5, node at the origin unless
 // moved), hostile fields, and their streams.
 #include "Core/stream/Stream.h"
-#include "SG/particles/Force.h"
-#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/operators/Force.h"
+#include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleMesh.h"
-#include "SG/particles/RadialForce.h"
-#include "SG/particles/ReflectionMesh.h"
-#include "SG/particles/ReflectionPlane.h"
-#include "SG/particles/ReflectionSphere.h"
-#include "SG/particles/VortexForce.h"
+#include "SG/particles/operators/RadialForce.h"
+#include "SG/particles/operators/ReflectionMesh.h"
+#include "SG/particles/operators/ReflectionPlane.h"
+#include "SG/particles/operators/ReflectionSphere.h"
+#include "SG/particles/operators/VortexForce.h"
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/StreamFixtures.h"
 

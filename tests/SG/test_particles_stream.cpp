@@ -2,10 +2,10 @@
 // byte-exact round trips of the node, every emitter kind and the controller, and short
 // or hostile streams.
 #include "Core/stream/Stream.h"
-#include "SG/particles/BrownianEmitter.h"
+#include "SG/particles/emitters/BrownianEmitter.h"
 #include "SG/particles/ParticleEmitterController.h"
 #include "SG/particles/Particles.h"
-#include "SG/particles/SphereEmitter.h"
+#include "SG/particles/emitters/SphereEmitter.h"
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/SGFixture.h"
 

@@ -4,7 +4,7 @@
 #include "Rend/Renderer.h"
 #include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
-#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleClock.h"
 #include "SG/particles/ParticleDepth.h"

@@ -13,8 +13,8 @@
 #include "Core/variables/VectorVariable.h"
 #include "Rend/states/MaterialState.h"
 #include "SG/core/TransformController.h"
-#include "SG/deform/ExtrudeController.h"
-#include "SG/deform/MorphController.h"
+#include "SG/deform/edit/ExtrudeController.h"
+#include "SG/deform/edit/MorphController.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 

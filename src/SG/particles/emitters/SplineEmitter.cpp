@@ -1,4 +1,4 @@
-#include "SG/particles/SplineEmitter.h"
+#include "SG/particles/emitters/SplineEmitter.h"
 
 #include "Core/variables/VectorVariable.h"
 #include "SG/core/Controller.h"

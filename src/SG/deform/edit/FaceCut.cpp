@@ -1,4 +1,4 @@
-#include "SG/deform/FaceCut.h"
+#include "SG/deform/edit/FaceCut.h"
 
 #include "Core/stream/Stream.h"
 #include "SG/core/StreamCheck.h"

@@ -1,4 +1,4 @@
-#include "SG/particles/RadialForce.h"
+#include "SG/particles/operators/RadialForce.h"
 
 #include "Core/stream/Stream.h"
 

@@ -1,4 +1,4 @@
-#include "SG/deform/BevelController.h"
+#include "SG/deform/edit/BevelController.h"
 
 #include "Core/stream/Stream.h"
 #include "SG/deform/DeformerFrame.h"

@@ -5,7 +5,7 @@
 #include "Core/Ref.h"
 #include "Math/Envelope.h"
 #include "Math/Vector3.h"
-#include "SG/deform/FaceCut.h"
+#include "SG/deform/edit/FaceCut.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "SG/particles/VortexForce.h"
+#include "SG/particles/operators/VortexForce.h"
 
 #include "Core/stream/Stream.h"
 

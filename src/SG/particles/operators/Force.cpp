@@ -1,4 +1,4 @@
-#include "SG/particles/Force.h"
+#include "SG/particles/operators/Force.h"
 
 #include "Core/stream/Stream.h"
 

@@ -10,7 +10,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
-#include "SG/deform/ExtrudeOperation.h"
+#include "SG/deform/edit/ExtrudeOperation.h"
 
 #include <vector>
 

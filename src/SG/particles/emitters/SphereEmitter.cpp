@@ -1,4 +1,4 @@
-#include "SG/particles/SphereEmitter.h"
+#include "SG/particles/emitters/SphereEmitter.h"
 
 #include "Math/Random.h"
 

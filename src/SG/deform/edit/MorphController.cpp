@@ -1,4 +1,4 @@
-#include "SG/deform/MorphController.h"
+#include "SG/deform/edit/MorphController.h"
 
 #include "Core/stream/Stream.h"
 #include "SG/core/StreamCheck.h"

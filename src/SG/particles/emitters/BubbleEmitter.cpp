@@ -1,4 +1,4 @@
-#include "SG/particles/BubbleEmitter.h"
+#include "SG/particles/emitters/BubbleEmitter.h"
 
 namespace SG {
 

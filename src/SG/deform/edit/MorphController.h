@@ -11,7 +11,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
-#include "SG/deform/MorphTarget.h"
+#include "SG/deform/edit/MorphTarget.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
-#include "SG/deform/BevelOperation.h"
+#include "SG/deform/edit/BevelOperation.h"
 
 #include <vector>
 

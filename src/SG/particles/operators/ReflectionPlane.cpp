@@ -1,4 +1,4 @@
-#include "SG/particles/ReflectionPlane.h"
+#include "SG/particles/operators/ReflectionPlane.h"
 
 #include "Core/stream/Stream.h"
 

@@ -1,4 +1,4 @@
-#include "SG/particles/RainEmitter.h"
+#include "SG/particles/emitters/RainEmitter.h"
 
 #include "Math/Random.h"
 

@@ -1,4 +1,4 @@
-#include "SG/particles/FireEmitter.h"
+#include "SG/particles/emitters/FireEmitter.h"
 
 #include "Math/Random.h"
 

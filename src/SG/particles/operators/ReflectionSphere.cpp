@@ -1,4 +1,4 @@
-#include "SG/particles/ReflectionSphere.h"
+#include "SG/particles/operators/ReflectionSphere.h"
 
 #include "Core/stream/Stream.h"
 

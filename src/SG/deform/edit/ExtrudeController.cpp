@@ -1,4 +1,4 @@
-#include "SG/deform/ExtrudeController.h"
+#include "SG/deform/edit/ExtrudeController.h"
 
 #include "Core/stream/Stream.h"
 #include "SG/deform/DeformerFrame.h"

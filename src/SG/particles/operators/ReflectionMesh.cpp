@@ -1,4 +1,4 @@
-#include "SG/particles/ReflectionMesh.h"
+#include "SG/particles/operators/ReflectionMesh.h"
 
 #include "Core/stream/Stream.h"
 #include "SG/mesh/MeshLibrary.h"

@@ -1,4 +1,4 @@
-#include "SG/particles/BrownianEmitter.h"
+#include "SG/particles/emitters/BrownianEmitter.h"
 
 #include "Math/Random.h"
 

@@ -1,4 +1,4 @@
-#include "SG/particles/SmokeEmitter.h"
+#include "SG/particles/emitters/SmokeEmitter.h"
 
 #include "Math/Random.h"
 

@@ -1,4 +1,4 @@
-#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/operators/ForceToVelocity.h"
 
 namespace SG {
 

@@ -1,4 +1,4 @@
-#include "SG/particles/NewtonEmitter.h"
+#include "SG/particles/emitters/NewtonEmitter.h"
 
 namespace SG {
 
