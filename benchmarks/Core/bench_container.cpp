@@ -1,8 +1,8 @@
 // Loading a 50 MB container of 200 resources, plain and gzip, beside the floors of a bare
 // fread of the same file and a bare zlib gzread of the compressed one, each into one reused
 // buffer and into fresh per-resource buffers.
-#include "Core/ClassRegistry.h"
-#include "Core/PPCFormat.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/PPCFormat.h"
 
 #include <benchmark/benchmark.h>
 

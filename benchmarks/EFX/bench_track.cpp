@@ -4,12 +4,12 @@
 // from a container first, so it is the loaded form. Counts heap allocations per frame
 // through a replaced operator new.
 #include "AllocationCounter.h"
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/Effect.h"
+#include "EFX/track/Effect.h"
 #include "EFX/TrackFixture.h" // from tests/: the writer helpers
 #include "Math/MathRegistration.h"
 

@@ -1,6 +1,6 @@
 // Decoding a 2048 x 2048 PNG and JPEG through the image library, against a bare libpng /
 // libjpeg decode of the same bytes into a plain buffer. Each pair runs in the same process.
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"

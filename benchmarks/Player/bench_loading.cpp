@@ -6,7 +6,7 @@
 #include "ManyResources.h"
 #include "Player/ReadProgress.h"
 
-#include "Core/PPCFormat.h"
+#include "Core/container/PPCFormat.h"
 #include "Rend/ApplicationAdapter.h"
 
 #include <benchmark/benchmark.h>

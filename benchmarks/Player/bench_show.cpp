@@ -28,13 +28,13 @@
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/PPCFormat.h"
-#include "Core/StringVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/ImageEffect.h"
-#include "EFX/Track.h"
-#include "EFX/TrackResource.h"
+#include "EFX/image/ImageEffect.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
 
 #include <GL/glew.h>
 #include <SDL.h>

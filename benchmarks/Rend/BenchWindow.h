@@ -5,7 +5,7 @@
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Rend/ApplicationAdapter.h"
-#include "Rend/TextureImage.h"
+#include "Rend/textures/TextureImage.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 // texture on a unit, binding a GLSL program with its time uniform, and printing one line of
 // text through a font's display lists. One shared window; GL work is flushed every frame.
 #include "BenchWindow.h"
-#include "Core/Resource.h"
-#include "Rend/Font.h"
-#include "Rend/GLSLProgram.h"
+#include "Core/container/Resource.h"
+#include "Rend/fonts/Font.h"
+#include "Rend/programs/GLSLProgram.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>

@@ -2,12 +2,12 @@
 // blending, depth, culling and one texture) against the bare GL calls with the same effect,
 // and of the per-frame default-state reset. One shared window.
 #include "BenchWindow.h"
-#include "Rend/BlendState.h"
-#include "Rend/CullState.h"
-#include "Rend/MaterialState.h"
-#include "Rend/Shader.h"
-#include "Rend/TextureState.h"
-#include "Rend/ZBufferState.h"
+#include "Rend/states/BlendState.h"
+#include "Rend/states/CullState.h"
+#include "Rend/states/MaterialState.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/states/TextureState.h"
+#include "Rend/states/ZBufferState.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // registered on first use and kept for the run.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/MathRegistration.h"
 #include "SG/SGRegistration.h"
 

@@ -4,8 +4,8 @@
 // tree walk, controllers or key lookups. Builds and measures nothing by itself.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/VectorVariable.h"
 #include "Math/Envelope.h"
 #include "Math/MathRegistration.h"
 #include "Math/VectorEnvelope.h"

@@ -15,7 +15,7 @@
 #include "Math/Matrix4.h"
 #include "Math/Perlin.h"
 #include "Math/VectorEnvelope.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/TransformController.h"
 
 #include <benchmark/benchmark.h>

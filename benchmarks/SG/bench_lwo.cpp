@@ -10,8 +10,8 @@
 // (no trimming, no per-block mappings), so that every iteration of both readers runs on
 // memory the process already holds instead of timing the kernel's page faults.
 #include "AllocationCounter.h"
-#include "Core/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Core/container/Property.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/support/LwoFixtures.h"

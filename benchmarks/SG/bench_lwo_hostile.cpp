@@ -4,8 +4,8 @@
 // should stay within about 1 s and 64 bytes per input byte plus 64 MB. Reported per input
 // byte: the time ("s_per_byte") and the peak growth of the resident set during the first
 // load ("peak_per_byte", with "peak_MB" the whole).
-#include "Core/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Core/container/Property.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/support/LwoFixtures.h"

@@ -4,7 +4,7 @@
 #include "AllocationCounter.h"
 #include "SG/support/MeshFixtures.h"
 
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MSHFormat.h"
 
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 #include "SG/support/MorphFixtures.h"
 #include "AllocationCounter.h"
 
-#include "SG/deform/ExtrudeController.h"
-#include "SG/deform/MorphController.h"
+#include "SG/deform/edit/ExtrudeController.h"
+#include "SG/deform/edit/MorphController.h"
 
 #include <benchmark/benchmark.h>
 

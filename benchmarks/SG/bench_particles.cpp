@@ -11,11 +11,11 @@
 // second and 512 MB. Its floor: the same number of default records appended to a vector
 // reserved for them, which is what touching that memory costs on the machine at hand.
 #include "Math/Random.h"
-#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleDepth.h"
-#include "SG/particles/RadialForce.h"
-#include "SG/particles/SphereEmitter.h"
+#include "SG/particles/operators/RadialForce.h"
+#include "SG/particles/emitters/SphereEmitter.h"
 #include "SG/support/FrameRenderer.h"
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/StreamFixtures.h"

@@ -7,9 +7,9 @@
 #include "Rend/BenchWindow.h"
 #include "LitTree.h"
 
-#include "Core/StringVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/SceneEffect.h"
+#include "EFX/scene/SceneEffect.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/light/PointLight.h"
 #include "SG/scene/CameraCollector.h"

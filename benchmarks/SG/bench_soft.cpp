@@ -8,7 +8,7 @@
 #include "SG/support/LwoFixtures.h"
 #include "AllocationCounter.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/MathRegistration.h"
 #include "SG/SGRegistration.h"
 #include "SG/geometry/SoftMesh.h"

@@ -9,7 +9,7 @@
 #include "SG/support/TerrainFixtures.h"
 #include "AllocationCounter.h"
 
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/geometry/TerrainController.h"
 
 #include <benchmark/benchmark.h>

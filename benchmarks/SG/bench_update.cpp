@@ -5,7 +5,7 @@
 #include "AllocationCounter.h"
 #include "UpdateScene.h"
 
-#include "Core/IntegerVariable.h"
+#include "Core/variables/IntegerVariable.h"
 #include "SG/core/DrawableController.h"
 #include "SG/light/LightController.h"
 #include "SG/light/PointLight.h"

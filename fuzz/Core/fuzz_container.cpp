@@ -3,15 +3,15 @@
 // bytes); mesh resources among them make their meshes. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzSeeds.h"
-#include "Core/ClassRegistry.h"
-#include "Core/GzStream.h"
-#include "Core/PPCFormat.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/GzStream.h"
+#include "Core/container/PPCFormat.h"
 #include "Core/ContainerFixture.h" // from tests/: the sample container our writer makes
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/SGRegistration.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "show/Meshes.h"
 
 #include <sstream>

@@ -2,25 +2,25 @@
 // and as a bare track resource frame. Every track that reads is then initialised again,
 // walked at a few times, edited in time and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
-#include "EFX/BitmapExplosionEffect.h"
-#include "EFX/BlocksEffect.h"
-#include "EFX/CreationQuadsEffect.h"
-#include "EFX/CreationRaysEffect.h"
-#include "EFX/DeformerEffect.h"
-#include "EFX/DistortEffect.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
+#include "EFX/procedural/BitmapExplosionEffect.h"
+#include "EFX/procedural/BlocksEffect.h"
+#include "EFX/procedural/CreationQuadsEffect.h"
+#include "EFX/procedural/CreationRaysEffect.h"
+#include "EFX/procedural/DeformerEffect.h"
+#include "EFX/procedural/DistortEffect.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/KnifeExplosionEffect.h"
-#include "EFX/SplineBrushEffect.h"
-#include "EFX/TentacleEffect.h"
+#include "EFX/procedural/KnifeExplosionEffect.h"
+#include "EFX/procedural/SplineBrushEffect.h"
+#include "EFX/procedural/TentacleEffect.h"
 #include "EFX/TrackFixture.h" // from tests/: the sample track our writer makes
 #include "FuzzSeeds.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <cstdlib>
 #include <fstream>

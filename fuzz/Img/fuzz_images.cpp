@@ -2,7 +2,7 @@
 // the cube-map text reader. Input: one byte choosing the reader and the image kind, one
 // byte choosing the requested pixel format, then the file.
 #include "FuzzSeeds.h"
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "DDSWriter.h"
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"

@@ -3,16 +3,16 @@
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzSeeds.h"
 #include "StoneImage.h"
-#include "Core/ClassRegistry.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Stream.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
-#include "Rend/DepthTexture.h"
-#include "Rend/GLSLText.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/PBufferTexture.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/DepthTexture.h"
+#include "Rend/programs/GLSLText.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/PBufferTexture.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <sstream>
 #include <stdexcept>

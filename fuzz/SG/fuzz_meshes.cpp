@@ -6,10 +6,10 @@
 // fixtures made by the project's writers and two exported terrains (the larger one with
 // four-byte indices). Any crash, sanitizer report or exception is a bug:
 // bad data yields no mesh.
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
-#include "Core/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Core/container/Property.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/SGRegistration.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"

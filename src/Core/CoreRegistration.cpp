@@ -1,14 +1,14 @@
 // The Core classes, registered under their plain class names.
-#include "Core/ClassRegistry.h"
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/Property.h"
-#include "Core/Resource.h"
-#include "Core/SEL.h"
-#include "Core/StringVariable.h"
-#include "Core/VariableMap.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/container/Property.h"
+#include "Core/container/Resource.h"
+#include "Core/sel/SEL.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VariableMap.h"
+#include "Core/variables/VectorVariable.h"
 
 namespace Core {
 

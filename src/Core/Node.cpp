@@ -1,7 +1,7 @@
 #include "Core/Node.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Stream.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Streamable.h"
+#include "Core/stream/Streamable.h"
 
 #include <string>
 #include <vector>

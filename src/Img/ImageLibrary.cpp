@@ -1,6 +1,6 @@
 #include "Img/ImageLibrary.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Img/ImageCubeMap.h"
 #include "Img/ImageLoaderDDS.h"
 #include "Img/ImageLoaderJPEG.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Resource.h"
-#include "Core/ResourceReader.h"
+#include "Core/container/Resource.h"
+#include "Core/container/ResourceReader.h"
 #include "Img/Image.h"
 #include "Img/ImageLoader.h"
 

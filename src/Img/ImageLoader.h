@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Img/Image.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Img/ImageResource.h"
 
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "Img/ImageLibrary.h"
 
 namespace Img {

@@ -2,8 +2,8 @@
 // it builds the image in the image library, as its "Type", "Format" and "Alias" say.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Resource.h"
 
 namespace Img {
 

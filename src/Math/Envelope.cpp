@@ -1,6 +1,6 @@
 #include "Math/Envelope.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // Evaluation allocates nothing. Vector forms: Math/VectorEnvelope.h.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Core/Streamable.h"
+#include "Core/stream/Streamable.h"
 
 #include <cstdint>
 #include <memory>

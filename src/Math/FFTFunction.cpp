@@ -1,7 +1,7 @@
 #include "Math/FFTFunction.h"
 
 #include "Core/Spectrum.h"
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <algorithm>
 #include <stdexcept>

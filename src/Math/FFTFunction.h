@@ -3,8 +3,8 @@
 // pushes one sample). The history is allocated when the length is set or read.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Function.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/Function.h"
 
 #include <cstdint>
 #include <vector>

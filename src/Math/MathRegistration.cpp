@@ -1,6 +1,6 @@
 #include "Math/MathRegistration.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Envelope.h"
 #include "Math/FFTFunction.h"
 #include "Math/PeriodicFunction.h"

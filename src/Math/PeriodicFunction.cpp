@@ -1,6 +1,6 @@
 #include "Math/PeriodicFunction.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <cmath>
 

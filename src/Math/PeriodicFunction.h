@@ -5,7 +5,7 @@
 // envelope of their own.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Envelope.h"
 #include "Math/RangedFunction.h"
 

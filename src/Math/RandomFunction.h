@@ -3,7 +3,7 @@
 // [-1, 1), so it lies in [min + (max - min) / 2, max + (max - min) / 2).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/RangedFunction.h"
 
 namespace Math {

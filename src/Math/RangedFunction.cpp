@@ -1,6 +1,6 @@
 #include "Math/RangedFunction.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 namespace Math {
 

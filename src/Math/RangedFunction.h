@@ -2,7 +2,7 @@
 // (min, max) and a frequency, with their stream form. Evaluates nothing itself.
 #pragma once
 
-#include "Core/Function.h"
+#include "Core/variables/Function.h"
 
 namespace Math {
 

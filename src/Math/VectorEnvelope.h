@@ -3,9 +3,9 @@
 // component envelopes in order, each framed.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Core/Streamable.h"
+#include "Core/stream/Streamable.h"
 #include "Math/Envelope.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Core/Spectrum.h"
 
 constexpr int kMusicSpectrumSize = Core::spectrumSize; // floats behind musicGetSpectrum()

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 
 #include <string>
 

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "EFX/Track.h"
+#include "EFX/track/Track.h"
 #include "Player/FrameCapture.h"
 #include "Rend/ApplicationAdapter.h"
-#include "Rend/Font.h"
+#include "Rend/fonts/Font.h"
 
 #include <memory>
 

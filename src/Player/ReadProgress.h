@@ -6,7 +6,7 @@
 // so a container of many small resources is not held up by the display. Draws nothing else.
 #pragma once
 
-#include "Core/ProgressCallback.h"
+#include "Core/container/ProgressCallback.h"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // The renderer's GPU-side bindings: textures on the eight texture units (and the filter of a
 // newly made texture), the current GLSL program with the list of programs by name, and the
 // current render target with the list of targets by name ("screen" is the window).
-#include "Rend/Framebuffer.h"
-#include "Rend/GLSLProgram.h"
+#include "Rend/textures/Framebuffer.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>

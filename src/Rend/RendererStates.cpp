@@ -1,23 +1,23 @@
 // The renderer's side of the render states: the state mask, the default states, and what
 // each kind of state does in OpenGL. Every enumeration goes through glEnum, so no index
 // read from a file can reach the driver as an enumerant outside its table.
-#include "Rend/AlphaState.h"
-#include "Rend/BlendState.h"
-#include "Rend/CullState.h"
-#include "Rend/DitherState.h"
-#include "Rend/FogState.h"
-#include "Rend/GLSLProgram.h"
+#include "Rend/states/AlphaState.h"
+#include "Rend/states/BlendState.h"
+#include "Rend/states/CullState.h"
+#include "Rend/states/DitherState.h"
+#include "Rend/states/FogState.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "Rend/IndexBatch.h"
-#include "Rend/LogicOpState.h"
-#include "Rend/MaterialState.h"
-#include "Rend/PolygonState.h"
-#include "Rend/ProgramState.h"
+#include "Rend/states/LogicOpState.h"
+#include "Rend/states/MaterialState.h"
+#include "Rend/states/PolygonState.h"
+#include "Rend/states/ProgramState.h"
 #include "Rend/Renderer.h"
-#include "Rend/StateTables.h"
-#include "Rend/StencilState.h"
-#include "Rend/TextureEnv.h"
-#include "Rend/TextureState.h"
-#include "Rend/ZBufferState.h"
+#include "Rend/states/StateTables.h"
+#include "Rend/states/StencilState.h"
+#include "Rend/states/TextureEnv.h"
+#include "Rend/states/TextureState.h"
+#include "Rend/states/ZBufferState.h"
 
 #include <GL/glew.h>
 

@@ -2,9 +2,9 @@
 // two-key envelope.
 #pragma once
 
-#include "Core/Function.h"
+#include "Core/variables/Function.h"
 #include "Core/Ref.h"
-#include "Core/SEL.h"
+#include "Core/sel/SEL.h"
 #include "Math/Envelope.h"
 
 #include <string>

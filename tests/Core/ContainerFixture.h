@@ -1,8 +1,8 @@
 // Builds small containers with the project's own writer, for tests and fuzz seeds.
 #pragma once
 
-#include "Core/PPCFormat.h"
-#include "Core/Property.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/container/Property.h"
 
 #include <sstream>
 #include <string>

@@ -1,7 +1,7 @@
 // A fresh class registry with the Core classes for each test.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 

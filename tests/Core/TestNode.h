@@ -1,7 +1,7 @@
 // A concrete node for tests: counts init and release calls.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Node.h"
 
 struct TestNode : Core::Node {

@@ -1,7 +1,7 @@
 #include "ContainerFixture.h"
-#include "Core/GzStream.h"
-#include "Core/ResourceReader.h"
-#include "Core/Stream.h"
+#include "Core/container/GzStream.h"
+#include "Core/container/ResourceReader.h"
+#include "Core/stream/Stream.h"
 #include "RegistryFixture.h"
 
 #include <filesystem>

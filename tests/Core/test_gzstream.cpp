@@ -1,4 +1,4 @@
-#include "Core/GzStream.h"
+#include "Core/container/GzStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Core/Resource.h"
-#include "Core/Stream.h"
+#include "Core/container/Resource.h"
+#include "Core/stream/Stream.h"
 #include "RegistryFixture.h"
 #include "TestNode.h"
 

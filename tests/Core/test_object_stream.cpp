@@ -1,7 +1,7 @@
-#include "Core/ClassRegistry.h"
-#include "Core/Property.h"
-#include "Core/Resource.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Property.h"
+#include "Core/container/Resource.h"
+#include "Core/stream/Stream.h"
 #include "RegistryFixture.h"
 #include "TestNode.h"
 

@@ -1,5 +1,5 @@
 #include "Core/Ref.h"
-#include "Core/Streamable.h"
+#include "Core/stream/Streamable.h"
 
 #include <gtest/gtest.h>
 

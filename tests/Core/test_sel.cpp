@@ -1,5 +1,5 @@
-#include "Core/ClassRegistry.h"
-#include "Core/SEL.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/sel/SEL.h"
 #include "Core/Spectrum.h"
 #include "ParamsFixture.h"
 #include "SelMuparser.h"

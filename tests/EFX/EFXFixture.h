@@ -3,15 +3,15 @@
 // trees can be compared in one assertion.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/Value.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 #include "EFX/ProbeNode.h"
 #include "Math/MathRegistration.h"
 

@@ -7,13 +7,13 @@
 #include "Rend/GLTest.h"
 
 #include "Core/Ref.h"
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
-#include "Rend/FontLibrary.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/fonts/FontLibrary.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // small RGBA pictures made from a pixel function (RGBAImage.h). Needs no GL.
 #pragma once
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/VariableMap.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VariableMap.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/RGBAImage.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 #include "Rend/ProgramText.h"
 
 #include "Img/PixelFormat.h"
-#include "Rend/GLSLProgram.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/programs/GLSLProgram.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 

@@ -2,7 +2,7 @@
 // calls (with its name) in one shared log, so the order of a walk can be read back.
 #pragma once
 
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 
 #include <string>
 #include <vector>

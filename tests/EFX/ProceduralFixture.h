@@ -3,11 +3,11 @@
 // of time for parameters that should change after init, and effects made by class.
 #pragma once
 
-#include "Core/Function.h"
-#include "EFX/Effect.h"
+#include "Core/variables/Function.h"
+#include "EFX/track/Effect.h"
 #include "EFX/EffectTestHelpers.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <functional>
 #include <string>

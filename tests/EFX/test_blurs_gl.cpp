@@ -4,10 +4,10 @@
 // pixel, so spreading, drift and turning can be read off a few pixels and sums.
 #include "EFX/PostEffectFixture.h"
 
-#include "EFX/BlurEffect.h"
-#include "EFX/GlowEffect.h"
-#include "EFX/RadialBlurEffect.h"
-#include "EFX/SpiralBlurEffect.h"
+#include "EFX/post/BlurEffect.h"
+#include "EFX/post/GlowEffect.h"
+#include "EFX/post/RadialBlurEffect.h"
+#include "EFX/post/SpiralBlurEffect.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // give no pass or absurd counts, the rectangle it draws into, and the textures it needs.
 #include "EFX/EffectGLTest.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "EFX/BoxBlurEffect.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "EFX/post/BoxBlurEffect.h"
 
 #include <array>
 #include <cmath>

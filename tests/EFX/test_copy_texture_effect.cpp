@@ -4,9 +4,9 @@
 // halves, truncation; and destinations it cannot fill.
 #include "EFX/EffectGLTest.h"
 
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
-#include "EFX/CopyTextureEffect.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
+#include "EFX/image/CopyTextureEffect.h"
 
 #include <array>
 #include <limits>

@@ -4,7 +4,7 @@
 // use destination alpha see a real one.
 #include "Rend/GLTest.h"
 
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

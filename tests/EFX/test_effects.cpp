@@ -2,9 +2,9 @@
 // their declared parameters and the stream round trip by class name.
 #include "EFX/EFXFixture.h"
 
-#include "Core/ClassRegistry.h"
-#include "EFX/DrawModes.h"
-#include "EFX/Effect.h"
+#include "Core/stream/ClassRegistry.h"
+#include "EFX/track/DrawModes.h"
+#include "EFX/track/Effect.h"
 
 #include <gtest/gtest.h>
 

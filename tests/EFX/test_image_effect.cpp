@@ -4,12 +4,12 @@
 // notifying parameters only; the GL state it leaves behind.
 #include "EFX/EffectGLTest.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
-#include "EFX/ImageEffect.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
+#include "EFX/image/ImageEffect.h"
 
 #include <array>
 #include <ostream>

@@ -1,11 +1,11 @@
 // The parameters each image effect declares (key, description, flags, default) and the
 // names its init resolves, without a GL context: lookups of absent names give null.
-#include "EFX/BoxBlurEffect.h"
-#include "EFX/CopyTextureEffect.h"
+#include "EFX/post/BoxBlurEffect.h"
+#include "EFX/image/CopyTextureEffect.h"
 #include "EFX/EFXFixture.h"
-#include "EFX/ImageEffect.h"
-#include "EFX/RenderTargetEffect.h"
-#include "EFX/TextEffect.h"
+#include "EFX/image/ImageEffect.h"
+#include "EFX/image/RenderTargetEffect.h"
+#include "EFX/image/TextEffect.h"
 #include "EFX/TrackFixture.h"
 
 #include <gtest/gtest.h>

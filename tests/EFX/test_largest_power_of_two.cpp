@@ -1,6 +1,6 @@
 // The pass count rule of the doubling blurs, including the inputs that must not loop or
 // overflow: below 1, negative, NaN, infinite and beyond the largest int power of two.
-#include "EFX/LargestPowerOfTwo.h"
+#include "EFX/post/LargestPowerOfTwo.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "EFX/ProbeNode.h"
 #include "EFX/TrackFixture.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Envelope.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // dissolve effect shows its picture only where the pattern's alpha is at most "Dissolve".
 #include "EFX/PostEffectFixture.h"
 
-#include "EFX/DissolveEffect.h"
-#include "EFX/NoiseEffect.h"
+#include "EFX/image/DissolveEffect.h"
+#include "EFX/image/NoiseEffect.h"
 #include "Img/Image1D.h"
 #include "Img/Image3D.h"
-#include "Rend/PBufferTexture.h"
+#include "Rend/textures/PBufferTexture.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

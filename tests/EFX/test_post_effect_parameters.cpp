@@ -4,8 +4,8 @@
 // effects inert.
 #include "EFX/EFXFixture.h"
 
-#include "Core/ClassRegistry.h"
-#include "EFX/Effect.h"
+#include "Core/stream/ClassRegistry.h"
+#include "EFX/track/Effect.h"
 
 #include <gtest/gtest.h>
 

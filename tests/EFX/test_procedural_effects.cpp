@@ -3,17 +3,17 @@
 // update, and a repeated init leaving exactly what one init leaves.
 #include "EFX/ProceduralFixture.h"
 
-#include "Core/EnumVariable.h"
-#include "EFX/BitmapExplosionEffect.h"
-#include "EFX/BlocksEffect.h"
-#include "EFX/CreationQuadsEffect.h"
-#include "EFX/CreationRaysEffect.h"
-#include "EFX/DeformerEffect.h"
-#include "EFX/DiffusionEffect.h"
-#include "EFX/DistortEffect.h"
-#include "EFX/KnifeExplosionEffect.h"
-#include "EFX/TentacleEffect.h"
-#include "EFX/TunnelEffect.h"
+#include "Core/variables/EnumVariable.h"
+#include "EFX/procedural/BitmapExplosionEffect.h"
+#include "EFX/procedural/BlocksEffect.h"
+#include "EFX/procedural/CreationQuadsEffect.h"
+#include "EFX/procedural/CreationRaysEffect.h"
+#include "EFX/procedural/DeformerEffect.h"
+#include "EFX/procedural/DiffusionEffect.h"
+#include "EFX/procedural/DistortEffect.h"
+#include "EFX/procedural/KnifeExplosionEffect.h"
+#include "EFX/procedural/TentacleEffect.h"
+#include "EFX/procedural/TunnelEffect.h"
 #include "Math/Random.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "EFX/ProceduralLimits.h"
+#include "EFX/procedural/ProceduralLimits.h"
 
 #include <gtest/gtest.h>
 

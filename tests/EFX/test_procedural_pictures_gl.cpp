@@ -4,19 +4,19 @@
 // what the brush leaves behind (the state table of every procedural effect is beside it).
 #include "EFX/EffectGLTest.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
-#include "EFX/BitmapExplosionEffect.h"
-#include "EFX/BlocksEffect.h"
-#include "EFX/DeformerEffect.h"
-#include "EFX/DistortEffect.h"
-#include "EFX/OrthoScope.h"
-#include "EFX/ScreenSpace.h"
-#include "EFX/SplineBrushEffect.h"
-#include "EFX/TentacleEffect.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
+#include "EFX/procedural/BitmapExplosionEffect.h"
+#include "EFX/procedural/BlocksEffect.h"
+#include "EFX/procedural/DeformerEffect.h"
+#include "EFX/procedural/DistortEffect.h"
+#include "EFX/draw/OrthoScope.h"
+#include "EFX/draw/ScreenSpace.h"
+#include "EFX/procedural/SplineBrushEffect.h"
+#include "EFX/procedural/TentacleEffect.h"
 
 #include <GL/glew.h>
 

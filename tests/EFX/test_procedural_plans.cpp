@@ -1,20 +1,20 @@
 // What the blocks, distort, bitmap explosion, deformer, tentacle and spline brush effects
 // plan and compute without drawing: their builds at init, the deformer's offsets and
 // timing, the tentacle's solve, the brush's stamp count, and the bounds on bad values.
-#include "Core/EnumVariable.h"
-#include "EFX/BitmapExplosionEffect.h"
-#include "EFX/BlocksEffect.h"
-#include "EFX/DeformerEffect.h"
-#include "EFX/DistortEffect.h"
+#include "Core/variables/EnumVariable.h"
+#include "EFX/procedural/BitmapExplosionEffect.h"
+#include "EFX/procedural/BlocksEffect.h"
+#include "EFX/procedural/DeformerEffect.h"
+#include "EFX/procedural/DistortEffect.h"
 #include "EFX/EffectTestHelpers.h"
-#include "EFX/ProceduralLimits.h"
-#include "EFX/SplineBrushEffect.h"
-#include "EFX/TentacleEffect.h"
+#include "EFX/procedural/ProceduralLimits.h"
+#include "EFX/procedural/SplineBrushEffect.h"
+#include "EFX/procedural/TentacleEffect.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/Random.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <gtest/gtest.h>
 

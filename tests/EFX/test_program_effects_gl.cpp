@@ -5,12 +5,12 @@
 // a missing program or texture draws nothing; the drawing mode applies.
 #include "EFX/PostEffectFixture.h"
 
-#include "Core/EnumVariable.h"
-#include "EFX/BlendEffect.h"
-#include "EFX/DisplacementEffect.h"
-#include "EFX/DitherEffect.h"
-#include "EFX/FilterEffect.h"
-#include "EFX/TextureProgramEffect.h"
+#include "Core/variables/EnumVariable.h"
+#include "EFX/image/BlendEffect.h"
+#include "EFX/post/DisplacementEffect.h"
+#include "EFX/post/DitherEffect.h"
+#include "EFX/post/FilterEffect.h"
+#include "EFX/post/TextureProgramEffect.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // indices), names the renderer lacks, and the selection passed from effect to effect.
 #include "EFX/EffectGLTest.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
-#include "EFX/RenderTargetEffect.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
+#include "EFX/image/RenderTargetEffect.h"
 #include "Math/Envelope.h"
 
 #include <array>

@@ -3,12 +3,12 @@
 // under a two-pass mode; a font the library lacks draws nothing and touches no GL state.
 #include "EFX/EffectGLTest.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/Resource.h"
-#include "Core/StringVariable.h"
-#include "Core/VectorVariable.h"
-#include "EFX/TextEffect.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/container/Resource.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
+#include "EFX/image/TextEffect.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "EFX/TimeInterval.h"
+#include "EFX/track/TimeInterval.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "EFX/ProbeNode.h"
 #include "EFX/TrackFixture.h"
 
-#include "Core/Stream.h"
-#include "EFX/Sequence.h"
-#include "EFX/Track.h"
-#include "EFX/TrackResource.h"
+#include "Core/stream/Stream.h"
+#include "EFX/track/Sequence.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
 
 #include <gtest/gtest.h>
 

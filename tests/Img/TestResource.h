@@ -3,7 +3,7 @@
 
 #include "DynamicType.h"
 #include "Core/Ref.h"
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 
 #include <gtest/gtest.h>
 

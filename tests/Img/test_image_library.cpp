@@ -1,9 +1,9 @@
 // The image library (loader choice by extension, naming, lookup, cube-map texts) and the
 // image resource read from a container written by our own writer.
-#include "Core/ClassRegistry.h"
-#include "Core/PPCFormat.h"
-#include "Core/Property.h"
-#include "Core/ResourceReader.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/container/Property.h"
+#include "Core/container/ResourceReader.h"
 #include "DDSWriter.h"
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"

@@ -1,6 +1,6 @@
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/ParamsFixture.h"
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Envelope.h"
 
 #include <gtest/gtest.h>

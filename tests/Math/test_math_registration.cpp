@@ -1,5 +1,5 @@
 #include "DynamicType.h"
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/ParamsFixture.h"
 #include "Math/Envelope.h"
 #include "Math/FFTFunction.h"

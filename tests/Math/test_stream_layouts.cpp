@@ -1,8 +1,8 @@
 // The byte layout of each envelope and time function, field by field, against objects
 // whose fields all differ, so a swapped or missing field cannot go unnoticed.
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/ParamsFixture.h"
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Envelope.h"
 #include "Math/FFTFunction.h"
 #include "Math/PeriodicFunction.h"

@@ -1,4 +1,4 @@
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/ParamsFixture.h"
 #include "Math/Envelope.h"
 #include "Math/RandomFunction.h"

@@ -2,10 +2,10 @@
 // container's own writer, for the loading bar's tests and benchmark.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/GzStream.h"
-#include "Core/PPCFormat.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/GzStream.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/stream/Stream.h"
 
 #include <cstdint>
 #include <sstream>

@@ -5,7 +5,7 @@
 #include "CaseName.h"
 #include "ToneEncoder.h"
 
-#include "Core/PPCFormat.h"
+#include "Core/container/PPCFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "show/TrackParts.h"
 
 #include "EFX/EFXRegistration.h"
-#include "EFX/Track.h"
-#include "EFX/TrackResource.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
 #include "Rend/VideoSession.h"
 
 #include <SDL.h>

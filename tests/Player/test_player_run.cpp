@@ -12,16 +12,16 @@
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/StringVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
-#include "EFX/ImageEffect.h"
-#include "EFX/SceneEffect.h"
-#include "EFX/Sequence.h"
-#include "EFX/Track.h"
-#include "EFX/TrackResource.h"
-#include "EFX/TunnelEffect.h"
+#include "EFX/image/ImageEffect.h"
+#include "EFX/scene/SceneEffect.h"
+#include "EFX/track/Sequence.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
+#include "EFX/procedural/TunnelEffect.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

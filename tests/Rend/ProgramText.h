@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Resource.h"
-#include "Rend/GLSLProgram.h"
+#include "Core/container/Resource.h"
+#include "Rend/programs/GLSLProgram.h"
 
 #include <cstdint>
 #include <string>

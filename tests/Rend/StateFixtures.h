@@ -2,19 +2,19 @@
 // Core and renderer classes and the name of a table case: fixtures for the stream and GL tests.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Rend/AlphaState.h"
-#include "Rend/BlendState.h"
-#include "Rend/CullState.h"
-#include "Rend/DitherState.h"
-#include "Rend/FogState.h"
-#include "Rend/LogicOpState.h"
-#include "Rend/MaterialState.h"
-#include "Rend/PolygonState.h"
+#include "Rend/states/AlphaState.h"
+#include "Rend/states/BlendState.h"
+#include "Rend/states/CullState.h"
+#include "Rend/states/DitherState.h"
+#include "Rend/states/FogState.h"
+#include "Rend/states/LogicOpState.h"
+#include "Rend/states/MaterialState.h"
+#include "Rend/states/PolygonState.h"
 #include "Rend/RendRegistration.h"
-#include "Rend/StencilState.h"
-#include "Rend/ZBufferState.h"
+#include "Rend/states/StencilState.h"
+#include "Rend/states/ZBufferState.h"
 
 #include <gtest/gtest.h>
 

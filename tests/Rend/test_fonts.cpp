@@ -2,9 +2,9 @@
 // nowhere else, line spacing, measuring, bad font data, and the font library.
 #include "Rend/GLTest.h"
 
-#include "Core/Resource.h"
-#include "Rend/Font.h"
-#include "Rend/FontLibrary.h"
+#include "Core/container/Resource.h"
+#include "Rend/fonts/Font.h"
+#include "Rend/fonts/FontLibrary.h"
 
 #include <GL/glew.h>
 #include <ft2build.h>

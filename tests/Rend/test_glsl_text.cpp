@@ -1,5 +1,5 @@
 // Splitting GLSL resource texts into their vertex and fragment sections.
-#include "Rend/GLSLText.h"
+#include "Rend/programs/GLSLText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "Rend/GLTest.h"
 #include "Rend/TexturedQuad.h"
 
-#include "Core/Resource.h"
+#include "Core/container/Resource.h"
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
-#include "Rend/GLSLProgram.h"
-#include "Rend/TextureImage.h"
+#include "Rend/programs/GLSLProgram.h"
+#include "Rend/textures/TextureImage.h"
 
 #include <GL/glew.h>
 #include <SDL.h>

@@ -1,22 +1,22 @@
 // Texture and program states bound through the renderer, and a container holding a
 // renderer resource, GLSL programs and a font, written with our writers and read back into
 // the libraries and the program list. All tests share one window.
-#include "Core/PPCFormat.h"
+#include "Core/container/PPCFormat.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
-#include "Rend/FontLibrary.h"
-#include "Rend/GLSLProgram.h"
+#include "Rend/fonts/FontLibrary.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "Rend/GLTest.h"
 #include "Rend/IndexBatch.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/ProgramState.h"
-#include "Rend/RendResourceWriter.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/states/ProgramState.h"
+#include "Rend/resource/RendResourceWriter.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "Rend/StateFixtures.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
-#include "Rend/TextureState.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
+#include "Rend/states/TextureState.h"
 #include "Rend/TexturedQuad.h"
 
 #include <GL/glew.h>

@@ -5,10 +5,10 @@
 #include "Rend/GLTest.h"
 #include "Rend/TexturedQuad.h"
 
-#include "Core/Stream.h"
-#include "Rend/Framebuffer.h"
-#include "Rend/PBufferTexture.h"
-#include "Rend/Texture.h"
+#include "Core/stream/Stream.h"
+#include "Rend/textures/Framebuffer.h"
+#include "Rend/textures/PBufferTexture.h"
+#include "Rend/textures/Texture.h"
 
 #include <GL/glew.h>
 

@@ -1,14 +1,14 @@
 // Render states, texture environments, shaders, the shader library and index batches as
 // data and streams; no GL context.
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/IndexBatch.h"
 #include "Rend/NoWindowRenderer.h"
 #include "Rend/Renderer.h"
-#include "Rend/Shader.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "Rend/StateFixtures.h"
-#include "Rend/StateTables.h"
-#include "Rend/TextureEnv.h"
+#include "Rend/states/StateTables.h"
+#include "Rend/states/TextureEnv.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "Rend/GLStateProbe.h"
 #include "Rend/GLTest.h"
 #include "Rend/IndexBatch.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "Rend/StateFixtures.h"
-#include "Rend/TextureEnv.h"
+#include "Rend/states/TextureEnv.h"
 
 #include <GL/glew.h>
 

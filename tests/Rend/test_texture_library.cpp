@@ -1,16 +1,16 @@
 // The texture library's stream form and lookups, without a GL context: textures are only
 // read, written and found here, never made on the GPU.
-#include "Core/ClassRegistry.h"
-#include "Core/Property.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Property.h"
+#include "Core/stream/Stream.h"
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
-#include "Rend/DepthTexture.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/PBufferTexture.h"
-#include "Rend/TextureImage.h"
-#include "Rend/TextureLibrary.h"
+#include "Rend/textures/DepthTexture.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/PBufferTexture.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <gtest/gtest.h>
 

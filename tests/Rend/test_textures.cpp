@@ -9,9 +9,9 @@
 #include "Img/Image3D.h"
 #include "Img/ImageCubeMap.h"
 #include "Img/PixelFormat.h"
-#include "Rend/DepthTexture.h"
-#include "Rend/InternalTexture.h"
-#include "Rend/TextureImage.h"
+#include "Rend/textures/DepthTexture.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/TextureImage.h"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 #include "show/Meshes.h"
 
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/Mesh.h"
 

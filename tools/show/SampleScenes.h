@@ -8,7 +8,7 @@
 #include "show/ShowWriter.h"
 
 #include "Core/Ref.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/scene/Scene.h"
 
 namespace Show {

@@ -5,10 +5,10 @@
 // shows.
 #pragma once
 
-#include "Core/PPCFormat.h"
+#include "Core/container/PPCFormat.h"
 #include "Core/Ref.h"
-#include "Rend/Shader.h"
-#include "Rend/TextureImage.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/textures/TextureImage.h"
 #include "show/Images.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "show/TrackParts.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/SEL.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/sel/SEL.h"
 #include "Math/FFTFunction.h"
 #include "Math/PeriodicFunction.h"
 

@@ -3,9 +3,9 @@
 // functions, the music spectrum, expressions). Used by generated shows only.
 #pragma once
 
-#include "Core/Function.h"
+#include "Core/variables/Function.h"
 #include "Core/Ref.h"
-#include "EFX/Node.h"
+#include "EFX/track/Node.h"
 #include "Math/Envelope.h"
 
 #include <cstdint>

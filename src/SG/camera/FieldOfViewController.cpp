@@ -1,6 +1,6 @@
 #include "SG/camera/FieldOfViewController.h"
 
-#include "Core/FloatVariable.h"
+#include "Core/variables/FloatVariable.h"
 #include "Math/Scalar.h"
 #include "SG/camera/PerspectiveCamera.h"
 

@@ -3,8 +3,8 @@
 // does nothing. No fields of its own in the stream.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Value.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/Value.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/camera/OrthographicCamera.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Scalar.h"
 #include "SG/core/StreamCheck.h"
 

@@ -5,7 +5,7 @@
 // Stream part: the node part, then width, height, depth (f32 each).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/camera/Camera.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/camera/PerspectiveCamera.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Plane.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"

@@ -5,7 +5,7 @@
 // Stream part: the node part, then near, far, field of view (f32 each).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Vector3.h"
 #include "SG/camera/Camera.h"
 

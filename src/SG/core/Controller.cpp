@@ -1,6 +1,6 @@
 #include "SG/core/Controller.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "SG/core/StreamCheck.h"
 
 namespace SG {

@@ -7,7 +7,7 @@
 // Reading replaces variables by key, so streamed values override the constructor's.
 #pragma once
 
-#include "Core/VariableMap.h"
+#include "Core/variables/VariableMap.h"
 
 #include <string>
 

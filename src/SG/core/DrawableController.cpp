@@ -1,7 +1,7 @@
 #include "SG/core/DrawableController.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/Value.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/Value.h"
 #include "SG/core/Node.h"
 
 namespace SG {

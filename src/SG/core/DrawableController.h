@@ -2,7 +2,7 @@
 // "Drawable" (drawn while it is not 0). No fields of its own in the stream.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

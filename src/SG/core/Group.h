@@ -2,7 +2,7 @@
 // nothing and adds no fields: its stream form is the node's.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Node.h"
 
 namespace SG {

@@ -1,7 +1,7 @@
 #include "SG/core/Node.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Stream.h"
 #include "SG/core/Controller.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"

@@ -2,8 +2,8 @@
 // transparent (drawn last) while the shader's Blend state is enabled, otherwise opaque.
 #pragma once
 
-#include "Rend/Shader.h"
-#include "Rend/State.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/states/State.h"
 #include "SG/core/Node.h"
 
 namespace SG {

@@ -1,7 +1,7 @@
 // The vector fields of scene-graph streams: 3 or 4 little-endian f32 in component order.
 #pragma once
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
 

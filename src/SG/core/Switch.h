@@ -4,7 +4,7 @@
 // child is not streamed: a switch read from a stream shows nothing until code picks one.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "SG/core/Node.h"
 

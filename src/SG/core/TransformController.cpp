@@ -1,6 +1,6 @@
 #include "SG/core/TransformController.h"
 
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/Node.h"
 
 namespace SG {

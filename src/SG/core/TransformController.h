@@ -9,8 +9,8 @@
 // without a node). No fields of its own in the stream.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/VectorValue.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/VectorValue.h"
 #include "Math/Vector3.h"
 #include "SG/core/Controller.h"
 

@@ -5,7 +5,7 @@
 // Stops without touching the mesh when |"Angle"| <= 1e-4 or "Radius" is 0.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -1,9 +1,9 @@
 #include "SG/deform/DeformerFrame.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/VariableMap.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VariableMap.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/Controller.h"
 #include "SG/mesh/Model.h"
 

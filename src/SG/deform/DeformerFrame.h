@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Value.h"
-#include "Core/VectorValue.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorValue.h"
 #include "Math/Vector3.h"
 #include "SG/mesh/Mesh.h"
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/Variable.h"
-#include "Core/VectorValue.h"
+#include "Core/variables/Variable.h"
+#include "Core/variables/VectorValue.h"
 #include "Math/Vector3.h"
 
 namespace SG {

@@ -4,7 +4,7 @@
 // is the full class name.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/deform/LaggingDeformer.h"
 
 namespace SG {

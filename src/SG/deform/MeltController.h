@@ -8,7 +8,7 @@
 // the normals and bounds are rebuilt. Never stops early.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

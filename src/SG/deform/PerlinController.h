@@ -7,7 +7,7 @@
 // singleton's tables: all zero (no displacement) until they are filled.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -4,7 +4,7 @@
 // "Factor" is 0.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -6,7 +6,7 @@
 // zero "Wavelength" or "Amplitude" (the defaults).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

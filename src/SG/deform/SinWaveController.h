@@ -6,7 +6,7 @@
 // across it "Amplitude 2", and the centre itself none. Never stops early.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

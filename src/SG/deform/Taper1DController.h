@@ -5,7 +5,7 @@
 // rebuilds the normals, as does any apply that does not stop.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -5,7 +5,7 @@
 // rewrites no vertex but still rebuilds the normals.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -5,7 +5,7 @@
 // x and z the other way. Stops without touching the mesh when "Angle" or "Radius" is 0.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -3,7 +3,7 @@
 // origin the earlier (see LaggingDeformer), and the node itself is left unturned.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/deform/LaggingDeformer.h"
 
 namespace SG {

@@ -6,7 +6,7 @@
 // vertex, rebuilds the normals.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

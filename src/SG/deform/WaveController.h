@@ -6,7 +6,7 @@
 // 0 gives a flat wave of sin("Phase").
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/geometry/Array.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Matrix4.h"
 #include "Rend/Renderer.h"
 #include "SG/core/StreamCheck.h"

@@ -15,7 +15,7 @@
 // beyond kMaxCells made through the setters, or a non-finite spacing, draws nothing.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Math/Vector3.h"
 #include "SG/core/Node.h"

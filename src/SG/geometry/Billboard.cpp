@@ -1,8 +1,8 @@
 #include "SG/geometry/Billboard.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/ShaderTransparency.h"
 #include "SG/core/StreamCheck.h"
 

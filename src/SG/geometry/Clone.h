@@ -13,7 +13,7 @@
 // name (empty without one) and keeps it as the stored name; an empty name finds no target.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "SG/core/Node.h"
 

@@ -1,9 +1,9 @@
 #include "SG/geometry/EdgeNodeVariables.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/Value.h"
-#include "Core/VectorValue.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorValue.h"
+#include "Core/variables/VectorVariable.h"
 
 namespace SG {
 

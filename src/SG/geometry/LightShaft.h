@@ -12,11 +12,11 @@
 // (3 × f32), length (f32, stored as read). The edge angle is not streamed.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/Mesh.h"
 #include "Vis/BoundingSphere.h"

@@ -1,10 +1,10 @@
 #include "SG/geometry/Pipe.h"
 
-#include "Core/Stream.h"
-#include "Core/VectorValue.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/Stream.h"
+#include "Core/variables/VectorValue.h"
+#include "Core/variables/VectorVariable.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/Controller.h"
 #include "SG/core/ShaderTransparency.h"
 

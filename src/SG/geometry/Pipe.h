@@ -18,11 +18,11 @@
 // build nothing, sides 1 or 2 degenerate triangles.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "SG/geometry/SplineOutline.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Matrix3.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/ShaderTransparency.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"

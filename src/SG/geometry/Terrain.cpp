@@ -1,10 +1,10 @@
 #include "SG/geometry/Terrain.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Img/ImageLibrary.h"
 #include "Math/Scalar.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/camera/Camera.h"
 #include "SG/core/ShaderTransparency.h"
 #include "SG/core/StreamCheck.h"

@@ -20,12 +20,12 @@
 // shader's name, the height map's name.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Img/Image2D.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 #include "SG/geometry/TerrainPatch.h"
 #include "SG/mesh/MeshVertex.h"

@@ -1,8 +1,8 @@
 #include "SG/geometry/TerrainController.h"
 
-#include "Core/EnumVariable.h"
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/EnumVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/geometry/Terrain.h"
 
 namespace SG {

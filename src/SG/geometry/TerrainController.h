@@ -4,9 +4,9 @@
 // one, it does nothing. No fields of its own in the stream.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Value.h"
-#include "Core/VectorValue.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorValue.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

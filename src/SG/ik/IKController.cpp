@@ -1,6 +1,6 @@
 #include "SG/ik/IKController.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <algorithm>
 #include <istream>

@@ -22,7 +22,7 @@
 // tree while it is linked.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "SG/core/Node.h"
 #include "SG/ik/IKGoal.h"

@@ -1,6 +1,6 @@
 #include "SG/ik/IKGoal.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 namespace SG {
 

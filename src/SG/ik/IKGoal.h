@@ -11,7 +11,7 @@
 // Stream form after the node part: reference name, effector name, weight (f32).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Math/Vector3.h"
 #include "SG/core/Node.h"

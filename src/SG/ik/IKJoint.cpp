@@ -1,6 +1,6 @@
 #include "SG/ik/IKJoint.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Matrix4.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 // enable byte of 1 enables its axis; other values are kept as they are.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/Vector3.h"
 #include "SG/core/Node.h"
 #include "SG/ik/IKGoal.h"

@@ -2,7 +2,7 @@
 // reach everywhere. Stream part: that of SG::Light.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/light/Light.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/light/Light.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"
 

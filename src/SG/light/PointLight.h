@@ -7,8 +7,8 @@
 // shader's name (empty for none; a name the shader library lacks reads as none).
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Rend/Shader.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Rend/programs/Shader.h"
 #include "SG/light/Light.h"
 
 namespace SG {

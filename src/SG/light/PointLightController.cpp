@@ -1,7 +1,7 @@
 #include "SG/light/PointLightController.h"
 
-#include "Core/VectorValue.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorValue.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/light/LightColours.h"
 #include "SG/light/PointLight.h"
 

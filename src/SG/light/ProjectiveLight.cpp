@@ -1,6 +1,6 @@
 #include "SG/light/ProjectiveLight.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Scalar.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/light/SpotLight.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 namespace SG {
 

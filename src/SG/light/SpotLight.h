@@ -5,7 +5,7 @@
 // Stream part: the light part, then cutoff, exponent, constant, linear, quadratic (f32).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/light/Light.h"
 
 namespace SG {

@@ -2,7 +2,7 @@
 // is reserved, every name must end inside the data and every index must name a vertex.
 #include "SG/mesh/MSHFormat.h"
 
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,7 +1,7 @@
 // writeMSH: Mesh -> MSH bytes.
 #include "SG/mesh/MSHFormat.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <ostream>
 

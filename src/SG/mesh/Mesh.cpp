@@ -1,6 +1,6 @@
 #include "SG/mesh/Mesh.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -5,8 +5,8 @@
 // fill the rest. Shared through Core::Ref; never copied (it owns GL buffers).
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Streamable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Streamable.h"
 #include "Math/Vector4.h"
 #include "Rend/IndexBatch.h"
 #include "SG/mesh/MeshEdge.h"

@@ -4,7 +4,7 @@
 
 #include "Core/Ref.h"
 #include "Math/Plane.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 
 #include <cstdint>
 

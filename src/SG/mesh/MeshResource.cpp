@@ -1,6 +1,6 @@
 #include "SG/mesh/MeshResource.h"
 
-#include "Core/Property.h"
+#include "Core/container/Property.h"
 #include "SG/mesh/MeshLibrary.h"
 
 namespace SG {

@@ -5,8 +5,8 @@
 // Load order 1000: after images, fonts, programs and the renderer resource, before scenes.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Resource.h"
 #include "SG/mesh/Mesh.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/mesh/Model.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/mesh/MeshLibrary.h"

@@ -5,7 +5,7 @@
 // drawModel. Stream part after the node part: the mesh name (empty for none).
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Math/Vector3.h"
 #include "SG/core/Node.h"

@@ -1,7 +1,7 @@
 #include "SG/particles/ParticleEmitterController.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/particles/ParticleEmitter.h"
 
 namespace SG {

@@ -4,9 +4,9 @@
 // uses the rate written the frame before.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Value.h"
-#include "Core/VectorValue.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/Value.h"
+#include "Core/variables/VectorValue.h"
 #include "SG/core/Controller.h"
 
 namespace SG {

@@ -1,6 +1,6 @@
 #include "SG/particles/ParticleEmitterProps.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Math/Random.h"
 
 #include <cstring>

@@ -7,9 +7,9 @@
 // Stream part after the node part: scale (f32), mesh name, shader name.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/Mesh.h"
 

@@ -1,10 +1,10 @@
 #include "SG/particles/Particles.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
-#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleClock.h"
 #include "SG/particles/ParticleDepth.h"

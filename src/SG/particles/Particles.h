@@ -18,9 +18,9 @@
 // u32 operator count and names. The names written are those of the resolved lists.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/particles/Particle.h"

@@ -2,7 +2,7 @@
 // current model-view so that it faces the camera or stands upright on the node's Y axis.
 #include "Rend/Renderer.h"
 
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/geometry/Billboard.h"
 #include "SG/render/LightingBracket.h"
 

@@ -2,7 +2,7 @@
 // flare. Members of the renderer defined here, beside the light kinds they tell apart.
 #include "Rend/Renderer.h"
 
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/SpotLight.h"

@@ -2,7 +2,7 @@
 // quads from client-side arrays, between their shader's begin and end.
 #include "Rend/Renderer.h"
 
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/SplineOutline.h"
 #include "SG/render/LightingBracket.h"

@@ -2,7 +2,7 @@
 // scratch vertex buffer in one draw, or one mesh copy per particle.
 #include "Rend/Renderer.h"
 
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
 #include "SG/render/LightingBracket.h"

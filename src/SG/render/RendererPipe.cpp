@@ -2,7 +2,7 @@
 // client-side arrays, between its shader's begin and end.
 #include "Rend/Renderer.h"
 
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/render/LightingBracket.h"
 

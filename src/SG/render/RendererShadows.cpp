@@ -2,7 +2,7 @@
 // built for it (ShadowVolume) and the two stencil passes that darken what lies inside.
 #include "Rend/Renderer.h"
 
-#include "Rend/GLSLProgram.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/Mesh.h"

@@ -1,6 +1,6 @@
 #include "SG/scene/Scene.h"
 
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "SG/camera/Camera.h"
 #include "SG/core/Node.h"

@@ -12,10 +12,10 @@
 // frames it allocates nothing.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "SG/core/Node.h"
-#include "Core/Streamable.h"
+#include "Core/stream/Streamable.h"
 #include "SG/scene/CameraKey.h"
 #include "SG/scene/Collector.h"
 

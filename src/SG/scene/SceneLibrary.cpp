@@ -1,7 +1,7 @@
 #include "SG/scene/SceneLibrary.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/Stream.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/stream/Stream.h"
 
 #include <algorithm>
 #include <istream>

@@ -10,9 +10,9 @@
 // frames, so after the first frames a render allocates nothing.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Rend/Program.h"
+#include "Rend/programs/Program.h"
 #include "SG/scene/Scene.h"
 
 #include <vector>

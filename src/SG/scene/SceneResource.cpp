@@ -1,6 +1,6 @@
 #include "SG/scene/SceneResource.h"
 
-#include "Core/ResourceHeader.h"
+#include "Core/container/ResourceHeader.h"
 #include "SG/scene/SceneLibrary.h"
 
 #include <ostream>

@@ -4,8 +4,8 @@
 // then the library. Loaded after the meshes, whose names the scenes use.
 #pragma once
 
-#include "Core/ClassRegistry.h"
-#include "Core/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/container/Resource.h"
 
 #include <cstdint>
 

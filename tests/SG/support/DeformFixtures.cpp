@@ -1,9 +1,9 @@
 #include "SG/support/DeformFixtures.h"
 
-#include "Core/ClassRegistry.h"
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/support/MeshFixtures.h"
 
 #include <stdexcept>

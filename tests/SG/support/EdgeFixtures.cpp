@@ -1,9 +1,9 @@
 #include "SG/support/EdgeFixtures.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/Property.h"
-#include "Core/VectorVariable.h"
-#include "Rend/ShaderLibrary.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/container/Property.h"
+#include "Core/variables/VectorVariable.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/Group.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/LightShaft.h"

@@ -1,6 +1,6 @@
 #include "SG/support/GeometryFixtures.h"
 
-#include "Rend/BlendState.h"
+#include "Rend/states/BlendState.h"
 #include "SG/support/MeshFixtures.h"
 
 namespace GeometryFixtures {

@@ -5,7 +5,7 @@
 #include "Core/Ref.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
-#include "Rend/Shader.h"
+#include "Rend/programs/Shader.h"
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"
 #include "SG/geometry/Clone.h"

@@ -1,9 +1,9 @@
 #include "SG/support/LibraryFixture.h"
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Math/MathRegistration.h"
 #include "Rend/RendRegistration.h"
-#include "Rend/ShaderLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/SGRegistration.h"
 #include "SG/mesh/MeshLibrary.h"
 

@@ -4,7 +4,7 @@
 
 #include "Core/Ref.h"
 #include "Math/Envelope.h"
-#include "SG/deform/MorphTarget.h"
+#include "SG/deform/edit/MorphTarget.h"
 #include "SG/mesh/Mesh.h"
 
 #include <cstdint>

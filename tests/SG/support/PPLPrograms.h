@@ -3,7 +3,7 @@
 // names already in the list (another test's show) are set aside meanwhile and put back.
 #pragma once
 
-#include "Rend/GLSLProgram.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "Rend/ProgramText.h"
 #include "Rend/Renderer.h"
 

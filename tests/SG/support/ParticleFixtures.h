@@ -5,7 +5,7 @@
 #include "Core/Ref.h"
 #include "SG/core/Group.h"
 #include "SG/core/Node.h"
-#include "SG/particles/BubbleEmitter.h"
+#include "SG/particles/emitters/BubbleEmitter.h"
 #include "SG/particles/ParticleEmitter.h"
 #include "SG/particles/Particles.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/SEL.h"
-#include "Core/VectorVariable.h"
+#include "Core/sel/SEL.h"
+#include "Core/variables/VectorVariable.h"
 #include "Math/Envelope.h"
 #include "Math/VectorEnvelope.h"
 #include "SG/core/TransformController.h"

@@ -2,7 +2,7 @@
 // log, registered as "ProbeNode" and "ProbeController" by registerProbes.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/core/Controller.h"
 #include "SG/core/Node.h"
 

@@ -2,7 +2,7 @@
 // each test (see SGFixtures::freshRegistry); SGProbeTest adds the probe classes.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "SG/support/Probes.h"
 #include "SG/support/StreamFixtures.h"
 

@@ -2,10 +2,10 @@
 // kind, made in code; the stream tests and the scene fuzzer's seeds start from it.
 #pragma once
 
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
-#include "Rend/Shader.h"
-#include "Rend/ShaderLibrary.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/camera/FieldOfViewController.h"
 #include "SG/camera/OrthographicCamera.h"
 #include "SG/camera/PerspectiveCamera.h"

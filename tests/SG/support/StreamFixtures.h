@@ -3,9 +3,9 @@
 // the stream part of a plain node.
 #pragma once
 
-#include "Core/ClassRegistry.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
-#include "Core/Stream.h"
+#include "Core/stream/Stream.h"
 #include "EFX/EFXRegistration.h"
 #include "Math/MathRegistration.h"
 #include "SG/SGRegistration.h"

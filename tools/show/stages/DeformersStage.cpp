@@ -7,9 +7,9 @@
 #include "show/Images.h"
 #include "show/TrackParts.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/IntegerVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/deform/BendController.h"
 #include "SG/deform/Pole2DController.h"
 #include "SG/deform/TwistController.h"

@@ -6,7 +6,7 @@
 #include "show/TrackParts.h"
 #include "show/stages/StageParts.h"
 
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"

@@ -8,8 +8,8 @@
 #include "show/TrackParts.h"
 #include "show/stages/StageParts.h"
 
-#include "Core/IntegerVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/DrawableController.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/PointLightController.h"

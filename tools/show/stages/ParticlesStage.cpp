@@ -7,18 +7,18 @@
 #include "show/Images.h"
 #include "show/TrackParts.h"
 
-#include "Core/FloatVariable.h"
-#include "Core/VectorVariable.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/MeshLibrary.h"
-#include "SG/particles/FireEmitter.h"
-#include "SG/particles/ForceToVelocity.h"
+#include "SG/particles/emitters/FireEmitter.h"
+#include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleEmitterController.h"
 #include "SG/particles/Particles.h"
-#include "SG/particles/RadialForce.h"
-#include "SG/particles/ReflectionPlane.h"
-#include "SG/particles/SmokeEmitter.h"
-#include "SG/particles/VortexForce.h"
+#include "SG/particles/operators/RadialForce.h"
+#include "SG/particles/operators/ReflectionPlane.h"
+#include "SG/particles/emitters/SmokeEmitter.h"
+#include "SG/particles/operators/VortexForce.h"
 
 #include <initializer_list>
 #include <string>

@@ -7,9 +7,9 @@
 #include "show/Meshes.h"
 #include "show/stages/StageParts.h"
 
-#include "Rend/MaterialState.h"
-#include "Rend/Shader.h"
-#include "Rend/TextureState.h"
+#include "Rend/states/MaterialState.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/states/TextureState.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/Mesh.h"
 

@@ -8,7 +8,7 @@
 #include "show/LwoWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/VectorVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "SG/core/TransformController.h"
 #include "SG/geometry/SoftMesh.h"
 #include "SG/light/PointLight.h"

@@ -5,11 +5,11 @@
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
-#include "Core/VectorVariable.h"
-#include "Rend/BlendState.h"
-#include "Rend/MaterialState.h"
-#include "Rend/TextureState.h"
-#include "Rend/ZBufferState.h"
+#include "Core/variables/VectorVariable.h"
+#include "Rend/states/BlendState.h"
+#include "Rend/states/MaterialState.h"
+#include "Rend/states/TextureState.h"
+#include "Rend/states/ZBufferState.h"
 #include "SG/core/TransformController.h"
 #include "SG/mesh/MeshLibrary.h"
 

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "Core/Ref.h"
-#include "Core/VariableMap.h"
+#include "Core/variables/VariableMap.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
-#include "Rend/BlendState.h"
-#include "Rend/Shader.h"
-#include "Rend/ZBufferState.h"
+#include "Rend/states/BlendState.h"
+#include "Rend/programs/Shader.h"
+#include "Rend/states/ZBufferState.h"
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Group.h"
 #include "SG/light/DirectionalLight.h"

@@ -3,8 +3,8 @@
 // surface name, edges on request, batches, bounds).
 #include "SG/mesh/MeshLibrary.h"
 
-#include "Core/Property.h"
-#include "Rend/ShaderLibrary.h"
+#include "Core/container/Property.h"
+#include "Rend/programs/ShaderLibrary.h"
 #include "SG/mesh/MeshResource.h"
 #include "SG/mesh/lwo/LwoEdgeIndex.h"
 #include "SG/mesh/lwo/LwoReader.h"

@@ -1,0 +1,29 @@
+#include "Core/sel/SEL.h"
+
+#include "Core/stream/Stream.h"
+
+namespace Core {
+
+void SEL::setSource(const std::string& text)
+{
+    if (text.empty())
+        return;
+    program_ = SELProgram::compile(text); // throws before anything changes
+    source_ = text;
+}
+
+void SEL::read(std::istream& in)
+{
+    Function::read(in);
+    const std::string source = readString(in);
+    checkRead(in);
+    setSource(source);
+}
+
+void SEL::write(std::ostream& out)
+{
+    Function::write(out);
+    writeString(out, source_);
+}
+
+} // namespace Core

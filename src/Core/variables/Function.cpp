@@ -1,0 +1,28 @@
+#include "Core/variables/Function.h"
+
+#include "Core/stream/Stream.h"
+#include "Core/stream/TypeName.h"
+
+#include <istream>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace Core {
+
+void Function::read(std::istream& in)
+{
+    combineMode_ = readI32(in);
+}
+
+void Function::checkRead(std::istream& in) const
+{
+    if (!in)
+        throw std::runtime_error(typeName(typeid(*this)) + ": stream ends inside the function");
+}
+
+void Function::write(std::ostream& out)
+{
+    writeI32(out, combineMode_);
+}
+
+} // namespace Core

@@ -1,0 +1,45 @@
+// Function: a time function that animates a variable next to its envelope. Its value
+// at a time is combined with the variable's value by the combine mode. Concrete
+// functions: the periodic, random and spectrum functions (Math) and SEL expressions.
+#pragma once
+
+#include "Core/stream/Streamable.h"
+
+#include <cstdint>
+
+namespace Core {
+
+class Function : public Streamable {
+public:
+    enum CombineMode : int32_t { Add = 0, Subtract = 1, Multiply = 2 }; // other codes: ignored
+
+    virtual float evaluate(float time) = 0;
+
+    // Evaluates the function at the time (always, so stateful functions advance) and
+    // applies it to the value by the combine mode.
+    float combine(float value, float time)
+    {
+        const float f = evaluate(time);
+        switch (combineMode_) {
+        case Add: return value + f;
+        case Subtract: return value - f;
+        case Multiply: return value * f;
+        default: return value;
+        }
+    }
+
+    void setCombineMode(int32_t mode) { combineMode_ = mode; }
+    int32_t getCombineMode() const { return combineMode_; }
+
+    void read(std::istream& in) override;
+    void write(std::ostream& out) override;
+
+protected:
+    // Throws when the stream failed while the function's fields were read.
+    void checkRead(std::istream& in) const;
+
+private:
+    int32_t combineMode_ = Add;
+};
+
+} // namespace Core

@@ -1,0 +1,29 @@
+#include "Core/variables/StringVariable.h"
+
+#include "Core/stream/Stream.h"
+#include "Core/variables/Value.h"
+
+#include <typeinfo>
+
+namespace Core {
+
+void StringVariable::evaluate(float, Value* out)
+{
+    if (out && typeid(*out) == typeid(StringValue))
+        static_cast<StringValue*>(out)->setValue(value_);
+}
+
+void StringVariable::read(std::istream& in)
+{
+    Variable::read(in);
+    value_ = readString(in);
+    checkRead(in);
+}
+
+void StringVariable::write(std::ostream& out)
+{
+    Variable::write(out);
+    writeString(out, value_);
+}
+
+} // namespace Core

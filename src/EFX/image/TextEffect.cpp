@@ -1,0 +1,74 @@
+#include "EFX/image/TextEffect.h"
+
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorValue.h"
+#include "Core/variables/VectorVariable.h"
+#include "EFX/track/DrawWithMode.h"
+#include "EFX/draw/EffectDrawScope.h"
+#include "EFX/draw/ScreenPlacement.h"
+#include "Rend/fonts/FontLibrary.h"
+
+#include <GL/glew.h>
+
+#include <string>
+
+namespace EFX {
+
+TextEffect::TextEffect()
+{
+    setDrawModeNotify();
+    addParameter<Core::StringVariable>("Font", "font", std::string(), kFlag1 | kNotify);
+    addParameter<Core::StringVariable>("Text", "text", std::string(), kFlag1);
+    addParameter<Core::Vector4Variable>("Color", "RGBA color", Math::Vector4(1, 1, 1, 1));
+    addParameter<Core::Vector2Variable>("Position", "position", Math::Vector2(320, 240));
+    addParameter<Core::Vector2Variable>("PivotPoint", "pivot point", Math::Vector2(0, 0));
+    addParameter<Core::Vector2Variable>("Scale", "scale", Math::Vector2(1, 1));
+    addParameter<Core::FloatVariable>("Angle", "rotation", 0.0f);
+}
+
+void TextEffect::init()
+{
+    Core::StringValue name;
+    evaluate("Font", 0.0f, &name);
+    font_ = Rend::FontLibrary::instance().findFont(name.getValue());
+    storeDrawMode();
+}
+
+void TextEffect::render(Rend::Renderer* renderer, float timeSec)
+{
+    if (!font_ || !renderer)
+        return;
+    Core::Vector2Value position, pivot, scale;
+    Core::FloatValue angle;
+    Core::Vector4Value color;
+    evaluate("Text", timeSec, &text_);
+    evaluate("Position", timeSec, &position);
+    evaluate("PivotPoint", timeSec, &pivot);
+    evaluate("Scale", timeSec, &scale);
+    evaluate("Angle", timeSec, &angle);
+    evaluate("Color", timeSec, &color);
+    const std::string& text = text_.getValue();
+    const Math::Vector4& c = color.getValue();
+
+    const EffectDrawScope drawScope;
+    const ScreenScope screen;
+
+    // Centre the measured block on the position (whole-pixel halves), keeping the pivot
+    // relative to the block's centre.
+    int width = 0, height = 0;
+    font_->measure(text, width, height);
+    const int halfWidth = width / 2, halfHeight = height / 2;
+    const Math::Vector2 corner(position.getValue().x - halfWidth, position.getValue().y - halfHeight);
+    const Math::Vector2 pivotFromCorner(pivot.getValue().x + halfWidth, pivot.getValue().y + halfHeight);
+    placeOnScreen(corner, pivotFromCorner, scale.getValue(), angle.getValue());
+
+    font_->begin(); // before the drawing mode, so the mode's blend is the one in force
+    drawWithMode(getDrawMode(), [&] {
+        glColor4f(c.x, c.y, c.z, c.w);
+        font_->print(0, 0, text);
+    });
+    font_->end();
+}
+
+} // namespace EFX

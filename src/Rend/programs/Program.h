@@ -1,0 +1,35 @@
+// Program: the base of the renderer's named GPU programs, kept in the renderer's program
+// list and bound through it. Not streamed; GLSLProgram is the one kind.
+#pragma once
+
+#include "Core/Countable.h"
+#include "Core/Ref.h"
+#include "Core/container/Resource.h"
+#include "Rend/GlObject.h"
+
+#include <string>
+
+namespace Rend {
+
+class Program : public virtual Core::Countable {
+public:
+    ~Program() override = default;
+
+    virtual void bind() = 0;    // compiles first when needed, then makes the program current
+    virtual void unbind() = 0;
+    virtual void compile() = 0;
+    virtual void release() = 0; // deletes the GL program object
+    virtual void loadFromResource(const Core::Ref<Core::Resource>& resource) {}
+
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    uint32_t getHandle() const { return handle.get(); } // 0 while not compiled
+
+protected:
+    GlShaderObject handle; // the linked program object
+
+private:
+    std::string name_;
+};
+
+} // namespace Rend

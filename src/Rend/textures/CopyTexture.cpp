@@ -1,0 +1,49 @@
+#include "Rend/textures/CopyTexture.h"
+
+#include "Core/stream/Stream.h"
+
+#include <GL/glew.h>
+
+namespace Rend {
+
+void CopyTexture::read(std::istream& in)
+{
+    Texture::read(in);
+    const std::string name = Core::readString(in);
+    const int32_t width = Core::readI32(in);
+    const int32_t height = Core::readI32(in);
+    setName(name);
+    setTextureSize(width, height);
+}
+
+void CopyTexture::write(std::ostream& out)
+{
+    Texture::write(out);
+    Core::writeString(out, name_);
+    Core::writeI32(out, width_);
+    Core::writeI32(out, height_);
+}
+
+void CopyTexture::setTextureSize(int32_t width, int32_t height)
+{
+    if (texture)
+        return;
+    width_ = width;
+    height_ = height;
+}
+
+void CopyTexture::copyImage(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    beginCopy();
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, copyFormat(), x, y, width, height, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void CopyTexture::copySubImage(int32_t xOffset, int32_t yOffset, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    beginCopy();
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, x, y, width, height);
+    glDisable(GL_TEXTURE_2D);
+}
+
+} // namespace Rend

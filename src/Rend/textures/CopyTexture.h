@@ -1,0 +1,38 @@
+// CopyTexture: the base of the named 2D textures that effects fill by copying from the frame
+// buffer (internal and depth textures): their name, size and the copies. Each kind makes its
+// GL texture and says which format a copy stores. Stream form after the filter: name, width,
+// height; a kind appends its own fields.
+#pragma once
+
+#include "Rend/textures/Texture.h"
+
+namespace Rend {
+
+class CopyTexture : public Texture {
+public:
+    void read(std::istream& in) override;
+    void write(std::ostream& out) override;
+
+    bool hasName(const std::string& name) const override { return name == name_; }
+    void release() override { texture.reset(); }
+    const std::string& getName() const override { return name_; }
+
+    void setName(const std::string& name) { name_ = name; }
+    int32_t getWidth() const { return width_; }
+    int32_t getHeight() const { return height_; }
+
+    // Copy a rectangle of the read buffer (window coordinates, origin lower left).
+    void copyImage(int32_t x, int32_t y, int32_t width, int32_t height);
+    void copySubImage(int32_t xOffset, int32_t yOffset, int32_t x, int32_t y, int32_t width, int32_t height);
+
+protected:
+    void setTextureSize(int32_t width, int32_t height); // ignored once the GL texture exists
+    virtual void beginCopy() = 0;            // creates when needed; leaves the texture bound and enabled
+    virtual uint32_t copyFormat() const = 0; // the internal format copyImage stores
+
+    std::string name_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+};
+
+} // namespace Rend
