@@ -395,8 +395,9 @@ TEST_P(WholeSampleShowTest, PlaysEveryEffectToTheTrackEnd)
         // and within the track.
         EXPECT_GE(frame.timeSec, times[i]);
         EXPECT_LT(frame.timeSec, Show::kShowEndSec);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(frame.timeSec, player.frame("show-" + std::to_string(i - 1)).timeSec);
+        }
         // The times asked for fall where the picture is bright; a frame a busy machine drew
         // later may land in a fade, so only a timely frame is held to the bound.
         if (frame.timeSec >= times[i] + 0.5f)
