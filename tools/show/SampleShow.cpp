@@ -309,13 +309,14 @@ void greetings(EFX::Sequence& scene, float start, float end)
                       Vector2(320, 240));
     parameter<Vector4Variable>(*hello, "Color")->setValue(Vector4(1, 0.85f, 0.3f, 1));
     pulseScale(*hello, Vector2(0.75f, 0.75f), 0.15f);
-    auto distort = timedNode<EFX::DistortEffect>("distort", start, start + 1.5f);
+    auto distort = timedNode<EFX::DistortEffect>("distort", start, start + 1);
     parameter<StringVariable>(*distort, "Texture")->setValue("plasma.png");
     setEnumByName(*distort, "DrawMode", "additive");
     parameter<Vector4Variable>(*distort, "Color")->setValue(Vector4(0.5f, 0.4f, 0.5f, 1));
     parameter<FloatVariable>(*distort, "Distort")->setValue(0.03f);
     parameter<FloatVariable>(*distort, "Distort")->setFunction(expression("fft(1) * 0.2 + fft(2) * 0.1"));
-    // Whole as the jitter fades, half way off the screen by the end.
+    // Whole where the jitter stops (the two together cost the most of the scene), half way
+    // off the screen by the end.
     auto blocks = timedNode<EFX::BlocksEffect>("blocks", start + 1, end);
     parameter<StringVariable>(*blocks, "Texture")->setValue("plasma.png");
     setEnumByName(*blocks, "DrawMode", "additive");
