@@ -7,6 +7,7 @@
 //   scene it overlaps (an off-screen node shows only where a later scene uses its texture).
 // - No second is blown out or black: the middle frame of every second has a mean luminance
 //   between 5 % and 90 %, but for the fade in from black and the fade out at the end.
+// - No stretch nearly repeats itself: frames 1.5 s apart differ clearly in 5 % of the pixels.
 // - Every text stays wholly on the virtual 640 x 480 screen at every frame of a 30 Hz sweep
 //   over its interval, pulses included: the music's spectrum is taken from the show's
 //   music as it plays at each time, and the text's block is placed as the text effect
@@ -260,6 +261,27 @@ TEST_F(SampleShowTest, EveryBrushStampsWithAlpha)
             << placed.path << ": " << name.getValue() << " is read without its alpha";
     }
     EXPECT_GT(brushes, 0) << "the show has no brush";
+}
+
+// A stretch where the picture stands still reads as a stall: frames 1.5 s apart (three
+// beats) differ clearly everywhere, in the 3D stages' slow camera moves too.
+TEST_F(SampleShowTest, NoStretchNearlyRepeatsItself)
+{
+    ASSERT_TRUE(track_) << "the show has no track";
+    constexpr float kStep = 0.5f, kApartSec = 1.5f;
+    constexpr size_t kLag = size_t(kApartSec / kStep);
+    const size_t enough = size_t(0.05 * kWidth * kHeight);
+    const float end = track_->getTimeInterval().getEnd();
+    std::vector<std::vector<uint8_t>> recent; // the last kLag + 1 frames, oldest first
+    for (float t = 1.0f; t < end - 1; t += kStep) {
+        recent.push_back(frameAt(t, 12345));
+        if (recent.size() <= kLag)
+            continue;
+        const size_t differing = differingPixels(recent.front(), recent.back());
+        EXPECT_GE(differing, enough) << "the frames at " << t - kApartSec << " s and " << t << " s nearly repeat: "
+                                     << differing << " pixels differ by more than 24 levels";
+        recent.erase(recent.begin());
+    }
 }
 
 // The text's block as the text effect places it, against the virtual screen.

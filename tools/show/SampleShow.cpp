@@ -142,25 +142,27 @@ void offscreen(EFX::Sequence& scene, float, float)
     scene.addChild(glow);
 
     // For the greetings scene: the clouds box-blurred more on every kick, the sunburst
-    // blurred by the GLSL program, the rings spun by the spiral blur; until the feedback
-    // comes in over the greetings' last two seconds. Blurred pictures lose nothing at half
-    // the size, so these draw into 128 x 128 textures, with radii and passes halved to
-    // match: a quarter of the pixels in every pass.
+    // blurred by the GLSL program, the rings spun by the spiral blur. Blurred pictures lose
+    // nothing at a quarter of the size, so these draw into 64 x 64 textures with radii to
+    // match: each pass costs the player's thread a copy back from the frame (the driver
+    // waits for the drawing first), so every halving of the size saves one pass of each
+    // doubling blur.
     start = 18, end = 22;
     auto boxBlur = timedNode<EFX::BoxBlurEffect>("box blur", start, end);
     parameter<StringVariable>(*boxBlur, "Source")->setValue("clouds.png");
     parameter<StringVariable>(*boxBlur, "Destination")->setValue("blur");
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(3);
-    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 30.0f));
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setValue(1);
+    parameter<IntegerVariable>(*boxBlur, "Radius")->setFunction(spectrumBand(kKickBand, 15.0f));
+    // One pass of the 9-tap kernel at this size is wider than two were at twice the size.
     auto glslBlur = timedNode<EFX::BlurEffect>("glsl blur", start, end);
     parameter<StringVariable>(*glslBlur, "Source")->setValue("sunburst.png");
     parameter<StringVariable>(*glslBlur, "Destination")->setValue("soft");
-    parameter<IntegerVariable>(*glslBlur, "Iterations")->setValue(2);
+    parameter<IntegerVariable>(*glslBlur, "Iterations")->setValue(1);
     auto spiral = timedNode<EFX::SpiralBlurEffect>("spiral blur", start, end);
     parameter<StringVariable>(*spiral, "Source")->setValue("rings.png");
     parameter<StringVariable>(*spiral, "Destination")->setValue("spun");
     parameter<FloatVariable>(*spiral, "Twist")->setFunction(sine(0.25f, -45, 45));
-    parameter<IntegerVariable>(*spiral, "Radius")->setValue(8);
+    parameter<IntegerVariable>(*spiral, "Radius")->setValue(4);
     scene.addChild(boxBlur);
     scene.addChild(glslBlur);
     scene.addChild(spiral);
@@ -314,8 +316,9 @@ void sparks(EFX::Sequence& scene, float start, float end)
 }
 
 // The blurred clouds filling the screen, the blurred sunburst and the spun rings in two
-// corners, the plasma jittering over them and flying apart in blocks, the greetings; at the
-// end only the edges of the picture.
+// corners, the greetings; the plasma over them jitters at first and then flies apart in
+// blocks; in the last second the picture's edges light up. It ends where the feedback comes
+// in: the feedback's exploding picture covers the frame from its start.
 void greetings(EFX::Sequence& scene, float start, float end)
 {
     auto blurred = image("blurred", "blur", start, end, 640, 480);
@@ -323,20 +326,22 @@ void greetings(EFX::Sequence& scene, float start, float end)
     parameter<Vector2Variable>(*blurred, "Scale")->setFunction(0, sine(0.25f, 1.0f, 1.3f));
     parameter<Vector2Variable>(*blurred, "Scale")->setFunction(1, sine(0.25f, 1.0f, 1.3f));
     fadeColor(*blurred, "if time <= 18.5 then (time - 18) * 2 else 1 endif"); // in from the two tones' dark
-    auto hello = text("greetings", "greetings to everyone\nwho makes things move", start + 0.5f, end - 2,
+    auto hello = text("greetings", "greetings to everyone\nwho makes things move", start + 0.5f, end,
                       Vector2(320, 240));
     parameter<Vector4Variable>(*hello, "Color")->setValue(Vector4(1, 0.85f, 0.3f, 1));
     pulseScale(*hello, Vector2(0.75f, 0.75f), 0.15f);
-    auto distort = timedNode<EFX::DistortEffect>("distort", start, start + 3);
+    auto distort = timedNode<EFX::DistortEffect>("distort", start, start + 1);
     parameter<StringVariable>(*distort, "Texture")->setValue("plasma.png");
     setEnumByName(*distort, "DrawMode", "additive");
     parameter<Vector4Variable>(*distort, "Color")->setValue(Vector4(0.5f, 0.4f, 0.5f, 1));
     parameter<FloatVariable>(*distort, "Distort")->setValue(0.03f);
     parameter<FloatVariable>(*distort, "Distort")->setFunction(expression("fft(1) * 0.2 + fft(2) * 0.1"));
-    auto blocks = timedNode<EFX::BlocksEffect>("blocks", start + 2.5f, end);
+    // Whole where the jitter stops (the two together cost the most of the scene), half way
+    // off the screen by the end.
+    auto blocks = timedNode<EFX::BlocksEffect>("blocks", start + 1, end);
     parameter<StringVariable>(*blocks, "Texture")->setValue("plasma.png");
     setEnumByName(*blocks, "DrawMode", "additive");
-    parameter<FloatVariable>(*blocks, "Closure")->setEnvelope(linearEnvelope({{start + 2.5f, 0}, {end, 1}}));
+    parameter<FloatVariable>(*blocks, "Closure")->setEnvelope(linearEnvelope({{start + 1, 0}, {end, 0.5f}}));
     parameter<IntegerVariable>(*blocks, "Rows")->setValue(10);
     parameter<IntegerVariable>(*blocks, "Cols")->setValue(10);
     parameter<FloatVariable>(*blocks, "Outline")->setValue(0);
@@ -348,13 +353,14 @@ void greetings(EFX::Sequence& scene, float start, float end)
     auto spun = image("spun rings", "spun", start, end, 200, 200);
     parameter<Vector2Variable>(*spun, "Position")->setValue(Vector2(520, 360));
     setEnumByName(*spun, "DrawMode", "additive");
-    // The last second: only the edges of what is drawn, under the feedback that has grown
-    // over it by then.
+    // The last second: the edges of what is drawn light up, the letters' too.
     auto grab = timedNode<EFX::CopyTextureEffect>("grab", end - 1, end);
     parameter<StringVariable>(*grab, "Destination")->setValue("screen");
     auto edges = timedNode<EFX::FilterEffect>("edges", end - 1, end);
     parameter<StringVariable>(*edges, "Texture")->setValue("screen");
     parameter<StringVariable>(*edges, "Filter")->setValue("edges.glsl");
+    setEnumByName(*edges, "DrawMode", "additive");
+    parameter<Vector4Variable>(*edges, "Color")->setValue(Vector4(2, 2, 2, 1));
     parameter<FloatVariable>(*edges, "Width")->setValue(1024);
     parameter<FloatVariable>(*edges, "Height")->setValue(768);
     scene.addChild(blurred);
@@ -382,6 +388,8 @@ void feedback(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*echo, "Angle")->setFunction(sine(0.3f, -0.4f, 0.4f));
     auto bitmap = timedNode<EFX::BitmapExplosionEffect>("bitmap explosion", start, end);
     // Small clouds, which have no black: the rings' dark pixels flew at the viewer as black squares.
+    // A particle a pixel: the player's thread sends each one's four corners to the driver, so
+    // 48 x 48 of them (bigger, as the picture keeps its size) cost a little over half of 64 x 64.
     parameter<StringVariable>(*bitmap, "Texture")->setValue("small clouds.png");
     parameter<StringVariable>(*bitmap, "Particle")->setValue("dot.png");
     parameter<FloatVariable>(*bitmap, "Scale")->setValue(0.8f);
@@ -563,7 +571,7 @@ const Scene kScenes[] = {
     {"title", 0, 8, title},
     {"rings", 6, 14, rings},
     {"sparks", 12, 18, sparks},
-    {"greetings", 18, 24, greetings},
+    {"greetings", 18, 22, greetings},
     {"feedback", 22, 28, feedback},
     {"stages", kStagesStartSec, kFinaleStartSec, stagesPart},
     {"finale", kFinaleStartSec, kShowEndSec, finale},
@@ -626,15 +634,15 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("sunburst.png", sunburst(256, 256));
     writer.addImage("noise.png", noise(256, 256));
     writer.addImage("fade.png", radialFade(256, 256), ShowWriter::ImageAlpha::Kept); // the dissolve's order
-    writer.addImage("small clouds.png", clouds(64, 64));
+    writer.addImage("small clouds.png", clouds(48, 48));
     // The bitmap explosion's tiles stay opaque: over the greetings' echo they hold back its
     // feedback, which runs to white through translucent ones. The brush stamps round and soft.
     writer.addImage("dot.png", softDot(32, 32));
     writer.addImage("soft dot.png", softDot(32, 32), ShowWriter::ImageAlpha::Kept);
     writer.addImage("flash.png", solid(8, 8, Rgba{255, 240, 220, 255}));
-    writer.addInternalTexture("blur", 128, 128);
-    writer.addInternalTexture("soft", 128, 128);
-    writer.addInternalTexture("spun", 128, 128);
+    writer.addInternalTexture("blur", 64, 64);
+    writer.addInternalTexture("soft", 64, 64);
+    writer.addInternalTexture("spun", 64, 64);
     writer.addInternalTexture("grab", 256, 256);
     writer.addInternalTexture("glow", 256, 256);
     writer.addInternalTexture("radial", 256, 256);
