@@ -136,8 +136,10 @@ void offscreen(EFX::Sequence& scene, float, float)
     auto radial = timedNode<EFX::RadialBlurEffect>("radial blur", start, end);
     parameter<StringVariable>(*radial, "Source")->setValue("rings.png");
     parameter<StringVariable>(*radial, "Destination")->setValue("radial");
-    parameter<IntegerVariable>(*radial, "Radius")->setValue(12);
-    parameter<IntegerVariable>(*radial, "Radius")->setFunction(spectrumBand(kKickBand, 40.0f));
+    // Into a 128 x 128 texture, which the zoom's softness hides: half the passes' pixels of
+    // 256 x 256, and half the radius for the same spread.
+    parameter<IntegerVariable>(*radial, "Radius")->setValue(6);
+    parameter<IntegerVariable>(*radial, "Radius")->setFunction(spectrumBand(kKickBand, 20.0f));
     scene.addChild(radial);
     scene.addChild(glow);
 
@@ -420,7 +422,8 @@ void feedback(EFX::Sequence& scene, float start, float end)
     strength->setFunction(1, spectrumBand(kKickBand, 20.0f));
     auto posterize = timedNode<EFX::PosterizeEffect>("posterize", end - 3, end - 1.5f);
     parameter<StringVariable>(*posterize, "Texture")->setValue("screen");
-    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 6}, {end - 1.5f, 3}}));
+    // From fine to coarse, but never so coarse that the tiles merge into one flat colour.
+    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 16}, {end - 1.5f, 7}}));
     auto mix = timedNode<EFX::BlendEffect>("screen mix", end - 1.5f, end);
     parameter<StringVariable>(*mix, "Base")->setValue("screen");
     parameter<StringVariable>(*mix, "Decal")->setValue("rings.png");
@@ -645,7 +648,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addInternalTexture("spun", 64, 64);
     writer.addInternalTexture("grab", 256, 256);
     writer.addInternalTexture("glow", 256, 256);
-    writer.addInternalTexture("radial", 256, 256);
+    writer.addInternalTexture("radial", 128, 128);
     writer.addInternalTexture("screen", 1024, 768); // the whole window
     writer.addFont(kFont, readFile(desc.fontPath), 32);
     addPrograms(writer, desc.glslFolder.empty() ? PLAYER_SHOW_GLSL_DIR : desc.glslFolder);
