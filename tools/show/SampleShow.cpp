@@ -422,8 +422,9 @@ void feedback(EFX::Sequence& scene, float start, float end)
     strength->setFunction(1, spectrumBand(kKickBand, 20.0f));
     auto posterize = timedNode<EFX::PosterizeEffect>("posterize", end - 3, end - 1.5f);
     parameter<StringVariable>(*posterize, "Texture")->setValue("screen");
-    // From fine to coarse, but never so coarse that the tiles merge into one flat colour.
-    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 16}, {end - 1.5f, 7}}));
+    // Coarse enough to show (a level is more than 24 of 255), not so coarse that the tiles merge
+    // into one flat colour.
+    parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 6}, {end - 1.5f, 5}}));
     auto mix = timedNode<EFX::BlendEffect>("screen mix", end - 1.5f, end);
     parameter<StringVariable>(*mix, "Base")->setValue("screen");
     parameter<StringVariable>(*mix, "Decal")->setValue("rings.png");
