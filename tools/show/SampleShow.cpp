@@ -422,7 +422,7 @@ void feedback(EFX::Sequence& scene, float start, float end)
     strength->setFunction(1, spectrumBand(kKickBand, 20.0f));
     auto posterize = timedNode<EFX::PosterizeEffect>("posterize", end - 3, end - 1.5f);
     parameter<StringVariable>(*posterize, "Texture")->setValue("screen");
-    // Coarse enough to show (a level is more than 24 of 255), not so coarse that the tiles merge
+    // Coarse enough to show (half a level is more than 24 of 255), not so coarse that the tiles merge
     // into one flat colour.
     parameter<FloatVariable>(*posterize, "PosterizeLevel")->setEnvelope(linearEnvelope({{end - 3, 6}, {end - 1.5f, 5}}));
     auto mix = timedNode<EFX::BlendEffect>("screen mix", end - 1.5f, end);
