@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace SG {
 
 namespace {
@@ -13,6 +17,26 @@ inline void normalizeInPlace(Math::Vector3& n)
 {
     const float lengthSquared = n.dot(n);
     n *= lengthSquared > 0 ? 1.0f / std::sqrt(lengthSquared) : 0.0f;
+}
+
+// 1 / sqrt(squares[i]) into inverses[i] (0 where the square is 0), and sqrt(squares[i]) into
+// lengths[i], for count entries. Four at a time where SSE has them: its square roots and
+// divides are rounded as the scalar ones are, so the bits are the same.
+void inverseLengths(const float* squares, float* lengths, float* inverses, size_t count)
+{
+    size_t i = 0;
+#if defined(__SSE__)
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4) {
+        const __m128 length = _mm_sqrt_ps(_mm_loadu_ps(squares + i));
+        _mm_storeu_ps(lengths + i, length);
+        _mm_storeu_ps(inverses + i, _mm_and_ps(_mm_cmpgt_ps(length, zero), _mm_div_ps(one, length)));
+    }
+#endif
+    for (; i < count; ++i) {
+        lengths[i] = std::sqrt(squares[i]);
+        inverses[i] = lengths[i] > 0 ? 1.0f / lengths[i] : 0.0f;
+    }
 }
 
 } // namespace
@@ -25,15 +49,17 @@ void Mesh::computeNormals()
         v[i].normal = Math::Vector3();
     // A block of faces at a time: first their normals summed into the vertices (the plane keeps
     // each unscaled normal), then, while the block is still in cache, their areas and unit
-    // planes. Apart, the square roots and divides of a block overlap one another instead of
+    // planes. Apart, the square roots and divides of a block run several at once instead of
     // holding up the sums; the arithmetic is the one-pass loop's, so are the results.
     constexpr size_t kBlock = 256;
+    float squares[kBlock], lengths[kBlock], inverses[kBlock];
     MeshFace* const f = faces.data();
     const size_t faceCount = faces.size();
     for (size_t first = 0; first < faceCount; first += kBlock) {
-        const size_t end = std::min(faceCount, first + kBlock);
-        for (size_t i = first; i < end; ++i) {
-            MeshFace& face = f[i];
+        const size_t count = std::min(faceCount - first, kBlock);
+        MeshFace* const block = f + first;
+        for (size_t i = 0; i < count; ++i) {
+            MeshFace& face = block[i];
             const uint32_t i0 = face.indices[0], i1 = face.indices[1], i2 = face.indices[2];
             const Math::Vector3 p0 = v[i0].position, p1 = v[i1].position, p2 = v[i2].position;
             const Math::Vector3 n = (p1 - p0).cross(p2 - p1); // length: twice the area
@@ -41,13 +67,13 @@ void Mesh::computeNormals()
             v[i1].normal += n;
             v[i2].normal += n;
             face.plane.set(n.x, n.y, n.z, 0);
+            squares[i] = n.dot(n);
         }
-        for (size_t i = first; i < end; ++i) {
-            MeshFace& face = f[i];
-            const Math::Vector3 n = face.plane.getNormal();
-            const float length = std::sqrt(n.dot(n));
-            face.area = 0.5f * length;
-            const Math::Vector3 unit = n * (length > 0 ? 1.0f / length : 0.0f);
+        inverseLengths(squares, lengths, inverses, count);
+        for (size_t i = 0; i < count; ++i) {
+            MeshFace& face = block[i];
+            face.area = 0.5f * lengths[i];
+            const Math::Vector3 unit = face.plane.getNormal() * inverses[i];
             face.plane.set(unit.x, unit.y, unit.z, -unit.dot(v[face.indices[0]].position));
         }
     }

@@ -109,9 +109,10 @@ TEST(Mesh, DegenerateFacesAddNothing)
     expectNear(mesh->getVertex(0).normal, Vector3(0, 0, 1), "the real face alone");
 }
 
-// computeNormals works through the faces in blocks: over several blocks, with degenerate
-// faces, shared vertices and a vertex no face uses, every normal, plane and area must be
-// the bits of the straightforward one-face-at-a-time loop.
+// computeNormals works through the faces in blocks, several square roots at once: over
+// several blocks and a last one of an odd size, with degenerate faces, shared vertices and a
+// vertex no face uses, every normal, plane and area must be the bits of the straightforward
+// one-face-at-a-time loop.
 TEST(Mesh, ComputeNormalsGivesTheOnePassBitsAcrossBlocks)
 {
     std::mt19937 random(44);
@@ -120,7 +121,7 @@ TEST(Mesh, ComputeNormalsGivesTheOnePassBitsAcrossBlocks)
     Core::Ref<Mesh> mesh(new Mesh);
     for (int i = 0; i < 300; ++i)
         mesh->addVertex(vertexAt(coordinate(random), coordinate(random), coordinate(random)));
-    for (int i = 0; i < 1100; ++i) {
+    for (int i = 0; i < 1103; ++i) {
         SG::MeshFace face = faceOf(vertex(random), vertex(random), vertex(random));
         if (i % 37 == 0)
             face.indices[2] = face.indices[0]; // no area, no plane
