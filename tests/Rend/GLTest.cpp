@@ -121,16 +121,13 @@ private:
         }
         resetMatrixStack(GL_PROJECTION, GL_PROJECTION_STACK_DEPTH);
         resetMatrixStack(GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH);
-        if (r.getWindowWidth() != sharedWidth || r.getWindowHeight() != sharedHeight) {
+        const auto sharedSize = [&] { return r.getWindowWidth() == sharedWidth && r.getWindowHeight() == sharedHeight; };
+        if (!sharedSize()) {
             SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), sharedWidth, sharedHeight);
-            for (int i = 0; i < 2000 && (r.getWindowWidth() != sharedWidth || r.getWindowHeight() != sharedHeight); ++i) {
-                r.processMessages();
-                SDL_Delay(5);
-            }
+            pumpUntil(r, sharedSize);
         }
         r.resetViewport();
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        GLTest::glError(); // what the case left pending
     }
 
     bool saved = false;
@@ -216,9 +213,9 @@ unsigned GLTest::glError()
     return first;
 }
 
-void GLTest::pumpOnce()
+void pumpOnce(RecordingApp& renderer)
 {
-    renderer().processMessages();
+    renderer.processMessages();
     SDL_Delay(5);
 }
 

@@ -22,7 +22,23 @@ RecordingApp& glRenderer();
 // The client size the shared window opens with; no effect once it is open.
 void setSharedWindowSize(int width, int height);
 
+// Handles one round of the window's events, then waits 5 ms for the window system.
+void pumpOnce(RecordingApp& renderer);
+
+// Handles window events until `done` holds or at least ten seconds have passed (only a
+// window system that never answers takes that long).
+template <class Done>
+bool pumpUntil(RecordingApp& renderer, Done done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i)
+        pumpOnce(renderer);
+    return done();
+}
+
 class GLTest : public testing::Test {
+public:
+    static unsigned glError();  // the first pending OpenGL error, clearing all of them
+
 protected:
     static void SetUpTestSuite() { glRenderer(); }
     void SetUp() override;  // whole-window viewport, identity matrices, no errors pending
@@ -32,20 +48,12 @@ protected:
     static Pixel readPixel(int x, int y);  // window coordinates, origin bottom left
     static float readDepth(int x, int y);
     static int readStencil(int x, int y);
-    static unsigned glError();  // the first pending OpenGL error, clearing all of them
 
-    // Handles window events until `done` holds or at least ten seconds have passed (only a
-    // window system that never answers takes that long).
     template <class Done>
     bool pumpUntil(Done done)
     {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            pumpOnce();
-        return done();
+        return RendTest::pumpUntil(renderer(), done);
     }
-
-private:
-    void pumpOnce();
 };
 
 } // namespace RendTest
