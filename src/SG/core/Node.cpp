@@ -97,6 +97,15 @@ void Node::updateTree(float timeSec)
             child->updateTree(timeSec);
 }
 
+Core::FrameCost Node::treeFrameCost() const
+{
+    Core::FrameCost cost = frameCost();
+    for (size_t i = 0; i < getChildren().size(); ++i)
+        if (const Node* child = getSceneChild(i))
+            cost += child->treeFrameCost();
+    return cost;
+}
+
 void Node::drawTree(Rend::Renderer* renderer)
 {
     draw(renderer);

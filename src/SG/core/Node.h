@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Core/Node.h"
+#include "Core/budget/FrameCost.h"
 #include "Core/Ref.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
@@ -45,6 +46,9 @@ public:
     virtual void update(float timeSec) {}                      // before the controllers
     virtual void postUpdate(float timeSec) {}                  // after the controllers
     virtual void draw(Rend::Renderer* renderer) {}
+    // The most work this node alone (not its children) can ask of one frame, from what it
+    // holds after resolve; drawing and updating nodes override it. Nothing for the base.
+    virtual Core::FrameCost frameCost() const { return {}; }
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
@@ -54,6 +58,8 @@ public:
     // update, the controllers in list order, postUpdate, transform, world bounds, then
     // each child's updateTree: a parent's world matrix is final before a child uses it.
     void updateTree(float timeSec);
+    // frameCost of this node and of every node below it.
+    Core::FrameCost treeFrameCost() const;
     // draw on this node, then each child, depth first, without matrices.
     void drawTree(Rend::Renderer* renderer);
 

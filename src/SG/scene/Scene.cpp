@@ -46,6 +46,11 @@ void Scene::read(std::istream& in)
     std::stable_sort(keys_.begin(), keys_.end(), CameraKey::lessByTime);
 }
 
+Core::FrameCost Scene::frameCost() const
+{
+    return root_ ? root_->treeFrameCost() : Core::FrameCost{};
+}
+
 void Scene::write(std::ostream& out)
 {
     Core::writeString(out, name_);

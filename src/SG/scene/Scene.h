@@ -55,6 +55,9 @@ public:
     void removeCameraKey(float time); // the first key of exactly this time
     const std::vector<CameraKey>& getCameraKeys() const { return keys_; }
 
+    // The most work one update and render of this scene can ask for: its tree's cost.
+    Core::FrameCost frameCost() const;
+
     // Null without a root or keys; the only key's camera whatever t is; else the camera of
     // the last key at or before t (null before the first).
     Core::Ref<Node> getCameraAt(float t) const;

@@ -1,0 +1,27 @@
+// Core::FrameBudget: what one frame may cost at most, whatever a show holds. A show whose
+// worst frame would cost more fails to load, with a message naming what is over and by
+// how much. The budget sits far above what a show uses: it bounds a hostile file, so
+// that any frame it can make is drawn within seconds on a software rasteriser.
+#pragma once
+
+#include "Core/budget/FrameCost.h"
+
+#include <string>
+
+namespace Core {
+
+class FrameBudget {
+public:
+    static constexpr double kTriangles = 4e6;
+    static constexpr double kDraws = 2e5;
+    static constexpr double kVertices = 4e6;
+    static constexpr double kUpdates = 64e6;
+    static constexpr double kBytes = 1024.0 * 1024 * 1024;
+
+    // Throws std::runtime_error when `cost` passes any part of the budget, e.g.
+    // "scene \"city\": a frame would draw 5000000 triangles, over the budget of 4000000".
+    // `what` names the scene, track or node the cost is of.
+    static void check(const FrameCost& cost, const std::string& what);
+};
+
+} // namespace Core
