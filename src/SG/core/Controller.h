@@ -7,6 +7,7 @@
 // Reading replaces variables by key, so streamed values override the constructor's.
 #pragma once
 
+#include "Core/budget/FrameCost.h"
 #include "Core/variables/VariableMap.h"
 
 #include <string>
@@ -18,6 +19,9 @@ class Node;
 class Controller : public virtual Core::VariableMap {
 public:
     virtual void apply(float timeSec) = 0;
+    // The most work one apply can ask of a frame, given its owner as it is after resolve
+    // (the vertices a deformer moves, say). Nothing for the base.
+    virtual Core::FrameCost frameCost() const { return {}; }
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

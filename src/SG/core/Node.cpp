@@ -100,6 +100,8 @@ void Node::updateTree(float timeSec)
 Core::FrameCost Node::treeFrameCost() const
 {
     Core::FrameCost cost = frameCost();
+    for (const Core::Ref<Controller>& controller : controllers_)
+        cost += controller->frameCost();
     for (size_t i = 0; i < getChildren().size(); ++i)
         if (const Node* child = getSceneChild(i))
             cost += child->treeFrameCost();
