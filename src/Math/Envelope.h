@@ -27,7 +27,7 @@ public:
 
     struct Key {
         float value = 0.0f;
-        float time = 0.0f;             // seconds; in an envelope, changed only through it (setKeyTime)
+        float time = 0.0f;             // seconds; once inserted, changed only through the envelope
         int32_t shape = KeyShape::Stepped;
         float tension = 0.0f, continuity = 0.0f, bias = 0.0f; // TCB keys
         // Hermite/Bezier/AutoHermite: [0] incoming, [1] outgoing tangent.
@@ -53,7 +53,7 @@ public:
     Envelope& operator=(const Envelope&) = delete;
     ~Envelope() override;
 
-    float evaluate(float time) const; // const and cache-free: safe to share between callers
+    float evaluate(float time) const; // keeps no state between calls
 
     // Inserts after every key of equal or smaller time. False (and nothing kept) for null.
     bool insertKey(KeyPtr key);
