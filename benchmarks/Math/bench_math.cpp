@@ -1,11 +1,15 @@
 // Hot math paths beside GLM (or, for noise, the classic published loop) in the
-// same run: 4x4 product, point transform, slerp and 3-D noise.
+// same run: 4x4 product, point transform, slerp and 3-D noise; and envelope
+// evaluation, whose cost should grow with the log of the key count.
+#include "Core/Ref.h"
+#include "Math/Envelope.h"
 #include "Math/GlmOracle.h" // the tests' one mapping of our conventions onto GLM's
 #include "Math/Matrix4.h"
 #include "Math/Perlin.h"
 #include "Math/Quaternion.h"
 #include "Math/Random.h"
 #include "Math/ReferenceNoise.h"
+#include "Math/VectorEnvelope.h"
 
 #include <benchmark/benchmark.h>
 
@@ -208,6 +212,50 @@ void ReferenceNoise3(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNoisePoints);
 }
 
+// TCB keys one second apart with random values, the shape of a recorded path.
+Core::Ref<Math::Envelope> tcbEnvelope(int keys)
+{
+    Core::Ref<Math::Envelope> envelope(new Math::Envelope);
+    for (int i = 0; i < keys; ++i)
+        envelope->insertKey(Math::Envelope::makeTCBKey(uniform(-10, 10), float(i)));
+    return envelope;
+}
+
+// One evaluation at each of 1024 random times inside the keys; range(0) keys.
+void EnvelopeEvaluate(benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    const Core::Ref<Math::Envelope> envelope = tcbEnvelope(keys);
+    std::vector<float> times(1024);
+    for (float& t : times)
+        t = uniform(0, float(keys - 1));
+    for (auto _ : state) {
+        float sum = 0;
+        for (float t : times)
+            sum += envelope->evaluate(t);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(times.size()));
+}
+
+// One frame of a pipe along a recorded path: 40,000 rings, each evaluating a
+// 250,000-key position envelope (per component) at its own time along the path.
+void PipePathFrame(benchmark::State& state)
+{
+    constexpr int kPathKeys = 250000;
+    constexpr int kRings = 40000;
+    const Core::Ref<Math::Vector3Envelope> path(
+        new Math::Vector3Envelope(tcbEnvelope(kPathKeys), tcbEnvelope(kPathKeys), tcbEnvelope(kPathKeys)));
+    const float dt = float(kPathKeys - 1) / kRings;
+    for (auto _ : state) {
+        Math::Vector3 sum;
+        for (int i = 0; i < kRings; ++i)
+            sum += path->evaluate(float(i) * dt);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRings);
+}
+
 } // namespace
 
 BENCHMARK(Matrix4Product);
@@ -218,3 +266,5 @@ BENCHMARK(Slerp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GlmSlerp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Noise3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceNoise3)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnvelopeEvaluate)->Arg(16)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PipePathFrame)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -208,16 +209,19 @@ bool Envelope::insertKey(KeyPtr owned)
 {
     if (!owned)
         return false;
-    Key* key = owned.release();
     // Scanning from the end keeps reading a sorted stream linear.
-    Key* before = last_;
-    while (before && before->time > key->time)
-        before = before->prev;
-    key->prev = before;
-    key->next = before ? before->next : first_;
+    size_t position = count_;
+    while (position > 0 && index_[position - 1].key->time > owned->time)
+        --position;
+    // The index grows first: should that throw, the key is still owned and freed.
+    index_.insert(index_.begin() + std::ptrdiff_t(position), IndexEntry{owned.get(), 0.0f});
+    Key* key = owned.release();
+    key->prev = position > 0 ? index_[position - 1].key : nullptr;
+    key->next = key->prev ? key->prev->next : first_;
     (key->prev ? key->prev->next : first_) = key;
     (key->next ? key->next->prev : last_) = key;
     ++count_;
+    reindexFrom(position);
     return true;
 }
 
@@ -225,16 +229,48 @@ bool Envelope::removeKey(Key* key)
 {
     if (!key || count_ <= 1)
         return false;
-    Key* found = first_;
-    while (found && found != key)
-        found = found->next;
-    if (!found)
+    const size_t position = indexOf(key);
+    if (position == count_)
         return false;
     (key->prev ? key->prev->next : first_) = key->next;
     (key->next ? key->next->prev : last_) = key->prev;
     --count_;
     delete key;
+    index_.erase(index_.begin() + std::ptrdiff_t(position));
+    reindexFrom(position);
     return true;
+}
+
+bool Envelope::setKeyTime(Key* key, float time)
+{
+    const size_t position = indexOf(key); // count_ for null too
+    if (position == count_)
+        return false;
+    key->time = time;
+    reindexFrom(position);
+    return true;
+}
+
+size_t Envelope::indexOf(const Key* key) const
+{
+    size_t position = 0;
+    while (position < count_ && index_[position].key != key)
+        ++position;
+    return position;
+}
+
+void Envelope::reindexFrom(size_t position)
+{
+    if (position == 0 && count_ > 0) {
+        index_[0].latestTime = -std::numeric_limits<float>::infinity();
+        position = 1;
+    }
+    for (; position < count_; ++position) {
+        const float before = index_[position - 1].latestTime;
+        const float time = index_[position].key->time;
+        index_[position].latestTime = std::isnan(before) || std::isnan(time) ? std::numeric_limits<float>::quiet_NaN()
+                                                                             : std::max(before, time);
+    }
 }
 
 Envelope::Key* Envelope::findKey(float time, float tolerance) const
@@ -249,10 +285,9 @@ Envelope::Key* Envelope::findKey(float time, float tolerance) const
 
 Envelope::Key* Envelope::keyAt(int n) const
 {
-    Key* key = first_;
-    for (int i = 1; key && i < n; ++i)
-        key = key->next;
-    return key;
+    if (n <= 1)
+        return first_;
+    return uint32_t(n) <= count_ ? index_[size_t(n) - 1].key : nullptr;
 }
 
 Envelope::Key* Envelope::addKeyAt(float time)
@@ -310,6 +345,7 @@ void Envelope::shiftTime(float dt)
 {
     for (Key* key = first_; key; key = key->next)
         key->time += dt;
+    reindexFrom(0);
 }
 
 void Envelope::scaleTime(float origin, float factor)
@@ -319,6 +355,7 @@ void Envelope::scaleTime(float origin, float factor)
     const float firstTime = first_->time;
     for (Key* key = first_; key; key = key->next)
         key->time = (key->time - origin) * factor + firstTime;
+    reindexFrom(0);
 }
 
 void Envelope::shiftValues(float dv)
@@ -383,6 +420,16 @@ bool Envelope::applyBehaviour(int32_t behaviour, bool before, float& time, float
     }
 }
 
+// The key that starts the span holding time: the last key reached by stepping on from
+// the first while the next key's time is less than time (any later key may be out of
+// order or NaN). Needs at least one key.
+const Envelope::Key& Envelope::spanStart(float time) const
+{
+    const auto stop = std::partition_point(index_.begin() + 1, index_.end(),
+                                           [time](const IndexEntry& entry) { return entry.latestTime < time; });
+    return *(stop - 1)->key;
+}
+
 float Envelope::evaluate(float time) const
 {
     if (!first_)
@@ -400,9 +447,7 @@ float Envelope::evaluate(float time) const
             return result;
     }
 
-    const Key* key0 = first_;
-    while (key0->next && key0->next->time < time)
-        key0 = key0->next;
+    const Key* key0 = &spanStart(time);
     const Key* key1 = key0->next;
     if (time == key0->time || !key1) // no span after the last key: hold its value
         return key0->value + offset;

@@ -1,15 +1,18 @@
 // Envelope: a keyframe curve of one float over time. Keys are kept sorted by time in
 // a linked list; each key's shape says how the span ending at it is interpolated, and
 // the pre/post behaviours say what happens before the first and after the last key.
-// Evaluation allocates nothing. Vector forms: Math/VectorEnvelope.h.
+// Evaluation allocates nothing and finds its span in time logarithmic in the key count.
+// Vector forms: Math/VectorEnvelope.h.
 #pragma once
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Core/stream/Streamable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Math {
 
@@ -24,7 +27,7 @@ public:
 
     struct Key {
         float value = 0.0f;
-        float time = 0.0f;             // seconds
+        float time = 0.0f;             // seconds; once inserted, changed only through the envelope
         int32_t shape = KeyShape::Stepped;
         float tension = 0.0f, continuity = 0.0f, bias = 0.0f; // TCB keys
         // Hermite/Bezier/AutoHermite: [0] incoming, [1] outgoing tangent.
@@ -50,12 +53,15 @@ public:
     Envelope& operator=(const Envelope&) = delete;
     ~Envelope() override;
 
-    float evaluate(float time) const;
+    float evaluate(float time) const; // keeps no state between calls
 
     // Inserts after every key of equal or smaller time. False (and nothing kept) for null.
     bool insertKey(KeyPtr key);
     // False for null, for a key of another envelope and for the only remaining key.
     bool removeKey(Key* key);
+    // Sets a key's time where it stands in the list (no re-sorting, as writing the field
+    // would). False for null and for a key of another envelope.
+    bool setKeyTime(Key* key, float time);
     // First key within tolerance of time; null when time is before the first key.
     Key* findKey(float time, float tolerance) const;
     Key* keyAt(int n) const; // counting from 1; n <= 1 gives the first key; null past the end
@@ -96,8 +102,22 @@ public:
     void write(std::ostream& out) override;
 
 private:
-    bool applyBehaviour(int32_t behaviour, bool before, float& time, float& offset, float& result) const;
+    // One entry per key, in list order. latestTime is the greatest time among the keys
+    // from the second up to this one, NaN once one of them is NaN (the first entry's is
+    // -infinity). "Every key from the second to this one is before t" is then
+    // "latestTime < t": true up to some entry and false after it whatever the keys'
+    // order, so a binary search stops where a scan from the first key would.
+    struct IndexEntry {
+        Key* key;
+        float latestTime;
+    };
 
+    bool applyBehaviour(int32_t behaviour, bool before, float& time, float& offset, float& result) const;
+    const Key& spanStart(float time) const;
+    size_t indexOf(const Key* key) const; // count_ when the key is not this envelope's
+    void reindexFrom(size_t position);    // after keys at or after position changed
+
+    std::vector<IndexEntry> index_; // kept by every edit that adds, removes or moves a key
     int32_t extra_ = 0;
     uint32_t count_ = 0;
     Key* first_ = nullptr;

@@ -62,9 +62,9 @@ EnvelopeWave::EnvelopeWave(std::initializer_list<float> values, int32_t keyShape
 
 float EnvelopeWave::waveAt(float u, float active, float period)
 {
-    wave_.lastKey()->time = period;
+    wave_.setKeyTime(wave_.lastKey(), period);
     if (wave_.getCount() == 3)
-        wave_.keyAt(2)->time = period / 2;
+        wave_.setKeyTime(wave_.keyAt(2), period / 2);
     return wave_.evaluate(u / active);
 }
 

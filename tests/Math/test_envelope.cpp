@@ -2,11 +2,13 @@
 #include "Core/ParamsFixture.h"
 #include "Core/stream/Stream.h"
 #include "Math/Envelope.h"
+#include "Math/ScanningEnvelope.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,109 @@ TEST_P(EnvelopeShape, Evaluates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Envelope, EnvelopeShape, ::testing::ValuesIn(cases), caseName<Case>);
+
+// ---- span search: evaluate finds the span a scan from the first key finds
+
+using MathTest::KeyTimes;
+
+struct SearchCase {
+    const char* name;
+    int32_t shape; // or MathTest::kAnyShape
+    int maxKeys;   // each seed draws 1 to maxKeys keys
+    KeyTimes times;
+    int seeds = 20;
+    friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const SearchCase searchCases[] = {
+    {"TCB", Shape::TCB, 40, KeyTimes::Spread},
+    {"Hermite", Shape::Hermite, 40, KeyTimes::Spread},
+    {"Bezier", Shape::Bezier, 40, KeyTimes::Spread},
+    {"Linear", Shape::Linear, 40, KeyTimes::Spread},
+    {"Stepped", Shape::Stepped, 40, KeyTimes::Spread},
+    {"Bezier2D", Shape::Bezier2D, 40, KeyTimes::Spread},
+    {"AutoHermite", Shape::AutoHermite, 40, KeyTimes::Spread},
+    {"UnknownShape", MathTest::kUnknownShape, 40, KeyTimes::Spread},
+    {"MixedShapes", MathTest::kAnyShape, 40, KeyTimes::Spread},
+    {"FewKeys", MathTest::kAnyShape, 4, KeyTimes::Spread, 100},
+    {"EqualTimes", MathTest::kAnyShape, 40, KeyTimes::Coarse},
+    {"NaNTimes", MathTest::kAnyShape, 40, KeyTimes::WithNaN},
+    {"MovedOutOfOrder", MathTest::kAnyShape, 40, KeyTimes::Retimed},
+    {"ReversedByScaling", MathTest::kAnyShape, 40, KeyTimes::Reversed},
+    {"ManyKeys", MathTest::kAnyShape, 3000, KeyTimes::Spread, 2},
+};
+
+// Every behaviour code before and after the keys, and one unknown.
+const int32_t behaviourCodes[] = {Behaviour::Reset,        Behaviour::Constant, Behaviour::Repeat, Behaviour::Oscillate,
+                                  Behaviour::OffsetRepeat, Behaviour::Linear,   9};
+
+class EnvelopeSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(EnvelopeSearch, MatchesTheScanFromTheFirstKey)
+{
+    const SearchCase& c = GetParam();
+    for (int seed = 1; seed <= c.seeds; ++seed) {
+        std::mt19937 rng{uint32_t(seed)};
+        const int count = std::uniform_int_distribution<int>(1, c.maxKeys)(rng);
+        const auto envelope = MathTest::randomEnvelope(rng, c.shape, count, c.times);
+        const std::vector<float> times = MathTest::probeTimes(rng, *envelope);
+        for (int32_t pre : behaviourCodes)
+            for (int32_t post : behaviourCodes) {
+                envelope->setBehaviours(pre, post);
+                ASSERT_TRUE(MathTest::evaluatesAsScanning(*envelope, times)) << "seed " << seed;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Envelope, EnvelopeSearch, ::testing::ValuesIn(searchCases), caseName<SearchCase>);
+
+// Each edit that adds, removes or moves keys leaves evaluate finding the scan's span;
+// the edits build on one another.
+TEST(EnvelopeSearch, EditsKeepItTrue)
+{
+    std::mt19937 rng(7);
+    const auto envelope = MathTest::randomEnvelope(rng, MathTest::kAnyShape, 30, KeyTimes::Spread);
+    envelope->setBehaviours(Behaviour::Oscillate, Behaviour::OffsetRepeat);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto middle = [&] { return envelope->keyAt(int(envelope->getCount() / 2)); };
+    Envelope::Key* moved = nullptr;
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"InsertInside", [&] { envelope->insertKey(Envelope::makeTCBKey(3, 0.1f)); }},
+        {"InsertBeforeFirst", [&] { envelope->insertKey(Envelope::makeLinearKey(1, -9)); }},
+        {"InsertAfterLast", [&] { envelope->insertKey(Envelope::makeHermiteKey(2, 9)); }},
+        {"InsertAtAKeysTime", [&] { envelope->insertKey(Envelope::makeSteppedKey(4, middle()->time)); }},
+        {"RemoveFirst", [&] { envelope->removeKey(envelope->firstKey()); }},
+        {"RemoveLast", [&] { envelope->removeKey(envelope->lastKey()); }},
+        {"RemoveInside", [&] { envelope->removeKey(middle()); }},
+        {"AddKeyAt", [&] { envelope->addKeyAt(1.25f); }},
+        {"RemoveKeyAt", [&] { envelope->removeKeyAt(1.25f, 1e-6f); }},
+        {"MoveAKeyPastOthers", [&] { envelope->setKeyTime(moved = middle(), 4.5f); }},
+        {"MoveTheFirstKeyLast", [&] { envelope->setKeyTime(envelope->firstKey(), 100); }},
+        {"RemoveTheKeyMovedPastOthers", [&] { envelope->removeKey(moved); }},
+        {"MoveAKeyToNaN", [&] { envelope->setKeyTime(envelope->keyAt(3), nan); }},
+        {"InsertAfterTheNaN", [&] { envelope->insertKey(Envelope::makeLinearKey(5, -50)); }},
+        {"ShiftTime", [&] { envelope->shiftTime(2.5f); }},
+        {"ScaleTimeBackwards", [&] { envelope->scaleTime(1, -0.5f); }},
+        {"MoveTheNaNBack", [&] { envelope->setKeyTime(envelope->keyAt(3), 0); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        const std::vector<float> times = MathTest::probeTimes(rng, *envelope);
+        EXPECT_TRUE(MathTest::evaluatesAsScanning(*envelope, times));
+        EXPECT_TRUE(MathTest::evaluatesAsScanning(*envelope->clone(), times));
+    }
+    EXPECT_EQ(envelope->getCount(), 30u + 6 - 5); // six keys added, five removed
+
+    const auto other = envelopeOf(linear0To2());
+    EXPECT_FALSE(envelope->setKeyTime(other->firstKey(), 1)); // not one of its keys
+    EXPECT_FALSE(envelope->setKeyTime(nullptr, 1));
+    EXPECT_EQ(other->firstTime(), 0);
+}
 
 // ---- key list
 
@@ -375,6 +480,8 @@ TEST_F(EnvelopeStream, ReadingOrdersKeysAsInsertingThemDoes)
     EXPECT_EQ(valuesOf(*read), (std::vector<float>{4, -2, 2, 3, -1, 1, 5, 6, 8, 7, 9, 10, 12, 11}));
     EXPECT_EQ(read->getCount(), 14u);
     EXPECT_EQ(read->lastKey()->value, 11);
+    std::mt19937 rng(3);
+    EXPECT_TRUE(MathTest::evaluatesAsScanning(*read, MathTest::probeTimes(rng, *read)));
 }
 
 TEST_F(EnvelopeStream, NegativeCountReadsNoKeys)

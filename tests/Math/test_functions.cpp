@@ -53,6 +53,7 @@ const Wave waves[] = {
     {"TriangleRising", make<Math::TriangleFunction>, 0, 1, 1, 0, 0, 0.25f, 0.5f},
     {"TrianglePeak", make<Math::TriangleFunction>, 0, 1, 1, 0, 0, 0.5f, 1},
     {"TriangleFalling", make<Math::TriangleFunction>, 0, 1, 1, 0, 0, 0.75f, 0.5f},
+    {"TriangleFrequency2", make<Math::TriangleFunction>, 0, 1, 2, 0, 0, 0.375f, 0.5f}, // keys moved to 0, 0.25, 0.5 s
     {"QuadFirstHalf", make<Math::QuadFunction>, 2, 5, 1, 0, 0, 0.25f, 2},
     {"QuadMiddleIsMax", make<Math::QuadFunction>, 2, 5, 1, 0, 0, 0.5f, 5},
     {"QuadSecondHalf", make<Math::QuadFunction>, 2, 5, 1, 0, 0, 0.75f, 5},

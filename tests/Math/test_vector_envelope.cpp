@@ -2,10 +2,13 @@
 #include "Core/ParamsFixture.h"
 #include "Math/Envelope.h"
 #include "Math/RandomFunction.h"
+#include "Math/ScanningEnvelope.h"
 #include "Math/VectorEnvelope.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -50,6 +53,45 @@ TEST(VectorEnvelope, SharedComponentsButDeepClones)
     x->shiftValues(5);
     EXPECT_EQ(envelope->evaluate(0).x, 5);
     EXPECT_EQ(copy->evaluate(0).x, 0);
+}
+
+// Each component finds its span as a scan from the first key would, through the
+// vector form's edits too (which reach every component).
+TEST(VectorEnvelope, ComponentsMatchTheScanThroughEdits)
+{
+    using MathTest::KeyTimes;
+    std::mt19937 rng(11);
+    Ref<Math::Vector4Envelope> envelope(new Math::Vector4Envelope(
+        MathTest::randomEnvelope(rng, MathTest::kAnyShape, 200, KeyTimes::Spread),
+        MathTest::randomEnvelope(rng, Envelope::KeyShape::Bezier2D, 50, KeyTimes::Coarse),
+        MathTest::randomEnvelope(rng, MathTest::kAnyShape, 60, KeyTimes::WithNaN),
+        MathTest::randomEnvelope(rng, MathTest::kAnyShape, 2, KeyTimes::Spread)));
+    for (int i = 0; i < 4; ++i)
+        envelope->getComponent(i)->setBehaviours(Envelope::Behaviour::Repeat, Envelope::Behaviour::Oscillate);
+    const auto expectMatches = [&](const Math::Vector4Envelope& vector) {
+        for (int i = 0; i < 4; ++i) {
+            const Envelope& component = *vector.getComponent(i);
+            for (float t : MathTest::probeTimes(rng, component)) {
+                const Math::Vector4 v = vector.evaluate(t);
+                ASSERT_EQ(MathTest::bitsOf(v[i]), MathTest::bitsOf(MathTest::scanningEvaluate(component, t)))
+                    << "component " << i << " at t = " << t;
+            }
+        }
+    };
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"AsBuilt", [] {}},
+        {"AddKeyAt", [&] { envelope->addKeyAt(0.3f); }},
+        {"AddValueAtCreating", [&] { envelope->addValueAt(-0.7f, Math::Vector4(1, 2, 3, 4), true, 1e-3f); }},
+        {"RemoveKeyAt", [&] { envelope->removeKeyAt(0.3f, 1e-6f); }},
+        {"ShiftTime", [&] { envelope->shiftTime(-1.5f); }},
+        {"ScaleTimeBackwards", [&] { envelope->scaleTime(0, -2); }},
+    };
+    for (const auto& [name, apply] : edits) {
+        SCOPED_TRACE(name);
+        apply();
+        expectMatches(*envelope);
+        expectMatches(*envelope->clone());
+    }
 }
 
 using VectorEnvelopeStream = ParamsTest;
