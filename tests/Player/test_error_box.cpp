@@ -82,9 +82,10 @@ TEST_P(ErrorBoxTest, SignalToTheGroupEndsTheProgramAndItsBox)
     ASSERT_GE(run.secondsAfterSignal, 0) << "no error box came up; the player ended with exit code "
                                          << run.exitCode << "\n" << run.errorText;
     EXPECT_EQ(run.endSignal, c.signal) << "exit code " << run.exitCode;
-    // Both end at the signal: a tenth of a second on an idle machine, up to three seen under a
-    // load of five runnable threads a core. The bound catches a box that outlives the signal.
-    EXPECT_LT(run.secondsAfterSignal, 10.0) << "from the signal until the player and its box had ended";
+    // Both end at the signal: a tenth of a second on an idle machine, three and a half at most
+    // seen under a load of five runnable threads a core, where the sanitized process's own
+    // teardown waits for the processor. The bound only catches a box that outlives the signal.
+    EXPECT_LT(run.secondsAfterSignal, 20.0) << "from the signal until the player and its box had ended";
     EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: Unable to open PPZ file"));
     RecordProperty("secondsAfterSignal", std::to_string(run.secondsAfterSignal));
 }
