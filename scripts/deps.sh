@@ -11,6 +11,7 @@ packages=(
   libmpg123-dev libvorbis-dev libfftw3-dev
   libmp3lame-dev libglm-dev libmuparser-dev libassimp-dev
   xvfb xauth fonts-dejavu-core
+  xfonts-base libx11-dev  # the X core fonts SDL draws the error box with; Xlib to find it in tests
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -18,6 +20,27 @@
 namespace PlayerTest {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kPollInterval{10};
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void recordEnd(int status, PlayerRun& result)
+{
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.endSignal = WTERMSIG(status);
+}
+
+} // namespace
 
 PlayerProcess::PlayerProcess()
 {
@@ -41,27 +64,53 @@ void PlayerProcess::writeFile(const std::string& name, const std::vector<uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAfterSec, double timeoutSec) const
+pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames) const
 {
-    using Clock = std::chrono::steady_clock;
     const std::string errorFile = workDir + "/stderr.txt";
-    const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        // The child: only async-signal-safe work until exec.
+        // The child: only async-signal-safe work until exec. It starts as a shell starts a
+        // job: a process group of its own, SIGINT and SIGTERM at their default action.
+        setpgid(0, 0);
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigaction(SIGINT, &byDefault, nullptr);
+        sigaction(SIGTERM, &byDefault, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (chdir(workDir.c_str()) != 0)
             _exit(127);
         const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0)
             dup2(err, 2);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("PLAYER_TEST_FRAMES", framesDir.c_str(), 1);
-        setenv("PLAYER_TEST_TIMES", captureTimes.c_str(), 1);
+        if (captureFrames) {
+            setenv("PLAYER_TEST_FRAMES", framesDir.c_str(), 1);
+            setenv("PLAYER_TEST_TIMES", captureTimes.c_str(), 1);
+        } else {
+            unsetenv("PLAYER_TEST_FRAMES");
+            unsetenv("PLAYER_TEST_TIMES");
+        }
         execl(PLAYER_BINARY, PLAYER_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
+    setpgid(pid, pid); // as the child does: whichever runs first, the group exists before any signal
+    return pid;
+}
+
+std::string PlayerProcess::errorText() const
+{
+    std::ifstream err(workDir + "/stderr.txt");
+    return std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+}
+
+PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAfterSec, double timeoutSec) const
+{
+    const auto startedAt = Clock::now();
+    const pid_t pid = start(captureTimes, true);
 
     PlayerRun result;
     bool terminated = false;
@@ -69,11 +118,10 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            if (WIFEXITED(status))
-                result.exitCode = WEXITSTATUS(status);
+            recordEnd(status, result);
             break;
         }
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const double elapsed = secondsSince(startedAt);
         if (firstFrameSec < 0 && fs::exists(framesDir + "/show-0.ppm"))
             firstFrameSec = elapsed;
         if (terminateAfterSec >= 0 && !terminated && firstFrameSec >= 0 && elapsed >= firstFrameSec + terminateAfterSec) {
@@ -86,11 +134,52 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
             result.timedOut = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(kPollInterval);
     }
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::ifstream err(errorFile);
-    result.errorText.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    result.seconds = secondsSince(startedAt);
+    result.errorText = errorText();
+    return result;
+}
+
+PlayerRun PlayerProcess::signalGroupWhen(const std::function<bool()>& ready, int signal, double timeoutSec) const
+{
+    // Processes the player made that outlive it become this process's children, so their
+    // end is seen (and reaped) here too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const auto startedAt = Clock::now();
+    const pid_t pid = start("", false);
+
+    PlayerRun result;
+    bool playerEnded = false;
+    std::optional<Clock::time_point> signalSent;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        if (ended == pid) {
+            recordEnd(status, result);
+            result.seconds = secondsSince(startedAt);
+            playerEnded = true;
+        }
+        if (ended > 0)
+            continue;
+        if (ended < 0)
+            break; // no child left: the player and all it made have ended
+        if (!playerEnded && !signalSent && ready()) {
+            kill(-pid, signal);
+            signalSent = Clock::now();
+        }
+        if (secondsSince(startedAt) >= timeoutSec) {
+            kill(-pid, SIGKILL);
+            while (waitpid(-pid, &status, 0) > 0) {
+            }
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    if (signalSent)
+        result.secondsAfterSignal = secondsSince(*signalSent);
+    result.errorText = errorText();
     return result;
 }
 

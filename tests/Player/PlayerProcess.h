@@ -1,9 +1,13 @@
 // PlayerProcess: runs the real `player` program in a fresh temporary working directory,
-// with the dummy audio driver and the frame-capture hook on, and reports how it ended.
+// with the dummy audio driver and, unless a run says otherwise, the frame-capture hook on,
+// and reports how it ended. Each run is a process group of its own, as a shell makes a job.
 // Test support only.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +23,11 @@ struct Frame {
 
 struct PlayerRun {
     int exitCode = -1;       // -1: it did not exit by itself (killed or timed out)
+    int endSignal = 0;       // the signal that ended it; 0: it exited
     bool timedOut = false;
     double seconds = 0;      // wall time from start to exit
+    double secondsAfterSignal = -1; // signalGroupWhen: from the signal until the player and every
+                                    // process it made had ended (or the run timed out); -1: none sent
     std::string errorText;   // all it wrote to standard error
 };
 
@@ -39,10 +46,19 @@ public:
     // music seconds.
     PlayerRun run(const std::string& captureTimes = "", double terminateAfterSec = -1, double timeoutSec = 300) const;
 
+    // Runs the player as a user does, without the frame-capture hook, so a fatal error shows
+    // its box. Once `ready` holds, `signal` goes to the player's process group, as Ctrl+C in a
+    // terminal or `timeout` send it, and the run waits until the player and every process it
+    // made have ended. After `timeoutSec` the group gets SIGKILL: a hang detector only.
+    PlayerRun signalGroupWhen(const std::function<bool()>& ready, int signal, double timeoutSec = 300) const;
+
     Frame frame(const std::string& name) const; // a saved "loading-<n>" or "show-<i>"; invalid when absent
     int loadingFrameCount() const;
 
 private:
+    pid_t start(const std::string& captureTimes, bool captureFrames) const;
+    std::string errorText() const;
+
     std::string workDir;
     std::string framesDir;
 };

@@ -13,7 +13,8 @@ namespace Rend {
 void holdDisplay();
 
 // Shows a modal error box and returns once it is closed; false, at once, when no box can
-// be shown (no display, or nothing to draw one with).
+// be shown (no display, or nothing to draw one with). While it is up, SIGINT and SIGTERM
+// end the program and the box at once, by their default action.
 bool showErrorBox(const std::string& title, const std::string& text);
 
 } // namespace Rend

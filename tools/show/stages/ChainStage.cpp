@@ -68,7 +68,7 @@ Core::Ref<SG::Node> addArm(SG::Node& root, SG::IKController& ik)
     return bone;
 }
 
-// A pipe that grows over the stage's three seconds along a spiral round the arm.
+// A pipe that grows over the whole stage along a spiral round the arm.
 Core::Ref<SG::Pipe> spiralPipe(const std::string& name, const Core::Ref<Rend::Shader>& material, float phase,
                                float radius)
 {
