@@ -74,7 +74,6 @@ void BitmapExplosionEffect::init()
     particleTexture_ = findTextureNamedBy(*this, "Particle");
     storeDrawMode();
     particles_.clear();
-    vertices_.clear();
 
     const auto picture = Core::refCast<Rend::TextureImage>(texture_);
     const auto image = picture ? Core::refCast<Img::Image2D>(picture->getImage()) : nullptr;
@@ -100,19 +99,11 @@ void BitmapExplosionEffect::init()
             particle.size = size;
             particles_.push_back(particle);
         }
-    // The texture coordinates of every quad's corners never change.
-    static constexpr float kTexCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    vertices_.resize(particles_.size() * 4);
-    for (size_t i = 0; i < vertices_.size(); ++i) {
-        vertices_[i].u = kTexCoords[i % 4][0];
-        vertices_[i].v = kTexCoords[i % 4][1];
-    }
 }
 
 void BitmapExplosionEffect::release()
 {
     particles_.clear();
-    vertices_.clear();
     texture_ = nullptr;
     particleTexture_ = nullptr;
 }
@@ -147,13 +138,13 @@ void BitmapExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     renderer->bindTexture(0, particleTexture_);
     setTextureWrap(GL_TEXTURE_2D, GL_REPEAT);
     setPlainTextureEnvironment();
-    placeParticles(width.getValue() * scale.getValue(), height.getValue() * scale.getValue(), explode.getValue(),
-                   color.getValue());
-    drawWithMode(getDrawMode(), [&] { drawParticles(); });
+    const float xScale = width.getValue() * scale.getValue();
+    const float yScale = height.getValue() * scale.getValue();
+    drawWithMode(getDrawMode(), [&] { drawParticles(xScale, yScale, explode.getValue(), color.getValue()); });
     renderer->unbindTexture(0);
 }
 
-void BitmapExplosionEffect::placeParticles(float xScale, float yScale, float explode, Math::Vector4 color)
+void BitmapExplosionEffect::drawParticles(float xScale, float yScale, float explode, Math::Vector4 color)
 {
     // The model-view's first two rows are the view's right and up axes in model space:
     // offsets along them keep the quads aligned with the screen whatever the turn.
@@ -161,38 +152,20 @@ void BitmapExplosionEffect::placeParticles(float xScale, float yScale, float exp
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     const Math::Vector3 right(m[0], m[4], m[8]), up(m[1], m[5], m[9]);
     const Math::Vector3 corners[4] = {up - right, -right - up, right - up, right + up};
-    Rend::ColoredVertex* quad = vertices_.data();
+    static constexpr float kTexCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    glBegin(GL_QUADS);
     for (Particle& particle : particles_) {
         particle.current = Math::Vector3(particle.base.x * xScale, particle.base.y * yScale, particle.base.z) +
                            particle.velocity * explode;
-        const Math::Vector4 tint(particle.color.x * color.x, particle.color.y * color.y,
-                                 particle.color.z * color.z, particle.color.w * color.w);
-        for (int i = 0; i < 4; ++i, ++quad) {
-            const Math::Vector3 corner = particle.current + corners[i] * particle.size;
-            quad->x = corner.x;
-            quad->y = corner.y;
-            quad->z = corner.z;
-            quad->r = tint.x;
-            quad->g = tint.y;
-            quad->b = tint.z;
-            quad->a = tint.w;
+        glColor4f(particle.color.x * color.x, particle.color.y * color.y, particle.color.z * color.z,
+                  particle.color.w * color.w);
+        for (int i = 0; i < 4; ++i) {
+            const Math::Vector3 vertex = particle.current + corners[i] * particle.size;
+            glTexCoord2fv(kTexCoords[i]);
+            glVertex3fv(&vertex.x);
         }
     }
-}
-
-void BitmapExplosionEffect::drawParticles() const
-{
-    const GLsizei stride = sizeof(Rend::ColoredVertex);
-    glVertexPointer(3, GL_FLOAT, stride, &vertices_[0].x);
-    glTexCoordPointer(2, GL_FLOAT, stride, &vertices_[0].u);
-    glColorPointer(4, GL_FLOAT, stride, &vertices_[0].r);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glDrawArrays(GL_QUADS, 0, GLsizei(vertices_.size()));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
+    glEnd();
 }
 
 } // namespace EFX

@@ -10,7 +10,6 @@
 #include "EFX/track/Effect.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
-#include "Rend/ColoredVertex.h"
 #include "Rend/textures/Texture.h"
 
 #include <vector>
@@ -36,15 +35,11 @@ public:
     const std::vector<Particle>& getParticles() const { return particles_; }
 
 private:
-    // Moves every particle to its place at `explode` and writes its quad, screen-aligned
-    // under the current model-view, into the vertex array.
-    void placeParticles(float xScale, float yScale, float explode, Math::Vector4 color);
-    void drawParticles() const; // the vertex array in one draw
+    void drawParticles(float xScale, float yScale, float explode, Math::Vector4 color);
 
     Core::Ref<Rend::Texture> texture_;
     Core::Ref<Rend::Texture> particleTexture_;
     std::vector<Particle> particles_;
-    std::vector<Rend::ColoredVertex> vertices_; // four a particle, sized at init
 };
 
 using BitmapExplosionEffectCreator = Core::CreatorOf<BitmapExplosionEffect>;

@@ -9,14 +9,16 @@
 
 namespace EFX {
 
-// Each limit lies well above what a show asks for, and keeps one effect at it within about
-// 1 s of init and 500 ms a frame in Release (single-threaded software rendering, two-pass
-// drawing mode), with the sizes of the elements a show would give them.
+// Each limit lies well above what a show asks for and bounds what a hostile file can ask.
+// bench_procedural_effects measures every effect at its limits in Release (single-threaded
+// software rendering, a two-pass drawing mode) against 1 s of init and 500 ms a frame. The
+// limits stand where the drawing itself passes that: the bitmap explosion's tallest
+// pictures blend 64 views a pass, and the knife explosion's cost grows with its shards.
 
 // Grid rows, columns and resolutions: below 1 no geometry (0), above the effect's limit
 // the limit.
-// Diffusion: (R + 1)^2 field evaluations and R^2 quads a frame, twice in two-pass drawing
-// modes.
+// Diffusion: (R + 1)^2 field evaluations and R^2 immediate-mode quads a frame, twice in
+// two-pass drawing modes.
 constexpr int kMaxDiffusionResolution = 256;
 // Distort: (rows + 1)(cols + 1) points re-jittered (two random draws each) and rows · cols
 // immediate-mode quads a frame.
