@@ -127,7 +127,8 @@ TEST(Diffusion, ResolutionIsClampedAndInitRebuilds)
     struct Case {
         int32_t asked, resolution;
     };
-    for (const Case& c : {Case{-3, 0}, Case{0, 0}, Case{1, 1}, Case{16, 16}, Case{256, 256}, Case{257, 256}, Case{5000, 256}}) {
+    for (const Case& c :
+         {Case{-3, 0}, Case{0, 0}, Case{1, 1}, Case{16, 16}, Case{256, 256}, Case{257, 256}, Case{5000, 256}}) {
         EFX::DiffusionEffect effect;
         setInt(effect, "Resolution", c.asked);
         effect.init();
