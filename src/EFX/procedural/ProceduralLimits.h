@@ -12,8 +12,9 @@ namespace EFX {
 // Each limit lies well above what a show asks for and bounds what a hostile file can ask.
 // bench_procedural_effects measures every effect at its limits in Release (single-threaded
 // software rendering, a two-pass drawing mode) against 1 s of init and 500 ms a frame. The
-// limits stand where the drawing itself passes that: the bitmap explosion's tallest
-// pictures blend 64 views a pass, and the knife explosion's cost grows with its shards.
+// limits stand where the drawing itself passes that: the bitmap explosion's largest and
+// tallest pictures (65,536 quads a pass, blending up to 64 views), and knife explosions
+// whose cuts make many shards (each smoothed outline between two polygons is costly there).
 
 // Grid rows, columns and resolutions: below 1 no geometry (0), above the effect's limit
 // the limit.
