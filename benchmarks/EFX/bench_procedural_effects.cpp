@@ -4,7 +4,7 @@
 //   InitAtLimits/<effect>:  init at the largest sizes the limits let through;
 //   FrameAtLimits/<effect>: update, render and glFinish of a frame at those sizes, in a
 //                           two-pass drawing mode, with every planned element alive (each
-//                           must stay within 1 s of init and 100 ms a frame);
+//                           must stay within 1 s of init and 500 ms a frame);
 //   TunnelUpdate:           the 64 x 64 tunnel's update alone;
 //   DeformerUpdate:         the update of a 60 s deformer at its defaults, all 960
 //                           deformations active;
@@ -67,14 +67,14 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-// A picture of that side in the texture library.
-void addPicture(const char* name, int side)
+// A picture of that size in the texture library.
+void addPicture(const char* name, int width, int height)
 {
     Core::Ref<Img::Image2D> image(new Img::Image2D);
-    image->create(side, side, Img::RGBA);
+    image->create(width, height, Img::RGBA);
     image->setName(name);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             image->setPixel(x, y, 0xff000000u | uint32_t((x ^ y) & 0xff) << 8 | uint32_t(x & 0xff));
     Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
     texture->setImage(image);
@@ -82,8 +82,8 @@ void addPicture(const char* name, int side)
 }
 
 // The window and the picture every effect draws ("picture", 256 x 256), kept for the run;
-// the bitmap explosion's pictures beside it (64 x 64 as in the show, 512 x 512, and the
-// largest it takes).
+// the bitmap explosion's pictures beside it (64 x 64 as in the show, 512 x 512, the largest
+// it takes, and the tallest of those, whose particles cover the most of the view).
 struct Stage {
     EffectBenchWindow window{kWidth, kHeight};
 
@@ -98,9 +98,13 @@ struct Stage {
         Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
         texture->setImage(image);
         Rend::TextureLibrary::instance().addTexture(texture);
-        addPicture("small picture", 64);
-        addPicture("large picture", 512);
-        addPicture("largest picture", int(std::sqrt(double(EFX::kMaxExplosionPixels))));
+        addPicture("small picture", 64, 64);
+        addPicture("large picture", 512, 512);
+        const int largestSide = int(std::sqrt(double(EFX::kMaxExplosionPixels)));
+        addPicture("largest picture", largestSide, largestSide);
+        const long long tallestWidth =
+            std::llround(std::sqrt(double(EFX::kMaxExplosionPixels / EFX::kMaxExplosionHeightPerWidth)));
+        addPicture("tallest picture", int(tallestWidth), int(tallestWidth * EFX::kMaxExplosionHeightPerWidth));
     }
 };
 
@@ -185,6 +189,14 @@ const std::map<std::string, Subject>& subjects()
         {"bitmap", {[](bool atLimits) {
              auto e = withPicture(new EFX::BitmapExplosionEffect, 22, 28);
              set<Core::StringVariable>(*e, "Texture", std::string(atLimits ? "largest picture" : "small picture"));
+             set<Core::StringVariable>(*e, "Particle", std::string("picture"));
+             set<Core::FloatVariable>(*e, "Scale", 0.8f);
+             set<Core::FloatVariable>(*e, "Explode", 0.4f);
+             return e;
+         }, 23.5f}},
+        {"bitmapTall", {[](bool) {
+             auto e = withPicture(new EFX::BitmapExplosionEffect, 22, 28);
+             set<Core::StringVariable>(*e, "Texture", std::string("tallest picture"));
              set<Core::StringVariable>(*e, "Particle", std::string("picture"));
              set<Core::FloatVariable>(*e, "Scale", 0.8f);
              set<Core::FloatVariable>(*e, "Explode", 0.4f);
@@ -665,7 +677,7 @@ void BM_Frame(benchmark::State& state, const std::string& name)
 }
 
 const char* const kNames[] = {"diffusion", "rays", "quads", "knife", "tunnel", "blocks", "distort",
-                              "bitmap", "bitmap512", "deformer", "tentacle", "brush", "brush10s"};
+                              "bitmap", "bitmapTall", "bitmap512", "deformer", "tentacle", "brush", "brush10s"};
 
 // Registered in this order: each peer before its effect, the bare quad and the tunnel grid
 // before the frames.

@@ -127,7 +127,8 @@ TEST(Diffusion, ResolutionIsClampedAndInitRebuilds)
     struct Case {
         int32_t asked, resolution;
     };
-    for (const Case& c : {Case{-3, 0}, Case{0, 0}, Case{1, 1}, Case{16, 16}, Case{5000, 128}}) {
+    for (const Case& c :
+         {Case{-3, 0}, Case{0, 0}, Case{1, 1}, Case{16, 16}, Case{256, 256}, Case{257, 256}, Case{5000, 256}}) {
         EFX::DiffusionEffect effect;
         setInt(effect, "Resolution", c.asked);
         effect.init();
@@ -332,7 +333,7 @@ class KnifeCuts : public ProceduralEffects, public testing::WithParamInterface<u
 
 TEST_P(KnifeCuts, MakeTheFacesOfTheCutLinesAndTileTheSquare)
 {
-    for (int knives : {1, 2, 8, 20}) {
+    for (int knives : {1, 2, 8, 20, 64}) {
         EFX::KnifeExplosionEffect effect;
         setString(effect, "Texture", "picture");
         setInt(effect, "Knives", knives);
@@ -364,13 +365,26 @@ TEST_F(ProceduralEffects, KnivesOutsideTheLimitsCutNothingOrTheMost)
     struct Case {
         int32_t asked, replayed;
     };
-    for (const Case& c : {Case{-4, 0}, Case{0, 0}, Case{500, 32}}) {
+    for (const Case& c : {Case{-4, 0}, Case{0, 0}, Case{65, 64}, Case{500, 64}}) {
         EFX::KnifeExplosionEffect effect;
         setString(effect, "Texture", "picture");
         setInt(effect, "Knives", c.asked);
         Math::setRandomState(99);
         effect.init();
         EXPECT_EQ(effect.getShards().size(), countFaces(replayCuts(99, c.replayed))) << c.asked;
+    }
+}
+
+TEST_F(ProceduralEffects, SixtyFourKnivesMakeEveryCut)
+{
+    // From state 1 the lines cut the square into 117 faces after 32 cuts and 460 after 64.
+    for (const auto& [knives, faces] : {std::pair{32, size_t(117)}, {64, size_t(460)}}) {
+        EFX::KnifeExplosionEffect effect;
+        setString(effect, "Texture", "picture");
+        setInt(effect, "Knives", knives);
+        Math::setRandomState(1);
+        effect.init();
+        EXPECT_EQ(effect.getShards().size(), faces) << knives << " knives";
     }
 }
 

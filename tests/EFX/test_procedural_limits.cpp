@@ -37,7 +37,7 @@ TEST(ProceduralLimits, BoundsFromFloats)
 
 TEST(ProceduralLimits, KnivesAndCreationCounts)
 {
-    for (const auto& c : {std::pair{-7, 0}, {0, 0}, {1, 1}, {32, 32}, {33, 32}, {std::numeric_limits<int>::max(), 32}})
+    for (const auto& c : {std::pair{-7, 0}, {0, 0}, {1, 1}, {64, 64}, {65, 64}, {std::numeric_limits<int>::max(), 64}})
         EXPECT_EQ(EFX::clampKnives(c.first), c.second) << c.first;
     const struct { float seconds, perSecond; int count; } cases[] = {
         {10, 5, 50}, {1, 2.5f, 3}, {0.1f, 0.1f, 1}, {0, 5, 0}, {10, 0, 0}, {10, -1, 0}, {-10, 5, 0},

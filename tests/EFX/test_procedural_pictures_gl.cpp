@@ -226,6 +226,40 @@ TEST_F(PictureEffects, BitmapParticlesFormThePicture)
         << "beyond the far plane";
 }
 
+TEST_F(PictureEffects, LargestBitmapBlendsAsASmallOneInEveryPass)
+{
+    // One colour: at explode 0 every point of the view away from the picture's edges lies
+    // under 4 x 4 particles whatever the picture's size, so a 256 x 256 picture blends there
+    // as a 16 x 16 one does, in one pass or two.
+    const Pixel colour = rgba(90, 60, 30);
+    addImageTexture("small", 16, 16, std::vector<Pixel>(256, colour));
+    addImageTexture("largest", 256, 256, std::vector<Pixel>(65536, colour));
+    addImageTexture("dot", 2, 2, std::vector<Pixel>(4, rgba(255, 255, 255)));
+    const Pixel background = rgba(100, 150, 200);
+    auto frame = [&](const char* picture, const char* mode) {
+        Core::Ref<EFX::BitmapExplosionEffect> explosion(new EFX::BitmapExplosionEffect);
+        Core::refCast<Core::EnumVariable>(explosion->findVariable("DrawMode"))->setValueByName(mode);
+        setString(*explosion, "Texture", picture);
+        setString(*explosion, "Particle", "dot");
+        clearWindow(100 / 255.0f, 150 / 255.0f, 200 / 255.0f);
+        explosion->render(&renderer(), 1);
+        return readWindow();
+    };
+    for (const char* mode : {"src over", "screen", "exclusion"}) {
+        const std::vector<Pixel> small = frame("small", mode), largest = frame("largest", mode);
+        size_t compared = 0, same = 0, drawn = 0;
+        for (int y = kHeight / 5; y < kHeight * 4 / 5; ++y)
+            for (int x = kWidth / 5; x < kWidth * 4 / 5; ++x) {
+                const Pixel& got = largest[size_t(y) * kWidth + size_t(x)];
+                ++compared;
+                same += EFXTest::near(got, small[size_t(y) * kWidth + size_t(x)], 1);
+                drawn += !EFXTest::near(got, background, 1);
+            }
+        EXPECT_GE(double(same), 0.99 * double(compared)) << mode;
+        EXPECT_EQ(drawn, compared) << mode;
+    }
+}
+
 // ---- deformer
 
 TEST_F(PictureEffects, DeformerShowsTheTexelItsGridPointMovedTo)

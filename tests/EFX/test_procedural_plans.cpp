@@ -98,7 +98,8 @@ TEST_F(Plans, BlocksDrawTheirDistancesAndTurnsInOrder)
 TEST_F(Plans, GridSizesAreBounded)
 {
     const struct { int rows, cols; size_t blocks; int distortRows, distortCols; } cases[] = {
-        {0, 4, 0, 0, 0}, {-3, 4, 0, 0, 0}, {4, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {5000, 1, 32, 256, 1}};
+        {0, 4, 0, 0, 0}, {-3, 4, 0, 0, 0}, {4, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {64, 64, 4096, 64, 64},
+        {65, 1, 64, 65, 1}, {5000, 1, 64, 256, 1}};
     for (const auto& c : cases) {
         Core::Ref<EFX::BlocksEffect> blocks(new EFX::BlocksEffect);
         setInt(*blocks, "Rows", c.rows);
@@ -233,16 +234,26 @@ TEST_F(Plans, BitmapParticlesOnePerPixel)
         EXPECT_FLOAT_EQ(particles[i].velocity.x, v.x);
         EXPECT_FLOAT_EQ(particles[i].velocity.z, v.z);
     }
-    // The largest picture taken, one a column wider, and one taller than wide, whose
-    // particles (2 / width of the view each) would cover more than four views.
-    addPicture("at the limit", 64, 64, Img::LUMINANCE, std::vector<uint8_t>(64 * 64, 9));
-    addPicture("past the limit", 65, 64, Img::LUMINANCE, std::vector<uint8_t>(65 * 64, 9));
-    addPicture("tall", 8, 9, Img::LUMINANCE, std::vector<uint8_t>(8 * 9, 9));
-    setString(*explosion, "Texture", "at the limit");
-    EXPECT_EQ(explosion->getParticles().size(), size_t(EFX::kMaxExplosionPixels));
-    for (const char* none : {"compressed", "huge", "past the limit", "tall", "nothing"}) {
+    for (const char* none : {"compressed", "huge", "nothing"}) {
         setString(*explosion, "Texture", none);
         EXPECT_TRUE(explosion->getParticles().empty()) << none;
+    }
+}
+
+TEST_F(Plans, BitmapPicturesUpToTheLimits)
+{
+    // Up to 65,536 pixels, at most four times taller than wide: a particle's side is 4 / width
+    // of the view, so a taller picture's particles would cover more than 64 views.
+    const struct { const char* name; int width, height; size_t particles; } cases[] = {
+        {"largest", 256, 256, 65536}, {"tall", 64, 256, 16384}, {"tallest", 128, 512, 65536},
+        {"narrowest", 1, 4, 4},       {"one wider", 257, 256, 0}, {"taller", 1, 5, 0},
+        {"long", 65536, 1, 65536},    {"longer", 65537, 1, 0}};
+    for (const auto& c : cases) {
+        addPicture(c.name, c.width, c.height, Img::LUMINANCE,
+                   std::vector<uint8_t>(size_t(c.width) * size_t(c.height), 9));
+        Core::Ref<EFX::BitmapExplosionEffect> explosion(new EFX::BitmapExplosionEffect);
+        setString(*explosion, "Texture", c.name);
+        EXPECT_EQ(explosion->getParticles().size(), c.particles) << c.name;
     }
 }
 

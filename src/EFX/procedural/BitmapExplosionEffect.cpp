@@ -83,7 +83,7 @@ void BitmapExplosionEffect::init()
     const int32_t format = image->getFormat();
     Math::Vector4 probe;
     if (width <= 0 || height <= 0 || (long long)width * height > kMaxExplosionPixels ||
-        4LL * height > kMaxExplosionCover * width || !pixelColor(0, format, probe))
+        height > kMaxExplosionHeightPerWidth * width || !pixelColor(0, format, probe))
         return;
     particles_.reserve(size_t(width) * size_t(height));
     const float size = 2.0f / float(width);

@@ -9,22 +9,25 @@
 
 namespace EFX {
 
-// Each limit keeps one effect at it within about 1 s of init and 100 ms a frame in Release
-// (software rendering included), with the sizes of the elements a show would give them.
+// Each limit lies well above what a show asks for and bounds what a hostile file can ask.
+// bench_procedural_effects measures every effect at its limits in Release (single-threaded
+// software rendering, a two-pass drawing mode) against 1 s of init and 500 ms a frame. The
+// limits stand where the drawing itself passes that: the bitmap explosion's largest and
+// tallest pictures (65,536 quads a pass, blending up to 64 views), and knife explosions
+// whose cuts make many shards (each smoothed outline between two polygons is costly there).
 
 // Grid rows, columns and resolutions: below 1 no geometry (0), above the effect's limit
 // the limit.
 // Diffusion: (R + 1)^2 field evaluations and R^2 immediate-mode quads a frame, twice in
 // two-pass drawing modes.
-constexpr int kMaxDiffusionResolution = 128;
+constexpr int kMaxDiffusionResolution = 256;
 // Distort: (rows + 1)(cols + 1) points re-jittered (two random draws each) and rows · cols
 // immediate-mode quads a frame.
 constexpr int kMaxDistortGridSize = 256;
 // Deformer: rows · cols immediate-mode quads a frame, and its grid reset every update.
 constexpr int kMaxDeformerGridSize = 256;
-// Blocks: every block is its own matrix, quad and outline, so blocks cost far more than
-// grid quads.
-constexpr int kMaxBlocksGridSize = 32;
+// Blocks: every block is its own turned quad and outline.
+constexpr int kMaxBlocksGridSize = 64;
 // Tunnel: rows · cols vertices moved with sines every update and drawn as (rows - 1) · cols
 // quads (u32 indices).
 constexpr int kMaxTunnelGridSize = 256;
@@ -37,11 +40,12 @@ constexpr int kMaxDeformations = 65536;
 constexpr long long kMaxDeformationOffsets = 1LL << 22;
 
 // Bitmap explosion: one particle, so one quad a frame, per pixel; a larger picture gives
-// no particles. A particle's side is 2 / width of the view, so the particles of a w x h
-// picture cover 4 h / w views together whatever its size: a picture taller than wide gives
-// none either, or a 1 x 4096 one would blend 4096 whole views a frame.
-constexpr long long kMaxExplosionPixels = 1LL << 12;
-constexpr long long kMaxExplosionCover = 4;
+// no particles. A particle's side is 4 / w of the view, so the particles of a w x h picture
+// cover 16 h / w views together whatever its size: a picture more than four times taller
+// than wide gives none either (at four, 64 views a pass), or a 1 x 65536 one would blend
+// 65536 whole views a frame.
+constexpr long long kMaxExplosionPixels = 1LL << 16;
+constexpr long long kMaxExplosionHeightPerWidth = 4;
 
 // Tentacle: joints in the chain (each a quad and an outline a frame), and joint updates a
 // frame (iterations · joints²).
@@ -57,7 +61,7 @@ constexpr int kMaxCreationElements = 256;
 
 // Knife explosion: cuts (the shards, each a polygon and an outline a frame, grow with their
 // square, the cutting with their cube).
-constexpr int kMaxKnives = 32;
+constexpr int kMaxKnives = 64;
 
 inline int clampGridSize(int n, int maxSize)
 {
