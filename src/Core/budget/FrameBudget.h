@@ -12,7 +12,7 @@ namespace Core {
 
 class FrameBudget {
 public:
-    static constexpr double kTriangles = 4e6;
+    static constexpr double kTriangles = 1.5e6;
     static constexpr double kDraws = 2e5;
     static constexpr double kVertices = 4e6;
     static constexpr double kUpdates = 64e6;
