@@ -4,7 +4,9 @@
 // with the most batches, and a particle mesh, each built as large as the budget lets it
 // (the scene's frameCost passes Core::FrameBudget::check). A hostile show can ask no more
 // of one of these rows than this; each frame must take well under 2 s on llvmpipe in
-// Release. The counters give the scene's cost and the renderer's triangle count.
+// Release. The counters give the scene's cost and the triangles the renderer counted.
+// BM_SampleShowUse times nothing: it prints each sample-show scene's cost and its share of
+// every part of the budget.
 #include "EFX/EffectBenchWindow.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/MeshFixtures.h"

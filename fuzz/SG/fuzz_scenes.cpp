@@ -9,7 +9,8 @@
 // models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
 // particle systems step. Any exception other than std::runtime_error, or any sanitizer
 // report, is a bug.
-#include "Core/budget/FrameBudget.h"
+#include "GeometryBudgetSeeds.h"
+
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/FuzzSeeds.h"
@@ -56,7 +57,6 @@
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SceneTreeFixture.h"
-#include "SG/support/SphereMesh.h"
 #include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
 #include "show/SampleScenes.h"
@@ -65,8 +65,6 @@
 #include <limits>
 #include <memory>
 #include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -350,120 +348,6 @@ std::string deformerContainer()
     return out.str();
 }
 
-// A scene "over budget" of `nodes` under a group, alone in the scene library, as a bare
-// scene-resource frame: reading it stops at the frame budget.
-std::string budgetSceneFrame(const std::vector<Core::Ref<SG::Node>>& nodes)
-{
-    Core::Ref<SG::Group> root(new SG::Group);
-    root->setName("root");
-    for (const Core::Ref<SG::Node>& node : nodes)
-        root->addChild(node);
-    root->resolveTree(root); // clones write the names of the targets they found
-    Core::Ref<SG::Scene> scene(new SG::Scene);
-    scene->setName("over budget");
-    scene->setRoot(root);
-    SG::SceneLibrary::instance().add(scene);
-    const std::string frame = SGFixtures::frameOf(Core::Ref<SG::SceneResource>(new SG::SceneResource));
-    SG::SceneLibrary::destroyInstance();
-    return frame;
-}
-
-// A container of the MSH mesh and a scene of `models` models of it, over the budget.
-std::string budgetContainer(const Core::Ref<SG::Mesh>& mesh, int models)
-{
-    Core::Ref<SG::MeshResource> resource(new SG::MeshResource);
-    resource->setName(mesh->getName());
-    std::ostringstream msh;
-    SG::writeMSH(msh, *mesh);
-    const std::string bytes = msh.str();
-    resource->setData(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
-    resource->findPropertyAs<Core::IntegerProperty>("Flags")->setValue(SG::Mesh::kClientArrays);
-    resource->loadMesh();
-    Core::Ref<SG::Group> root(new SG::Group);
-    root->setName("root");
-    for (int i = 0; i < models; ++i) {
-        Core::Ref<SG::Model> model(new SG::Model);
-        model->setMesh(resource->getMesh());
-        root->addChild(model);
-    }
-    Core::Ref<SG::Scene> scene(new SG::Scene);
-    scene->setName("over budget");
-    scene->setRoot(root);
-    SG::SceneLibrary::instance().add(scene);
-    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-    container->add(resource);
-    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
-    std::ostringstream out;
-    container->write(out);
-    SG::SceneLibrary::destroyInstance();
-    SG::MeshLibrary::destroyInstance();
-    addLibraryMesh();
-    return out.str();
-}
-
-// For each geometry row of the frame budget a scene just over it, which reading refuses:
-// an array, clones of an array, particle systems drawn with a mesh, pipes, terrains, models
-// sharing one mesh and models of a mesh with the most batches. The library's cube has no
-// batches: each copy of it is one draw call.
-void writeBudgetSeeds(const std::string& folder)
-{
-    using Core::FrameBudget;
-    const Core::Ref<SG::Mesh> cube = SG::MeshLibrary::instance().find(kMeshName);
-    const auto overDraws = [](double drawsEach) { return int32_t(FrameBudget::kDraws / drawsEach) + 1; };
-    FuzzSeeds::writeSeed(folder, "budget-array", char(kResource),
-                         budgetSceneFrame({GeometryFixtures::array("grid", cube, overDraws(1), 1, 1, {1, 1, 1})}));
-
-    std::vector<Core::Ref<SG::Node>> clones{GeometryFixtures::array("grid", cube, overDraws(10), 1, 1, {1, 1, 1})};
-    for (int i = 0; i < 9; ++i)
-        clones.push_back(GeometryFixtures::clone("copy " + std::to_string(i), "grid"));
-    FuzzSeeds::writeSeed(folder, "budget-clones", char(kResource), budgetSceneFrame(clones));
-
-    std::vector<Core::Ref<SG::Node>> systems;
-    for (int i = 0; i < overDraws(double(SG::Particles::kMaxMeshParticles)); ++i) {
-        Core::Ref<SG::Particles> system(new SG::Particles);
-        system->setName("dice " + std::to_string(i));
-        system->setMesh(cube);
-        systems.push_back(system);
-    }
-    FuzzSeeds::writeSeed(folder, "budget-mesh-particles", char(kResource), budgetSceneFrame(systems));
-
-    // Pipes of 1,000 sides and 1,000 rings: a million vertices each.
-    std::vector<Core::Ref<SG::Node>> pipes;
-    for (int i = 0; i < int(FrameBudget::kVertices / 1e6) + 1; ++i)
-        pipes.push_back(PipeFixtures::pipe(0, 10, 100, 1000));
-    FuzzSeeds::writeSeed(folder, "budget-pipes", char(kResource), budgetSceneFrame(pipes));
-
-    // Terrains of the 33-pixel map: 2,048 triangles each.
-    std::vector<Core::Ref<SG::Node>> terrains;
-    for (int i = 0; i < int(FrameBudget::kTriangles / 2048) + 1; ++i) {
-        Core::Ref<SG::Terrain> terrain(new SG::Terrain);
-        terrain->setPatchSize(17);
-        terrain->setShader(SceneTreeFixture::flareShader());
-        terrain->setHeightMap(Core::refCast<Img::Image2D>(Img::ImageLibrary::instance().findImage("terrain33")));
-        terrains.push_back(terrain);
-    }
-    FuzzSeeds::writeSeed(folder, "budget-terrains", char(kResource), budgetSceneFrame(terrains));
-
-    // A sphere of 10,000 triangles shared by models.
-    Core::Ref<SG::Mesh> sphere = SGTest::makeSphere(100, 51, 1);
-    sphere->setName("sphere.msh");
-    FuzzSeeds::writeSeed(folder, "budget-shared-mesh", char(kContainer),
-                         budgetContainer(sphere, int(FrameBudget::kTriangles / 10000) + 1));
-
-    // A mesh of the most batches, each one triangle, shared by models.
-    Core::Ref<SG::Mesh> batched = SGTest::makeCube();
-    batched->setName("batches.msh");
-    batched->getBatches().resize(SG::Mesh::kMaxBatches);
-    for (Rend::IndexBatch& batch : batched->getBatches()) {
-        batch.reserve(3);
-        for (int k = 0; k < 3; ++k)
-            batch.getIndices()[k] = batched->getFace(0).indices[k];
-        batch.setCount(3);
-    }
-    FuzzSeeds::writeSeed(folder, "budget-batches", char(kContainer),
-                         budgetContainer(batched, overDraws(double(SG::Mesh::kMaxBatches))));
-}
-
 // A per-pixel-lit scene whose lights and a group are animated by the light, point-light
 // and drawable controllers.
 Core::Ref<SG::Scene> makeControlledScene()
@@ -577,9 +461,7 @@ void writeSeeds(const std::string& folder)
     SG::SceneLibrary::destroyInstance();
     FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
     writeEdgeSeed(folder);
-    addLibraryMesh();
-    writeBudgetSeeds(folder);
-    SG::MeshLibrary::destroyInstance();
+    GeometryBudgetSeeds::write(folder, char(kContainer));
 }
 
 } // namespace

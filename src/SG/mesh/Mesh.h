@@ -86,7 +86,7 @@ public:
     // The work of one drawMesh: every batch a draw call (one without batches still binds
     // its arrays) and a third of its indices triangles. Nothing for a mesh drawMesh skips.
     Core::FrameCost drawCost() const;
-    // The work of one shadow-volume pass (Part 6.127) on the CPU and in GL: each face and
+    // The work of one shadow-volume pass on the CPU and in GL: each face and
     // edge looked at, at most two side triangles per edge and every face in a cap twice
     // (front and back), the volume drawn twice (stencil, then darkening). Nothing without
     // the edges and the shadow flag the pass needs.

@@ -1,14 +1,17 @@
 // The frame cost of the nodes that draw geometry, without a window: what one frame of each can
-// ask for, from what it holds after resolve, and a scene over Core::FrameBudget refused when
-// it is read, with the scene and the count named.
+// ask for, from what it holds after resolve; and for each geometry row of Core::FrameBudget
+// a scene at the budget that loads and one a copy over it refused when it is read, with the
+// scene and the count named.
+#include "SG/support/BudgetScenes.h"
+#include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/PipeFixtures.h"
-#include "SG/support/LibraryFixture.h"
 #include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
 
 #include "Core/budget/FrameBudget.h"
 #include "Core/stream/Stream.h"
+#include "Img/ImageLibrary.h"
 #include "Rend/programs/Shader.h"
 #include "Rend/programs/ShaderLibrary.h"
 #include "SG/core/Group.h"
@@ -27,8 +30,8 @@
 #include "SG/particles/Particles.h"
 #include "SG/scene/Scene.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -268,43 +271,67 @@ TEST_F(FrameCostTest, MshReaderRefusesMoreBatchesThanTheLimit)
     EXPECT_FALSE(SG::readMSH("over.msh", reinterpret_cast<const uint8_t*>(over.data()), over.size()));
 }
 
-// A scene "grid" holding one array of the cube, written and read back.
-std::string arrayScene(int32_t x, int32_t y, int32_t z)
+// A scene of a budget row written and read back, as a show loads it.
+Ref<SG::Scene> readBack(const BudgetScenes::Row& row, int copies, const std::string& name)
 {
-    Ref<SG::Group> root(new SG::Group);
-    root->setName("root");
-    root->addChild(arrayOf(SG::MeshLibrary::instance().find("cube"), x, y, z));
-    Ref<SG::Scene> scene(new SG::Scene);
-    scene->setName("grid");
-    scene->setRoot(root);
     std::ostringstream out;
-    Core::writeObject(out, scene);
-    return out.str();
+    Core::writeObject(out, BudgetScenes::scene(row, copies, name));
+    return SGFixtures::readFrame<SG::Scene>(out.str());
 }
 
-TEST_F(FrameCostTest, SceneAtTheBudgetLoads)
+std::string overMessage(const std::string& scene, const BudgetScenes::Row& row, double count)
 {
-    SG::MeshLibrary::instance().add(cube());
-    // The cube's 12 triangles per cell: as many cells as the triangle and draw budgets hold.
-    const double cells = std::min(Core::FrameBudget::kTriangles / 12, Core::FrameBudget::kDraws);
-    const Ref<SG::Scene> scene = SGFixtures::readFrame<SG::Scene>(arrayScene(int32_t(cells), 1, 1));
-    EXPECT_LE(scene->frameCost().triangles, Core::FrameBudget::kTriangles);
-    EXPECT_LE(scene->frameCost().draws, Core::FrameBudget::kDraws);
+    const bool triangles = row.part == &FrameCost::triangles;
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "%s %.0f %s, over the budget of %.0f", triangles ? "draw" : "make", count,
+                  triangles ? "triangles" : "draw calls", row.limit);
+    return "scene \"" + scene + "\": a frame would " + figures;
 }
 
-TEST_F(FrameCostTest, SceneOverTheBudgetFailsNamingItAndTheCount)
+class BudgetRowTest : public SGTest::LibraryFixture, public ::testing::WithParamInterface<BudgetScenes::Row> {
+protected:
+    void SetUp() override
+    {
+        SGTest::LibraryFixture::SetUp();
+        BudgetScenes::addMeshes();
+        Ref<Img::Image2D> hills = TerrainFixtures::hillsImage(33);
+        hills->setName(BudgetScenes::kHeightMap);
+        Img::ImageLibrary::instance().addImage(hills);
+    }
+    void TearDown() override
+    {
+        Img::ImageLibrary::destroyInstance();
+        SGTest::LibraryFixture::TearDown();
+    }
+};
+
+TEST_P(BudgetRowTest, SceneAtTheBudgetLoads)
 {
-    SG::MeshLibrary::instance().add(cube());
-    const int32_t cells = int32_t(Core::FrameBudget::kTriangles / 12) + 1;
+    const BudgetScenes::Row& row = GetParam();
+    const double each = row.make(0)->frameCost().*row.part;
+    const int copies = BudgetScenes::copiesAtBudget(row);
+    ASSERT_GT(copies, 1);
+    const Ref<SG::Scene> scene = readBack(row, copies, "at budget");
+    EXPECT_DOUBLE_EQ(copies * each, scene->frameCost().*row.part);
+    EXPECT_GT(copies * each + each, row.limit); // one more would not fit
+}
+
+TEST_P(BudgetRowTest, SceneOneCopyOverFailsNamingItAndTheCount)
+{
+    const BudgetScenes::Row& row = GetParam();
+    const double each = row.make(0)->frameCost().*row.part;
+    const int copies = BudgetScenes::copiesAtBudget(row) + 1;
     try {
-        SGFixtures::readFrame<SG::Scene>(arrayScene(cells, 1, 1));
+        readBack(row, copies, "over budget");
         FAIL() << "the scene loaded";
     } catch (const std::runtime_error& e) {
-        const std::string expected = "scene \"grid\": a frame would draw " + std::to_string(12 * int64_t(cells)) +
-                                     " triangles, over the budget of " +
-                                     std::to_string(int64_t(Core::FrameBudget::kTriangles));
-        EXPECT_EQ(expected, e.what());
+        EXPECT_EQ(overMessage("over budget", row, copies * each), e.what());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, BudgetRowTest, ::testing::ValuesIn(BudgetScenes::rows()),
+                         [](const ::testing::TestParamInfo<BudgetScenes::Row>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
