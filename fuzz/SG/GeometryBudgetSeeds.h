@@ -39,7 +39,8 @@ inline void write(const std::string& folder, char containerPath)
         container->add(meshResource(*BudgetScenes::mesh(BudgetScenes::kCube))); // and its material
         if (row.mesh)
             container->add(meshResource(*BudgetScenes::mesh(row.mesh)));
-        SG::SceneLibrary::instance().add(BudgetScenes::scene(row, BudgetScenes::copiesAtBudget(row) + 1, "over budget"));
+        const int copies = BudgetScenes::copiesAtBudget(row) + 1;
+        SG::SceneLibrary::instance().add(BudgetScenes::scene(row, copies, "over budget"));
         container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
         std::ostringstream bytes;
         container->write(bytes);

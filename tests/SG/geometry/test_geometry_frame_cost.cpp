@@ -115,7 +115,7 @@ const std::vector<CostCase>& costCases()
         {"DeformableModelRestoresAndBoundsItsVertices", [] {
              Ref<SG::Model> model(new SG::Model);
              model->setMesh(cube("soft cube", SG::Mesh::kNormals | SG::Mesh::kClientArrays));
-             model->addController(Ref<SG::Controller>(new SG::SplineOutlineController));
+             model->addController(Ref<SG::Controller>(new SG::SplineOutlineController)); // any one: the restore runs
              return Ref<SG::Node>(model);
          }, costOf(12, 1, 16, 0, 8 * sizeof(Math::Vector3))},
         {"ShadowCasterBuildsAndDrawsItsVolumeTwice", [] {
@@ -178,7 +178,8 @@ const std::vector<CostCase>& costCases()
         {"PipeAtItsVertexLimit", [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 1e6f, 1000, 1000)); },
          costOf(2 * 1000 * (4192 - 1) + 2000, 1, 4192 * 1000 + 2002, 4192,
                 2 * 12 * (4192.0 * 1000 + 2002) + 6 * 4 * 1000 * 4193.0)},
-        {"PipeOverItsVertexLimitBuildsNothing", [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 1e6f, 1000, 1 << 23)); },
+        {"PipeOverItsVertexLimitBuildsNothing",
+         [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 1e6f, 1000, 1 << 23)); },
          costOf(0, 0)},
         {"TerrainAllAtLevelZero", [] {
              Ref<SG::Terrain> terrain = TerrainFixtures::terrainOf(TerrainFixtures::hillsImage(17), 9);
@@ -222,7 +223,9 @@ TEST_P(GeometryCostTest, OwnCostIsTheWorkOfItsFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, GeometryCostTest, ::testing::ValuesIn(costCases()),
-                         [](const ::testing::TestParamInfo<CostCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CostCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 using FrameCostTest = SGTest::LibraryFixture; // empty mesh and shader libraries
 
@@ -330,8 +333,8 @@ TEST_P(BudgetRowTest, SceneOneCopyOverFailsNamingItAndTheCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BudgetRowTest, ::testing::ValuesIn(BudgetScenes::rows()),
-                         [](const ::testing::TestParamInfo<BudgetScenes::Row>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<BudgetScenes::Row>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace
