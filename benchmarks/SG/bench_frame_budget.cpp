@@ -1,13 +1,14 @@
 // One frame (update, collection, sort, draw, glFinish) of a scene at the frame budget for
 // each geometry row of Core::FrameBudget, in a 1024 x 768 window: an array of cubes, clones
-// of an array, particles drawn with a mesh, a pipe, an animated terrain, models of a mesh
-// with the most batches, and a particle mesh, each built as large as the budget lets it
-// (the scene's frameCost passes Core::FrameBudget::check). A hostile show can ask no more
-// of one of these rows than this; each frame must take well under 2 s on llvmpipe in
+// of an array, particles drawn with a mesh, a pipe, an animated terrain, models sharing a
+// mesh that casts shadows, models of a mesh with the most batches, and a particle mesh,
+// each built as large as the budget lets it (the scene's frameCost passes
+// Core::FrameBudget::check). A hostile show can ask no more of one of these rows than this; each frame must take well under 2 s on llvmpipe in
 // Release. The counters give the scene's cost and the triangles the renderer counted.
 // BM_SampleShowUse times nothing: it prints each sample-show scene's cost and its share of
 // every part of the budget.
 #include "EFX/EffectBenchWindow.h"
+#include "Rend/ProgramText.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/MeshFixtures.h"
 #include "SG/support/PipeFixtures.h"
@@ -236,6 +237,35 @@ void BM_AnimatedTerrainAtBudget(benchmark::State& state)
     });
 }
 
+void BM_ShadowCastersAtBudget(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    for (const char* file : {"extrude_shadow_point_light.glsl", "extrude_shadow_dir_light.glsl"})
+        if (!renderer.findProgram(file))
+            renderer.addProgram(RendTest::programFromText(file, RendTest::showProgramText(file)));
+    // Models sharing a closed 10,000-triangle sphere that casts shadows, as many as the
+    // budget holds: each draws the sphere and builds and draws its shadow volume.
+    Ref<SG::Mesh> sphere = SGTest::makeSphere(50, 101, 1);
+    sphere->setName("caster");
+    sphere->buildEdges();
+    sphere->setFlags(sphere->getFlags() | SG::Mesh::kEdges | SG::Mesh::kCastsShadows);
+    Ref<SG::Model> probe(new SG::Model);
+    probe->setCastsShadows(true);
+    probe->setMesh(sphere);
+    const Core::FrameCost each = probe->frameCost();
+    const int models = int(std::min(FrameBudget::kTriangles / each.triangles, FrameBudget::kVertices / each.vertices));
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("casters");
+    for (int i = 0; i < models; ++i) {
+        Ref<SG::Model> model(new SG::Model);
+        model->setCastsShadows(true);
+        model->setMesh(sphere);
+        model->setPosition({float(i % 6) * 2.5f - 6.25f, float(i / 6) * 2.5f - 2.5f, 0});
+        group->addChild(model);
+    }
+    measure(state, sceneOf(group, {0, 0, 14}, 200));
+}
+
 void BM_MostBatchesAtBudget(benchmark::State& state)
 {
     window();
@@ -344,6 +374,7 @@ BENCHMARK(BM_ClonesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MeshParticlesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PipeAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AnimatedTerrainAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShadowCastersAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MostBatchesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ParticleMeshAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 
