@@ -9,6 +9,8 @@
 // models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
 // particle systems step. Any exception other than std::runtime_error, or any sanitizer
 // report, is a bug.
+#include "GeometryBudgetSeeds.h"
+
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/FuzzSeeds.h"
@@ -459,6 +461,7 @@ void writeSeeds(const std::string& folder)
     SG::SceneLibrary::destroyInstance();
     FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
     writeEdgeSeed(folder);
+    GeometryBudgetSeeds::write(folder, char(kContainer));
 }
 
 } // namespace

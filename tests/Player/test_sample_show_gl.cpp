@@ -20,6 +20,7 @@
 #include "show/ShowWriter.h"
 
 #include "Core/stream/ClassRegistry.h"
+#include "Core/budget/FrameBudget.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/Spectrum.h"
 #include "Core/variables/Value.h"
@@ -51,6 +52,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -338,6 +340,28 @@ TEST_F(SampleShowTest, EveryTextStaysOnScreenAtEveryFrame)
     }
     EXPECT_GT(texts, 0) << "the show has no text";
     std::fill(Core::musicGetSpectrum(), Core::musicGetSpectrum() + Core::spectrumSize, 0.0f);
+}
+
+// The show is far from the frame budget: each scene, as read (the read itself refuses one
+// over it), asks for at most a tenth of the triangles, draw calls and rebuilt vertices the
+// budget allows. The uses of all five parts are printed.
+TEST_F(SampleShowTest, EverySceneUsesASmallFractionOfTheFrameBudget)
+{
+    const std::vector<Core::Ref<SG::Scene>>& scenes = SG::SceneLibrary::instance().getScenes();
+    ASSERT_FALSE(scenes.empty()) << "the show has no scenes";
+    for (const Core::Ref<SG::Scene>& scene : scenes) {
+        const Core::FrameCost cost = scene->frameCost();
+        std::printf("scene %-12s triangles %9.0f (%5.2f %%)  draws %7.0f (%5.2f %%)  vertices %9.0f (%5.2f %%)  "
+                    "updates %9.0f (%5.2f %%)  bytes %11.0f (%5.2f %%)\n",
+                    scene->getName().c_str(), cost.triangles, 100 * cost.triangles / Core::FrameBudget::kTriangles,
+                    cost.draws, 100 * cost.draws / Core::FrameBudget::kDraws, cost.vertices,
+                    100 * cost.vertices / Core::FrameBudget::kVertices, cost.updates,
+                    100 * cost.updates / Core::FrameBudget::kUpdates, cost.bytes,
+                    100 * cost.bytes / Core::FrameBudget::kBytes);
+        EXPECT_LE(cost.triangles, Core::FrameBudget::kTriangles / 10) << scene->getName();
+        EXPECT_LE(cost.draws, Core::FrameBudget::kDraws / 10) << scene->getName();
+        EXPECT_LE(cost.vertices, Core::FrameBudget::kVertices / 10) << scene->getName();
+    }
 }
 
 } // namespace

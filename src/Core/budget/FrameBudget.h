@@ -12,7 +12,9 @@ namespace Core {
 
 class FrameBudget {
 public:
-    static constexpr double kTriangles = 4e6;
+    // One frame at each of these three, on llvmpipe on one thread, takes well under a
+    // second (benchmarks/SG/bench_frame_budget); the sample show uses under a tenth.
+    static constexpr double kTriangles = 2e6;
     static constexpr double kDraws = 2e5;
     static constexpr double kVertices = 4e6;
     static constexpr double kUpdates = 64e6;

@@ -74,6 +74,14 @@ void Array::update(float)
     setBoundingSphere(Vis::BoundingSphere(centre, 0.5f * first.distance(last) + meshBounds.getRadius()));
 }
 
+Core::FrameCost Array::frameCost() const
+{
+    const double cells = getCellCount();
+    if (!mesh_ || cells == 0 || cells > double(kMaxCells) || !isFinite(spacing_))
+        return {};
+    return mesh_->drawCost() * cells;
+}
+
 void Array::draw(Rend::Renderer* renderer)
 {
     const double cells = getCellCount();

@@ -33,6 +33,9 @@ public:
 
     void update(float timeSec) override; // recomputes the bounds
     void draw(Rend::Renderer* renderer) override;
+    // The mesh's draw once per cell drawn (the counts as they stand: no controller animates
+    // them); nothing when draw would draw nothing.
+    Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

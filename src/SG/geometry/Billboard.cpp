@@ -28,6 +28,14 @@ void Billboard::setShader(const Core::Ref<Rend::Shader>& shader)
     takeTransparencyFrom(*this, shader_.get());
 }
 
+Core::FrameCost Billboard::frameCost() const
+{
+    Core::FrameCost cost;
+    cost.triangles = 2;
+    cost.draws = 1;
+    return cost;
+}
+
 void Billboard::draw(Rend::Renderer* renderer)
 {
     if (renderer)

@@ -25,6 +25,7 @@ public:
     Billboard(); // drawable, mode 2, size (1, 1), unit sphere, no shader
 
     void draw(Rend::Renderer* renderer) override;
+    Core::FrameCost frameCost() const override; // one quad
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -64,6 +64,16 @@ void Clone::draw(Rend::Renderer* renderer)
         node->draw(renderer);
 }
 
+Core::FrameCost Clone::frameCost() const
+{
+    const Node* node = target();
+    if (!node || dynamic_cast<const Clone*>(node))
+        return {};
+    Core::FrameCost cost = node->frameCost();
+    cost.bytes = 0;
+    return cost;
+}
+
 void Clone::read(std::istream& in)
 {
     Node::read(in);

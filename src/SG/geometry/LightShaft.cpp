@@ -85,6 +85,29 @@ void LightShaft::extrude()
     }
 }
 
+Core::FrameCost LightShaft::frameCost() const
+{
+    if (!mesh_ || !hasEdgeRecords(*mesh_))
+        return {};
+    const double edges = double(mesh_->getEdges().size());
+    Core::FrameCost cost;
+    cost.triangles = 2 * edges;
+    cost.draws = 1;
+    cost.vertices = 2 * edges;
+    cost.bytes = 4 * edges * (sizeof(Math::Vector3) + sizeof(Math::Vector2));
+    return cost;
+}
+
+Core::FrameCost LightShaft::selectionCost() const
+{
+    if (!mesh_ || !hasEdgeRecords(*mesh_))
+        return {};
+    Core::FrameCost cost;
+    cost.updates = double(mesh_->getEdges().size());
+    cost.vertices = 4 * cost.updates;
+    return cost;
+}
+
 void LightShaft::draw(Rend::Renderer* renderer)
 {
     if (renderer)

@@ -31,6 +31,12 @@ public:
 
     void update(float timeSec) override; // extrudes the quads
     void draw(Rend::Renderer* renderer) override;
+    // Every edge of the mesh selected: a quad (two triangles) each, its two far corners
+    // extruded every update, and the corners this node holds.
+    Core::FrameCost frameCost() const override;
+    // A reselection (an animated edge angle may ask for one every frame): every edge
+    // looked at, four corners made for each. The controller's cost.
+    Core::FrameCost selectionCost() const;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

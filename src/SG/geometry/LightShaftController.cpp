@@ -11,6 +11,12 @@ LightShaftController::LightShaftController()
     addEdgeNodeVariables(*this);
 }
 
+Core::FrameCost LightShaftController::frameCost() const
+{
+    const LightShaft* node = ownerAs<LightShaft>();
+    return node ? node->selectionCost() : Core::FrameCost{};
+}
+
 void LightShaftController::apply(float timeSec)
 {
     LightShaft* node = ownerAs<LightShaft>();

@@ -312,6 +312,31 @@ void Pipe::fitBoundingSphere(const Math::Vector3& boxMin, const Math::Vector3& b
     setBoundingSphere(Vis::BoundingSphere(centre, radius));
 }
 
+Core::FrameCost Pipe::frameCost() const
+{
+    // postUpdate's counts: due = ceil(samples · elapsed) rings, with elapsed ≤ the window,
+    // so never more than total + 1; a build past kMaxVertices is not made.
+    if (sides_ <= 0 || samples_ <= 0)
+        return {};
+    const double total = std::trunc((endTime_ - startTime_) * static_cast<float>(samples_));
+    if (!(total >= 1) || total > INT_MAX)
+        return {};
+    const double sides = sides_;
+    const double capVertices = 2 * sides + 2;
+    const double mostRings = std::floor((double(kMaxVertices) - capVertices) / sides);
+    const double rings = std::min(total + 1, mostRings);
+    if (!(rings >= 2))
+        return {};
+    Core::FrameCost cost;
+    cost.vertices = rings * sides + capVertices;
+    cost.triangles = 2 * sides * (rings - 1) + 2 * sides;
+    cost.draws = 1;
+    cost.updates = rings; // a path sample each
+    // Positions and normals, and the indices, with room for the whole pipe.
+    cost.bytes = 2 * sizeof(Math::Vector3) * cost.vertices + 6 * sizeof(uint32_t) * sides * (rings + 1);
+    return cost;
+}
+
 void Pipe::draw(Rend::Renderer* renderer)
 {
     if (renderer)

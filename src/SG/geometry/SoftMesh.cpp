@@ -138,6 +138,19 @@ void SoftMesh::postUpdate(float)
     setBoundingSphere(mesh_->getBounds());
 }
 
+Core::FrameCost SoftMesh::frameCost() const
+{
+    if (!mesh_)
+        return {};
+    Core::FrameCost cost = mesh_->drawCost();
+    if (simulatedCount() == 0)
+        return cost;
+    cost.vertices += 2 * double(mesh_->getVertexCount()) + double(mesh_->getFaceCount());
+    cost.updates += double(constraints_.size());
+    cost.bytes += double(points_.size()) * sizeof(SoftPoint) + double(constraints_.size()) * sizeof(SoftConstraint);
+    return cost;
+}
+
 void SoftMesh::draw(Rend::Renderer* renderer)
 {
     if (renderer && mesh_)

@@ -33,6 +33,10 @@ public:
     // One step per frame, by the current renderer's frame time (0 without a renderer).
     void postUpdate(float timeSec) override;
     void draw(Rend::Renderer* renderer) override; // the mesh through drawMesh
+    // The mesh's draw; a step moves every simulated vertex and recomputes the mesh's
+    // normals over its faces, one pass over the constraints; the points and constraints
+    // this node holds.
+    Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -135,6 +135,29 @@ void SplineOutline::placeLines()
     setBoundingSphere(Vis::BoundingSphere(centre, std::max(meshBounds_.getRadius(), std::sqrt(farthestSquared))));
 }
 
+Core::FrameCost SplineOutline::frameCost() const
+{
+    if (!mesh_ || !hasEdgeRecords(*mesh_))
+        return {};
+    const double edges = double(mesh_->getEdges().size());
+    Core::FrameCost cost;
+    cost.triangles = 2 * edges;
+    cost.draws = 1;
+    cost.vertices = 2 * edges;
+    cost.bytes = 2 * edges * (sizeof(uint32_t) + sizeof(Math::Vector3));
+    return cost;
+}
+
+Core::FrameCost SplineOutline::selectionCost() const
+{
+    if (!mesh_ || !hasEdgeRecords(*mesh_))
+        return {};
+    Core::FrameCost cost;
+    cost.updates = double(mesh_->getEdges().size());
+    cost.vertices = 2 * cost.updates;
+    return cost;
+}
+
 void SplineOutline::draw(Rend::Renderer* renderer)
 {
     if (renderer)

@@ -34,6 +34,12 @@ public:
 
     void update(float timeSec) override; // places the visible lines
     void draw(Rend::Renderer* renderer) override;
+    // Every edge of the mesh selected and placed: two points placed and a wide line (two
+    // triangles) drawn each, and the two arrays this node holds.
+    Core::FrameCost frameCost() const override;
+    // A reselection (an animated edge angle may ask for one every frame): every edge
+    // looked at, two points taken for each. The controller's cost.
+    Core::FrameCost selectionCost() const;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -11,6 +11,12 @@ SplineOutlineController::SplineOutlineController()
     addEdgeNodeVariables(*this);
 }
 
+Core::FrameCost SplineOutlineController::frameCost() const
+{
+    const SplineOutline* node = ownerAs<SplineOutline>();
+    return node ? node->selectionCost() : Core::FrameCost{};
+}
+
 void SplineOutlineController::apply(float timeSec)
 {
     SplineOutline* node = ownerAs<SplineOutline>();

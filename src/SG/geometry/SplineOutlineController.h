@@ -16,6 +16,8 @@ public:
     // The values at the time, in this order: factor, edge angle, origin. The node's update
     // ran earlier in the frame, so the frame drawn shows the previous apply's values.
     void apply(float timeSec) override;
+    // An animated edge angle reselects the owner's edges every frame: its selectionCost.
+    Core::FrameCost frameCost() const override;
 };
 
 using SplineOutlineControllerCreator = Core::CreatorOf<SplineOutlineController>;

@@ -308,6 +308,34 @@ void Terrain::computeNormals()
         vertex.normal.normalize();
 }
 
+Core::FrameCost Terrain::frameCost() const
+{
+    if (vertices_.empty() || !shader_ || gridSize_ < 2)
+        return {};
+    const double cells = double(gridSize_ - 1) * double(gridSize_ - 1);
+    Core::FrameCost cost;
+    cost.triangles = 2 * cells;
+    cost.draws = 1;
+    cost.vertices = double(vertices_.size());
+    cost.updates = double(patches_.size());
+    cost.bytes = double(vertices_.size()) * sizeof(MeshVertex) + 6 * cells * sizeof(uint32_t) +
+                 double(patches_.size()) * sizeof(TerrainPatch);
+    return cost;
+}
+
+Core::FrameCost Terrain::rebuildCost() const
+{
+    if (!heightMap_ || gridSize_ < 2)
+        return {};
+    const double cells = double(gridSize_ - 1) * double(gridSize_ - 1);
+    Core::FrameCost cost;
+    cost.vertices = double(gridSize_) * double(gridSize_);
+    cost.updates = cells; // patches
+    // The patches beyond those held now, at the smallest patch size.
+    cost.bytes = std::max(0.0, cells - double(patches_.size())) * sizeof(TerrainPatch);
+    return cost;
+}
+
 void Terrain::draw(Rend::Renderer* renderer)
 {
     if (!renderer || vertices_.empty() || !shader_)

@@ -44,6 +44,13 @@ public:
     Terrain();
 
     void draw(Rend::Renderer* renderer) override; // nothing without a renderer camera
+    // A draw whose camera moved, every patch at level 0: the selection, two triangles per
+    // grid cell indexed and drawn, the normal pass over the grid; and the grid, index list
+    // and patches held. Nothing without a grid or a shader.
+    Core::FrameCost frameCost() const override;
+    // What a rebuild of this grid (setHeightMap) asks for at any patch size: its vertices,
+    // and as many patches as a patch size of 2 makes. The terrain controller's cost.
+    Core::FrameCost rebuildCost() const;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -30,6 +30,12 @@ TerrainController::TerrainController()
     rotationDelta->setValue(0);
 }
 
+Core::FrameCost TerrainController::frameCost() const
+{
+    const Terrain* terrain = ownerAs<Terrain>();
+    return terrain ? terrain->rebuildCost() : Core::FrameCost{};
+}
+
 void TerrainController::apply(float timeSec)
 {
     Terrain* terrain = ownerAs<Terrain>();

@@ -16,6 +16,9 @@ public:
     TerrainController();
 
     void apply(float timeSec) override;
+    // A rebuild of the owner's grid every frame (Terrain::rebuildCost); nothing on any
+    // other owner.
+    Core::FrameCost frameCost() const override;
 
 private:
     Core::Vector3Value scale_;

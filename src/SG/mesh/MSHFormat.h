@@ -13,9 +13,9 @@
 namespace SG {
 
 // A mesh named `name` from MSH bytes, with flags 11 and its bounds; null for anything that is
-// not a well-formed MSH mesh of at least one vertex. Face materials come from the shader
-// library, where a missing one is made (once per name) and added on success; batch materials
-// the library lacks stay null. Does not add the mesh to the mesh library.
+// not a well-formed MSH mesh of at least one vertex and at most Mesh::kMaxBatches batches.
+// Face materials come from the shader library, where a missing one is made (once per name)
+// and added on success; batch materials the library lacks stay null. Does not add the mesh to the mesh library.
 Core::Ref<Mesh> readMSH(const std::string& name, const uint8_t* data, size_t size);
 
 // The MSH bytes of a mesh; a face or batch without a material gets an empty name.

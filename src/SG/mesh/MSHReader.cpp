@@ -129,7 +129,7 @@ bool readFaces(Cursor& in, Mesh& mesh, MaterialCache& materials)
 bool readBatches(Cursor& in, Mesh& mesh, const MaterialCache& materials)
 {
     uint32_t count = 0;
-    if (!in.count(count, 5)) // an empty name and an index count at least
+    if (!in.count(count, 5) || count > Mesh::kMaxBatches) // an empty name and an index count at least
         return false;
     const uint32_t vertexCount = mesh.getVertexCount();
     std::vector<Rend::IndexBatch>& batches = mesh.getBatches();

@@ -129,4 +129,27 @@ void Mesh::buildBatches()
     }
 }
 
+Core::FrameCost Mesh::drawCost() const
+{
+    Core::FrameCost cost;
+    if (vertices.empty() || faces.empty())
+        return cost;
+    for (const Rend::IndexBatch& batch : batches)
+        cost.triangles += double(batch.getCount() / 3);
+    cost.draws = batches.empty() ? 1.0 : double(batches.size());
+    return cost;
+}
+
+Core::FrameCost Mesh::shadowVolumeCost() const
+{
+    Core::FrameCost cost;
+    if (!hasFlags(kEdges | kCastsShadows) || faces.empty())
+        return cost;
+    const double volumeTriangles = 2.0 * double(edges.size()) + 2.0 * double(faces.size());
+    cost.triangles = 2 * volumeTriangles;
+    cost.draws = 2;
+    cost.vertices = double(faces.size()) + double(edges.size()) + 3 * volumeTriangles;
+    return cost;
+}
+
 } // namespace SG

@@ -5,6 +5,7 @@
 // fill the rest. Shared through Core::Ref; never copied (it owns GL buffers).
 #pragma once
 
+#include "Core/budget/FrameCost.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/stream/Streamable.h"
 #include "Math/Vector4.h"
@@ -36,6 +37,10 @@ public:
     static constexpr uint16_t kEdgePlanes = 0x80;   // edge planes present
     static constexpr uint16_t kCastsShadows = 0x100;
     static constexpr uint16_t kDefaultFlags = kNormals | kBuffers;
+    // The most index batches a mesh may hold: one per material, so real meshes hold a few
+    // dozen. Every batch is a draw call each time the mesh is drawn (arrays, particles), so
+    // the readers refuse a mesh with more (no mesh, as for any other bad data).
+    static constexpr size_t kMaxBatches = 4096;
 
     Mesh();
     Mesh(uint32_t vertexCount, uint32_t faceCount);
@@ -77,6 +82,15 @@ public:
     const std::vector<Rend::IndexBatch>& getBatches() const { return batches; }
     Vis::BoundingSphere& getBounds() { return bounds; }
     const Vis::BoundingSphere& getBounds() const { return bounds; }
+
+    // The work of one drawMesh: every batch a draw call (one without batches still binds
+    // its arrays) and a third of its indices triangles. Nothing for a mesh drawMesh skips.
+    Core::FrameCost drawCost() const;
+    // The work of one shadow-volume pass on the CPU and in GL: each face and
+    // edge looked at, at most two side triangles per edge and every face in a cap twice
+    // (front and back), the volume drawn twice (stencil, then darkening). Nothing without
+    // the edges and the shadow flag the pass needs.
+    Core::FrameCost shadowVolumeCost() const;
 
     // Building.
     bool reserve(uint32_t vertexCount, uint32_t faceCount); // always true

@@ -67,6 +67,21 @@ void Model::postUpdate(float)
     setBoundingSphere(mesh->getBounds());
 }
 
+Core::FrameCost Model::frameCost() const
+{
+    if (!mesh)
+        return {};
+    Core::FrameCost cost = mesh->drawCost();
+    if (castsShadows())
+        cost += mesh->shadowVolumeCost();
+    if (mesh->hasFlags(Mesh::kClientArrays)) {
+        const double vertices = mesh->getVertexCount();
+        cost.vertices += getControllerCount() > 0 ? 2 * vertices : vertices;
+        cost.bytes += double(restPositions.size()) * sizeof(Math::Vector3);
+    }
+    return cost;
+}
+
 void Model::draw(Rend::Renderer* renderer)
 {
     if (mesh && renderer)

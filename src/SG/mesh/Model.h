@@ -35,6 +35,10 @@ public:
     void update(float timeSec) override;     // restores the rest shape when controllers deform it
     void postUpdate(float timeSec) override; // bounds of a deformable mesh as it now stands
     void draw(Rend::Renderer* renderer) override;
+    // The mesh's draw and, when the model casts shadows, its shadow-volume pass; for a
+    // deformable mesh the restore (with controllers) and the bounds pass over its vertices,
+    // and the rest copy this model holds.
+    Core::FrameCost frameCost() const override;
 
 private:
     std::vector<Math::Vector3> restPositions; // empty unless the mesh is deformable

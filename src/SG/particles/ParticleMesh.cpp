@@ -62,6 +62,20 @@ void ParticleMesh::refresh(const Math::Plane& nearPlane)
               [depths](int32_t a, int32_t b) { return nearerThan(depths[a], depths[b]); });
 }
 
+Core::FrameCost ParticleMesh::frameCost() const
+{
+    if (!mesh_ || !shader_ || points_.empty())
+        return {};
+    const double points = double(points_.size());
+    Core::FrameCost cost;
+    cost.triangles = 2 * points;
+    cost.draws = 1;
+    cost.vertices = points;
+    cost.updates = points * std::max(1.0, std::ceil(std::log2(points))); // the sort's comparisons
+    cost.bytes = points * (sizeof(Math::Vector3) + sizeof(float) + sizeof(int32_t));
+    return cost;
+}
+
 void ParticleMesh::draw(Rend::Renderer* renderer)
 {
     if (!renderer || !mesh_ || !(scale_ > 0) || !std::isfinite(scale_))

@@ -23,6 +23,9 @@ public:
     ParticleMesh();
 
     void draw(Rend::Renderer* renderer) override;
+    // Every point read, its depth taken and sorted, and drawn as a quad (two triangles) in
+    // one draw; the copies of the points this node holds.
+    Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

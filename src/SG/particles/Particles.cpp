@@ -160,6 +160,18 @@ void Particles::sortByDepth(const Math::Plane& nearPlane)
               [](const Particle& a, const Particle& b) { return fartherThan(a.depth, b.depth); });
 }
 
+Core::FrameCost Particles::frameCost() const
+{
+    return meshDrawCost();
+}
+
+Core::FrameCost Particles::meshDrawCost() const
+{
+    if (!mesh_)
+        return {};
+    return mesh_->drawCost() * double(std::min(kMaxMeshParticles, ParticleBudget::kParticles));
+}
+
 void Particles::draw(Rend::Renderer* renderer)
 {
     if (!renderer)

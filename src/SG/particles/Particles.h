@@ -35,6 +35,10 @@ namespace SG {
 class Particles : public Node {
 public:
     static constexpr size_t kReserved = 1024; // the first room taken
+    // A system drawn with a mesh draws it for at most this many particles (its first ones)
+    // a frame: each copy is a draw call per batch, and the particle budget alone would
+    // allow 2^20 of them.
+    static constexpr size_t kMaxMeshParticles = 4096;
 
     Particles();
     ~Particles() override;
@@ -44,6 +48,12 @@ public:
     void resolve(const Core::Ref<Core::Node>& root) override;
     void update(float timeSec) override; // steps by the renderer's frame time
     void draw(Rend::Renderer* renderer) override;
+    // The work of drawing with a mesh (meshDrawCost); the quads of a system without one are
+    // bounded by the shared particle budget.
+    Core::FrameCost frameCost() const override;
+    // The mesh's draw for as many particles as a frame draws it for (kMaxMeshParticles);
+    // nothing without a mesh.
+    Core::FrameCost meshDrawCost() const;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

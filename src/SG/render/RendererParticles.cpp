@@ -9,6 +9,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -62,7 +63,9 @@ void Renderer::drawParticles(SG::Particles* node)
     const Core::Ref<SG::Mesh> mesh = node->getMesh();
     if (mesh) {
         mesh->bindArrays();
-        for (const SG::Particle& p : particles) {
+        const size_t drawn = std::min(particles.size(), SG::Particles::kMaxMeshParticles);
+        for (size_t i = 0; i < drawn; ++i) {
+            const SG::Particle& p = particles[i];
             ++statistics.objects;
             ++statistics.particles;
             glPushMatrix();

@@ -1,5 +1,6 @@
 #include "SG/scene/Scene.h"
 
+#include "Core/budget/FrameBudget.h"
 #include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "SG/camera/Camera.h"
@@ -28,6 +29,9 @@ void Scene::read(std::istream& in)
     name_ = Core::readString(in);
     root_ = Core::readObject<Node>(in);
     root_->resolveTree(Core::Ref<Core::Node>(root_.get()));
+    // Resolved, the tree knows what one frame of it can cost: a scene over the frame
+    // budget does not load.
+    Core::FrameBudget::check(frameCost(), "scene \"" + name_ + "\"");
 
     keys_.clear();
     activeCamera_.reset();

@@ -4,9 +4,10 @@
 // in draw order inside their world matrices, camera and lights reset.
 //
 // Stream form: name, the root node object, u32 key count, then per key the camera's node
-// name and its f32 time. Reading resolves the tree once; keys are kept sorted by time
-// (stable; NaN times last). A scene made in code without a root writes an empty class name
-// in its place, which no reader accepts.
+// name and its f32 time. Reading resolves the tree once and refuses a scene whose frame
+// would pass Core::FrameBudget; keys are kept sorted by time (stable; NaN times last). A
+// scene made in code without a root writes an empty class name in its place, which no
+// reader accepts.
 //
 // Rendering keeps its collection list and sort scratch between frames, so after the first
 // frames it allocates nothing.

@@ -133,6 +133,8 @@ Core::Ref<Mesh> MeshLibrary::loadLWO(const Core::Ref<Core::Resource>& resource)
     lwoFreeObject(object);
     mesh->setFlags(flags); // edges built above keep their data, not their bit
     mesh->buildBatches();
+    if (mesh->getBatches().size() > Mesh::kMaxBatches)
+        return nullptr; // as any other object the conversion refuses: no mesh
     mesh->computeBounds();
     add(mesh);
     return mesh;

@@ -1,0 +1,381 @@
+// One frame (update, collection, sort, draw, glFinish) of a scene at the frame budget for
+// each geometry row of Core::FrameBudget, in a 1024 x 768 window: an array of cubes, clones
+// of an array, particles drawn with a mesh, a pipe, an animated terrain, models sharing a
+// mesh that casts shadows, models of a mesh with the most batches, and a particle mesh,
+// each built as large as the budget lets it (the scene's frameCost passes
+// Core::FrameBudget::check). A hostile show can ask no more of one of these rows than this; each frame must take well under 2 s on llvmpipe in
+// Release. The counters give the scene's cost and the triangles the renderer counted.
+// BM_SampleShowUse times nothing: it prints each sample-show scene's cost and its share of
+// every part of the budget.
+#include "EFX/EffectBenchWindow.h"
+#include "Rend/ProgramText.h"
+#include "SG/support/GeometryFixtures.h"
+#include "SG/support/MeshFixtures.h"
+#include "SG/support/PipeFixtures.h"
+#include "SG/support/SphereMesh.h"
+#include "SG/support/TerrainFixtures.h"
+
+#include "show/SampleShow.h"
+#include "show/ShowWriter.h"
+
+#include "Core/budget/FrameBudget.h"
+#include "Core/container/PPCFormat.h"
+#include "Core/stream/ClassRegistry.h"
+#include "EFX/EFXRegistration.h"
+#include "Img/ImageLibrary.h"
+#include "Math/MathRegistration.h"
+#include "Math/Perlin.h"
+#include "Math/Random.h"
+#include "Rend/RendRegistration.h"
+#include "Rend/fonts/FontLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
+#include "Rend/textures/TextureLibrary.h"
+#include "SG/SGRegistration.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/scene/SceneLibrary.h"
+#include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/geometry/Clone.h"
+#include "SG/geometry/TerrainController.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/mesh/Model.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/particles/Particles.h"
+#include "SG/scene/CameraCollector.h"
+#include "SG/scene/Scene.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Core::FrameBudget;
+using Core::Ref;
+
+constexpr float kFrameStepSec = 1.0f / 60;
+
+EffectBenchWindow& window()
+{
+    static std::unique_ptr<EffectBenchWindow> shared(new EffectBenchWindow(1024, 768));
+    return *shared;
+}
+
+// A scene of `content` under a root with a light and a camera at `eye` looking down -Z
+// towards the origin.
+struct BudgetScene {
+    Ref<SG::Scene> scene;
+    Ref<SG::PerspectiveCamera> camera;
+};
+
+BudgetScene sceneOf(const Ref<SG::Node>& content, const Math::Vector3& eye, float farDistance)
+{
+    BudgetScene made;
+    Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    root->addChild(content);
+    Ref<SG::DirectionalLight> light(new SG::DirectionalLight);
+    light->setRotation({0.4f, -0.3f, 0});
+    root->addChild(light);
+    made.camera = Ref<SG::PerspectiveCamera>(new SG::PerspectiveCamera);
+    made.camera->setPosition(eye);
+    made.camera->setFieldOfView(70);
+    made.camera->setRange(0.5f, farDistance);
+    root->addChild(made.camera);
+    made.scene = Ref<SG::Scene>(new SG::Scene);
+    made.scene->setName("budget");
+    made.scene->setRoot(root);
+    made.scene->addCameraKey(0, made.camera);
+    root->resolveTree(Core::Ref<Core::Node>(root.get()));
+    return made;
+}
+
+// Times frames of the scene after checking it fits the budget: update and render, or
+// `frameBody` in their place.
+void measure(benchmark::State& state, const BudgetScene& made, const std::function<void(float)>& frameBody = {})
+{
+    Rend::Renderer& renderer = window();
+    const Core::FrameCost cost = made.scene->frameCost();
+    FrameBudget::check(cost, "scene \"budget\""); // throws when the bench asks too much
+    float t = 0;
+    const auto frame = [&] {
+        if (frameBody) {
+            frameBody(t);
+        } else {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            made.scene->update(t);
+            SG::CameraCollector collector(made.camera->getWorldPosition());
+            made.scene->render(&collector, &renderer, false);
+            glFinish();
+        }
+        t += kFrameStepSec;
+    };
+    frame(); // buffers, lists and llvmpipe's drawing code are made on the first frame
+    renderer.resetStatistics();
+    for (auto _ : state)
+        frame();
+    state.counters["triangles"] = cost.triangles;
+    state.counters["draws"] = cost.draws;
+    state.counters["vertices"] = cost.vertices;
+    state.counters["updates"] = cost.updates;
+    state.counters["MB"] = cost.bytes / (1024 * 1024);
+    state.counters["drawn"] = double(renderer.getStatistics().primitives) / double(state.iterations());
+}
+
+// The most cells of a mesh's draw the triangle and draw budgets hold.
+double cellsFor(const SG::Mesh& mesh)
+{
+    const Core::FrameCost one = mesh.drawCost();
+    return std::floor(std::min(FrameBudget::kTriangles / one.triangles, FrameBudget::kDraws / one.draws));
+}
+
+// An array of about `cells` cubes, 16 cells wide and high; the rest deep.
+Ref<SG::Array> cubeArray(const std::string& name, const Ref<SG::Mesh>& cube, double cells)
+{
+    const int32_t depth = std::max(1, int32_t(cells / 256));
+    return GeometryFixtures::array(name, cube, 16, 16, depth, {1, 1, 1});
+}
+
+void BM_ArrayAtBudget(benchmark::State& state)
+{
+    window();
+    const Ref<SG::Mesh> cube = GeometryFixtures::cube("cube", 0.25f);
+    const Ref<SG::Array> array = cubeArray("grid", cube, cellsFor(*cube));
+    measure(state, sceneOf(array, {0, 0, 30}, 2000));
+}
+
+void BM_ClonesAtBudget(benchmark::State& state)
+{
+    window();
+    constexpr int kClones = 100;
+    const Ref<SG::Mesh> cube = GeometryFixtures::cube("cube", 0.25f);
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("clones");
+    group->addChild(cubeArray("target", cube, cellsFor(*cube) / (kClones + 1)));
+    for (int i = 0; i < kClones; ++i) {
+        Ref<SG::Clone> clone = GeometryFixtures::clone("clone " + std::to_string(i), "target");
+        clone->setPosition({float(i % 10) * 20 - 90, float(i / 10) * 20 - 90, 0});
+        group->addChild(clone);
+    }
+    measure(state, sceneOf(group, {0, 0, 150}, 2000));
+}
+
+void BM_MeshParticlesAtBudget(benchmark::State& state)
+{
+    window();
+    // A sphere of as many triangles as kMaxMeshParticles copies of it may draw.
+    const double triangles = FrameBudget::kTriangles / double(SG::Particles::kMaxMeshParticles);
+    const uint32_t slices = std::max(3u, uint32_t(std::sqrt(triangles / 2)));
+    const Ref<SG::Mesh> sphere = SGTest::makeSphere(slices, uint32_t(triangles / 2 / slices) + 1, 1);
+    Ref<SG::Particles> particles(new SG::Particles);
+    particles->setName("particles");
+    particles->setMesh(sphere);
+    for (size_t i = 0; i < SG::Particles::kMaxMeshParticles; ++i) {
+        SG::Particle p;
+        p.position = {float(i % 128) - 64, float(i / 128) - 32, -float(i % 7)};
+        p.size = 0.3f;
+        p.timeLeft = 1e9f;
+        particles->getParticles().push_back(p);
+    }
+    measure(state, sceneOf(particles, {0, 0, 60}, 2000));
+}
+
+void BM_PipeAtBudget(benchmark::State& state)
+{
+    window();
+    // A ring of 64 sides; as many rings as the vertex budget, the triangle budget (two a
+    // vertex) and the pipe's limit allow. The window ends at time 0, so every frame builds
+    // the whole pipe.
+    constexpr int32_t kSides = 64;
+    const double vertices =
+        std::min({FrameBudget::kVertices, FrameBudget::kTriangles / 2, double(SG::Pipe::kMaxVertices)});
+    const int32_t rings = int32_t((vertices - 2 * kSides - 2) / kSides) - 1;
+    Ref<SG::Pipe> pipe = PipeFixtures::pipe(-float(rings) / 100, 0, 100, kSides, 0.05f);
+    PipeFixtures::moveAlongX(pipe, {0, 0, 0});
+    pipe->setShader(GeometryFixtures::shader("pipe", false));
+    measure(state, sceneOf(pipe, {0, 0, 40}, 2000));
+}
+
+void BM_AnimatedTerrainAtBudget(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    // The widest grid whose triangles, and whose vertices rebuilt twice (the grid and the
+    // normals), the budget holds, with a controller that rebuilds it.
+    const double cells = std::min(FrameBudget::kTriangles / 2, FrameBudget::kVertices / 2);
+    const int32_t grid = std::min(SG::Terrain::kMaxGridSize, int32_t(std::sqrt(cells)));
+    const Ref<Img::Image2D> image = TerrainFixtures::hillsImage(grid);
+    Ref<SG::Terrain> terrain = TerrainFixtures::terrainOf(image, 9, {1, 0.2f, 1});
+    terrain->setShader(GeometryFixtures::shader("ground", false));
+    terrain->setName("terrain");
+    terrain->addController(Ref<SG::Controller>(new SG::TerrainController));
+    const BudgetScene made = sceneOf(terrain, {0, 0, 1.2f * float(grid)}, 10 * float(grid));
+    // The worst frame: the grid rebuilt, every patch at level 0, indexed, its normals
+    // recomputed and all of it drawn. The camera's own selection would coarsen far patches.
+    measure(state, made, [&](float t) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        made.scene->getRoot()->updateTree(t);
+        terrain->setHeightMap(image);
+        for (SG::TerrainPatch& patch : terrain->getPatches())
+            patch.lod = 0;
+        terrain->buildIndices();
+        terrain->computeNormals();
+        renderer.setCamera(made.camera.get());
+        renderer.pushMatrix(terrain->getWorldMatrix());
+        renderer.drawTerrain(*terrain);
+        renderer.popMatrix();
+        renderer.setCamera(nullptr);
+        glFinish();
+    });
+}
+
+void BM_ShadowCastersAtBudget(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    for (const char* file : {"extrude_shadow_point_light.glsl", "extrude_shadow_dir_light.glsl"})
+        if (!renderer.findProgram(file))
+            renderer.addProgram(RendTest::programFromText(file, RendTest::showProgramText(file)));
+    // Models sharing a closed 10,000-triangle sphere that casts shadows, as many as the
+    // budget holds: each draws the sphere and builds and draws its shadow volume.
+    Ref<SG::Mesh> sphere = SGTest::makeSphere(50, 101, 1);
+    sphere->setName("caster");
+    sphere->buildEdges();
+    sphere->setFlags(sphere->getFlags() | SG::Mesh::kEdges | SG::Mesh::kCastsShadows);
+    Ref<SG::Model> probe(new SG::Model);
+    probe->setCastsShadows(true);
+    probe->setMesh(sphere);
+    const Core::FrameCost each = probe->frameCost();
+    const int models = int(std::min(FrameBudget::kTriangles / each.triangles, FrameBudget::kVertices / each.vertices));
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("casters");
+    for (int i = 0; i < models; ++i) {
+        Ref<SG::Model> model(new SG::Model);
+        model->setCastsShadows(true);
+        model->setMesh(sphere);
+        model->setPosition({float(i % 6) * 2.5f - 6.25f, float(i / 6) * 2.5f - 2.5f, 0});
+        group->addChild(model);
+    }
+    measure(state, sceneOf(group, {0, 0, 14}, 200));
+}
+
+void BM_MostBatchesAtBudget(benchmark::State& state)
+{
+    window();
+    // A mesh of kMaxBatches one-triangle batches, drawn by as many models as the draw
+    // budget holds.
+    Ref<SG::Mesh> mesh = SGTest::makeSphere(64, 33, 1);
+    mesh->setName("batches");
+    const std::vector<SG::MeshFace>& faces = mesh->getFaces();
+    mesh->getBatches().clear();
+    mesh->getBatches().resize(SG::Mesh::kMaxBatches);
+    for (size_t b = 0; b < SG::Mesh::kMaxBatches; ++b) {
+        Rend::IndexBatch& batch = mesh->getBatches()[b];
+        batch.setShader(GeometryFixtures::shader("batch " + std::to_string(b % 8), false));
+        batch.reserve(3);
+        for (int k = 0; k < 3; ++k)
+            batch.getIndices()[k] = faces[b % faces.size()].indices[k];
+        batch.setCount(3);
+    }
+    const int models = int(FrameBudget::kDraws / double(SG::Mesh::kMaxBatches));
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("models");
+    for (int i = 0; i < models; ++i) {
+        Ref<SG::Model> model(new SG::Model);
+        model->setMesh(mesh);
+        model->setPosition({float(i % 8) * 2.5f - 9, float(i / 8) * 2.5f - 7, 0});
+        group->addChild(model);
+    }
+    measure(state, sceneOf(group, {0, 0, 25}, 200));
+}
+
+void BM_ParticleMeshAtBudget(benchmark::State& state)
+{
+    window();
+    // A grid mesh of as many vertices as the triangle budget (two a point) and the vertex
+    // budget hold, shown as points.
+    const double points = std::min(FrameBudget::kTriangles / 2, FrameBudget::kVertices);
+    const uint32_t side = uint32_t(std::sqrt(points)) - 1;
+    Ref<SG::Mesh> grid = SGTest::makeGrid(side, side);
+    Ref<SG::ParticleMesh> cloud(new SG::ParticleMesh);
+    cloud->setName("cloud");
+    cloud->setMesh(grid);
+    cloud->setScale(0.002f);
+    cloud->setShader(GeometryFixtures::shader("dots", false));
+    measure(state, sceneOf(cloud, {0.5f, 0.5f, 1.2f}, 100));
+}
+
+// Not a timing: the sample show, written and read as the player reads it, and each of its
+// scenes' frame cost printed with its share of the budget. The counters hold the largest
+// share of each part over the scenes, in percent.
+void BM_SampleShowUse(benchmark::State& state)
+{
+    window();
+    Core::ClassRegistry::destroyInstance();
+    Core::ClassRegistry::instance().registerCoreClasses();
+    Math::registerClasses();
+    SG::registerClasses();
+    EFX::registerClasses();
+    Rend::registerClasses();
+    Math::seedRandom(1);
+    Math::Perlin::instance()->init(0);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("budget-show-" + std::to_string(getpid()) + ".ppc");
+    {
+        Show::ShowWriter writer;
+        Show::writeSampleShow(writer, {});
+        writer.save(file.string());
+    }
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+    Rend::ShaderLibrary::destroyInstance();
+    Rend::TextureLibrary::destroyInstance();
+    Rend::FontLibrary::destroyInstance();
+    Img::ImageLibrary::destroyInstance();
+    Rend::TextureLibrary::instance().init();
+    Ref<Core::PPCFormat> container(new Core::PPCFormat);
+    container->load(file.string());
+    std::filesystem::remove(file);
+    double most[5] = {0, 0, 0, 0, 0};
+    for (auto _ : state) {
+        for (const Ref<SG::Scene>& scene : SG::SceneLibrary::instance().getScenes()) {
+            const Core::FrameCost cost = scene->frameCost();
+            const double shares[5] = {cost.triangles / FrameBudget::kTriangles, cost.draws / FrameBudget::kDraws,
+                                      cost.vertices / FrameBudget::kVertices, cost.updates / FrameBudget::kUpdates,
+                                      cost.bytes / FrameBudget::kBytes};
+            std::fprintf(stderr,
+                         "scene %-12s triangles %8.0f draws %6.0f vertices %8.0f updates %9.0f bytes %10.0f"
+                         "  (%%: %.2f %.2f %.2f %.2f %.2f)\n",
+                         scene->getName().c_str(), cost.triangles, cost.draws, cost.vertices, cost.updates,
+                         cost.bytes, 100 * shares[0], 100 * shares[1], 100 * shares[2], 100 * shares[3],
+                         100 * shares[4]);
+            for (int i = 0; i < 5; ++i)
+                most[i] = std::max(most[i], 100 * shares[i]);
+        }
+    }
+    const char* const names[5] = {"triangles%", "draws%", "vertices%", "updates%", "bytes%"};
+    for (int i = 0; i < 5; ++i)
+        state.counters[names[i]] = most[i];
+    container = nullptr;
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+}
+
+BENCHMARK(BM_SampleShowUse)->Iterations(1);
+BENCHMARK(BM_ArrayAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ClonesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MeshParticlesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PipeAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AnimatedTerrainAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShadowCastersAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MostBatchesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ParticleMeshAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
