@@ -18,7 +18,7 @@ struct Pace {
 };
 
 const Pace kPaces[] = {
-    {"Steady20fps", {12}},
+    {"Steady12fps", {20}},
     {"Steady60fps", {4}},
     // As measured in the player: mostly 60 to 80 frames a second, some four or five times
     // as long, some half as long, and the music's clock standing still for a few.

@@ -29,11 +29,11 @@ namespace {
 constexpr int32_t kEdgesAndClientArrays = 0x50;
 // Few long cells: the mesh holds its edges with one pass a frame, so a long chain of short
 // cells stretches under its weight, the more so the lower the frame rate.
-constexpr uint32_t kCells = 8;
-constexpr float kCellLength = 0.36f, kWidth = 0.8f;
-// 1.5 t² gives a weight of 3 units/s², above what the sweeps shake the points by (at most
-// 1.9), so the ribbons hang rather than fly; the group sinks 24 units over the stage.
-const char* const kFallExpr = "time * time * 1.5";
+constexpr uint32_t kCells = 6;
+constexpr float kCellLength = 0.48f, kWidth = 0.8f;
+// 1.2 t² gives a weight of 2.4 units/s², above what the sweeps shake the points by (at most
+// 1.6), so the ribbons hang rather than fly; the group sinks 19.2 units over the stage.
+const char* const kFallExpr = "time * time * 1.2";
 
 // A strip of kCells quads hanging down from its top edge at `top` (point 0 is the top-left
 // corner), facing +z, of the surface `material`.
@@ -71,11 +71,11 @@ struct RibbonDesc {
 };
 
 const RibbonDesc kRibbons[] = {
-    {"red", {-1.9f, 1.6f, 0}, {0.95f, 0.25f, 0.3f}, 0.6f, 0, 2.6f},
-    {"gold", {-0.2f, 1.8f, -0.5f}, {1.0f, 0.75f, 0.2f}, -0.5f, 0.2f, 3.4f},
-    {"teal", {1.5f, 1.5f, 0.3f}, {0.2f, 0.8f, 0.75f}, 0.55f, 0, 2.4f},
-    {"violet", {-1.2f, 1.3f, 0.9f}, {0.6f, 0.35f, 0.95f}, 0.5f, -0.15f, 3.0f},
-    {"green", {0.6f, 1.4f, 1.0f}, {0.45f, 0.85f, 0.3f}, -0.4f, 0, 2.9f},
+    {"red", {-1.9f, 1.6f, 0}, {0.95f, 0.25f, 0.3f}, 0.5f, 0, 2.6f},
+    {"gold", {-0.2f, 1.8f, -0.5f}, {1.0f, 0.75f, 0.2f}, -0.4f, 0.15f, 3.4f},
+    {"teal", {1.5f, 1.5f, 0.3f}, {0.2f, 0.8f, 0.75f}, 0.45f, 0, 2.4f},
+    {"violet", {-1.2f, 1.3f, 0.9f}, {0.6f, 0.35f, 0.95f}, 0.4f, -0.12f, 3.0f},
+    {"green", {0.6f, 1.4f, 1.0f}, {0.45f, 0.85f, 0.3f}, -0.32f, 0, 2.9f},
 };
 
 // distance * sin²(pi * time / seconds) up to `seconds`, then 0: out and back, starting and
