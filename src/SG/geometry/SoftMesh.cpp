@@ -27,6 +27,8 @@ void SoftMesh::buildPoints()
 {
     points_.clear();
     constraints_.clear();
+    hasLastTime_ = false;
+    lastStepSec_ = 0;
     if (!mesh_ || !hasEdgeRecords(*mesh_))
         return;
 
@@ -59,7 +61,24 @@ void SoftMesh::setAcceleration(const Math::Vector3& acceleration)
         point.acceleration = acceleration;
 }
 
-void SoftMesh::integrate(float dt)
+float SoftMesh::carryOver(float timeSec)
+{
+    const float step = timeSec - lastTimeSec_;
+    const bool first = !hasLastTime_;
+    lastTimeSec_ = timeSec;
+    hasLastTime_ = true;
+    if (first || !(step >= 0)) { // nothing to compare with, or the clock went back
+        lastStepSec_ = 0;
+        return 1;
+    }
+    if (step == 0)
+        return 0;
+    const float last = lastStepSec_;
+    lastStepSec_ = step;
+    return last > 0 ? std::clamp(step / last, 1 / kMostStepChange, kMostStepChange) : 1;
+}
+
+void SoftMesh::integrate(float dt, float carry)
 {
     const uint32_t count = simulatedCount();
     if (count == 0)
@@ -71,7 +90,7 @@ void SoftMesh::integrate(float dt)
         if (point.pinned)
             continue;
         Math::Vector3& x = vertices[i].position;
-        const Math::Vector3 next = x + (x - point.previousPosition) + point.acceleration * h;
+        const Math::Vector3 next = x + (x - point.previousPosition) * carry + point.acceleration * h;
         point.previousPosition = x;
         x = next;
     }
@@ -101,7 +120,7 @@ void SoftMesh::satisfyConstraints()
     }
 }
 
-void SoftMesh::postUpdate(float)
+void SoftMesh::postUpdate(float timeSec)
 {
     const uint32_t count = simulatedCount();
     if (count == 0) // no mesh, or no edge records: nothing to simulate
@@ -127,9 +146,12 @@ void SoftMesh::postUpdate(float)
     vertices[0].position = pin.pinPosition;
 
     setAcceleration(Math::Vector3());
-    integrate(dt);
-    satisfyConstraints();
-    vertices[0].position = pin.pinPosition;
+    const float carry = carryOver(timeSec);
+    if (carry > 0) { // while the time stands still the points keep their places and motion
+        integrate(dt, carry);
+        satisfyConstraints();
+        vertices[0].position = pin.pinPosition;
+    }
 
     mesh_->computeBounds();
     mesh_->computeNormals();

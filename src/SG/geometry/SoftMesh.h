@@ -7,6 +7,12 @@
 // then zeroes the node's position and rotation: the placement lives in the vertices. The
 // motion shows only on a mesh drawn from client arrays.
 //
+// The motion a step carries on is the last step's in proportion to the steps of the time the
+// node moves by (the update's): twice as long a step moves a point twice as far, and while
+// the time stands still only the pinned point follows the node, so a cloth keeps pace with
+// its node however the frames come. The share is held within 1/4 ... 4, and is 1 on the
+// first step and after the time went back.
+//
 // A mesh without edge records gives no points and is drawn as it stands. A step touches
 // only the vertices below both the point count and the mesh's vertex count, and skips a
 // constraint whose ends coincide at rest and still do (its pull would be 0 / 0).
@@ -48,7 +54,7 @@ public:
 
     void buildPoints();
     void setAcceleration(const Math::Vector3& acceleration); // every point's
-    void integrate(float dt);
+    void integrate(float dt, float carry = 1); // carry: the share of the last motion to go on
     void satisfyConstraints(); // one pass in constraint order
 
     const std::vector<SoftPoint>& getPoints() const { return points_; }
@@ -57,13 +63,20 @@ public:
     Math::Vector3 getLastRotation() const { return lastRotation_; }
 
 private:
+    static constexpr float kMostStepChange = 4; // a step of the time over the last one, at most
+
     uint32_t simulatedCount() const; // the vertices a step may touch
+    float carryOver(float timeSec);  // the share of the last step's motion this one carries on;
+                                     // 0 when the time stood still
 
     Core::Ref<Mesh> mesh_;
     std::vector<SoftPoint> points_;
     std::vector<SoftConstraint> constraints_;
     Math::Vector3 lastPosition_;
     Math::Vector3 lastRotation_;
+    float lastTimeSec_ = 0;    // the update's time at the last step
+    float lastStepSec_ = 0;    // the last step of that time above 0; 0 for none yet
+    bool hasLastTime_ = false; // false before the first step
 };
 
 using SoftMeshCreator = Core::CreatorOf<SoftMesh>;

@@ -220,6 +220,50 @@ TEST_F(SoftMeshTest, AccelerationAndIntegrationFollowVerlet)
     expectNear(at(mesh, 2), {0, 0.9f, 0}, 1e-6f);
 }
 
+// Frames come unevenly: a step carries the last one's motion on by the ratio of their steps
+// of the update's time, within 1/4 ... 4; not at all while the time stands still, and as it
+// was on the first step and after the time went back. Vertex 3, in no edge, shows it.
+TEST_F(SoftMeshTest, TheMotionCarriedOnFollowsTheStepsOfTheTime)
+{
+    struct Step {
+        float timeSec;
+        float x; // vertex 3's after the step
+    };
+    const Step steps[] = {
+        {0, 1.2f},       // the first: 0.1 as it came
+        {0.02f, 1.3f},   // no step to compare with yet: 0.1
+        {0.06f, 1.5f},   // twice as long: 0.2
+        {0.07f, 1.55f},  // a quarter: 0.05
+        {0.07f, 1.55f},  // the time stands still: so does the point, keeping its motion
+        {0.08f, 1.6f},   // as long as the last step: 0.05
+        {0.58f, 1.8f},   // fifty times, held to four: 0.2
+        {0.3f, 2.0f},    // the time went back: 0.2 as it was
+        {0.301f, 2.2f},  // no step to compare with: 0.2
+        {0.302f, 2.4f},  // as long: 0.2
+        {0.3021f, 2.45f}, // a tenth, held to a quarter: 0.05
+    };
+    Ref<SG::Mesh> mesh(new SG::Mesh);
+    mesh->addVertex(SGTest::vertexAt(0, 0, 0));
+    mesh->addVertex(SGTest::vertexAt(1, 0, 0));
+    mesh->addVertex(SGTest::vertexAt(0, 1, 0));
+    mesh->addVertex(SGTest::vertexAt(1, 0, 5));
+    mesh->addFace(SGTest::faceOf(0, 1, 2));
+    mesh->buildEdges();
+    mesh->setFlags(mesh->getFlags() | SG::Mesh::kClientArrays);
+    const Ref<SG::SoftMesh> soft = softOf(mesh);
+    mesh->getVertex(3).position = {1.1f, 0, 5}; // moving +x by 0.1 a step
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.timeSec);
+        soft->updateTree(step.timeSec);
+        expectNear(at(mesh, 3), {step.x, 0, 5}, 1e-4f);
+        expectNear(at(mesh, 1), {1, 0, 0}, 1e-6f); // at rest: nothing to carry on
+    }
+    soft->setMesh(mesh); // a new mesh starts afresh
+    mesh->getVertex(3).position = {2.55f, 0, 5};
+    soft->updateTree(0.4f);
+    expectNear(at(mesh, 3), {2.65f, 0, 5}, 1e-4f);
+}
+
 // ---- Stream -----------------------------------------------------------------------------
 
 TEST_F(SoftMeshTest, TheMeshNameRoundTripsAndAMissingOneSimulatesNothing)

@@ -48,6 +48,9 @@ protected:
     // The window after the frames of the second before `timeSec`, 30 a second.
     std::vector<uint8_t> frameAt(float timeSec);
 
+    // One frame at `timeSec` into the cleared window, after one step of the renderer's clock.
+    void drawFrame(float timeSec);
+
     // Takes the named nodes out of the scene.
     void removeNodes(std::initializer_list<const char*> names);
 
@@ -115,13 +118,18 @@ inline std::vector<uint8_t> StageGLTest::frameAt(float timeSec)
     constexpr int kFrames = 30;
     for (int frame = kFrames; frame >= 0; --frame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFrames)); // the clock's step at least
-        renderer().updateTimer();
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        effect->render(&renderer(), timeSec - float(frame) / kFrames);
+        drawFrame(timeSec - float(frame) / kFrames);
     }
     return windowPixels(renderer());
+}
+
+inline void StageGLTest::drawFrame(float timeSec)
+{
+    renderer().updateTimer();
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    effect->render(&renderer(), timeSec);
 }
 
 inline void StageGLTest::removeNodes(std::initializer_list<const char*> names)
