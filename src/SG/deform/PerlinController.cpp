@@ -76,4 +76,9 @@ void PerlinController::apply(float timeSec)
     mesh->computeVertexNormals();
 }
 
+Core::FrameCost PerlinController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

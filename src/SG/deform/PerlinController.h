@@ -17,6 +17,7 @@ public:
     PerlinController(); // "Perlin": Axis 1, Displace 1, Type 0, Frequency 1, Scale (1, 1, 1)
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using PerlinControllerCreator = Core::CreatorOf<PerlinController>;

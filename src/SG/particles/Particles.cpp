@@ -82,6 +82,14 @@ void Particles::resolve(const Core::Ref<Core::Node>& root)
     operatorNames_.clear();
 }
 
+Core::FrameCost Particles::frameCost() const
+{
+    Core::FrameCost cost;
+    if (!emitters_.empty())
+        cost.updates = double(ParticleBudget::kParticles) * double(operators_.size());
+    return cost;
+}
+
 void Particles::addEmitter(const Core::Ref<ParticleEmitter>& emitter)
 {
     if (emitter)

@@ -1,5 +1,6 @@
 #include "SG/scene/Scene.h"
 
+#include "Core/budget/FrameBudget.h"
 #include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "SG/camera/Camera.h"
@@ -44,6 +45,7 @@ void Scene::read(std::istream& in)
     if (in.fail())
         throw std::runtime_error("scene \"" + name_ + "\": stream ends inside its camera keys");
     std::stable_sort(keys_.begin(), keys_.end(), CameraKey::lessByTime);
+    Core::FrameBudget::check(frameCost(), "scene \"" + name_ + "\"");
 }
 
 Core::FrameCost Scene::frameCost() const
