@@ -9,6 +9,7 @@
 // models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
 // particle systems step. Any exception other than std::runtime_error, or any sanitizer
 // report, is a bug.
+#include "AnimationBudgetSeeds.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/FuzzSeeds.h"
@@ -459,6 +460,7 @@ void writeSeeds(const std::string& folder)
     SG::SceneLibrary::destroyInstance();
     FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
     writeEdgeSeed(folder);
+    AnimationBudgetSeeds::write(folder, char(kResource), char(kContainer));
 }
 
 } // namespace

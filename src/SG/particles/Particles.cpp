@@ -85,8 +85,10 @@ void Particles::resolve(const Core::Ref<Core::Node>& root)
 Core::FrameCost Particles::frameCost() const
 {
     Core::FrameCost cost;
-    if (!emitters_.empty())
-        cost.updates = double(ParticleBudget::kParticles) * double(operators_.size());
+    if (emitters_.empty())
+        return cost;
+    for (const Core::Ref<ParticleOperator>& op : operators_)
+        cost.updates += double(ParticleBudget::kParticles) * op->updatesPerParticle();
     return cost;
 }
 

@@ -44,8 +44,9 @@ public:
     void resolve(const Core::Ref<Core::Node>& root) override;
     void update(float timeSec) override; // steps by the renderer's frame time
     void draw(Rend::Renderer* renderer) override;
-    // The operators' work in one update, at the most particles a system may hold (the whole
-    // shared budget: ParticleBudget::kParticles) when it has an emitter, none without one.
+    // The operators' work in one update (their updatesPerParticle), at the most particles a
+    // system may hold (the whole shared budget, ParticleBudget::kParticles) when it has an
+    // emitter; none without one.
     Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;

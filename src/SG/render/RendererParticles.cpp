@@ -80,6 +80,14 @@ uint32_t quadVertices(size_t count)
 
 } // namespace
 
+void Renderer::startParticleFill()
+{
+    const double nowSec = getTime();
+    if (nowSec != particleFillClockSec)
+        statistics.particleFill = 0;
+    particleFillClockSec = nowSec;
+}
+
 bool Renderer::takeFill(float views)
 {
     if (statistics.particleFill + views > kParticleFillViews)
@@ -116,6 +124,7 @@ void Renderer::drawParticles(SG::Particles* node)
         shader->begin(*this);
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
     const Billboard view;
+    startParticleFill();
     reserveVertexBuffer(reserve);
     ColoredVertex* out = getVertexBuffer();
     uint32_t used = 0;
@@ -148,6 +157,7 @@ void Renderer::drawParticleMesh(SG::ParticleMesh* node)
     statistics.drawCalls += 1;
     shader->begin(*this);
     const Billboard view;
+    startParticleFill();
     const float s = node->getScale();
     reserveVertexBuffer(reserve);
     ColoredVertex* out = getVertexBuffer();
