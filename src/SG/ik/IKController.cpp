@@ -152,8 +152,8 @@ Core::FrameCost IKController::frameCost() const
     double reset = double(joints_.size());
     for (const IKGoal* goal : goals_) {
         const double effectorDepth = depthOf(goal->getEffector());
-        perStep += 2 + effectorDepth;
-        reset += depthOf(goal) + effectorDepth;
+        perStep += 2 + 2 * effectorDepth;
+        reset += 2 * (depthOf(goal) + effectorDepth);
     }
     Core::FrameCost cost;
     cost.updates = reset + double(iterations_) * axes * perStep;

@@ -49,8 +49,9 @@ public:
     void update(float t) override;
     // The updates of one solve as if every step were kept: per enabled axis of every joint
     // and per pass, each goal read for the step and for its test, the nodes between the
-    // moved one and each effector refreshed (at most the effector's depth) and the joints
-    // after it; and the refresh of every goal and effector from the root before the passes.
+    // moved one and each effector refreshed (at most the effector's depth; two updates
+    // each: its transform, and its search among the joints' parents) and the joints after
+    // it; and the refresh of every goal and effector from the root before the passes.
     Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;
