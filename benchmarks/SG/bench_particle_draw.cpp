@@ -49,6 +49,7 @@ void BM_DrawParticles(benchmark::State& state)
     const size_t before = Bench::allocationCount();
     size_t frames = 0;
     for (auto _ : state) {
+        renderer.resetStatistics(); // each frame's, as the player zeroes them
         renderer.drawParticles(&node);
         glFinish();
         ++frames;

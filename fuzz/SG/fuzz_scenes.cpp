@@ -9,6 +9,7 @@
 // models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
 // particle systems step. Any exception other than std::runtime_error, or any sanitizer
 // report, is a bug.
+#include "AnimationBudgetSeeds.h"
 #include "GeometryBudgetSeeds.h"
 
 #include "Core/stream/ClassRegistry.h"
@@ -462,6 +463,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
     writeEdgeSeed(folder);
     GeometryBudgetSeeds::write(folder, char(kContainer));
+    AnimationBudgetSeeds::write(folder, char(kResource), char(kContainer));
 }
 
 } // namespace

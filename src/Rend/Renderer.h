@@ -70,6 +70,7 @@ public:
         int32_t drawCalls = 0;
         int32_t billboards = 0;
         int32_t flares = 0;
+        double particleFill = 0; // views' worth of area the particle quads covered
     };
 
     static constexpr int kMaxTextureUnits = 8;
@@ -303,7 +304,13 @@ public:
     void drawTerrain(const SG::Terrain& terrain);
     // A particle system: one copy of its mesh per particle, or one camera-facing quad per
     // live particle in its colour with its shader. A particle mesh: one white quad per point
-    // in its sorted order.
+    // in its sorted order. The quads' area is tallied in the statistics (a quad counts the
+    // share of the view it covers, at most 1); a quad that would take the tally past
+    // kParticleFillViews is not drawn, so whatever sizes and counts a file gives its
+    // particles, a frame blends at most that many views' worth of them. The tally starts
+    // again when the application zeroes the statistics or the clock steps (updateTimer,
+    // the step the particles move by).
+    static constexpr double kParticleFillViews = 64;
     void drawParticles(SG::Particles* particles);
     void drawParticleMesh(SG::ParticleMesh* particleMesh);
 
@@ -381,6 +388,12 @@ private:
     int32_t clearStencil = 0;
 
     Statistics statistics;
+    // Zeroes the particle fill tally when the clock has stepped since the last quad.
+    void startParticleFill();
+    // Adds a particle quad's share of the view to the fill tally; false, adding nothing,
+    // when that would pass kParticleFillViews.
+    bool takeFill(float views);
+    double particleFillClockSec = 0; // getTime() when the tally last took a quad
 
     void createDefaultStates();
     void applyDefaultState(int32_t type); // culling's defaults when the slot is empty

@@ -15,7 +15,7 @@ public:
     // One frame at each of these three, on llvmpipe on one thread, takes well under a
     // second (benchmarks/SG/bench_frame_budget); the sample show uses under a tenth.
     static constexpr double kTriangles = 2e6;
-    static constexpr double kDraws = 2e5;
+    static constexpr double kDraws = 1.5e5;
     static constexpr double kVertices = 4e6;
     static constexpr double kUpdates = 64e6;
     static constexpr double kBytes = 1024.0 * 1024 * 1024;

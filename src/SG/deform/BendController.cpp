@@ -55,4 +55,9 @@ void BendController::apply(float timeSec)
     });
 }
 
+Core::FrameCost BendController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

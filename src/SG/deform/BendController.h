@@ -15,6 +15,7 @@ public:
     BendController(); // "Bend": Axis 1, Center 0, Radius 1, Angle 0, Direction 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using BendControllerCreator = Core::CreatorOf<BendController>;

@@ -46,6 +46,16 @@ Core::Ref<Mesh> deformableMesh(const Controller& controller)
     return mesh;
 }
 
+Core::FrameCost deformCost(const Controller& controller, int64_t moved)
+{
+    Core::FrameCost cost;
+    if (const Core::Ref<Mesh> mesh = deformableMesh(controller)) {
+        const double vertices = mesh->getVertexCount();
+        cost.vertices = (moved < 0 ? vertices : double(moved)) + vertices + 3.0 * mesh->getFaceCount();
+    }
+    return cost;
+}
+
 DeformerParameters::DeformerParameters(const Core::VariableMap& variables, float timeSec)
     : variables_(variables), timeSec_(timeSec), finite_(std::isfinite(timeSec))
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Core/Ref.h"
+#include "Core/budget/FrameCost.h"
 #include "Core/variables/Value.h"
 #include "Core/variables/VectorValue.h"
 #include "Math/Vector3.h"
@@ -33,6 +34,12 @@ void addVectorParameter(Core::VariableMap& variables, const char* key, const cha
 // not a model, a model without a mesh, or a mesh drawn from buffer objects (kBuffers).
 // The reference keeps the mesh alive for the apply.
 Core::Ref<Mesh> deformableMesh(const Controller& controller);
+
+// The work of one apply that moves `moved` vertices of the controller's deformable mesh and
+// then rebuilds its normals: each vertex's normal cleared and normalised, each face's plane
+// taken and its three corners added to their vertices (all the mesh's vertices when
+// `moved` is negative). Nothing without such a mesh: the apply then stops at once.
+Core::FrameCost deformCost(const Controller& controller, int64_t moved = -1);
 
 // A deformer's parameters at one time. One value object per kind, reused for every key
 // of that kind in turn: a key that is missing, or holds a variable of another kind,

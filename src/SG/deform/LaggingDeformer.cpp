@@ -16,6 +16,14 @@ LaggingDeformer::LaggingDeformer(const char* name)
     addFloatParameter(*this, "LagRate", "lag rate", 0.25f);
 }
 
+Core::FrameCost LaggingDeformer::frameCost() const
+{
+    Core::FrameCost cost = deformCost(*this);
+    if (const Core::Ref<Mesh> mesh = deformableMesh(*this))
+        cost.bytes = double(mesh->getVertexCount()) * (sizeof(Math::Vector3) + sizeof(float));
+    return cost;
+}
+
 void LaggingDeformer::capture(const Mesh& mesh)
 {
     if (restPositions_.size() == mesh.getVertexCount())

@@ -20,6 +20,10 @@ namespace SG {
 class Mesh;
 
 class LaggingDeformer : public Controller {
+public:
+    // deformCost, and the cache's bytes.
+    Core::FrameCost frameCost() const override;
+
 protected:
     explicit LaggingDeformer(const char* name); // Invert 0, LagRate 0.25
 

@@ -116,4 +116,9 @@ void MeltController::apply(float timeSec)
         mesh->computeBounds();
 }
 
+Core::FrameCost MeltController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

@@ -18,6 +18,7 @@ public:
     MeltController(); // "Melt": Axis 1, Size (1, 1, 1), the rest 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using MeltControllerCreator = Core::CreatorOf<MeltController>;

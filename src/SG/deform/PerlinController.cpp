@@ -9,6 +9,8 @@ namespace SG {
 
 namespace {
 
+constexpr double kMostOctaves = 128; // turbulence halves the largest float 128 times down to 1
+
 // The noise of one offset for a clamped type (0..3) and axis (0..2).
 float noiseAt(const Math::Perlin& perlin, int32_t type, int32_t axis, const Math::Vector3& d, float frequency)
 {
@@ -74,6 +76,14 @@ void PerlinController::apply(float timeSec)
     }
     mesh->computeFacePlanes();
     mesh->computeVertexNormals();
+}
+
+Core::FrameCost PerlinController::frameCost() const
+{
+    Core::FrameCost cost = deformCost(*this);
+    if (const Core::Ref<Mesh> mesh = deformableMesh(*this))
+        cost.updates = (kMostOctaves - 1) * mesh->getVertexCount();
+    return cost;
 }
 
 } // namespace SG

@@ -17,6 +17,9 @@ public:
     PerlinController(); // "Perlin": Axis 1, Displace 1, Type 0, Frequency 1, Scale (1, 1, 1)
 
     void apply(float timeSec) override;
+    // deformCost, and an update per noise octave of each vertex past its first: as many as
+    // turbulence can take (the type and the frequency may be animated).
+    Core::FrameCost frameCost() const override;
 };
 
 using PerlinControllerCreator = Core::CreatorOf<PerlinController>;

@@ -35,4 +35,9 @@ void Pole1DController::apply(float timeSec)
     });
 }
 
+Core::FrameCost Pole1DController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

@@ -14,6 +14,7 @@ public:
     Pole1DController(); // "Pole1D": every parameter 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using Pole1DControllerCreator = Core::CreatorOf<Pole1DController>;

@@ -41,4 +41,9 @@ void Pole2DController::apply(float timeSec)
     });
 }
 
+Core::FrameCost Pole2DController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

@@ -15,6 +15,7 @@ public:
     Pole2DController(); // "Pole2D": every parameter 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using Pole2DControllerCreator = Core::CreatorOf<Pole2DController>;

@@ -63,4 +63,9 @@ void SinNormalController::apply(float timeSec)
     });
 }
 
+Core::FrameCost SinNormalController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

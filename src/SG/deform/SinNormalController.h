@@ -16,6 +16,7 @@ public:
     SinNormalController(); // "SinNormal": Axis 1, Amplitude 0, Wavelength 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using SinNormalControllerCreator = Core::CreatorOf<SinNormalController>;

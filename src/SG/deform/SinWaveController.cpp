@@ -74,4 +74,9 @@ void SinWaveController::apply(float timeSec)
     });
 }
 
+Core::FrameCost SinWaveController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

@@ -16,6 +16,7 @@ public:
     SinWaveController(); // "SinWave": Axis 1, Amplitude 1 and 2 = 1, Wave 1, the rest 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using SinWaveControllerCreator = Core::CreatorOf<SinWaveController>;

@@ -28,4 +28,9 @@ void Taper1DController::apply(float timeSec)
     taperAcross(*frame.mesh, frame.axis, center, frame.radius, factor, factor);
 }
 
+Core::FrameCost Taper1DController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

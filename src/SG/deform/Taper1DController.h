@@ -15,6 +15,7 @@ public:
     Taper1DController(); // "Taper1D": Axis 1, the others 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using Taper1DControllerCreator = Core::CreatorOf<Taper1DController>;

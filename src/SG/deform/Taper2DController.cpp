@@ -30,4 +30,9 @@ void Taper2DController::apply(float timeSec)
     taperAcross(*frame.mesh, frame.axis, center, frame.radius, factorA, factorB);
 }
 
+Core::FrameCost Taper2DController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

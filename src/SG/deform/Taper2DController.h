@@ -15,6 +15,7 @@ public:
     Taper2DController(); // "Taper2D": Axis 1, the others 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using Taper2DControllerCreator = Core::CreatorOf<Taper2DController>;

@@ -35,4 +35,9 @@ void TwistController::apply(float timeSec)
     });
 }
 
+Core::FrameCost TwistController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

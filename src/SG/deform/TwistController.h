@@ -15,6 +15,7 @@ public:
     TwistController(); // "Twist": Axis 1, Center 0, Radius 1, Angle 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using TwistControllerCreator = Core::CreatorOf<TwistController>;

@@ -73,4 +73,9 @@ void VortexController::apply(float timeSec)
     });
 }
 
+Core::FrameCost VortexController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

@@ -16,6 +16,7 @@ public:
     VortexController(); // "Vortex": Axis 1, the others 0
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using VortexControllerCreator = Core::CreatorOf<VortexController>;

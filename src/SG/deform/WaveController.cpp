@@ -71,4 +71,9 @@ void WaveController::apply(float timeSec)
     });
 }
 
+Core::FrameCost WaveController::frameCost() const
+{
+    return deformCost(*this);
+}
+
 } // namespace SG

@@ -16,6 +16,7 @@ public:
     WaveController(); // "Wave": Axis 1, Displace 7 (radial), Amplitude 1, Wavelength 1
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // deformCost
 };
 
 using WaveControllerCreator = Core::CreatorOf<WaveController>;

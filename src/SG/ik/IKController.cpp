@@ -16,6 +16,15 @@ Node* sceneParent(const Node& node)
     return dynamic_cast<Node*>(node.getParent().get());
 }
 
+// Scene nodes from the root down to the node, the node included.
+double depthOf(const Node* node)
+{
+    double depth = 0;
+    for (; node; node = sceneParent(*node))
+        ++depth;
+    return depth;
+}
+
 template <class T>
 void addUnique(std::vector<T*>& list, T* item)
 {
@@ -131,6 +140,24 @@ void IKController::update(float)
                     refreshAfterStep(k);
         }
     }
+}
+
+Core::FrameCost IKController::frameCost() const
+{
+    double axes = 0;
+    for (const IKJoint* joint : joints_)
+        for (int axis = 0; axis < 3; ++axis)
+            axes += double(joint->isTranslateEnabled(axis)) + double(joint->isRotateEnabled(axis));
+    double perStep = double(joints_.size());
+    double reset = double(joints_.size());
+    for (const IKGoal* goal : goals_) {
+        const double effectorDepth = depthOf(goal->getEffector());
+        perStep += 2 + 2 * effectorDepth;
+        reset += 2 * (depthOf(goal) + effectorDepth);
+    }
+    Core::FrameCost cost;
+    cost.updates = reset + double(iterations_) * axes * perStep;
+    return cost;
 }
 
 void IKController::refreshAfterStep(size_t k)

@@ -15,7 +15,8 @@
 // joint names per controller (read throws std::runtime_error naming the controller
 // otherwise), and setIterations keeps 1 <= iterations <= kMaxIterations. Goals are as many
 // as the stream holds: each name costs at least its terminating zero, and each goal it
-// finds is a node of its own in the scene, so a solve grows only with the file.
+// finds is a node of its own in the scene; frameCost counts what they ask of a solve, so
+// that the scene's frame budget bounds them.
 //
 // The links to joints and goals are not counted: they point into the scene tree that
 // holds the controller and owns every node (see IKGoal). A linked node must stay in the
@@ -46,6 +47,12 @@ public:
     // addJoint and addGoal put in them.
     void resolve(const Core::Ref<Core::Node>& root) override;
     void update(float t) override;
+    // The updates of one solve as if every step were kept: per enabled axis of every joint
+    // and per pass, each goal read for the step and for its test, the nodes between the
+    // moved one and each effector refreshed (at most the effector's depth; two updates
+    // each: its transform, and its search among the joints' parents) and the joints after
+    // it; and the refresh of every goal and effector from the root before the passes.
+    Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override; // the resolved lists (the names read, until resolved)

@@ -14,6 +14,8 @@ class ParticleOperator : public Node {
 public:
     // Changes particles in place; never adds or removes any. dt in seconds.
     virtual void apply(std::vector<Particle>& particles, float dt) = 0;
+    // The element updates one apply spends on each particle (its frame cost per particle).
+    virtual double updatesPerParticle() const { return 1; }
 };
 
 } // namespace SG

@@ -82,6 +82,16 @@ void Particles::resolve(const Core::Ref<Core::Node>& root)
     operatorNames_.clear();
 }
 
+Core::FrameCost Particles::frameCost() const
+{
+    Core::FrameCost cost;
+    if (emitters_.empty())
+        return cost; // nothing is ever spawned: no update, no draw
+    for (const Core::Ref<ParticleOperator>& op : operators_)
+        cost.updates += double(ParticleBudget::kParticles) * op->updatesPerParticle();
+    return cost + meshDrawCost();
+}
+
 void Particles::addEmitter(const Core::Ref<ParticleEmitter>& emitter)
 {
     if (emitter)
@@ -158,11 +168,6 @@ void Particles::sortByDepth(const Math::Plane& nearPlane)
         particle.depth = Math::dot(nearPlane, particle.position);
     std::sort(particles_.begin(), particles_.end(),
               [](const Particle& a, const Particle& b) { return fartherThan(a.depth, b.depth); });
-}
-
-Core::FrameCost Particles::frameCost() const
-{
-    return meshDrawCost();
 }
 
 Core::FrameCost Particles::meshDrawCost() const

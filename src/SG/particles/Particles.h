@@ -48,8 +48,10 @@ public:
     void resolve(const Core::Ref<Core::Node>& root) override;
     void update(float timeSec) override; // steps by the renderer's frame time
     void draw(Rend::Renderer* renderer) override;
-    // The work of drawing with a mesh (meshDrawCost); the quads of a system without one are
-    // bounded by the shared particle budget.
+    // The operators' work in one update (their updatesPerParticle), at the most particles a
+    // system may hold (the whole shared budget, ParticleBudget::kParticles) when it has an
+    // emitter, none without one; and the work of drawing with a mesh (meshDrawCost). The
+    // quads of a system without a mesh are bounded by the shared particle budget.
     Core::FrameCost frameCost() const override;
     // The mesh's draw for as many particles as a frame draws it for (kMaxMeshParticles);
     // nothing without a mesh.

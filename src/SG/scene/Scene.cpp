@@ -29,9 +29,6 @@ void Scene::read(std::istream& in)
     name_ = Core::readString(in);
     root_ = Core::readObject<Node>(in);
     root_->resolveTree(Core::Ref<Core::Node>(root_.get()));
-    // Resolved, the tree knows what one frame of it can cost: a scene over the frame
-    // budget does not load.
-    Core::FrameBudget::check(frameCost(), "scene \"" + name_ + "\"");
 
     keys_.clear();
     activeCamera_.reset();
@@ -48,6 +45,9 @@ void Scene::read(std::istream& in)
     if (in.fail())
         throw std::runtime_error("scene \"" + name_ + "\": stream ends inside its camera keys");
     std::stable_sort(keys_.begin(), keys_.end(), CameraKey::lessByTime);
+    // Resolved, the tree knows what one frame of it can cost: a scene over the frame
+    // budget does not load.
+    Core::FrameBudget::check(frameCost(), "scene \"" + name_ + "\"");
 }
 
 Core::FrameCost Scene::frameCost() const

@@ -4,10 +4,10 @@
 // in draw order inside their world matrices, camera and lights reset.
 //
 // Stream form: name, the root node object, u32 key count, then per key the camera's node
-// name and its f32 time. Reading resolves the tree once and refuses a scene whose frame
-// would pass Core::FrameBudget; keys are kept sorted by time (stable; NaN times last). A
-// scene made in code without a root writes an empty class name in its place, which no
-// reader accepts.
+// name and its f32 time. Reading resolves the tree once; keys are kept sorted by time
+// (stable; NaN times last), then refuses a scene whose frame would pass the frame budget
+// (Core::FrameBudget, std::runtime_error naming the scene and the count). A scene made in
+// code without a root writes an empty class name in its place, which no reader accepts.
 //
 // Rendering keeps its collection list and sort scratch between frames, so after the first
 // frames it allocates nothing.
@@ -57,7 +57,7 @@ public:
     const std::vector<CameraKey>& getCameraKeys() const { return keys_; }
 
     // The most work one update and render of this scene can ask for: its tree's cost.
-    Core::FrameCost frameCost() const;
+    virtual Core::FrameCost frameCost() const;
 
     // Null without a root or keys; the only key's camera whatever t is; else the camera of
     // the last key at or before t (null before the first).

@@ -28,7 +28,32 @@ const std::string* programNameOf(const Light* light)
     return nullptr;
 }
 
+struct TreeCount {
+    double nodes = 0;
+    double lights = 0;
+};
+
+void countTree(const Node& node, TreeCount& count)
+{
+    count.nodes += 1;
+    count.lights += dynamic_cast<const Light*>(&node) ? 1 : 0;
+    for (size_t i = 0; i < node.getChildren().size(); ++i)
+        if (const Node* child = node.getSceneChild(i))
+            countTree(*child, count);
+}
+
 } // namespace
+
+Core::FrameCost ScenePPL::frameCost() const
+{
+    Core::FrameCost cost = Scene::frameCost();
+    TreeCount count;
+    if (getRoot())
+        countTree(*getRoot(), count);
+    cost.triangles *= count.lights;
+    cost.draws = (cost.draws + count.nodes) * count.lights;
+    return cost;
+}
 
 void ScenePPL::render(Collector* collector, Rend::Renderer* renderer, bool keepCamera)
 {

@@ -115,6 +115,34 @@ TEST_F(ParticlesGL, ParticleMeshDrawsWhiteSpritesCountedOnce)
     EXPECT_EQ(renderer().getStatistics().drawCalls, 0);
 }
 
+// Quads of half size 0.5 cover a quarter of the view: a frame draws those that fill the
+// fill budget and no more, in this system or the next, until the clock steps. A quad
+// larger than the view counts as the view.
+TEST_F(ParticlesGL, SpritesStopAtTheFramesFillUntilTheClockSteps)
+{
+    const int fitting = int(Rend::Renderer::kParticleFillViews * 4);
+    SG::Particles quarters;
+    quarters.getParticles().assign(size_t(fitting) + 10, particle(0, 0, 0.5f, 1));
+    renderer().drawParticles(&quarters);
+    EXPECT_EQ(renderer().getStatistics().particles, fitting);
+    EXPECT_EQ(renderer().getStatistics().particleFill, Rend::Renderer::kParticleFillViews);
+    EXPECT_GT(at(0.4f, 0.4f)[0], 200);
+    SG::ParticleMesh cloud;
+    cloud.setMesh(SGTest::makeGrid(1, 1));
+    cloud.setScale(0.01f);
+    cloud.setShader(Core::Ref<Rend::Shader>(new Rend::Shader("white")));
+    cloud.updateTransform();
+    cloud.draw(&renderer());
+    EXPECT_EQ(renderer().getStatistics().primitives, fitting * 2) << "nothing more this frame";
+
+    renderer().updateTimer();
+    SG::Particles huge;
+    huge.getParticles() = {particle(0, 0, 1e30f, 1), particle(0, 0, 0.5f, 1)};
+    renderer().drawParticles(&huge);
+    EXPECT_EQ(renderer().getStatistics().particles, fitting + 2);
+    EXPECT_EQ(renderer().getStatistics().particleFill, 1.25);
+}
+
 // Texel (0, 0) is the image's first pixel; each quarter of the sprite shows one texel.
 TEST_F(ParticlesGL, EachQuarterOfASpriteShowsItsTexel)
 {

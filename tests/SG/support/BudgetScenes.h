@@ -86,16 +86,17 @@ inline const std::vector<Row>& rows()
     using Core::FrameCost;
     using Core::Ref;
     static const std::vector<Row> table = {
-        {"Arrays", nullptr, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        // Cells of a mesh of many triangles, so the triangles run out before the draws.
+        {"Arrays", kSphere, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
              Ref<SG::Array> array(new SG::Array);
              array->setName("grid " + std::to_string(i));
-             array->setMesh(mesh(kCube));
-             array->setCountX(10);
-             array->setCountY(10);
-             array->setCountZ(10);
+             array->setMesh(mesh(kSphere));
+             array->setCountX(2);
+             array->setCountY(2);
+             array->setCountZ(2);
              return Ref<SG::Node>(array);
          }},
-        {"ClonesOfAnArray", nullptr, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        {"ClonesOfAnArray", kSphere, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
              if (i == 0)
                  return rows()[0].make(0); // "grid 0"
              Ref<SG::Clone> clone(new SG::Clone);

@@ -45,6 +45,11 @@ void BevelController::apply(float timeSec)
     }
 }
 
+Core::FrameCost BevelController::frameCost() const
+{
+    return cutCost(operations);
+}
+
 void BevelController::read(std::istream& in)
 {
     Controller::read(in);

@@ -22,6 +22,7 @@ public:
     BevelController(); // "Bevel", no variables, no operations
 
     void apply(float timeSec) override;
+    Core::FrameCost frameCost() const override; // the copies of the installed cuts
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 

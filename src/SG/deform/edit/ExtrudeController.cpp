@@ -42,6 +42,11 @@ void ExtrudeController::apply(float timeSec)
     }
 }
 
+Core::FrameCost ExtrudeController::frameCost() const
+{
+    return cutCost(operations);
+}
+
 void ExtrudeController::read(std::istream& in)
 {
     Controller::read(in);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Core/Ref.h"
+#include "Core/budget/FrameCost.h"
 #include "Math/Vector3.h"
 #include "SG/mesh/Mesh.h"
 
@@ -49,6 +50,18 @@ void moveCut(Mesh& mesh, const FaceCut& cut, Move&& move)
     for (int k = 0; k < 3; ++k)
         mesh.getVertex(uint32_t(cut.duplicateVertices[k])).position =
             move(mesh.getVertex(uint32_t(cut.sourceVertices[k])).position);
+}
+
+// The work of one apply over a list of operations: the three copies of each installed cut
+// moved (no normals are rebuilt); pending operations move nothing.
+template <class Operations>
+Core::FrameCost cutCost(const Operations& operations)
+{
+    Core::FrameCost cost;
+    for (const auto& operation : operations)
+        if (operation.cut.installed())
+            cost.vertices += 3;
+    return cost;
 }
 
 inline bool isFinite(const Math::Vector3& v)

@@ -101,6 +101,15 @@ void MorphController::apply(float timeSec)
     mesh->computeVertexNormals();
 }
 
+Core::FrameCost MorphController::frameCost() const
+{
+    if (targets.size() < 2)
+        return {};
+    const Core::Ref<Mesh> mesh = deformableMesh(*this);
+    const size_t moved = mesh ? std::min(size_t(mesh->getVertexCount()), sharedVertexCount()) : 0;
+    return deformCost(*this, int64_t(moved));
+}
+
 void MorphController::read(std::istream& in)
 {
     Controller::read(in);

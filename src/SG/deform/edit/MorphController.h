@@ -22,6 +22,8 @@ public:
     MorphController(); // "Morph": Amount 1 ("morph amount")
 
     void apply(float timeSec) override;
+    // The vertices every target and the mesh have moved, then the mesh's normals rebuilt.
+    Core::FrameCost frameCost() const override;
     void read(std::istream& in) override;
     // V is the vertex count of the smallest target (0 without targets), and every target
     // writes its first V vertices, so the stream always holds what it declares.

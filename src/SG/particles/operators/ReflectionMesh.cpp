@@ -3,6 +3,8 @@
 #include "Core/stream/Stream.h"
 #include "SG/mesh/MeshLibrary.h"
 
+#include <algorithm>
+
 namespace SG {
 
 void ReflectionMesh::apply(std::vector<Particle>& particles, float dt)
@@ -25,6 +27,11 @@ void ReflectionMesh::apply(std::vector<Particle>& particles, float dt)
         p.velocity -= n * (p.velocity.dot(n) * response);
         p.position = world * hit;
     }
+}
+
+double ReflectionMesh::updatesPerParticle() const
+{
+    return mesh_ ? std::max(1.0, double(mesh_->getFaceCount())) : 1.0;
 }
 
 void ReflectionMesh::read(std::istream& in)

@@ -13,6 +13,7 @@ namespace SG {
 class ReflectionMesh : public ParticleOperator {
 public:
     void apply(std::vector<Particle>& particles, float dt) override;
+    double updatesPerParticle() const override; // a test against each face of the mesh
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
