@@ -256,6 +256,27 @@ TEST_F(StreamTest, RemoveAndContainsGoByObjectIdentity)
     EXPECT_TRUE(shader->containsState(a));
 }
 
+// Every draw with a shader applies all its states, so a stream may hold only so many.
+TEST_F(StreamTest, ShaderOfMoreStatesThanTheLimitFailsToRead)
+{
+    for (const uint32_t count : {Rend::Shader::kMaxStates, Rend::Shader::kMaxStates + 1}) {
+        Ref<Rend::Shader> shader(new Rend::Shader("many"));
+        for (uint32_t i = 0; i < count; ++i)
+            shader->addState(changedFog());
+        std::istringstream in(framed(shader));
+        if (count == Rend::Shader::kMaxStates) {
+            EXPECT_EQ(Core::readObject<Rend::Shader>(in)->getStates().size(), count);
+            continue;
+        }
+        try {
+            Core::readObject<Rend::Shader>(in);
+            ADD_FAILURE() << "no error for " << count << " states";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "shader \"many\": 65 states, over the limit of 64");
+        }
+    }
+}
+
 struct BadShader {
     const char* name;
     std::function<std::string()> bytes; // the fields of a Shader after its class name
