@@ -28,6 +28,7 @@
 #include "Rend/states/FogState.h"
 #include "Rend/states/MaterialState.h"
 #include "Rend/states/ZBufferState.h"
+#include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/Node.h"
 #include "SG/scene/Scene.h"
 #include "SG/scene/SceneLibrary.h"
@@ -35,6 +36,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,13 +52,18 @@ public:
     explicit TrianglesNode(int triangles)
     {
         constexpr float kSide = 0.005f; // a few pixels
+        vertices_.resize(size_t(triangles) * 9);
         for (int i = 0; i < triangles; ++i) {
             const float x = float(i % 200) * 0.01f - 1, y = float(i / 200 % 200) * 0.01f - 1;
-            vertices_.insert(vertices_.end(), {x, y, 0, x + kSide, y, 0, x, y + kSide, 0});
+            const float corners[9] = {x, y, 0, x + kSide, y, 0, x, y + kSide, 0};
+            std::copy(corners, corners + 9, vertices_.begin() + std::ptrdiff_t(i) * 9);
         }
     }
+    static inline double drawn = 0; // triangles drawn, to show the frame draws what it counts
+
     void draw(Rend::Renderer*) override
     {
+        drawn += double(vertices_.size() / 9);
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size() / 3));
@@ -74,15 +81,25 @@ private:
     std::vector<float> vertices_;
 };
 
-// The scene "bench": `nodes` drawing nodes of `triangles` each under a root.
+// The scene "bench": `nodes` drawing nodes of `triangles` each under a root, all in view
+// of its camera.
 void addScene(int nodes, int triangles)
 {
     Core::Ref<SG::Node> root(new SG::Node);
-    for (int i = 0; i < nodes; ++i)
-        root->addChild(Core::Ref<Core::Node>(new TrianglesNode(triangles)));
+    for (int i = 0; i < nodes; ++i) {
+        Core::Ref<SG::Node> node(new TrianglesNode(triangles));
+        node->setDrawable(true);
+        root->addChild(node);
+    }
+    Core::Ref<SG::PerspectiveCamera> camera(new SG::PerspectiveCamera);
+    camera->setPosition({0, 0, 3});
+    camera->setFieldOfView(60);
+    camera->setRange(0.1f, 100);
+    root->addChild(camera);
     Core::Ref<SG::Scene> scene(new SG::Scene);
     scene->setName("bench");
     scene->setRoot(root);
+    scene->addCameraKey(0, camera);
     SG::SceneLibrary::instance().add(scene);
 }
 
@@ -118,11 +135,13 @@ void runTrackFrame(benchmark::State& state, int effects, int nodes, int triangle
     track->updateTree(1);
     track->renderTree(&window, 1); // first-use work
     glFinish();
+    TrianglesNode::drawn = 0;
     for (auto _ : state) {
         track->updateTree(1);
         track->renderTree(&window, 1);
         glFinish();
     }
+    state.counters["drawn"] = TrianglesNode::drawn / double(state.iterations());
     track = nullptr;
     SG::SceneLibrary::destroyInstance();
     Core::ClassRegistry::destroyInstance();
