@@ -44,7 +44,7 @@ public:
     void printf(float x, float y, const char* format, ...); // at most 255 characters
     int printChar(float x, float y, char c);                  // returns the advance
 
-    struct Glyph {
+    struct Glyph {               // as the character's display list draws it
         int advance;             // whole pixels
         float left, top;         // bearings of the bitmap from the pen position
         float width, rows;       // bitmap size in pixels
