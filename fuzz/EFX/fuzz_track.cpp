@@ -21,6 +21,7 @@
 #include "Math/MathRegistration.h"
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
+#include "TrackBudgetSeeds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Math::registerClasses();
     EFX::registerClasses();
     addStoneTexture();
+    TrackBudgetSeeds::prepare(std::getenv("FUZZ_WRITE_SEEDS"));
     if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
         const std::string container = TrackFixture::containerBytes(seedTrack());
         std::ofstream(std::string(dir) + "/container", std::ios::binary) << '\0' << container;

@@ -7,6 +7,7 @@
 // resources are left unregistered, because reading them builds GL objects.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzSeeds.h"
+#include "RendBudgetSeeds.h"
 #include "StoneImage.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/container/PPCFormat.h"
@@ -101,6 +102,7 @@ void writeSeeds(const std::string& folder)
     FuzzSeeds::writeLargestFieldSeeds(folder, "container", kContainer, out.str(), 6, 120);
     Rend::ShaderLibrary::destroyInstance();
     Rend::TextureLibrary::destroyInstance();
+    RendBudgetSeeds::write(folder, kObjects);
 }
 
 } // namespace

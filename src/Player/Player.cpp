@@ -4,6 +4,7 @@
 #include "Core/container/PPCFormat.h"
 #include "Core/container/ResourceReader.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/track/TrackBudget.h"
 #include "EFX/track/TrackResource.h"
 #include "Img/ImageLibrary.h"
 #include "Math/MathRegistration.h"
@@ -101,11 +102,14 @@ void Player::readContainer()
     container->forEach(MusicLoader());
 
     // Reading the resource initialised the track once; this second walk resolves every
-    // effect's textures, fonts, programs and scenes by name again, now that all are loaded.
+    // effect's textures, fonts, programs and scenes by name again, now that all are loaded,
+    // so the track's frame is counted again too (a file may hold the track before its scenes).
     if (Core::Ref<EFX::TrackResource> resource = Core::refCast<EFX::TrackResource>(reader->get("track.efx"))) {
         track = resource->getTrack();
-        if (track)
+        if (track) {
             track->initTree();
+            EFX::TrackBudget::check(*track);
+        }
     }
     // A container without its track is not a show: say so rather than end at once as if
     // it had played.

@@ -335,7 +335,8 @@ public:
     int32_t getProgramFlags() const { return programFlags; }
 
     // Makes, names and lists a framebuffer target. Throws std::runtime_error when the driver
-    // has no framebuffer objects with packed depth-stencil or refuses the size.
+    // has no framebuffer objects with packed depth-stencil or refuses the size, and when the
+    // memory of all the targets held with it would pass the frame budget (Core::FrameBudget).
     Core::Ref<PBuffer> createRenderTarget(const std::string& name, int width, int height, bool mipmap);
     Core::Ref<PBuffer> findRenderTarget(const std::string& name) const; // the first of that name
     // Ends the current target, then begins the named one; "screen" (or a name no target has)

@@ -10,7 +10,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -183,6 +186,62 @@ TEST_F(Fonts, MeasureTakesTheWidestLineAndWholeHeightsPerLine)
     EXPECT_EQ(h, 2 * int(kPixelHeight));
     EXPECT_EQ(font->measureHeight("one line"), int(kPixelHeight));
     EXPECT_EQ(font->getName(), "DejaVuSans.ttf");
+}
+
+// How much of a text fits a fill limit, under the transform of each case on the window's
+// y-down projection: each glyph counts its on-screen box inside the viewport, a whole
+// viewport at most, and one whose corners are not finite counts a whole viewport.
+TEST_F(Fonts, FillLimitCountsEachGlyphsBoxInsideTheViewport)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> transform;
+        std::string text;
+        size_t length; // of the start that fits 16 viewports
+    };
+    const std::string manyH(40, 'H');
+    const Case cases[] = {
+        {"ordinary lines fit whole", [] { glTranslatef(100, 200, 0); }, "Hello, world\nsecond line", 24},
+        {"glyphs off the view count nothing", [] { glTranslatef(1e5f, 0, 0); }, std::string(1000, 'H'), 1000},
+        {"a glyph larger than the view counts it once",
+         [] {
+             glTranslatef(320, 240, 0);
+             glScalef(1e4f, 1e4f, 1);
+         },
+         manyH, 40},
+        {"glyphs that are not finite count a view each", [] { glScalef(NAN, 1, 1); }, manyH, 16},
+        {"blanks and codes above 127 count nothing", [] { glScalef(NAN, 1, 1); }, std::string(40, ' ') + "\xE9\xFF",
+         42},
+    };
+    for (const Case& c : cases) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width, height, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        c.transform();
+        EXPECT_EQ(font->lengthWithinFill(0, 0, c.text, 16), c.length) << c.name;
+    }
+}
+
+// Thin glyphs turned across the view: each box covers much of it, so the limit cuts the
+// text, though never before 16 glyphs (none counts more than the whole viewport).
+TEST_F(Fonts, FillLimitCutsTheTextOnceItsGlyphsCouldFillTheViews)
+{
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "H\n";
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-2000, -2000, 0); // the glyphs, 2000 to 16000 along the diagonal, cross the view
+    glRotatef(45, 0, 0, 1);
+    glScalef(1000, 0.1f, 1); // lines a few pixels apart
+    const size_t length = font->lengthWithinFill(0, 0, lines, 16);
+    EXPECT_LT(length, lines.size());
+    EXPECT_GE(std::count(lines.begin(), lines.begin() + std::ptrdiff_t(length), 'H'), 16);
 }
 
 TEST_F(Fonts, FileFormIsNamedAfterItsPathAndFailsForAMissingFile)

@@ -256,6 +256,26 @@ TEST_F(StreamTest, RemoveAndContainsGoByObjectIdentity)
     EXPECT_TRUE(shader->containsState(a));
 }
 
+// Every draw with a shader applies all its states, so a stream may hold only so many.
+TEST_F(StreamTest, ShaderOfMoreStatesThanTheLimitFailsToRead)
+{
+    auto shaderBytes = [](uint32_t count) {
+        Ref<Rend::Shader> shader(new Rend::Shader("many"));
+        for (uint32_t i = 0; i < count; ++i)
+            shader->addState(changedFog());
+        return framed(shader);
+    };
+    std::istringstream atLimit(shaderBytes(Rend::Shader::kMaxStates));
+    EXPECT_EQ(Core::readObject<Rend::Shader>(atLimit)->getStates().size(), Rend::Shader::kMaxStates);
+    std::istringstream over(shaderBytes(Rend::Shader::kMaxStates + 1));
+    try {
+        Core::readObject<Rend::Shader>(over);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "shader \"many\": 65 states, over the limit of 64");
+    }
+}
+
 struct BadShader {
     const char* name;
     std::function<std::string()> bytes; // the fields of a Shader after its class name

@@ -18,7 +18,9 @@ public:
     static constexpr double kDraws = 1.5e5;
     static constexpr double kVertices = 4e6;
     static constexpr double kUpdates = 64e6;
-    static constexpr double kBytes = 1024.0 * 1024 * 1024;
+    // Render targets, or a scene's rebuilt geometry: a show uses a few tens of MB (a 1024 x 768
+    // target holds 6 MB); half a GB still fits beside everything else on an ordinary machine.
+    static constexpr double kBytes = 512.0 * 1024 * 1024;
 
     // Throws std::runtime_error when `cost` passes any part of the budget, e.g.
     // "scene \"city\": a frame would draw 5000000 triangles, over the budget of 4000000".

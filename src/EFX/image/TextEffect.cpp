@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <string_view>
 
 namespace EFX {
 
@@ -63,10 +64,16 @@ void TextEffect::render(Rend::Renderer* renderer, float timeSec)
     const Math::Vector2 pivotFromCorner(pivot.getValue().x + halfWidth, pivot.getValue().y + halfHeight);
     placeOnScreen(corner, pivotFromCorner, scale.getValue(), angle.getValue());
 
+    // The scale and the text come from the file, unbounded, and glyphs may overlap (a font's
+    // bitmaps may reach past its advances): what they fill depends on the view, so it is
+    // bounded here where the quads are drawn. The glyphs past kMaxFillViews viewports of
+    // fill are left out.
+    const std::string_view shown(text.data(), font_->lengthWithinFill(0, 0, text, kMaxFillViews));
+
     font_->begin(); // before the drawing mode, so the mode's blend is the one in force
     drawWithMode(getDrawMode(), [&] {
         glColor4f(c.x, c.y, c.z, c.w);
-        font_->print(0, 0, text);
+        font_->print(0, 0, shown);
     });
     font_->end();
 }

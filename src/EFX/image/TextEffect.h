@@ -1,7 +1,7 @@
 // TextEffect: a string in a named font on the virtual 640 x 480 screen, its measured block
 // centred on a position, turned and scaled about a pivot point, in a colour, blended with
-// the node's drawing mode. Without the font (none named, or a name the font library
-// lacks) it draws nothing and touches no GL state.
+// the node's drawing mode; glyphs past a fill limit are left out. Without the font (none
+// named, or a name the font library lacks) it draws nothing and touches no GL state.
 #pragma once
 
 #include "Core/stream/ClassRegistry.h"
@@ -14,6 +14,10 @@ namespace EFX {
 
 class TextEffect : public Effect {
 public:
+    // The most a text fills a frame, in viewports: its glyphs' on-screen boxes inside the
+    // viewport, summed. Text in a real font fills about one at most, however it is placed.
+    static constexpr double kMaxFillViews = 16;
+
     TextEffect();
 
     void init() override;     // looks the font up by name, stores the drawing mode

@@ -100,6 +100,18 @@ void SceneEffect::render(Rend::Renderer*, float timeSec)
     renderer->applyDefaultStates();
 }
 
+Core::FrameCost SceneEffect::frameCost(SharedCosts& shared) const
+{
+    if (!scene_)
+        return {};
+    const auto [entry, added] = shared.try_emplace(scene_.get());
+    if (added)
+        entry->second = scene_->frameCost(); // a walk of the whole scene: once per track
+    Core::FrameCost cost = entry->second;
+    cost.draws += 1; // the effect's own set-up: states saved and restored, defaults, collection
+    return cost;
+}
+
 void SceneEffect::write(std::ostream& out)
 {
     // Setting the name releases and initialises the effect again (the parameter notifies),

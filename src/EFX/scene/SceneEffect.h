@@ -24,6 +24,10 @@ public:
     void init() override;    // finds the scene named by "Scene" at time 0
     void release() override; // drops it
     void render(Rend::Renderer* renderer, float timeSec) override; // draws through the global renderer
+    // A full update and draw of the scene (each effect showing a scene does both, also when
+    // several show the same one), and one draw for the effect's own set-up; nothing
+    // without a scene.
+    Core::FrameCost frameCost(SharedCosts& shared) const override;
     // Stores the held scene's name into "Scene" first; without a scene "Scene" stays as it
     // is, so a track written while no scene is loaded keeps the name it was given.
     void write(std::ostream& out) override;

@@ -9,11 +9,13 @@
 #pragma once
 
 #include "Core/Node.h"
+#include "Core/budget/FrameCost.h"
 #include "Core/variables/VariableMap.h"
 #include "EFX/track/TimeInterval.h"
 
 #include <cstdint>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace Rend {
@@ -41,6 +43,13 @@ public:
     // Per-node work of one frame; the base does nothing.
     virtual void update(float timeSec) {}
     virtual void render(Rend::Renderer* renderer, float timeSec) {}
+
+    // What a resource that several nodes draw (a scene) costs, by the resource's address:
+    // counted once while a track is tallied, however many nodes draw it.
+    using SharedCosts = std::unordered_map<const void*, Core::FrameCost>;
+    // The most work this node alone (not its children) asks of one frame while it is
+    // active, from what init resolved; nothing for the base. See EFX/track/TrackBudget.h.
+    virtual Core::FrameCost frameCost(SharedCosts& shared) const { return {}; }
 
     // This node's own update (whatever its interval: that is the caller's decision), then,
     // in list order, the walk of each child whose interval holds the time; an inactive

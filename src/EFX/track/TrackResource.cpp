@@ -2,6 +2,7 @@
 
 #include "Core/container/ResourceHeader.h"
 #include "Core/stream/Stream.h"
+#include "EFX/track/TrackBudget.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -31,8 +32,10 @@ void TrackResource::read(std::istream& in)
                              {"unable to read effect resource", "unsupported effect resource version",
                               "unsupporte effect resource flags"});
     track_ = Core::readObject<Track>(in);
-    if (track_)
-        track_->initTree();
+    if (!track_)
+        return;
+    track_->initTree();
+    TrackBudget::check(*track_);
 }
 
 void TrackResource::write(std::ostream& out)

@@ -23,7 +23,8 @@ public:
     void setTrack(const Core::Ref<Track>& track) { track_ = track; }
 
     // Throws std::runtime_error on a wrong magic ("unable to read effect resource"),
-    // version or flags, and when the framed object is not a track.
+    // version or flags, when the framed object is not a track, and when the initialised
+    // track's worst frame passes the frame budget (EFX/track/TrackBudget.h).
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 

@@ -6,6 +6,7 @@
 #include FT_GLYPH_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
@@ -58,8 +59,8 @@ void setGlyphTextureParameters()
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
-// Renders character c into texture and display list; returns its advance in whole pixels.
-int createGlyph(FT_Face face, int c, GLuint texture, GLuint list, std::vector<uint8_t>& texels)
+// Renders character c into texture and display list; returns its box and advance.
+Font::Glyph createGlyph(FT_Face face, int c, GLuint texture, GLuint list, std::vector<uint8_t>& texels)
 {
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_DEFAULT) != 0)
         throw std::runtime_error("FT_Load_Glyph failed");
@@ -124,7 +125,7 @@ int createGlyph(FT_Face face, int c, GLuint texture, GLuint list, std::vector<ui
     glPopMatrix();
     glTranslatef(float(advance), 0, 0);
     glEndList();
-    return advance;
+    return Font::Glyph{advance, left, top, float(width), float(rows)};
 }
 
 int countLines(std::string_view text)
@@ -185,10 +186,14 @@ void Font::load(const std::string& fontName, const void* data, size_t size, cons
         throw std::runtime_error("font '" + fontName + "': no display lists");
     std::vector<int> newAdvances;
     newAdvances.reserve(kGlyphCount);
+    std::vector<Glyph> newGlyphs;
+    newGlyphs.reserve(kGlyphCount);
     std::vector<uint8_t> texels;
-    for (int c = 0; c < kGlyphCount; ++c)
-        newAdvances.push_back(
+    for (int c = 0; c < kGlyphCount; ++c) {
+        newGlyphs.push_back(
             createGlyph(rawFace, c, newTextures[size_t(c)].get(), newLists.base() + GLuint(c), texels));
+        newAdvances.push_back(newGlyphs.back().advance);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
 
     name = fontName;
@@ -196,6 +201,7 @@ void Font::load(const std::string& fontName, const void* data, size_t size, cons
     lists = std::move(newLists);
     height = static_cast<float>(pixelHeight);
     advances = std::move(newAdvances);
+    glyphs = std::move(newGlyphs);
 }
 
 void Font::release()
@@ -236,6 +242,82 @@ void Font::print(float x, float y, const char* text)
 {
     if (text)
         printLines(x, y, text);
+}
+
+void Font::print(float x, float y, std::string_view text)
+{
+    printLines(x, y, text);
+}
+
+size_t Font::lengthWithinFill(float x, float y, std::string_view text, double maxViewports) const
+{
+    if (glyphs.size() < size_t(kGlyphCount))
+        return text.size(); // never loaded: print draws nothing
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double toClip[16]; // projection * modelview, column-major as GL keeps them
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + row] * modelview[column * 4 + k];
+            toClip[column * 4 + row] = sum;
+        }
+    const double viewLeft = viewport[0], viewBottom = viewport[1];
+    const double viewRight = viewLeft + viewport[2], viewTop = viewBottom + viewport[3];
+    const double viewPixels = double(viewport[2]) * double(viewport[3]);
+
+    // The pixels of the viewport that the bounding box of the quad with these corners (in
+    // text coordinates) covers: all of it when a corner is behind the eye or not finite.
+    auto visiblePixels = [&](double left, double top, double right, double bottom) {
+        double minX = viewRight, maxX = viewLeft, minY = viewTop, maxY = viewBottom;
+        for (const double cx : {left, right})
+            for (const double cy : {top, bottom}) {
+                const double px = toClip[0] * cx + toClip[4] * cy + toClip[12];
+                const double py = toClip[1] * cx + toClip[5] * cy + toClip[13];
+                const double pw = toClip[3] * cx + toClip[7] * cy + toClip[15];
+                const double wx = viewLeft + (px / pw + 1) * 0.5 * viewport[2];
+                const double wy = viewBottom + (py / pw + 1) * 0.5 * viewport[3];
+                if (!(pw > 0) || !std::isfinite(wx) || !std::isfinite(wy))
+                    return viewPixels;
+                minX = std::min(minX, wx);
+                maxX = std::max(maxX, wx);
+                minY = std::min(minY, wy);
+                maxY = std::max(maxY, wy);
+            }
+        const double across = std::min(maxX, viewRight) - std::max(minX, viewLeft);
+        const double down = std::min(maxY, viewTop) - std::max(minY, viewBottom);
+        return across > 0 && down > 0 ? across * down : 0.0;
+    };
+
+    // The layout of printLines and of the glyphs' display lists.
+    const double spacing = double(height) / double(0.63f);
+    const double maxPixels = maxViewports * viewPixels;
+    double penX = x, filled = 0;
+    int line = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        if (code == '\n') {
+            penX = x;
+            ++line;
+            continue;
+        }
+        if (code >= kGlyphCount)
+            continue; // no list: draws nothing, moves nothing
+        const Glyph& glyph = glyphs[code];
+        if (glyph.width > 0 && glyph.rows > 0) {
+            const double left = penX + glyph.left;
+            const double top = y + line * spacing - glyph.top;
+            filled += visiblePixels(left, top, left + glyph.width, top + glyph.rows);
+            if (filled > maxPixels)
+                return i;
+        }
+        penX += glyph.advance;
+    }
+    return text.size();
 }
 
 void Font::printLines(float x, float y, std::string_view text)

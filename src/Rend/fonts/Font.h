@@ -35,8 +35,20 @@ public:
     // Line by line, each line `height / 0.63` below the one before. Between begin and end.
     void print(float x, float y, const std::string& text);
     void print(float x, float y, const char* text);
+    void print(float x, float y, std::string_view text);
+    // How many characters from the start of `text` print(x, y, ...) can draw under the
+    // current model-view, projection and viewport while their glyphs fill no more than
+    // `maxViewports` times the viewport: each glyph counts the part of its on-screen
+    // bounding box inside the viewport (what the rasteriser can fill). Reads GL state only.
+    size_t lengthWithinFill(float x, float y, std::string_view text, double maxViewports) const;
     void printf(float x, float y, const char* format, ...); // at most 255 characters
     int printChar(float x, float y, char c);                  // returns the advance
+
+    struct Glyph {               // as the character's display list draws it
+        int advance;             // whole pixels
+        float left, top;         // bearings of the bitmap from the pen position
+        float width, rows;       // bitmap size in pixels
+    };
 
     // Advance in whole pixels; 0 for codes 128-255. Throws std::runtime_error
     // "font width lookup error" on a font that was never loaded.
@@ -58,6 +70,7 @@ private:
     GlDisplayLists lists;            // list of character c is base + c
     float height = 0;
     std::vector<int> advances;       // whole pixels, by character
+    std::vector<Glyph> glyphs;       // by character
 };
 
 } // namespace Rend

@@ -7,6 +7,7 @@
 #include <istream>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 namespace Rend {
 
@@ -25,6 +26,10 @@ void Shader::read(std::istream& in)
     if (!in)
         throw std::runtime_error("shader: stream ends before the state count");
     Core::checkCount(in, count, kMinStateBytes, "shader states");
+    // Within the limit, addState's insertion of program states at the front stays cheap.
+    if (count > kMaxStates)
+        throw std::runtime_error("shader \"" + name + "\": " + std::to_string(count) + " states, over the limit of " +
+                                 std::to_string(kMaxStates));
     for (uint32_t i = 0; i < count; ++i) {
         addState(Core::readObject<State>(in));
         if (!in)

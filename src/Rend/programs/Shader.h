@@ -20,12 +20,16 @@ class Renderer;
 class Shader : public Core::Streamable {
 public:
     static constexpr int kMaxProgramStates = 3; // end unbinds no more than these
+    // Every draw with the shader applies and resets all its states, so a stream may list no
+    // more than this many. One state of each kind, a texture state per unit and the programs
+    // make about 20.
+    static constexpr uint32_t kMaxStates = 64;
 
     Shader() = default;
     explicit Shader(const std::string& shaderName) : name(shaderName) {}
 
-    // Throws std::runtime_error for a truncated stream, a count the stream cannot hold and
-    // an object that is not a state; the states read before stay.
+    // Throws std::runtime_error for a truncated stream, a count over kMaxStates or more than
+    // the stream can hold, and an object that is not a state; the states read before stay.
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "Core/Countable.h"
+#include "Core/Ref.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Rend {
 
@@ -26,6 +28,15 @@ public:
     int32_t getWidth() const { return width_; }
     int32_t getHeight() const { return height_; }
     bool hasMipmaps() const { return mipmap_; }
+
+    // The memory a target of that size holds: RGBA8 colour (a third more with mip levels)
+    // and a packed 24/8 depth-stencil buffer; nothing for a size below 1.
+    static double memoryBytes(int32_t width, int32_t height, bool mipmap);
+    // Throws std::runtime_error when a new target of that size, with the targets `held`,
+    // would hold more memory than the frame budget allows (Core::FrameBudget), e.g.
+    // "render target 'big' with the 3 made before it: a frame would hold ... bytes, ...".
+    static void checkMemory(const std::string& name, int32_t width, int32_t height, bool mipmap,
+                            const std::vector<Core::Ref<PBuffer>>& held);
 
 protected:
     void setSize(int32_t width, int32_t height, bool mipmap)

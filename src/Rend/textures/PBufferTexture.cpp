@@ -23,8 +23,12 @@ void PBufferTexture::read(std::istream& in)
     const int32_t width = Core::readI32(in);
     const int32_t height = Core::readI32(in);
     const bool mipmap = Core::readByte(in) != 0;
-    if (!name.empty() && currentRenderer)
+    if (name.empty())
+        return;
+    if (currentRenderer)
         setBuffer(currentRenderer->createRenderTarget(name, width, height, mipmap));
+    else
+        PBuffer::checkMemory(name, width, height, mipmap, {}); // what a renderer refuses fails without one too
 }
 
 void PBufferTexture::write(std::ostream& out)

@@ -15,7 +15,8 @@ public:
     PBufferTexture();
 
     // Makes the render target through the renderer (when there is one and the name is not
-    // empty); throws std::runtime_error when the renderer cannot make it.
+    // empty); throws std::runtime_error when the renderer cannot make it, and, with or
+    // without a renderer, when the target's memory passes the frame budget.
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 

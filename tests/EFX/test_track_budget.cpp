@@ -1,0 +1,185 @@
+// What one frame of a track can cost: the sweep over its nodes' intervals (nested ones
+// clipped by their ancestors), and the load that fails when the worst frame passes the
+// frame budget.
+#include "EFX/CostScene.h"
+#include "EFX/EFXFixture.h"
+#include "EFX/TrackFixture.h"
+
+#include "Core/budget/FrameBudget.h"
+#include "EFX/scene/SceneEffect.h"
+#include "EFX/track/Sequence.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::Ref;
+
+constexpr float kNaN = NAN;
+
+class TrackBudgetTest : public EFXTest {
+protected:
+    void SetUp() override
+    {
+        EFXTest::SetUp();
+        CostScene::add("one", CostScene::triangles(1));
+        CostScene::add("ten", CostScene::triangles(10));
+    }
+    void TearDown() override
+    {
+        SG::SceneLibrary::destroyInstance();
+        EFXTest::TearDown();
+    }
+};
+
+// A node of a test track: under the node of index `parent` (-1: the track), a scene effect
+// showing `scene`, or a group when `scene` is null.
+struct Placed {
+    int parent;
+    float start, end;
+    const char* scene;
+};
+
+Ref<EFX::Track> makeTrack(const std::vector<Placed>& placed)
+{
+    Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 100);
+    std::vector<Ref<EFX::Node>> nodes;
+    for (const Placed& p : placed) {
+        Ref<EFX::Node> node;
+        if (p.scene) {
+            auto effect = TrackFixture::node<EFX::SceneEffect>("effect", p.start, p.end);
+            TrackFixture::parameter<Core::StringVariable>(*effect, "Scene")->setValue(p.scene);
+            node = effect;
+        } else {
+            node = TrackFixture::node<EFX::Sequence>("group", p.start, p.end);
+        }
+        (p.parent < 0 ? Ref<EFX::Node>(track) : nodes.at(size_t(p.parent)))->addChild(node);
+        nodes.push_back(node);
+    }
+    track->initTree();
+    return track;
+}
+
+struct SweepCase {
+    const char* name;
+    std::vector<Placed> nodes;
+    double worstTriangles;
+};
+
+class TrackSweep : public TrackBudgetTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(TrackSweep, WorstFrameIsTheLargestSumAtOneInstant)
+{
+    EXPECT_EQ(EFX::TrackBudget::worstFrame(*makeTrack(GetParam().nodes)).triangles, GetParam().worstTriangles);
+}
+
+const SweepCase kSweeps[] = {
+    {"DisjointEffectsDoNotAdd", {{-1, 0, 1, "ten"}, {-1, 2, 3, "ten"}}, 10},
+    {"OverlappingEffectsAdd", {{-1, 0, 2, "ten"}, {-1, 1, 3, "one"}}, 11},
+    {"EffectsMeetingAtAnEndAreBothActiveThere", {{-1, 0, 1, "ten"}, {-1, 1, 2, "one"}}, 11},
+    {"EffectsSharingASceneEachCountIt", {{-1, 0, 1, "ten"}, {-1, 0, 1, "ten"}, {-1, 0, 1, "ten"}}, 30},
+    {"WorstOfSeveralInstants", {{-1, 0, 4, "one"}, {-1, 1, 2, "ten"}, {-1, 3, 5, "ten"}, {-1, 3.5f, 6, "ten"}}, 21},
+    // Unclipped, the child [0, 10] would meet "one" at [5, 6].
+    {"ParentClipsItsChild", {{-1, 0, 1, nullptr}, {0, 0, 10, "ten"}, {-1, 5, 6, "one"}}, 10},
+    {"GrandparentClipsTheGrandchild",
+     {{-1, 0, 1, nullptr}, {0, 0, 10, nullptr}, {1, 0, 10, "ten"}, {-1, 5, 6, "one"}},
+     10},
+    {"ChildOutsideItsParentNeverRuns", {{-1, 0, 1, nullptr}, {0, 2, 3, "ten"}}, 0},
+    {"EffectInsideAnEmptyGroupNeverRuns", {{-1, 1, 0, nullptr}, {0, 0, 1, "ten"}}, 0},
+    {"ReversedOrNaNIntervalsNeverRun",
+     {{-1, 1, 0, "ten"}, {-1, kNaN, 1, "ten"}, {-1, 0, kNaN, "ten"}, {-1, 0, 0, "one"}},
+     1},
+    {"UnknownSceneCostsNothing", {{-1, 0, 1, "none such"}}, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Intervals, TrackSweep, ::testing::ValuesIn(kSweeps), caseName<SweepCase>);
+
+// Each part of the cost peaks on its own: the triangles of one effect and the updates of
+// another that never runs with it; each effect also counts one draw of its own set-up.
+TEST_F(TrackBudgetTest, EachPartPeaksAtItsOwnInstant)
+{
+    Core::FrameCost busy;
+    busy.updates = 7;
+    CostScene::add("busy", busy);
+    const Core::FrameCost worst =
+        EFX::TrackBudget::worstFrame(*makeTrack({{-1, 0, 1, "ten"}, {-1, 2, 3, "busy"}, {-1, 2, 3, "busy"}}));
+    EXPECT_EQ(worst.triangles, 10);
+    EXPECT_EQ(worst.updates, 14);
+    EXPECT_EQ(worst.draws, 2);
+    EXPECT_EQ(worst.vertices, 0);
+    EXPECT_EQ(worst.bytes, 0);
+}
+
+struct LoadCase {
+    const char* name;
+    std::vector<Placed> nodes;
+    const char* error; // null: the track loads
+};
+
+class TrackBudgetLoad : public TrackBudgetTest, public ::testing::WithParamInterface<LoadCase> {
+protected:
+    void SetUp() override
+    {
+        TrackBudgetTest::SetUp();
+        CostScene::add("quarter", CostScene::triangles(Core::FrameBudget::kTriangles / 4));
+        Core::FrameCost half;
+        half.updates = Core::FrameBudget::kUpdates / 2;
+        CostScene::add("half the updates", half);
+    }
+};
+
+// Read back from a container: the track resource counts the frame once the scenes are found.
+TEST_P(TrackBudgetLoad, TrackOverTheBudgetFailsToLoad)
+{
+    const std::string bytes = TrackFixture::containerBytes(makeTrack(GetParam().nodes));
+    if (!GetParam().error) {
+        EXPECT_TRUE(TrackFixture::readTrack(bytes));
+        return;
+    }
+    try {
+        TrackFixture::readTrack(bytes);
+        ADD_FAILURE() << "the track loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().error);
+    }
+}
+
+const LoadCase kLoads[] = {
+    {"TrianglesAtTheBudgetLoad",
+     {{-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 1.5f, 2, "one"}},
+     nullptr},
+    {"OneTriangleOverFails",
+     {{-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 1, 2, "one"}},
+     "track \"show\": a frame would draw 4000001 triangles, over the budget of 4000000"},
+    {"UpdatesAtTheBudgetLoad", {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"}}, nullptr},
+    {"UpdatesOverFail",
+     {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"}, {-1, 1, 2, "half the updates"}},
+     "track \"show\": a frame would make 96000000 element updates, over the budget of 64000000"},
+};
+INSTANTIATE_TEST_SUITE_P(Budget, TrackBudgetLoad, ::testing::ValuesIn(kLoads), caseName<LoadCase>);
+
+// A file may hold the track before its scenes: the track then reads without a cost, and the
+// player's second init walk finds the scenes, after which the same check fails.
+TEST_F(TrackBudgetTest, TrackReadBeforeItsScenesIsCountedOnceTheyAreFound)
+{
+    const std::vector<Placed> late = {{-1, 0, 1, "late"}, {-1, 0, 1, "late"}};
+    const std::string bytes = TrackFixture::containerBytes(makeTrack(late));
+    const Ref<EFX::Track> track = TrackFixture::readTrack(bytes);
+    ASSERT_TRUE(track);
+    CostScene::add("late", CostScene::triangles(Core::FrameBudget::kTriangles));
+    track->initTree();
+    try {
+        EFX::TrackBudget::check(*track);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "track \"show\": a frame would draw 8000000 triangles, over the budget of 4000000");
+    }
+}
+
+} // namespace
