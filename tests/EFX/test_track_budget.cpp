@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,10 +117,19 @@ TEST_F(TrackBudgetTest, EachPartPeaksAtItsOwnInstant)
     EXPECT_EQ(worst.bytes, 0);
 }
 
+// The budget's message for the track "show", from the budget's own figures.
+std::string trackOver(const char* verb, double value, const char* noun, double limit)
+{
+    char message[160];
+    std::snprintf(message, sizeof message, "track \"show\": a frame would %s %.0f %s, over the budget of %.0f",
+                  verb, value, noun, limit);
+    return message;
+}
+
 struct LoadCase {
     const char* name;
     std::vector<Placed> nodes;
-    const char* error; // null: the track loads
+    std::string error; // empty: the track loads
 };
 
 class TrackBudgetLoad : public TrackBudgetTest, public ::testing::WithParamInterface<LoadCase> {
@@ -138,7 +148,7 @@ protected:
 TEST_P(TrackBudgetLoad, TrackOverTheBudgetFailsToLoad)
 {
     const std::string bytes = TrackFixture::containerBytes(makeTrack(GetParam().nodes));
-    if (!GetParam().error) {
+    if (GetParam().error.empty()) {
         EXPECT_TRUE(TrackFixture::readTrack(bytes));
         return;
     }
@@ -153,14 +163,14 @@ TEST_P(TrackBudgetLoad, TrackOverTheBudgetFailsToLoad)
 const LoadCase kLoads[] = {
     {"TrianglesAtTheBudgetLoad",
      {{-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 1.5f, 2, "one"}},
-     nullptr},
+     ""},
     {"OneTriangleOverFails",
      {{-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 1, 2, "one"}},
-     "track \"show\": a frame would draw 4000001 triangles, over the budget of 4000000"},
-    {"UpdatesAtTheBudgetLoad", {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"}}, nullptr},
+     trackOver("draw", Core::FrameBudget::kTriangles + 1, "triangles", Core::FrameBudget::kTriangles)},
+    {"UpdatesAtTheBudgetLoad", {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"}}, ""},
     {"UpdatesOverFail",
      {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"}, {-1, 1, 2, "half the updates"}},
-     "track \"show\": a frame would make 96000000 element updates, over the budget of 64000000"},
+     trackOver("make", 1.5 * Core::FrameBudget::kUpdates, "element updates", Core::FrameBudget::kUpdates)},
 };
 INSTANTIATE_TEST_SUITE_P(Budget, TrackBudgetLoad, ::testing::ValuesIn(kLoads), caseName<LoadCase>);
 
@@ -178,7 +188,8 @@ TEST_F(TrackBudgetTest, TrackReadBeforeItsScenesIsCountedOnceTheyAreFound)
         EFX::TrackBudget::check(*track);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "track \"show\": a frame would draw 8000000 triangles, over the budget of 4000000");
+        EXPECT_EQ(std::string(e.what()),
+                  trackOver("draw", 2 * Core::FrameBudget::kTriangles, "triangles", Core::FrameBudget::kTriangles));
     }
 }
 

@@ -84,12 +84,12 @@ void Particles::resolve(const Core::Ref<Core::Node>& root)
 
 Core::FrameCost Particles::frameCost() const
 {
-    Core::FrameCost cost;
+    Core::FrameCost cost = meshDrawCost();
     if (emitters_.empty())
-        return cost; // nothing is ever spawned: no update, no draw
+        return cost; // nothing is ever spawned for the operators to update
     for (const Core::Ref<ParticleOperator>& op : operators_)
         cost.updates += double(ParticleBudget::kParticles) * op->updatesPerParticle();
-    return cost + meshDrawCost();
+    return cost;
 }
 
 void Particles::addEmitter(const Core::Ref<ParticleEmitter>& emitter)

@@ -135,7 +135,8 @@ TEST_P(DeformerCost, CountsItsModelsMeshAndNothingWithoutOne)
     EXPECT_EQ(cost.vertices, kSheetCost);
     EXPECT_EQ(cost.updates, GetParam().updates * kSheetVertices);
     EXPECT_EQ(cost.bytes, GetParam().bytes * kSheetVertices);
-    EXPECT_EQ(model->treeFrameCost().vertices, kSheetCost);
+    // The model's tree adds the deformer to the model's own passes over its mesh.
+    EXPECT_EQ(model->treeFrameCost().vertices, model->frameCost().vertices + kSheetCost);
 
     // A mesh drawn from buffer objects is never deformed; nor is a model without a mesh.
     Core::Ref<SG::Mesh> buffers = SGTest::makeFlatSheet(4);
