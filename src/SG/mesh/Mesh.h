@@ -13,6 +13,7 @@
 #include "SG/mesh/MeshEdgeIndex.h"
 #include "SG/mesh/MeshEdgePlanes.h"
 #include "SG/mesh/MeshFace.h"
+#include "SG/mesh/MeshHitTree.h"
 #include "SG/mesh/MeshTangent.h"
 #include "SG/mesh/MeshVertex.h"
 #include "Vis/BoundingSphere.h"
@@ -36,6 +37,7 @@ public:
     static constexpr uint16_t kEdgePlanes = 0x80;   // edge planes present
     static constexpr uint16_t kCastsShadows = 0x100;
     static constexpr uint16_t kDefaultFlags = kNormals | kBuffers;
+    static constexpr uint32_t kPlainHitFaces = 16; // up to this many faces the segment test tries each
 
     Mesh();
     Mesh(uint32_t vertexCount, uint32_t faceCount);
@@ -54,7 +56,9 @@ public:
     void setFlags(uint16_t newFlags) { flags = newFlags; }
     bool hasFlags(uint16_t mask) const { return (flags & mask) == mask; }
 
-    // Indices at or beyond the counts are the caller's error.
+    // Indices at or beyond the counts are the caller's error. The hit tests read the face
+    // and edge planes alone: code that writes a face's plane through getFaces or getFace
+    // calls planesChanged() after (the members that compute planes do so themselves).
     std::vector<MeshVertex>& getVertices() { return vertices; }
     const std::vector<MeshVertex>& getVertices() const { return vertices; }
     MeshVertex& getVertex(uint32_t i) { return vertices[i]; }
@@ -106,10 +110,14 @@ public:
     void computeEdgePlanes();    // sets kEdgePlanes
     void computeTangents();      // replaces the tangent list; sets kTangents
     void computeBounds();        // a mesh without vertices keeps its bounds
+    void planesChanged() { ++planesVersion; } // the hit tests' face tree is refitted
 
     // Hit tests in the mesh's own space. Faces are tried in index order and the first hit
     // wins; faces without edge planes (computeEdgePlanes) never hit. `faceIndex` may be null.
     // A segment hits a face it crosses from the front; it may end on the plane, not start there.
+    // The segment test walks a tree of the faces (MeshHitTree), made on the first test and
+    // refitted on the first test after the planes change; the answer is the one of trying
+    // every face in turn, to the bit.
     bool intersectSegment(const Math::Vector3& start, const Math::Vector3& end, Math::Vector3& hit,
                           uint32_t* faceIndex = nullptr) const;
     // A ray hits a face it meets from the front at or ahead of its origin.
@@ -142,6 +150,8 @@ private:
     bool tangentsCoverVertices() const { return tangents.size() >= vertices.size(); }
     bool faceHitBySegment(uint32_t face, const Math::Vector3& start, const Math::Vector3& end,
                           float offset, Math::Vector3& crossing) const;
+    bool segmentHitsFace(uint32_t face, const Math::Vector3& start, const Math::Vector3& end,
+                         Math::Vector3& hit) const;
     bool buffersUsable() const;
     void bindBufferArrays() const;
     void bindClientArrays() const;
@@ -163,6 +173,8 @@ private:
     std::vector<Rend::IndexBatch> batches;
     Vis::BoundingSphere bounds;
     mutable MeshEdgeIndex edgeIndex; // a lookup cache: findEdge stays a query
+    uint64_t planesVersion = 0;      // counts the changes of face and edge planes
+    mutable MeshHitTree hitTree;     // follows planesVersion: intersectSegment stays a query
 };
 
 using MeshCreator = Core::CreatorOf<Mesh>;
