@@ -57,6 +57,7 @@
 #include "SG/support/SceneTreeFixture.h"
 #include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
+#include "ReflectionSeeds.h"
 #include "show/SampleScenes.h"
 
 #include <algorithm>
@@ -459,6 +460,7 @@ void writeSeeds(const std::string& folder)
     SG::SceneLibrary::destroyInstance();
     FuzzSeeds::writeSeed(folder, "deformers", char(kContainer), deformerContainer());
     writeEdgeSeed(folder);
+    ReflectionSeeds::write(folder, char(kContainer));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace SG {
@@ -76,12 +77,10 @@ private:
 template <class Hits>
 bool MeshHitTree::firstHit(const Math::Vector3& start, const Math::Vector3& end, Hits hits, uint32_t& first) const
 {
-    float segLo[3], segHi[3], size = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        segLo[axis] = start[axis] < end[axis] ? start[axis] : end[axis];
-        segHi[axis] = start[axis] < end[axis] ? end[axis] : start[axis];
-        size = std::max({size, -segLo[axis], segHi[axis]});
-    }
+    const float segLo[3] = {std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)};
+    const float segHi[3] = {std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)};
+    const float size = std::max(std::max(std::max(-segLo[0], segHi[0]), std::max(-segLo[1], segHi[1])),
+                                std::max(-segLo[2], segHi[2]));
     if (!(size < 1e18f))
         return false;
     // A box is widened by its growth factor times `scaled`, plus `fixed`: the face test's
@@ -92,26 +91,35 @@ bool MeshHitTree::firstHit(const Math::Vector3& start, const Math::Vector3& end,
     first = UINT32_MAX;
     if (nodes_.empty())
         return true;
-    uint32_t stack[kMaxDepth];
+    const Node* const nodes = nodes_.data();
+    const uint32_t* const order = order_.data();
+    if (!reaches(nodes[0], segLo, segHi, scaled, fixed))
+        return true;
+    uint32_t stack[kMaxDepth]; // nodes that the segment reaches
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
-        const Node& node = nodes_[stack[--top]];
-        if (node.firstFace >= first || !reaches(node, segLo, segHi, scaled, fixed))
+        const uint32_t index = stack[--top];
+        const Node& node = nodes[index];
+        if (node.firstFace >= first)
             continue;
         if (node.count > 0) {
-            for (uint32_t i = node.start; i < node.start + node.count && order_[i] < first; ++i)
-                if (hits(order_[i])) {
-                    first = order_[i];
+            for (const uint32_t *face = order + node.start, *last = face + node.count; face != last && *face < first;
+                 ++face)
+                if (hits(*face)) {
+                    first = *face;
                     break;
                 }
             continue;
         }
         // The child holding the lower faces is taken first: a hit there prunes the other.
-        const uint32_t left = uint32_t(&node - nodes_.data()) + 1, right = node.start;
-        const bool leftFirst = nodes_[left].firstFace < nodes_[right].firstFace;
-        stack[top++] = leftFirst ? right : left;
-        stack[top++] = leftFirst ? left : right;
+        uint32_t left = index + 1, right = node.start;
+        if (nodes[right].firstFace < nodes[left].firstFace)
+            std::swap(left, right);
+        if (reaches(nodes[right], segLo, segHi, scaled, fixed))
+            stack[top++] = right;
+        if (reaches(nodes[left], segLo, segHi, scaled, fixed))
+            stack[top++] = left;
     }
     return true;
 }
