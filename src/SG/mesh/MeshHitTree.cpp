@@ -127,14 +127,13 @@ MeshHitTree::FaceBox MeshHitTree::faceBox(const std::vector<MeshFace>& faces,
                 fixedShift += weight * (kRoundingShift * std::fabs(system[k]->constant) + kDenormalShift);
                 sizeShift += weight * system[k]->normalSum;
             }
+            if (!(std::fabs(point) + fixedShift < 1e38))
+                return always; // beyond floats (or NaN): no box to store
             box.lo[axis] = std::min(box.lo[axis], roundDown(point - fixedShift));
             box.hi[axis] = std::max(box.hi[axis], roundUp(point + fixedShift));
             growth = std::max(growth, sizeShift);
         }
     }
-    for (int axis = 0; axis < 3; ++axis)
-        if (!(box.lo[axis] > -inf && box.hi[axis] < inf))
-            return always;
     if (!(growth < 1e30))
         return always;
     box.growth = roundUp(growth);

@@ -204,13 +204,16 @@ TEST_P(MeshHitTreeTest, FindsThePlainLoopsFaceAndPoint)
     mesh->computeEdgePlanes();
     expectSameAnswers(*mesh, "a face added, edge planes computed");
 
-    // Planes written by hand, some flipped, some nonsense.
+    // Planes written by hand, some flipped, some nonsense, some far beyond what floats hold
+    // where they meet the edge planes.
     for (uint32_t i = 0; i < mesh->getFaceCount(); i += 7) {
         Math::Plane& plane = mesh->getFace(i).plane;
         if (i % 3 == 0)
             plane.set(-plane.a, -plane.b, -plane.c, -plane.d);
-        else
+        else if (i % 3 == 1)
             plane.set(unit() * 2, unit(), unit(), unit() * shape.scale);
+        else
+            plane.set(1e-30f * unit(), 1e-30f * unit(), 1e-30f, 1e20f * unit());
     }
     mesh->planesChanged();
     expectSameAnswers(*mesh, "planes written by hand");
