@@ -10,11 +10,21 @@
 // the heap during it are what any scene file can cost there; the aim is at most about a
 // second and 512 MB. Its floor: the same number of default records appended to a vector
 // reserved for them, which is what touching that memory costs on the machine at hand.
+//
+// And the most a frame's operators can cost: the budget full of particles and every operator
+// slot a system keeps a mesh collision on a 100,000-face mesh (a rolling floor of 250 x 200
+// cells, the particles scattered over it, moving a cell or so a second). The aim is at most
+// 2 s for one update. Beside it, the faces tried one by one in index order: one pass of the
+// same collision over the first 1024 particles, with "whole frame s" what the budget and all
+// the operator slots would take at that rate.
 #include "Math/Random.h"
 #include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleBudget.h"
 #include "SG/particles/ParticleDepth.h"
 #include "SG/particles/operators/RadialForce.h"
+#include "SG/particles/operators/ReflectionMesh.h"
+#include "SG/particles/emitters/NewtonEmitter.h"
+#include "SG/support/MeshFixtures.h"
 #include "SG/particles/emitters/SphereEmitter.h"
 #include "SG/support/FrameRenderer.h"
 #include "SG/support/ParticleFixtures.h"
@@ -25,6 +35,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,9 +211,117 @@ void BM_BudgetStorageFloor(benchmark::State& state)
     }
 }
 
+// The rolling floor: 250 x 200 unit cells, two faces each, heights within +-2.
+Core::Ref<SG::Mesh> rollingFloor()
+{
+    Core::Ref<SG::Mesh> mesh = SGTest::makeGrid(250, 200);
+    for (SG::MeshVertex& v : mesh->getVertices())
+        v.position.z = 2 * std::sin(v.position.x / 9) * std::cos(v.position.y / 7);
+    mesh->computeNormals();
+    mesh->computeEdgePlanes();
+    return mesh;
+}
+
+// A system holding the whole budget, scattered over the floor and above it, falling or
+// drifting at up to a few units a second, with every operator slot a collision with it.
+struct FloorScene {
+    SGFixtures::FrameRenderer renderer{kDt};
+    Core::Ref<SG::Mesh> floor = rollingFloor();
+    Core::Ref<SG::NewtonEmitter> emitter{new SG::NewtonEmitter}; // moves nothing by itself
+    Core::Ref<SG::Particles> particles{new SG::Particles};
+
+    FloorScene()
+    {
+        emitter->getProps().accumulator = float(SG::ParticleBudget::kParticles);
+        particles->addEmitter(emitter);
+        for (size_t i = 0; i < SG::Particles::kMaxListEntries; ++i) {
+            Core::Ref<SG::ReflectionMesh> collision(new SG::ReflectionMesh);
+            collision->setMesh(floor);
+            collision->response = 1;
+            particles->addOperator(collision);
+        }
+        particles->update(0); // spawns the budget
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(0, 1);
+        for (SG::Particle& p : particles->getParticles()) {
+            p.position = {250 * unit(random), 200 * unit(random), 5 * unit(random) - 2};
+            p.velocity = {2 * unit(random) - 1, 2 * unit(random) - 1, -4 * unit(random)};
+        }
+    }
+};
+
+void BM_ReflectionMeshBudgetFrame(benchmark::State& state)
+{
+    FloorScene scene;
+    scene.particles->update(0); // the faces' tree is made on the first test
+    const size_t before = Bench::allocationCount();
+    size_t frames = 0;
+    for (auto _ : state) {
+        scene.particles->update(0);
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(Bench::allocationCount() - before) / double(frames);
+    state.counters["particles"] = double(scene.particles->getParticles().size());
+    state.counters["operators"] = double(scene.particles->getOperators().size());
+}
+
+// The segment test as written down: every face in index order.
+bool plainFirstHit(const SG::Mesh& mesh, const Math::Vector3& start, const Math::Vector3& end, Math::Vector3& hit,
+                   uint32_t& face)
+{
+    for (uint32_t i = 0; i < mesh.getFaceCount(); ++i) {
+        const Math::Plane& plane = mesh.getFace(i).plane;
+        const float a = plane.distance(start);
+        if (!(a > 0))
+            continue;
+        const float b = plane.distance(end);
+        if (!(b <= 0))
+            continue;
+        const Math::Vector3 crossing = start + (end - start) * (a / (a - b));
+        if (mesh.getEdgePlanes()[i].contains(crossing)) {
+            hit = crossing;
+            face = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_ReflectionMeshBudgetFramePlain(benchmark::State& state)
+{
+    constexpr size_t kSample = 1024;
+    FloorScene scene;
+    std::vector<SG::Particle> sample(scene.particles->getParticles().begin(),
+                                     scene.particles->getParticles().begin() + kSample);
+    const SG::Mesh& mesh = *scene.floor;
+    double seconds = 0;
+    size_t passes = 0, hits = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        for (SG::Particle& p : sample) { // the collision's step, world and mesh space alike
+            Math::Vector3 hit;
+            uint32_t face = 0;
+            if (!plainFirstHit(mesh, p.position, p.position + p.velocity * kDt, hit, face))
+                continue;
+            const Math::Vector3 n = mesh.getFace(face).plane.getNormal();
+            p.velocity -= n * p.velocity.dot(n);
+            p.position = hit;
+            ++hits;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ++passes;
+    }
+    const double perParticlePass = seconds / double(passes) / double(kSample);
+    state.counters["whole frame s"] = perParticlePass * double(SG::ParticleBudget::kParticles) *
+                                      double(SG::Particles::kMaxListEntries);
+    state.counters["hits/pass"] = double(hits) / double(passes);
+}
+
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdedSceneFirstUpdate)->Arg(1)->Arg(24)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BudgetStorageFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReflectionMeshBudgetFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReflectionMeshBudgetFramePlain)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -60,6 +60,7 @@
 #include "SG/support/SceneTreeFixture.h"
 #include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
+#include "ReflectionSeeds.h"
 #include "show/SampleScenes.h"
 
 #include <algorithm>
@@ -464,6 +465,7 @@ void writeSeeds(const std::string& folder)
     writeEdgeSeed(folder);
     GeometryBudgetSeeds::write(folder, char(kContainer));
     AnimationBudgetSeeds::write(folder, char(kResource), char(kContainer));
+    ReflectionSeeds::write(folder, char(kContainer));
 }
 
 } // namespace

@@ -106,6 +106,7 @@ bool readFaces(Cursor& in, Mesh& mesh, MaterialCache& materials)
     const uint32_t vertexCount = mesh.getVertexCount();
     std::vector<MeshFace>& faces = mesh.getFaces();
     faces.resize(count);
+    mesh.planesChanged();
     std::string_view lastName;
     const Core::Ref<Rend::Shader>* lastMaterial = nullptr;
     for (MeshFace& face : faces) {

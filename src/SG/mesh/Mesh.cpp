@@ -58,6 +58,7 @@ uint32_t Mesh::addVertex(const MeshVertex& vertex)
 
 uint32_t Mesh::addFace(const MeshFace& face)
 {
+    planesChanged();
     faces.push_back(face);
     MeshFace& added = faces.back();
     added.area = triangleArea(vertices[added.indices[0]].position, vertices[added.indices[1]].position,

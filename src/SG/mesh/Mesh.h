@@ -14,6 +14,7 @@
 #include "SG/mesh/MeshEdgeIndex.h"
 #include "SG/mesh/MeshEdgePlanes.h"
 #include "SG/mesh/MeshFace.h"
+#include "SG/mesh/MeshHitTree.h"
 #include "SG/mesh/MeshTangent.h"
 #include "SG/mesh/MeshVertex.h"
 #include "Vis/BoundingSphere.h"
@@ -41,6 +42,7 @@ public:
     // dozen. Every batch is a draw call each time the mesh is drawn (arrays, particles), so
     // the readers refuse a mesh with more (no mesh, as for any other bad data).
     static constexpr size_t kMaxBatches = 4096;
+    static constexpr uint32_t kPlainHitFaces = 16; // up to this many faces the segment test tries each
 
     Mesh();
     Mesh(uint32_t vertexCount, uint32_t faceCount);
@@ -59,7 +61,9 @@ public:
     void setFlags(uint16_t newFlags) { flags = newFlags; }
     bool hasFlags(uint16_t mask) const { return (flags & mask) == mask; }
 
-    // Indices at or beyond the counts are the caller's error.
+    // Indices at or beyond the counts are the caller's error. The hit tests read the face
+    // and edge planes alone: code that writes a face's plane through getFaces or getFace
+    // calls planesChanged() after (the members that compute planes do so themselves).
     std::vector<MeshVertex>& getVertices() { return vertices; }
     const std::vector<MeshVertex>& getVertices() const { return vertices; }
     MeshVertex& getVertex(uint32_t i) { return vertices[i]; }
@@ -120,12 +124,19 @@ public:
     void computeEdgePlanes();    // sets kEdgePlanes
     void computeTangents();      // replaces the tangent list; sets kTangents
     void computeBounds();        // a mesh without vertices keeps its bounds
+    void planesChanged() { ++planesVersion; } // the hit tests' face tree is refitted
 
     // Hit tests in the mesh's own space. Faces are tried in index order and the first hit
     // wins; faces without edge planes (computeEdgePlanes) never hit. `faceIndex` may be null.
     // A segment hits a face it crosses from the front; it may end on the plane, not start there.
+    // The segment test walks a tree of the faces (MeshHitTree), made on the first test and
+    // refitted on the first test after the planes change; the answer is the one of trying
+    // every face in turn, to the bit.
+    // With `faceTests`, each face tried takes one from it, and none is tried once it is 0:
+    // a caller bounds its work over many segments, whatever the mesh (a pile of faces the
+    // tree cannot tell apart makes every segment try them all).
     bool intersectSegment(const Math::Vector3& start, const Math::Vector3& end, Math::Vector3& hit,
-                          uint32_t* faceIndex = nullptr) const;
+                          uint32_t* faceIndex = nullptr, size_t* faceTests = nullptr) const;
     // A ray hits a face it meets from the front at or ahead of its origin.
     bool intersectRay(const Math::Vector3& origin, const Math::Vector3& direction, Math::Vector3& hit,
                       uint32_t* faceIndex = nullptr) const;
@@ -156,6 +167,8 @@ private:
     bool tangentsCoverVertices() const { return tangents.size() >= vertices.size(); }
     bool faceHitBySegment(uint32_t face, const Math::Vector3& start, const Math::Vector3& end,
                           float offset, Math::Vector3& crossing) const;
+    bool segmentHitsFace(uint32_t face, const Math::Vector3& start, const Math::Vector3& end,
+                         Math::Vector3& hit) const;
     bool buffersUsable() const;
     void bindBufferArrays() const;
     void bindClientArrays() const;
@@ -177,6 +190,8 @@ private:
     std::vector<Rend::IndexBatch> batches;
     Vis::BoundingSphere bounds;
     mutable MeshEdgeIndex edgeIndex; // a lookup cache: findEdge stays a query
+    uint64_t planesVersion = 0;      // counts the changes of face and edge planes
+    mutable MeshHitTree hitTree;     // follows planesVersion: intersectSegment stays a query
 };
 
 using MeshCreator = Core::CreatorOf<Mesh>;

@@ -43,6 +43,7 @@ void inverseLengths(const float* squares, float* lengths, float* inverses, size_
 
 void Mesh::computeNormals()
 {
+    planesChanged();
     MeshVertex* const v = vertices.data();
     const size_t vertexCount = vertices.size();
     for (size_t i = 0; i < vertexCount; ++i)
@@ -83,6 +84,7 @@ void Mesh::computeNormals()
 
 void Mesh::computeFacePlanes()
 {
+    planesChanged();
     for (MeshFace& face : faces) {
         const Math::Vector3& p0 = vertices[face.indices[0]].position;
         const Math::Vector3& p1 = vertices[face.indices[1]].position;
@@ -108,6 +110,7 @@ void Mesh::computeVertexNormals()
 
 void Mesh::computeEdgePlanes()
 {
+    planesChanged();
     flags |= kEdgePlanes;
     edgePlanes.clear();
     edgePlanes.reserve(faces.size());

@@ -2,8 +2,18 @@
 #include "SG/mesh/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace SG {
+
+namespace {
+
+bool finite(const Math::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
 
 // Whether the segment start -> end crosses the face's plane, shifted `offset` along its
 // normal, from the front; `crossing` receives the point where it does.
@@ -23,19 +33,50 @@ bool Mesh::faceHitBySegment(uint32_t face, const Math::Vector3& start, const Mat
     return true;
 }
 
-bool Mesh::intersectSegment(const Math::Vector3& start, const Math::Vector3& end, Math::Vector3& hit,
-                            uint32_t* faceIndex) const
+bool Mesh::segmentHitsFace(uint32_t face, const Math::Vector3& start, const Math::Vector3& end,
+                           Math::Vector3& hit) const
 {
-    for (uint32_t i = 0; i < faces.size(); ++i) {
-        Math::Vector3 crossing;
-        if (faceHitBySegment(i, start, end, 0, crossing) && edgePlanes[i].contains(crossing)) {
-            hit = crossing;
-            if (faceIndex)
-                *faceIndex = i;
-            return true;
+    Math::Vector3 crossing;
+    if (!faceHitBySegment(face, start, end, 0, crossing) || !edgePlanes[face].contains(crossing))
+        return false;
+    hit = crossing;
+    return true;
+}
+
+bool Mesh::intersectSegment(const Math::Vector3& start, const Math::Vector3& end, Math::Vector3& hit,
+                            uint32_t* faceIndex, size_t* faceTests) const
+{
+    // A segment with an infinite or NaN end crosses nowhere: a plane value or the crossing
+    // point comes out NaN, and every comparison with NaN fails.
+    if (!finite(start) || !finite(end))
+        return false;
+    Math::Vector3 crossing;
+    uint32_t first = UINT32_MAX;
+    const auto hits = [&](uint32_t face) {
+        if (faceTests) {
+            if (*faceTests == 0)
+                return false;
+            --*faceTests;
         }
+        return segmentHitsFace(face, start, end, crossing);
+    };
+    bool walked = false;
+    if (faces.size() > kPlainHitFaces) {
+        if (!hitTree.matches(planesVersion, faces.size(), edgePlanes.size()))
+            hitTree.update(planesVersion, faces, edgePlanes);
+        walked = hitTree.firstHit(start, end, hits, first);
     }
-    return false;
+    if (!walked) {
+        for (uint32_t i = 0; i < faces.size() && first == UINT32_MAX; ++i)
+            if (hits(i))
+                first = i;
+    }
+    if (first == UINT32_MAX)
+        return false;
+    hit = crossing;
+    if (faceIndex)
+        *faceIndex = first;
+    return true;
 }
 
 bool Mesh::intersectRay(const Math::Vector3& origin, const Math::Vector3& direction, Math::Vector3& hit,

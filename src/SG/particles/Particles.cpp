@@ -34,19 +34,21 @@ void writeNames(std::ostream& out, const std::vector<Core::Ref<T>>& nodes)
         Core::writeString(out, node->getName());
 }
 
-// The nodes below the root that carry the names and are of class T, in name order.
-template <class T>
-std::vector<Core::Ref<T>> findAll(const Core::Ref<Core::Node>& root, const std::vector<std::string>& names)
+// Adds, through add, the nodes below the root that carry the names and are of class T, in
+// name order, while the list holds fewer than Particles::kMaxListEntries.
+template <class T, class List, class Add>
+void resolveNames(const Core::Ref<Core::Node>& root, const std::vector<std::string>& names, const List& list,
+                  Add add)
 {
-    std::vector<Core::Ref<T>> found;
     if (!root)
-        return found;
+        return;
     for (const std::string& name : names) {
+        if (list.size() >= Particles::kMaxListEntries)
+            return;
         const Core::Ref<Core::Node> node = root->findNode(name);
         if (T* typed = dynamic_cast<T*>(node.get()))
-            found.emplace_back(typed);
+            add(Core::Ref<T>(typed));
     }
-    return found;
 }
 
 void extendBox(const Math::Vector3& p, Math::Vector3& boxMin, Math::Vector3& boxMax)
@@ -74,11 +76,11 @@ Particles::~Particles()
 
 void Particles::resolve(const Core::Ref<Core::Node>& root)
 {
-    for (const Core::Ref<ParticleEmitter>& emitter : findAll<ParticleEmitter>(root, emitterNames_))
-        addEmitter(emitter);
+    resolveNames<ParticleEmitter>(root, emitterNames_, emitters_,
+                                  [this](const Core::Ref<ParticleEmitter>& emitter) { addEmitter(emitter); });
     emitterNames_.clear();
-    for (const Core::Ref<ParticleOperator>& op : findAll<ParticleOperator>(root, operatorNames_))
-        addOperator(op);
+    resolveNames<ParticleOperator>(root, operatorNames_, operators_,
+                                   [this](const Core::Ref<ParticleOperator>& op) { addOperator(op); });
     operatorNames_.clear();
 }
 

@@ -14,6 +14,11 @@
 // the loop at once. Room is taken as the population grows (at least 1024 at first, then
 // doubling, or all a spawn needs at once), so a system that spawns nothing holds none.
 //
+// Resolving keeps at most kMaxListEntries emitters and as many operators, the first ones
+// found; the names after them are ignored. Every operator runs over every particle each
+// frame, so the operator list bounds a frame's work at the budget's particles times
+// kMaxListEntries operator passes, one name repeated included.
+//
 // Stream part after the node part: shader name, mesh name, u32 emitter count and names,
 // u32 operator count and names. The names written are those of the resolved lists.
 #pragma once
@@ -39,6 +44,7 @@ public:
     // a frame: each copy is a draw call per batch, and the particle budget alone would
     // allow 2^20 of them.
     static constexpr size_t kMaxMeshParticles = 4096;
+    static constexpr size_t kMaxListEntries = 8; // emitters, and operators, that resolve keeps
 
     Particles();
     ~Particles() override;

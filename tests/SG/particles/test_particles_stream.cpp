@@ -6,6 +6,7 @@
 #include "SG/particles/ParticleEmitterController.h"
 #include "SG/particles/Particles.h"
 #include "SG/particles/emitters/SphereEmitter.h"
+#include "SG/particles/operators/Force.h"
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/SGFixture.h"
 
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,46 @@ TEST_F(ParticleStream, NameCountsBeyondTheStreamAreErrors)
         Core::writeString(out, "a");
         EXPECT_THROW(readFrame<SG::Particles>(out.str()), std::runtime_error);
     }
+}
+
+// A stream naming more emitters and operators than a system keeps: resolve keeps the first
+// ones it finds (names it cannot find take no place), repeated names counted each time, and
+// ignores the rest; the node writes what it kept.
+TEST_F(ParticleStream, ResolveKeepsTheFirstListEntriesUpToTheLimit)
+{
+    const size_t limit = SG::Particles::kMaxListEntries;
+    Core::Ref<SG::Node> root(new SG::Node);
+    root->addChild(SGFixtures::namedNode<SG::SphereEmitter>("spray"));
+    std::vector<std::string> operatorNames;
+    for (size_t i = 0; i < limit + 8; ++i) {
+        operatorNames.push_back("force " + std::to_string(i));
+        root->addChild(SGFixtures::namedNode<SG::Force>(operatorNames.back()));
+    }
+
+    std::ostringstream out;
+    Core::writeString(out, "Particles");
+    SG::Particles().SG::Node::write(out);
+    Core::writeString(out, "");
+    Core::writeString(out, "");
+    Core::writeU32(out, uint32_t(3 * limit));
+    for (size_t i = 0; i < 3 * limit; ++i)
+        Core::writeString(out, i % 3 == 0 ? "missing" : "spray");
+    Core::writeU32(out, uint32_t(operatorNames.size() + 1));
+    Core::writeString(out, "missing");
+    for (const std::string& name : operatorNames)
+        Core::writeString(out, name);
+    const auto particles = readFrame<SG::Particles>(out.str());
+    ASSERT_TRUE(particles);
+    particles->resolve(root);
+
+    EXPECT_EQ(particles->getEmitters().size(), limit) << "one emitter, repeated up to the limit";
+    ASSERT_EQ(particles->getOperators().size(), limit);
+    for (size_t i = 0; i < limit; ++i) // run in the reverse of their stream order
+        EXPECT_EQ(particles->getOperators()[i]->getName(), operatorNames[limit - 1 - i]);
+    const auto again = readFrame<SG::Particles>(frameOf(particles));
+    again->resolve(root);
+    EXPECT_EQ(again->getEmitters().size(), limit);
+    EXPECT_EQ(again->getOperators().size(), limit);
 }
 
 } // namespace

@@ -225,8 +225,8 @@ TEST_F(AnimationCost, ParticleSystemCountsOperatorsOverAllParticles)
     const Core::Ref<SG::Scene> sparks = AnimationBudget::particleOperators(2);
     EXPECT_EQ(sparks->frameCost().updates, 2 * kParticles);
 
-    // A reflecting mesh tests each particle against each face; a system without an
-    // emitter holds no particle.
+    // A reflecting mesh tests each particle against the faces it may try (every face of a
+    // small mesh, at most kFaceTestsPerParticle); a system without an emitter holds no particle.
     Core::Ref<SG::Particles> system(new SG::Particles);
     Core::Ref<SG::ReflectionMesh> reflector(new SG::ReflectionMesh);
     reflector->setMesh(SGTest::makeFlatSheet(4));
@@ -234,7 +234,9 @@ TEST_F(AnimationCost, ParticleSystemCountsOperatorsOverAllParticles)
     system->addOperator(Core::Ref<SG::ParticleOperator>(new SG::ForceToVelocity));
     EXPECT_EQ(system->frameCost().updates, 0);
     system->addEmitter(Core::Ref<SG::ParticleEmitter>(new SG::BubbleEmitter));
-    EXPECT_EQ(system->frameCost().updates, (32 + 1) * kParticles);
+    EXPECT_EQ(system->frameCost().updates, (SG::ReflectionMesh::kFaceTestsPerParticle + 1) * kParticles);
+    reflector->setMesh(SGTest::makeFlatSheet(2)); // 8 faces
+    EXPECT_EQ(system->frameCost().updates, (8 + 1) * kParticles);
 }
 
 } // namespace

@@ -108,6 +108,7 @@ Core::Ref<Mesh> MeshLibrary::loadLWO(const Core::Ref<Core::Resource>& resource)
     splits.reserve(splitCorners);
     LWOMaterials materials;
     std::vector<MeshFace>& faces = mesh->getFaces();
+    mesh->planesChanged();
     for (const lwoPolygon& polygon : layer.polygons) {
         if (polygon.textureMap) {
             flags |= Mesh::kTexCoords;

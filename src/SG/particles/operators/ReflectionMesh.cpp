@@ -15,10 +15,14 @@ void ReflectionMesh::apply(std::vector<Particle>& particles, float dt)
         mesh_->computeEdgePlanes();
     const Math::Matrix4& world = getWorldMatrix();
     const Math::Matrix4 inverse = world.inverse();
+    size_t faceTests = kFaceTestsPerParticle * particles.size();
     for (Particle& p : particles) {
+        if (faceTests == 0)
+            break;
         Math::Vector3 hit;
         uint32_t face = 0;
-        if (!mesh_->intersectSegment(inverse * p.position, inverse * (p.position + p.velocity * dt), hit, &face))
+        if (!mesh_->intersectSegment(inverse * p.position, inverse * (p.position + p.velocity * dt), hit, &face,
+                                     &faceTests))
             continue;
         const Math::Plane& plane = mesh_->getFace(face).plane;
         Math::Vector3 n;
@@ -31,7 +35,8 @@ void ReflectionMesh::apply(std::vector<Particle>& particles, float dt)
 
 double ReflectionMesh::updatesPerParticle() const
 {
-    return mesh_ ? std::max(1.0, double(mesh_->getFaceCount())) : 1.0;
+    const size_t faces = mesh_ ? mesh_->getFaceCount() : 0;
+    return double(std::max<size_t>(1, std::min(faces, kFaceTestsPerParticle)));
 }
 
 void ReflectionMesh::read(std::istream& in)
