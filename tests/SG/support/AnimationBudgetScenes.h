@@ -88,17 +88,22 @@ inline Core::Ref<SG::Scene> litScene(int count)
 // A particle system with an emitter and `count` radial forces.
 inline Core::Ref<SG::Scene> particleOperators(int count)
 {
+    // A system keeps kMaxListEntries operators: `count` of them take as many systems as
+    // that needs, all fed by one emitter.
     Core::Ref<SG::Node> root = IKChains::sceneNode("root");
     auto emitter = SGFixtures::namedNode<SG::BubbleEmitter>("bubbles");
-    auto system = SGFixtures::namedNode<SG::Particles>("system");
-    system->addEmitter(emitter);
     root->addChild(emitter);
+    Core::Ref<SG::Particles> system;
     for (int i = 0; i < count; ++i) {
+        if (i % SG::Particles::kMaxListEntries == 0) {
+            system = SGFixtures::namedNode<SG::Particles>("system " + std::to_string(i));
+            system->addEmitter(emitter);
+            root->addChild(system);
+        }
         auto force = SGFixtures::namedNode<SG::RadialForce>("force " + std::to_string(i));
         root->addChild(force);
         system->addOperator(force);
     }
-    root->addChild(system);
     return sceneOf("sparks", root);
 }
 

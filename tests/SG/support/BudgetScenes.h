@@ -104,7 +104,8 @@ inline const std::vector<Row>& rows()
              clone->setTargetName("grid 0");
              return Ref<SG::Node>(clone);
          }},
-        {"ParticlesDrawnWithAMesh", nullptr, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        // Each copy of the cube is a draw call: the draws run out before the triangles.
+        {"ParticlesDrawnWithAMesh", nullptr, &FrameCost::draws, FrameBudget::kDraws, [](int i) {
              Ref<SG::Particles> particles(new SG::Particles);
              particles->setName("dice " + std::to_string(i));
              particles->setMesh(mesh(kCube));
