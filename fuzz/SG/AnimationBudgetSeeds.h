@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Core/FuzzSeeds.h"
+#include "SceneSeedContainer.h"
 #include "SG/support/AnimationBudgetScenes.h"
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/StreamFixtures.h"
@@ -48,14 +49,7 @@ inline std::string deformersContainer()
     };
     SG::SceneLibrary::instance().add(make(AnimationBudget::largestWithinBudget(make) + 1));
 
-    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-    container->add(sheet);
-    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
-    std::ostringstream out;
-    container->write(out);
-    SG::SceneLibrary::destroyInstance();
-    SG::MeshLibrary::destroyInstance();
-    return out.str();
+    return sceneContainerBytes(sheet);
 }
 
 // One unit over the budget of each row the animation counts.

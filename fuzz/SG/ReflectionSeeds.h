@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Core/FuzzSeeds.h"
+#include "SceneSeedContainer.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/container/Property.h"
 #include "SG/mesh/MSHFormat.h"
@@ -64,14 +65,7 @@ inline std::string floorContainer(uint32_t cells, size_t collisions, float credi
     scene->setRoot(root);
     SG::SceneLibrary::instance().add(scene);
 
-    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-    container->add(resource);
-    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
-    std::ostringstream out;
-    container->write(out);
-    SG::SceneLibrary::destroyInstance();
-    SG::MeshLibrary::destroyInstance();
-    return out.str();
+    return sceneContainerBytes(resource);
 }
 
 // A floor of 72 faces (enough for the faces' tree), named past the operator list's limit.

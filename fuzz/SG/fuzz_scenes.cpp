@@ -11,6 +11,8 @@
 // report, is a bug.
 #include "AnimationBudgetSeeds.h"
 #include "GeometryBudgetSeeds.h"
+#include "ReflectionSeeds.h"
+#include "SceneSeedContainer.h"
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/FloatVariable.h"
@@ -60,7 +62,6 @@
 #include "SG/support/SceneTreeFixture.h"
 #include "SG/support/StreamFixtures.h"
 #include "SG/support/TerrainFixtures.h"
-#include "ReflectionSeeds.h"
 #include "show/SampleScenes.h"
 
 #include <algorithm>
@@ -340,14 +341,7 @@ std::string deformerContainer()
     scene->setRoot(root);
     SG::SceneLibrary::instance().add(scene);
 
-    Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
-    container->add(lattice);
-    container->add(Core::Ref<Core::Resource>(new SG::SceneResource));
-    std::ostringstream out;
-    container->write(out);
-    SG::SceneLibrary::destroyInstance();
-    SG::MeshLibrary::destroyInstance();
-    return out.str();
+    return sceneContainerBytes(lattice);
 }
 
 // A per-pixel-lit scene whose lights and a group are animated by the light, point-light
