@@ -5,7 +5,7 @@
 // a vertex costs the most), a joint solve given goals up to the update budget, a
 // per-pixel-lit scene of lights with flares whose lights x nodes reach the draw budget,
 // and a particle system of all the particles there are whose operators reach the update
-// budget (forces, or one reflecting mesh), its quads up to 80 times the view's height (the
+// budget (forces, or reflecting meshes), its quads up to 80 times the view's height (the
 // fill bound stops them). Each reports its scene's share of the budget it reaches.
 #include "DeformGrid.h"
 #include "EFX/EffectBenchWindow.h"
@@ -197,12 +197,16 @@ Ref<SG::Scene> particleScene(Operators kind, int count)
     system->addEmitter(emitter);
     system->setShader(additiveShader());
     if (kind == kReflectingMesh) {
-        // One operator testing every particle against each face of a grid.
-        Ref<SG::ReflectionMesh> reflector(new SG::ReflectionMesh);
-        reflector->setMesh(SGTest::makeGrid(uint32_t(count), 1));
-        reflector->setPosition({0, -5, 0});
-        root->addChild(reflector);
-        system->addOperator(reflector);
+        // Operators testing every particle against the faces of one grid, as many faces
+        // as an operator may try per particle (ReflectionMesh::kFaceTestsPerParticle).
+        const Ref<SG::Mesh> grid = SGTest::makeGrid(32, 1);
+        for (int i = 0; i < count; ++i) {
+            Ref<SG::ReflectionMesh> reflector(new SG::ReflectionMesh);
+            reflector->setMesh(grid);
+            reflector->setPosition({0, -5, 0});
+            root->addChild(reflector);
+            system->addOperator(reflector);
+        }
     } else {
         for (int i = 0; i < count; ++i) {
             Ref<SG::ParticleOperator> op;
