@@ -3,6 +3,7 @@
 // their pictures against what a plain textured quad or a brute-force oracle gives, and
 // what the brush leaves behind (the state table of every procedural effect is beside it).
 #include "EFX/EffectGLTest.h"
+#include "EFX/TrackFixture.h"
 
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
@@ -17,6 +18,7 @@
 #include "EFX/draw/ScreenSpace.h"
 #include "EFX/procedural/SplineBrushEffect.h"
 #include "EFX/procedural/TentacleEffect.h"
+#include "EFX/track/Track.h"
 
 #include <GL/glew.h>
 
@@ -258,6 +260,19 @@ TEST_F(PictureEffects, LargestBitmapBlendsAsASmallOneInEveryPass)
         EXPECT_GE(double(same), 0.99 * double(compared)) << mode;
         EXPECT_EQ(drawn, compared) << mode;
     }
+
+    // Played in a track, the largest picture draws as the effect alone does.
+    auto track = TrackFixture::node<EFX::Track>("show", 0, 10);
+    auto explosion = TrackFixture::node<EFX::BitmapExplosionEffect>("largest", 0, 10);
+    Core::refCast<Core::EnumVariable>(explosion->findVariable("DrawMode"))->setValueByName("screen");
+    setString(*explosion, "Texture", "largest");
+    setString(*explosion, "Particle", "dot");
+    track->addChild(explosion);
+    track->initTree();
+    clearWindow(100 / 255.0f, 150 / 255.0f, 200 / 255.0f);
+    track->updateTree(1);
+    track->renderTree(&renderer(), 1);
+    EXPECT_EQ(countDifferent(readWindow(), frame("largest", "screen")), 0u);
 }
 
 // ---- deformer
