@@ -184,23 +184,18 @@ void Font::load(const std::string& fontName, const void* data, size_t size, cons
     GlDisplayLists newLists(kGlyphCount);
     if (!newLists.base())
         throw std::runtime_error("font '" + fontName + "': no display lists");
-    std::vector<int> newAdvances;
-    newAdvances.reserve(kGlyphCount);
     std::vector<Glyph> newGlyphs;
     newGlyphs.reserve(kGlyphCount);
     std::vector<uint8_t> texels;
-    for (int c = 0; c < kGlyphCount; ++c) {
+    for (int c = 0; c < kGlyphCount; ++c)
         newGlyphs.push_back(
             createGlyph(rawFace, c, newTextures[size_t(c)].get(), newLists.base() + GLuint(c), texels));
-        newAdvances.push_back(newGlyphs.back().advance);
-    }
     glBindTexture(GL_TEXTURE_2D, 0);
 
     name = fontName;
     textures = std::move(newTextures);
     lists = std::move(newLists);
     height = static_cast<float>(pixelHeight);
-    advances = std::move(newAdvances);
     glyphs = std::move(newGlyphs);
 }
 
@@ -294,7 +289,7 @@ size_t Font::lengthWithinFill(float x, float y, std::string_view text, double ma
     };
 
     // The layout of printLines and of the glyphs' display lists.
-    const double spacing = double(height) / double(0.63f);
+    const double spacing = lineSpacing();
     const double maxPixels = maxViewports * viewPixels;
     double penX = x, filled = 0;
     int line = 0;
@@ -322,7 +317,7 @@ size_t Font::lengthWithinFill(float x, float y, std::string_view text, double ma
 
 void Font::printLines(float x, float y, std::string_view text)
 {
-    const double spacing = double(height) / double(0.63f);
+    const double spacing = lineSpacing();
     std::string_view rest = text;
     for (int line = 0;; ++line) {
         const size_t end = rest.find('\n');
@@ -358,13 +353,13 @@ int Font::printChar(float x, float y, char c)
 
 int Font::getCharWidth(int code) const
 {
-    if (advances.size() < size_t(kGlyphCount)) {
-        std::cerr << "SIZE: " << advances.size() << " GLYPH:" << code << " " << static_cast<char>(code) << "\n";
+    if (glyphs.size() < size_t(kGlyphCount)) {
+        std::cerr << "SIZE: " << glyphs.size() << " GLYPH:" << code << " " << static_cast<char>(code) << "\n";
         throw std::runtime_error("font width lookup error");
     }
     if (code < 0 || code >= kGlyphCount)
         return 0;
-    return advances[size_t(code)];
+    return glyphs[size_t(code)].advance;
 }
 
 void Font::measure(const std::string& text, int& width, int& heightOut) const

@@ -63,14 +63,14 @@ public:
 
 private:
     void printLines(float x, float y, std::string_view text);
+    double lineSpacing() const { return double(height) / double(0.63f); } // from one line to the next
     void load(const std::string& fontName, const void* data, size_t size, const char* path, unsigned pixelHeight);
 
     std::string name;
     std::vector<GlTexture> textures; // texture of character c at index c
     GlDisplayLists lists;            // list of character c is base + c
     float height = 0;
-    std::vector<int> advances;       // whole pixels, by character
-    std::vector<Glyph> glyphs;       // by character
+    std::vector<Glyph> glyphs;       // box and advance (whole pixels) by character
 };
 
 } // namespace Rend

@@ -3,6 +3,7 @@
 // their normals point. Reads the edge records and face planes; changes nothing.
 #pragma once
 
+#include "Core/budget/FrameCost.h"
 #include "Math/Scalar.h"
 #include "SG/mesh/Mesh.h"
 
@@ -29,6 +30,27 @@ inline bool changeEdgeAngle(float& edgeAngle, float degrees)
 inline bool hasEdgeRecords(const Mesh& mesh)
 {
     return mesh.hasFlags(Mesh::kEdges) && !mesh.getEdges().empty();
+}
+
+// The most a frame of feature edges can cost, counting every edge record as selected: a
+// draw of a quad per edge (`verticesPerEdge` placed, `bytesPerEdge` held), or with
+// `selecting`, the selection itself (each edge tested, `verticesPerEdge` written).
+inline Core::FrameCost featureEdgeCost(const Mesh& mesh, bool selecting, double verticesPerEdge,
+                                       double bytesPerEdge = 0)
+{
+    if (!hasEdgeRecords(mesh))
+        return {};
+    const double edges = double(mesh.getEdges().size());
+    Core::FrameCost cost;
+    cost.vertices = verticesPerEdge * edges;
+    if (selecting) {
+        cost.updates = edges;
+        return cost;
+    }
+    cost.triangles = 2 * edges;
+    cost.draws = 1;
+    cost.bytes = bytesPerEdge * edges;
+    return cost;
 }
 
 // Calls select(a, b) with the vertex indices of each feature edge, in mesh edge order.

@@ -87,25 +87,12 @@ void LightShaft::extrude()
 
 Core::FrameCost LightShaft::frameCost() const
 {
-    if (!mesh_ || !hasEdgeRecords(*mesh_))
-        return {};
-    const double edges = double(mesh_->getEdges().size());
-    Core::FrameCost cost;
-    cost.triangles = 2 * edges;
-    cost.draws = 1;
-    cost.vertices = 2 * edges;
-    cost.bytes = 4 * edges * (sizeof(Math::Vector3) + sizeof(Math::Vector2));
-    return cost;
+    return mesh_ ? featureEdgeCost(*mesh_, false, 2, 4 * (sizeof(Math::Vector3) + sizeof(Math::Vector2))) : Core::FrameCost{};
 }
 
 Core::FrameCost LightShaft::selectionCost() const
 {
-    if (!mesh_ || !hasEdgeRecords(*mesh_))
-        return {};
-    Core::FrameCost cost;
-    cost.updates = double(mesh_->getEdges().size());
-    cost.vertices = 4 * cost.updates;
-    return cost;
+    return mesh_ ? featureEdgeCost(*mesh_, true, 4) : Core::FrameCost{};
 }
 
 void LightShaft::draw(Rend::Renderer* renderer)

@@ -137,25 +137,12 @@ void SplineOutline::placeLines()
 
 Core::FrameCost SplineOutline::frameCost() const
 {
-    if (!mesh_ || !hasEdgeRecords(*mesh_))
-        return {};
-    const double edges = double(mesh_->getEdges().size());
-    Core::FrameCost cost;
-    cost.triangles = 2 * edges;
-    cost.draws = 1;
-    cost.vertices = 2 * edges;
-    cost.bytes = 2 * edges * (sizeof(uint32_t) + sizeof(Math::Vector3));
-    return cost;
+    return mesh_ ? featureEdgeCost(*mesh_, false, 2, 2 * (sizeof(uint32_t) + sizeof(Math::Vector3))) : Core::FrameCost{};
 }
 
 Core::FrameCost SplineOutline::selectionCost() const
 {
-    if (!mesh_ || !hasEdgeRecords(*mesh_))
-        return {};
-    Core::FrameCost cost;
-    cost.updates = double(mesh_->getEdges().size());
-    cost.vertices = 2 * cost.updates;
-    return cost;
+    return mesh_ ? featureEdgeCost(*mesh_, true, 2) : Core::FrameCost{};
 }
 
 void SplineOutline::draw(Rend::Renderer* renderer)
