@@ -18,15 +18,28 @@ void checkOne(double value, double limit, const char* verb, const char* noun, co
     }
 }
 
+double gScale = 1;
+
 } // namespace
+
+double FrameBudget::scale()
+{
+    return gScale;
+}
+
+void FrameBudget::setScale(double factor)
+{
+    gScale = factor;
+}
 
 void FrameBudget::check(const FrameCost& cost, const std::string& what)
 {
-    checkOne(cost.triangles, kTriangles, "draw", "triangles", what);
-    checkOne(cost.draws, kDraws, "make", "draw calls", what);
-    checkOne(cost.vertices, kVertices, "rebuild", "vertices", what);
-    checkOne(cost.updates, kUpdates, "make", "element updates", what);
-    checkOne(cost.bytes, kBytes, "hold", "bytes", what);
+    checkOne(cost.triangles, triangles(), "draw", "triangles", what);
+    checkOne(cost.draws, draws(), "make", "draw calls", what);
+    checkOne(cost.vertices, vertices(), "rebuild", "vertices", what);
+    checkOne(cost.updates, updates(), "make", "element updates", what);
+    checkOne(cost.bytes, bytes(), "hold", "bytes", what);
+    checkOne(cost.fill, fill(), "cover", "views of the screen", what);
 }
 
 } // namespace Core

@@ -21,6 +21,20 @@ public:
     // Render targets, or a scene's rebuilt geometry: a show uses a few tens of MB (a 1024 x 768
     // target holds 6 MB); half a GB still fits beside everything else on an ordinary machine.
     static constexpr double kBytes = 512.0 * 1024 * 1024;
+    // Screen area covered by a frame's draws, in views: blending and texturing on the
+    // software rasteriser cost per pixel, whatever the triangle count.
+    static constexpr double kFill = 256;
+
+    // The budgets in force are the constants above times this factor (1 by default). The fuzz
+    // targets run at a tenth, so that an input at the budget stays far inside their timeout.
+    static double scale();
+    static void setScale(double factor);
+    static double triangles() { return kTriangles * scale(); }
+    static double draws() { return kDraws * scale(); }
+    static double vertices() { return kVertices * scale(); }
+    static double updates() { return kUpdates * scale(); }
+    static double bytes() { return kBytes * scale(); }
+    static double fill() { return kFill * scale(); }
 
     // Throws std::runtime_error when `cost` passes any part of the budget, e.g.
     // "scene \"city\": a frame would draw 5000000 triangles, over the budget of 4000000".

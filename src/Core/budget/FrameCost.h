@@ -12,6 +12,7 @@ struct FrameCost {
     double vertices = 0;  // vertices rebuilt or deformed on the CPU, normals included
     double updates = 0;   // element updates: particle × operator, solver steps, hit tests
     double bytes = 0;     // memory the frame's rebuilt geometry and render targets hold
+    double fill = 0;      // screen area the frame's draws cover, in views (1 = the whole view)
 
     FrameCost& operator+=(const FrameCost& other)
     {
@@ -20,6 +21,7 @@ struct FrameCost {
         vertices += other.vertices;
         updates += other.updates;
         bytes += other.bytes;
+        fill += other.fill;
         return *this;
     }
     friend FrameCost operator+(FrameCost a, const FrameCost& b) { return a += b; }
@@ -31,6 +33,7 @@ struct FrameCost {
         a.vertices *= times;
         a.updates *= times;
         a.bytes *= times;
+        a.fill *= times;
         return a;
     }
 };

@@ -27,7 +27,7 @@ struct Span {
 
 bool isZero(const Core::FrameCost& c)
 {
-    return c.triangles == 0 && c.draws == 0 && c.vertices == 0 && c.updates == 0 && c.bytes == 0;
+    return c.triangles == 0 && c.draws == 0 && c.vertices == 0 && c.updates == 0 && c.bytes == 0 && c.fill == 0;
 }
 
 // The larger of the two; a NaN (a cost nobody can bound) wins and stays, so the check fails.
@@ -43,6 +43,7 @@ void keepLarger(Core::FrameCost& worst, const Core::FrameCost& now)
     worst.vertices = larger(worst.vertices, now.vertices);
     worst.updates = larger(worst.updates, now.updates);
     worst.bytes = larger(worst.bytes, now.bytes);
+    worst.fill = larger(worst.fill, now.fill);
 }
 
 // Every node with a cost, as a start and an end event at the ends of the span it runs in.
