@@ -1,5 +1,6 @@
 #include "Player/Player.h"
 
+#include "Core/ErrorContext.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/container/ResourceReader.h"
@@ -99,7 +100,12 @@ void Player::readContainer()
     if (!Rend::FontLibrary::instance().getFonts().empty())
         font = Rend::FontLibrary::instance().getFonts().front();
 
-    container->forEach(MusicLoader());
+    // What goes wrong past the container's own read names the file here, as the read does.
+    try {
+        container->forEach(MusicLoader());
+    } catch (...) {
+        Core::rethrowWithContext(fileName);
+    }
 
     // Reading the resource initialised the track once; this second walk resolves every
     // effect's textures, fonts, programs and scenes by name again, now that all are loaded,
@@ -107,14 +113,19 @@ void Player::readContainer()
     if (Core::Ref<EFX::TrackResource> resource = Core::refCast<EFX::TrackResource>(reader->get("track.efx"))) {
         track = resource->getTrack();
         if (track) {
-            track->initTree();
-            EFX::TrackBudget::check(*track);
+            try {
+                track->initTree();
+                EFX::TrackBudget::check(*track);
+            } catch (...) {
+                Core::rethrowWithContext(std::string(fileName) + ": resource \"" + resource->getName() + "\"");
+            }
         }
     }
     // A container without its track is not a show: say so rather than end at once as if
     // it had played.
     if (!track)
-        throw std::runtime_error(std::string("No track.efx in ") + fileName);
+        throw std::runtime_error(std::string("No track.efx in ") + fileName +
+                                 " (the container holds no effects track to play)");
 
     musicPlay();
     musicSeek(track->getTimeInterval().getStart());

@@ -250,39 +250,52 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
     std::string badDeflate = gz;
     for (size_t i = 12; i < badDeflate.size() - 8; i += 5)
         badDeflate[i] = static_cast<char>(badDeflate[i] ^ 0x5a);
+    std::string unknownClass = valid;
+    unknownClass[17] = 'f'; // the first entry's class "Resource" becomes "Resourcf"
     const std::string resourceError = "unable to read Core::Resource but found Core::Streamable*";
+    const std::string beyondCount = resourceError + " (entry 4 of 4294967295: the file ends before it)";
     const std::string hugeData = "resource \"big\" data: expected 4294967280 bytes, at most ";
+    const std::string notPPFS = "Unknown file type (not a show container: it does not start with the header \"PPFS\")";
+    const std::string empty = "Unknown file type (not a show container: the file is empty)";
+    const std::string corrupt = "Corrupt PPZ file (its compressed data is damaged or cut short)";
 
     struct Case {
         const char* name;
         const char* file;
         std::string bytes;
-        std::string message; // the error starts with this
+        std::string message; // the error starts with the file's path, ": " and this
     };
     const Case cases[] = {
-        {"empty file", "bad.ppc", "", "Unknown file type"},
-        {"wrong magic", "bad.ppc", patched(0, 'X'), "Unknown file type"},
-        {"version 0x11", "bad.ppc", patched(4, 0x11), "Unsupported file version"},
-        {"version 0x00", "bad.ppc", patched(4, 0x00), "Unsupported file version"},
-        {"flags 1", "bad.ppc", patched(5, 1), "Unsupported file properties"},
-        {"header cut after the flags", "bad.ppc", valid.substr(0, 6), "Truncated file header"},
-        {"entry count beyond the file", "bad.ppc", hugeCount, resourceError},
-        {"class name with no zero byte", "bad.ppc", noZero, resourceError},
+        {"empty file", "bad.ppc", "", empty},
+        {"wrong magic", "bad.ppc", patched(0, 'X'), notPPFS},
+        {"version 0x11", "bad.ppc", patched(4, 0x11),
+         "Unsupported file version (version 0x11; this player reads version 0x10)"},
+        {"version 0x00", "bad.ppc", patched(4, 0x00),
+         "Unsupported file version (version 0x00; this player reads version 0x10)"},
+        {"flags 1", "bad.ppc", patched(5, 1),
+         "Unsupported file properties (flags 0x01; this player reads containers with no flags set)"},
+        {"header cut after the flags", "bad.ppc", valid.substr(0, 6),
+         "Truncated file header (the file ends inside its first 10 bytes)"},
+        {"entry count beyond the file", "bad.ppc", hugeCount, beyondCount},
+        {"class name with no zero byte", "bad.ppc", noZero,
+         resourceError + " (entry 1 of 3: the file ends before it)"},
+        {"entry of no resource class", "bad.ppc", unknownClass,
+         resourceError + " (entry 1 of 3: its class \"Resourcf\" is no kind of resource this player knows)"},
         {"data size beyond the file", "bad.ppc", claimingDataSize(0xfffffff0u), hugeData},
-        {"empty compressed file", "bad.ppz", "", "Unknown file type"},
-        {"compressed, entry count beyond the file", "bad.ppz", gzipOf(hugeCount, path("scratch.ppz")),
-         resourceError},
+        {"empty compressed file", "bad.ppz", "", empty},
+        {"compressed, entry count beyond the file", "bad.ppz", gzipOf(hugeCount, path("scratch.ppz")), beyondCount},
         {"compressed, data size beyond the file", "bad.ppz",
          gzipOf(claimingDataSize(0xfffffff0u), path("scratch.ppz")), hugeData},
-        {"compressed, wrong checksum", "bad.ppz", badCrc, "Corrupt PPZ file"},
-        {"compressed, corrupt deflate data", "bad.ppz", badDeflate, "Corrupt PPZ file"},
-        {"compressed, cut in half", "bad.ppz", gz.substr(0, gz.size() / 2), "Corrupt PPZ file"},
+        {"compressed, wrong checksum", "bad.ppz", badCrc, corrupt},
+        {"compressed, corrupt deflate data", "bad.ppz", badDeflate, corrupt},
+        {"compressed, cut in half", "bad.ppz", gz.substr(0, gz.size() / 2), corrupt},
     };
     for (const Case& c : cases) {
         writeFile(c.file, c.bytes);
         Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
         const std::string error = loadError(*container, path(c.file));
-        EXPECT_EQ(error.substr(0, c.message.size()), c.message) << c.name << ": " << error;
+        const std::string expected = path(c.file) + ": " + c.message;
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << c.name << ": " << error;
         EXPECT_EQ(container->getFileName(), "default.ppc") << c.name;
     }
 }
@@ -296,20 +309,21 @@ TEST_F(ContainerTest, MissingFilesAndFoldersCannotBeOpened)
         const char* message;
     };
     const Case cases[] = {
-        {"missing.ppc", "Unable to open PPC file"},
-        {"missing.ppz", "Unable to open PPZ file"},
-        {"folder.ppc", "Unable to open PPC file"},
-        {"folder.ppz", "Unable to open PPZ file"},
+        {"missing.ppc", "Unable to open PPC file (there is no such file)"},
+        {"missing.ppz", "Unable to open PPZ file (there is no such file)"},
+        {"folder.ppc", "Unable to open PPC file (it is a folder, not a file)"},
+        {"folder.ppz", "Unable to open PPZ file (it is a folder, not a file)"},
     };
     for (const Case& c : cases) {
+        const std::string expected = path(c.file) + ": " + c.message;
         Core::PPCFormat container;
-        EXPECT_EQ(loadError(container, path(c.file)), c.message) << c.file;
+        EXPECT_EQ(loadError(container, path(c.file)), expected) << c.file;
         Core::Ref<Core::ResourceWriter> writer(new Core::ResourceWriterPPC(Core::Ref<Core::PPCFormat>(new Core::PPCFormat)));
         try {
             writer->open(path(c.file));
             ADD_FAILURE() << c.file << ": the writer opened it";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.file;
+            EXPECT_EQ(e.what(), expected) << c.file;
         }
     }
 }
@@ -342,11 +356,17 @@ TEST_F(ContainerTest, SaveReportsFilesThatCannotBeWritten)
     }
 }
 
-// Every cut of a valid file fails with one of the reader's own messages.
-bool isTruncationMessage(const std::string& error)
+// Every cut of a valid file fails with one of the reader's own messages, after the file's
+// name when it was loaded from a file.
+bool isTruncationMessage(std::string error, const std::string& file = "")
 {
+    if (!file.empty()) {
+        if (error.rfind(file + ": ", 0) != 0)
+            return false;
+        error.erase(0, file.size() + 2);
+    }
     for (const char* prefix : {"Unknown file type", "Truncated file header", "Truncated entry ",
-                               "unable to read Core::", "resource \"", "Corrupt PPZ file"})
+                               "unable to read Core::", "resource \"", "entry ", "Corrupt PPZ file"})
         if (error.rfind(prefix, 0) == 0)
             return true;
     return false;
@@ -374,7 +394,7 @@ TEST_F(ContainerTest, EveryTruncationOfACompressedFileFails)
         writeFile("cut.ppz", gz.substr(0, keep));
         Core::PPCFormat cut;
         const std::string error = loadError(cut, path("cut.ppz"));
-        EXPECT_TRUE(isTruncationMessage(error)) << "kept " << keep << ": " << error;
+        EXPECT_TRUE(isTruncationMessage(error, path("cut.ppz"))) << "kept " << keep << ": " << error;
         EXPECT_EQ(cut.getFileName(), "default.ppc");
     }
 }

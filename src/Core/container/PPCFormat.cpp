@@ -1,9 +1,11 @@
 #include "Core/container/PPCFormat.h"
 
+#include "Core/ErrorContext.h"
 #include "Core/container/GzStream.h"
 #include "Core/stream/Stream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,60 @@ bool isDirectory(const std::string& name)
     return std::filesystem::is_directory(name, ec);
 }
 
+// Why a file that was to be read could not be opened, in words.
+std::string whyUnopened(const std::string& name)
+{
+    std::error_code ec;
+    if (isDirectory(name))
+        return "it is a folder, not a file";
+    if (!std::filesystem::exists(name, ec))
+        return "there is no such file";
+    return "it cannot be read";
+}
+
+std::string hexByte(uint8_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", value);
+    return text;
+}
+
+std::string entryLabel(uint32_t index, uint32_t count)
+{
+    return "entry " + std::to_string(index + 1) + " of " + std::to_string(count);
+}
+
+// One entry's frame. The resource is made here rather than by readObject (the frame is the
+// same), so that a failing read can be told by the resource's name, read before its
+// content, or else by its position. An entry is the top of its object tree, so it needs no
+// nesting guard of its own; the objects inside it are read through the registry's.
+Ref<Resource> readEntry(std::istream& in, uint32_t index, uint32_t count)
+{
+    const std::string className = readString(in);
+    Ref<Resource> resource;
+    if (in)
+        resource = refCast<Resource>(ClassRegistry::instance().create(className));
+    if (!resource) {
+        const std::string found =
+            in ? "its class \"" + className + "\" is no kind of resource this player knows" : "the file ends before it";
+        throw std::runtime_error("unable to read " + typeName(typeid(Resource)) + " but found " +
+                                 typeName(typeid(Streamable*)) + " (" + entryLabel(index, count) + ": " + found + ")");
+    }
+    try {
+        resource->read(in);
+    } catch (...) {
+        const std::string& name = resource->getName();
+        rethrowWithContext(name.empty() ? entryLabel(index, count) : "resource \"" + name + "\"");
+    }
+    // A stream that ended inside the entry reads as zeros; never accept that as content.
+    if (!in) {
+        const std::string& name = resource->getName();
+        throw std::runtime_error("Truncated entry " + std::to_string(index + 1) + " of " + std::to_string(count) +
+                                 (name.empty() ? "" : " \"" + name + "\"") + " (the file ends inside it)");
+    }
+    return resource;
+}
+
 } // namespace
 
 void PPCFormat::setProgressCallbacks(std::unique_ptr<ProgressCallback> read,
@@ -35,28 +91,34 @@ void PPCFormat::setProgressCallbacks(std::unique_ptr<ProgressCallback> read,
 
 void PPCFormat::load(const std::string& fileName)
 {
-    const bool compressed = isCompressedName(fileName);
-    const char* failure = compressed ? "Unable to open PPZ file" : "Unable to open PPC file";
-    if (isDirectory(fileName))
-        throw std::runtime_error(failure);
-    if (compressed) {
-        gzifstream in(fileName.c_str(), std::ios::in | std::ios::binary);
-        if (!in.is_open())
+    // Every message of the read gains the file's name here, the one place that knows it.
+    try {
+        const bool compressed = isCompressedName(fileName);
+        const std::string failure = std::string(compressed ? "Unable to open PPZ file" : "Unable to open PPC file") +
+                                    " (" + whyUnopened(fileName) + ")";
+        if (isDirectory(fileName))
             throw std::runtime_error(failure);
-        try {
+        if (compressed) {
+            gzifstream in(fileName.c_str(), std::ios::in | std::ios::binary);
+            if (!in.is_open())
+                throw std::runtime_error(failure);
+            try {
+                read(in);
+                in.peek(); // run to the end so the gzip trailer's checksum is verified
+            } catch (const std::runtime_error&) {
+                if (!in.rdbuf()->corrupt())
+                    throw;
+            }
+            if (in.rdbuf()->corrupt())
+                throw std::runtime_error("Corrupt PPZ file (its compressed data is damaged or cut short)");
+        } else {
+            std::ifstream in(fileName, std::ios::in | std::ios::binary);
+            if (!in.is_open())
+                throw std::runtime_error(failure);
             read(in);
-            in.peek(); // run to the end so the gzip trailer's checksum is verified
-        } catch (const std::runtime_error&) {
-            if (!in.rdbuf()->corrupt())
-                throw;
         }
-        if (in.rdbuf()->corrupt())
-            throw std::runtime_error("Corrupt PPZ file");
-    } else {
-        std::ifstream in(fileName, std::ios::in | std::ios::binary);
-        if (!in.is_open())
-            throw std::runtime_error(failure);
-        read(in);
+    } catch (...) {
+        rethrowWithContext(fileName);
     }
     fileName_ = fileName;
 }
@@ -93,28 +155,27 @@ void PPCFormat::read(std::istream& in)
     entries_.clear();
     Header header;
     in.read(header.magic, 4);
+    const bool empty = in.gcount() == 0;
     header.version = readByte(in);
     header.flags = readByte(in);
     header.count = readU32(in);
     header_ = header;
 
-    if (std::memcmp(header.magic, "PPFS", 4) != 0)
-        throw std::runtime_error("Unknown file type");
+    if (std::memcmp(header.magic, "PPFS", 4) != 0) {
+        throw std::runtime_error(std::string("Unknown file type (not a show container: ") +
+                                 (empty ? "the file is empty)" : "it does not start with the header \"PPFS\")"));
+    }
     if (!in)
-        throw std::runtime_error("Truncated file header");
+        throw std::runtime_error("Truncated file header (the file ends inside its first 10 bytes)");
     if (header.version != version)
-        throw std::runtime_error("Unsupported file version");
+        throw std::runtime_error("Unsupported file version (version " + hexByte(header.version) +
+                                 "; this player reads version " + hexByte(version) + ")");
     if (header.flags != 0)
-        throw std::runtime_error("Unsupported file properties");
+        throw std::runtime_error("Unsupported file properties (flags " + hexByte(header.flags) +
+                                 "; this player reads containers with no flags set)");
 
     for (uint32_t i = 0; i < header.count; ++i) {
-        Ref<Resource> resource = readObject<Resource>(in);
-        // A stream that ended inside the entry reads as zeros; never accept that as content.
-        if (!in) {
-            const std::string& name = resource->getName();
-            throw std::runtime_error("Truncated entry " + std::to_string(i + 1) + " of " +
-                                     std::to_string(header.count) + (name.empty() ? "" : " \"" + name + "\""));
-        }
+        Ref<Resource> resource = readEntry(in, i, header.count);
         // Just made by the read, so not held yet: no search (it would make a long read quadratic).
         entries_.push_back(Entry{resource->getName(), 0, resource});
         if (readCallback_)

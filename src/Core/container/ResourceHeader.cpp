@@ -2,9 +2,11 @@
 
 #include "Core/stream/Stream.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace Core {
 
@@ -16,12 +18,32 @@ void readResourceHeader(std::istream& in, const char (&magic)[4], uint8_t versio
         c = static_cast<char>(readByte(in));
     const uint8_t readVersion = readByte(in);
     const uint8_t readFlags = readByte(in);
-    if (std::memcmp(readMagic, magic, sizeof readMagic) != 0)
-        throw std::runtime_error(errors.magic);
-    if (readVersion != version)
-        throw std::runtime_error(errors.version);
-    if (readFlags != 0)
-        throw std::runtime_error(errors.flags);
+    checkResourceHeader(readMagic, readVersion, readFlags, magic, version, errors);
+}
+
+namespace {
+
+std::string hexByte(uint8_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", value);
+    return text;
+}
+
+} // namespace
+
+void checkResourceHeader(const char (&foundMagic)[4], uint8_t foundVersion, uint8_t foundFlags,
+                         const char (&magic)[4], uint8_t version, const ResourceHeaderErrors& errors)
+{
+    if (std::memcmp(foundMagic, magic, sizeof foundMagic) != 0)
+        throw std::runtime_error(std::string(errors.magic) + " (its data does not start with \"" +
+                                 std::string(magic, sizeof magic) + "\")");
+    if (foundVersion != version)
+        throw std::runtime_error(std::string(errors.version) + " (version " + hexByte(foundVersion) +
+                                 "; this player reads version " + hexByte(version) + ")");
+    if (foundFlags != 0)
+        throw std::runtime_error(std::string(errors.flags) + " (flags " + hexByte(foundFlags) +
+                                 "; this player reads none set)");
 }
 
 void writeResourceHeader(std::ostream& out, const char (&magic)[4], uint8_t version)

@@ -14,11 +14,15 @@ struct ResourceHeaderErrors {
     const char* flags;   // a flag is set
 };
 
-// Reads all six bytes, then checks magic, version and flags in that order, throwing
-// std::runtime_error with the matching message. A cut header reads as zero bytes, so it
-// fails on its magic.
+// Reads all six bytes, then checks them with checkResourceHeader. A cut header reads as
+// zero bytes, so it fails on its magic.
 void readResourceHeader(std::istream& in, const char (&magic)[4], uint8_t version,
                         const ResourceHeaderErrors& errors);
+
+// Checks magic, version and flags in that order, throwing std::runtime_error with the
+// matching message followed by what was found and expected, in words.
+void checkResourceHeader(const char (&foundMagic)[4], uint8_t foundVersion, uint8_t foundFlags,
+                         const char (&magic)[4], uint8_t version, const ResourceHeaderErrors& errors);
 
 void writeResourceHeader(std::ostream& out, const char (&magic)[4], uint8_t version);
 

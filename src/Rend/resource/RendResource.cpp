@@ -1,5 +1,6 @@
 #include "Rend/resource/RendResource.h"
 
+#include "Core/container/ResourceHeader.h"
 #include "Core/stream/Stream.h"
 #include "Rend/programs/ShaderLibrary.h"
 #include "Rend/textures/TextureLibrary.h"
@@ -23,12 +24,9 @@ void RendResource::read(std::istream& in)
     std::memcpy(magic, header.get(), 4);
     version = header[4];
     flags = header[5];
-    if (std::memcmp(magic, kMagic, 4) != 0)
-        throw std::runtime_error("unable to read rend resource");
-    if (version != kVersion)
-        throw std::runtime_error("unsupported rend resource version");
-    if (flags != 0)
-        throw std::runtime_error("unsupported rend resource flags");
+    Core::checkResourceHeader(magic, version, flags, kMagic, kVersion,
+                              {"unable to read rend resource", "unsupported rend resource version",
+                               "unsupported rend resource flags"});
     TextureLibrary::instance().read(in);
     ShaderLibrary::instance().read(in);
 }

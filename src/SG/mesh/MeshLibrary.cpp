@@ -33,7 +33,8 @@ Core::Ref<Mesh> MeshLibrary::load(const Core::Ref<Core::Resource>& resource)
         return loadLWO(resource);
     if (name.find(".msh") != std::string::npos)
         return loadMSH(resource);
-    throw std::runtime_error("unsupported mesh type: " + name);
+    throw std::runtime_error("unsupported mesh type: " + name +
+                             " (a mesh resource's name must contain \".msh\" or \".lwo\")");
 }
 
 void MeshLibrary::add(const Core::Ref<Mesh>& mesh)

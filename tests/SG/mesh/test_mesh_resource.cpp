@@ -84,7 +84,7 @@ TEST_F(MeshLibraryTest, ChoosesTheReaderByName)
         readResource(resourceFrame("grid.obj", msh, 8));
         FAIL() << "no error for an unknown extension";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "unsupported mesh type: grid.obj");
+        EXPECT_STREQ(e.what(), "unsupported mesh type: grid.obj (a mesh resource's name must contain \".msh\" or \".lwo\")");
     }
     Ref<Core::Resource> plain(new Core::Resource);
     plain->setName("grid.msh");

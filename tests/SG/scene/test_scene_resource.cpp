@@ -189,12 +189,13 @@ TEST_P(SceneResourceHeaderTest, FailsWithTheFirstFaultsMessage)
 }
 
 const HeaderCase kHeaderCases[] = {
-    {"FirstMagicByte", "XCEN", 17, 1, "unable to read scene resource"},
-    {"LastMagicByte", "SCEX", 16, 0, "unable to read scene resource"},
-    {"LowerCaseMagic", "scen", 16, 0, "unable to read scene resource"},
-    {"VersionBeforeFlags", "SCEN", 17, 1, "unsupported scene resource version"},
-    {"VersionZero", "SCEN", 0, 0, "unsupported scene resource version"},
-    {"Flags", "SCEN", 16, 1, "unsupported scene resource flags"},
+    {"FirstMagicByte", "XCEN", 17, 1, "unable to read scene resource (its data does not start with \"SCEN\")"},
+    {"LastMagicByte", "SCEX", 16, 0, "unable to read scene resource (its data does not start with \"SCEN\")"},
+    {"LowerCaseMagic", "scen", 16, 0, "unable to read scene resource (its data does not start with \"SCEN\")"},
+    {"VersionBeforeFlags", "SCEN", 17, 1,
+     "unsupported scene resource version (version 0x11; this player reads version 0x10)"},
+    {"VersionZero", "SCEN", 0, 0, "unsupported scene resource version (version 0x00; this player reads version 0x10)"},
+    {"Flags", "SCEN", 16, 1, "unsupported scene resource flags (flags 0x01; this player reads none set)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Headers, SceneResourceHeaderTest, testing::ValuesIn(kHeaderCases), caseName<HeaderCase>);
