@@ -6,6 +6,7 @@
 #include "CaseName.h"
 #include "ManyResources.h"
 
+#include "show/Meshes.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
 #include "show/SampleShow.h"
@@ -22,6 +23,13 @@
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackResource.h"
 #include "EFX/procedural/TunnelEffect.h"
+#include "Img/ImageResource.h"
+#include "SG/geometry/Array.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/MeshResource.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneLibrary.h"
+#include "SG/scene/SceneResource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,12 +87,38 @@ void saveShow(const PlayerProcess& p, const std::string& name, const std::functi
     Show::ShowWriter writer;
     fill(writer);
     writer.save(p.folder() + "/" + name);
+    // "scenes.sg" is written from the scene library: start the next show without these.
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
 }
 
 std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t keep)
 {
     bytes.resize(keep);
     return bytes;
+}
+
+// "scenes.sg" with the scene `sceneName`: one row of `cells` tori of 2,304 triangles each.
+void addTorusRowScene(Show::ShowWriter& writer, const std::string& sceneName, int32_t cells)
+{
+    writer.addMesh("torus.msh", Show::torusMsh({}), 0); // 48 x 24 quads in one batch
+    Core::Ref<SG::Array> row(new SG::Array);
+    row->setName("row");
+    row->setMesh(SG::MeshLibrary::instance().find("torus.msh"));
+    row->setCountX(cells);
+    Core::Ref<SG::Scene> scene(new SG::Scene);
+    scene->setName(sceneName);
+    scene->setRoot(row);
+    SG::SceneLibrary::instance().add(scene);
+    writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
+}
+
+// A show saved whole as "whole.ppc", then as "demo.ppc" without its last `drop` bytes.
+void saveCutShow(const PlayerProcess& p, size_t drop, const std::function<void(Show::ShowWriter&)>& fill)
+{
+    saveShow(p, "whole.ppc", fill);
+    const std::vector<uint8_t> whole = fileBytes(p.folder() + "/whole.ppc");
+    p.writeFile("demo.ppc", cut(whole, whole.size() - drop));
 }
 
 bool isWhite(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
@@ -121,26 +155,53 @@ TEST_P(BadShowTest, EndsCleanlyWithItsMessage)
     }
 }
 
+// One row per kind of broken show. Each message names the file, then the resource being
+// read when there is one, keeps the reader's own words and says what is wrong.
 const BadShow kBadShows[] = {
-    {"NoContainer", [](const PlayerProcess&) {}, 1, "std::runtime_error: Unable to open PPZ file"},
-    {"EmptyFile", [](const PlayerProcess& p) { p.writeFile("demo.ppc", {}); }, 1, "std::runtime_error: Unknown file type"},
+    {"NoContainer", [](const PlayerProcess&) {}, 1,
+     "std::runtime_error: demo.ppz: Unable to open PPZ file (there is no such file)\n"},
+    {"EmptyFile", [](const PlayerProcess& p) { p.writeFile("demo.ppc", {}); }, 1,
+     "std::runtime_error: demo.ppc: Unknown file type (not a show container: the file is empty)\n"},
     {"WrongMagic",
      [](const PlayerProcess& p) { p.writeFile("demo.ppc", {'P', 'P', 'F', 'X', 0x10, 0, 0, 0, 0, 0}); }, 1,
-     "std::runtime_error: Unknown file type"},
+     "std::runtime_error: demo.ppc: Unknown file type (not a show container: it does not start with the header "
+     "\"PPFS\")\n"},
     {"NotGzip", [](const PlayerProcess& p) { p.writeFile("demo.ppz", {'n', 'o', 't', ' ', 'g', 'z'}); }, 1,
-     "std::runtime_error: Unknown file type"},
+     "std::runtime_error: demo.ppz: Unknown file type (not a show container: it does not start with the header "
+     "\"PPFS\")\n"},
+    {"WrongVersion",
+     [](const PlayerProcess& p) { p.writeFile("demo.ppc", {'P', 'P', 'F', 'S', 0x20, 0, 0, 0, 0, 0}); }, 1,
+     "std::runtime_error: demo.ppc: Unsupported file version (version 0x20; this player reads version 0x10)\n"},
     {"TruncatedContainer",
      [](const PlayerProcess& p) {
          saveShow(p, "whole.ppc", writeImagesAndMusic);
          const std::vector<uint8_t> whole = fileBytes(p.folder() + "/whole.ppc");
-         p.writeFile("demo.ppc", cut(whole, whole.size() / 2));
+         p.writeFile("demo.ppc", cut(whole, whole.size() / 2)); // inside the music, the largest
      },
-     1, "std::runtime_error: "},
+     1, "std::runtime_error: demo.ppc: resource \"music.ogg\" data: expected "},
+    {"CorruptImage",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
+             Core::Ref<Core::Resource> image(new Img::ImageResource);
+             image->setName("logo.dds");
+             const std::string bytes = "a picture, but not a DDS one";
+             image->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+             w.add(image, Show::kImageOrder);
+         });
+     },
+     1, "std::runtime_error: demo.ppc: resource \"logo.dds\": This is not an DDS file.\n"},
+    {"FontThatIsNoFont",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addFont("font.ttf", {'n', 'o', 'p', 'e'}, 24); });
+     },
+     1,
+     "std::runtime_error: demo.ppc: resource \"font.ttf\": FT_New_Face failed (there is probably a problem with "
+     "your font file)\n"},
     {"CorruptMusic",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addBytes("music.ogg", {'O', 'g', 'g', 'S', 1, 2, 3}, 0); });
      },
-     1, "std::runtime_error: music \"music.ogg\": Ogg Vorbis: cannot open"},
+     1, "std::runtime_error: demo.ppc: music \"music.ogg\": Ogg Vorbis: cannot open"},
     {"TruncatedMusic",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppz", [](Show::ShowWriter& w) {
@@ -148,12 +209,55 @@ const BadShow kBadShows[] = {
              w.addMusic("music.ogg", cut(music, 100)); // inside the Vorbis headers
          });
      },
-     1, "std::runtime_error: music \"music.ogg\": Ogg Vorbis: cannot open"},
-    {"FontThatIsNoFont",
+     1, "std::runtime_error: demo.ppz: music \"music.ogg\": Ogg Vorbis: cannot open"},
+    // MSH and LWO bytes a reader refuses give no mesh and no error (a model naming it draws
+    // nothing); a mesh of a kind no reader knows is an error.
+    {"MeshOfNoKnownKind",
      [](const PlayerProcess& p) {
-         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addFont("font.ttf", {'n', 'o', 'p', 'e'}, 24); });
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
+             Core::Ref<Core::Resource> mesh(new SG::MeshResource);
+             mesh->setName("rock.obj");
+             const std::vector<uint8_t> bytes = Show::torusMsh({});
+             mesh->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+             w.add(mesh, SG::MeshResource::kLoadOrder);
+         });
      },
-     1, "std::runtime_error: "},
+     1,
+     "std::runtime_error: demo.ppc: resource \"rock.obj\": unsupported mesh type: rock.obj (a mesh resource's "
+     "name must contain \".msh\" or \".lwo\")\n"},
+    {"CorruptScene",
+     [](const PlayerProcess& p) {
+         saveCutShow(p, 1, [](Show::ShowWriter& w) { addTorusRowScene(w, "stage", 2); }); // "scenes.sg" is last
+     },
+     1, "std::runtime_error: demo.ppc: resource \"scenes.sg\": scene \"stage\": stream ends inside its camera keys\n"},
+    {"CorruptTrack", [](const PlayerProcess& p) { saveCutShow(p, 1, addEmptyTrack); }, 1,
+     "std::runtime_error: demo.ppc: resource \"track.efx\": track node \"show\": stream ends inside its time "
+     "interval\n"},
+    {"SceneOverTheFrameBudget",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { addTorusRowScene(w, "crowd", 1000); });
+     },
+     1,
+     "std::runtime_error: demo.ppc: resource \"scenes.sg\": scene \"crowd\": a frame would draw 2304000 "
+     "triangles, over the budget of 2000000\n"},
+    // The scene passes alone (1,382,400 triangles); the track plays it twice at once.
+    {"TrackOverTheFrameBudget",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
+             addTorusRowScene(w, "half", 600);
+             EFX::registerClasses();
+             auto track = Show::timedNode<EFX::Track>("show", 0, 1);
+             for (const char* name : {"left", "right"}) {
+                 auto effect = Show::timedNode<EFX::SceneEffect>(name, 0, 1);
+                 Show::parameter<Core::StringVariable>(*effect, "Scene")->setValue("half");
+                 track->addChild(effect);
+             }
+             w.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+         });
+     },
+     1,
+     "std::runtime_error: demo.ppc: resource \"track.efx\": track \"show\": a frame would draw 2764800 "
+     "triangles, over the budget of 2000000\n"},
     {"ProgramThatDoesNotCompile",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
@@ -161,12 +265,12 @@ const BadShow kBadShows[] = {
                                          "#fragmentprogram\nvoid main() { nonsense; }\n");
          });
      },
-     1, "std::runtime_error: GLSL LOG:"},
+     1, "std::runtime_error: demo.ppc: resource \"broken.glsl\": GLSL LOG:"},
     // Without "track.efx" there is nothing to show.
     {"EmptyContainer", [](const PlayerProcess& p) { saveShow(p, "demo.ppc", [](Show::ShowWriter&) {}); }, 1,
-     "std::runtime_error: No track.efx in demo.ppc"},
+     "std::runtime_error: No track.efx in demo.ppc (the container holds no effects track to play)\n"},
     {"NoTrack", [](const PlayerProcess& p) { saveShow(p, "demo.ppz", writeImagesAndMusic); }, 1,
-     "std::runtime_error: No track.efx in demo.ppz"},
+     "std::runtime_error: No track.efx in demo.ppz (the container holds no effects track to play)\n"},
     // A small gzip file that claims 4 billion entries, holds 20,000 empty ones, then garbage:
     // read at the container's pace, it ends with the container's error in moments.
     {"HostileEntryCount",
@@ -174,7 +278,9 @@ const BadShow kBadShows[] = {
          PlayerTest::saveGzip(p.folder() + "/demo.ppz", PlayerTest::emptyResourcesContainer(0xFFFFFFFF, 20000) +
                                                            std::string(1 << 20, '\xFF'));
      },
-     1, "std::runtime_error: unable to read Core::Resource"},
+     1,
+     "std::runtime_error: demo.ppz: unable to read Core::Resource but found Core::Streamable* (entry 20001 of "
+     "4294967295: the file ends before it)\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, BadShowTest, testing::ValuesIn(kBadShows), PlayerTest::caseName<BadShow>);
