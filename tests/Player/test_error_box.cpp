@@ -86,7 +86,7 @@ TEST_P(ErrorBoxTest, SignalToTheGroupEndsTheProgramAndItsBox)
     // seen under a load of five runnable threads a core, where the sanitized process's own
     // teardown waits for the processor. The bound only catches a box that outlives the signal.
     EXPECT_LT(run.secondsAfterSignal, 20.0) << "from the signal until the player and its box had ended";
-    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: Unable to open PPZ file"));
+    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppz: Unable to open PPZ file"));
     RecordProperty("secondsAfterSignal", std::to_string(run.secondsAfterSignal));
 }
 
