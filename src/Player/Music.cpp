@@ -1,5 +1,7 @@
 #include "Player/Music.h"
 
+#include "Core/ErrorContext.h"
+
 #include "Core/Spectrum.h"
 
 #include "Player/audio/AudioOutput.h"
@@ -82,8 +84,8 @@ bool musicLoad(const Core::Ref<Core::Resource>& resource)
     Audio::Pcm pcm;
     try {
         pcm = Audio::decodeMusic(resource->getData(), resource->getSize());
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error("music \"" + resource->getName() + "\": " + e.what());
+    } catch (...) {
+        Core::rethrowWithContext("music \"" + resource->getName() + "\"");
     }
     MusicState& s = state();
     auto stream = std::make_unique<Stream>(std::move(pcm));

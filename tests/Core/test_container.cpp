@@ -273,7 +273,7 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
         {"version 0x00", "bad.ppc", patched(4, 0x00),
          "Unsupported file version (version 0x00; this player reads version 0x10)"},
         {"flags 1", "bad.ppc", patched(5, 1),
-         "Unsupported file properties (flags 0x01; this player reads containers with no flags set)"},
+         "Unsupported file properties (flags 0x01; this player reads none set)"},
         {"header cut after the flags", "bad.ppc", valid.substr(0, 6),
          "Truncated file header (the file ends inside its first 10 bytes)"},
         {"entry count beyond the file", "bad.ppc", hugeCount, beyondCount},

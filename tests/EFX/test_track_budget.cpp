@@ -144,7 +144,8 @@ protected:
     }
 };
 
-// Read back from a container: the track resource counts the frame once the scenes are found.
+// Read back from a container: the track resource counts the frame once the scenes are found,
+// and the container names the resource that failed.
 TEST_P(TrackBudgetLoad, TrackOverTheBudgetFailsToLoad)
 {
     const std::string bytes = TrackFixture::containerBytes(makeTrack(GetParam().nodes));
@@ -156,7 +157,7 @@ TEST_P(TrackBudgetLoad, TrackOverTheBudgetFailsToLoad)
         TrackFixture::readTrack(bytes);
         ADD_FAILURE() << "the track loaded";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), GetParam().error);
+        EXPECT_EQ(std::string(e.what()), "resource \"track.efx\": " + GetParam().error); // the container names it
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "Core/ErrorContext.h"
 #include "Core/container/GzStream.h"
+#include "Core/container/ResourceHeader.h"
 #include "Core/stream/Stream.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,13 +35,6 @@ std::string whyUnopened(const std::string& name)
     if (!std::filesystem::exists(name, ec))
         return "there is no such file";
     return "it cannot be read";
-}
-
-std::string hexByte(uint8_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02x", value);
-    return text;
 }
 
 std::string entryLabel(uint32_t index, uint32_t count)
@@ -161,18 +154,15 @@ void PPCFormat::read(std::istream& in)
     header.count = readU32(in);
     header_ = header;
 
-    if (std::memcmp(header.magic, "PPFS", 4) != 0) {
+    if (std::memcmp(header.magic, "PPFS", 4) != 0)
         throw std::runtime_error(std::string("Unknown file type (not a show container: ") +
                                  (empty ? "the file is empty)" : "it does not start with the header \"PPFS\")"));
-    }
     if (!in)
         throw std::runtime_error("Truncated file header (the file ends inside its first 10 bytes)");
     if (header.version != version)
-        throw std::runtime_error("Unsupported file version (version " + hexByte(header.version) +
-                                 "; this player reads version " + hexByte(version) + ")");
+        throw std::runtime_error("Unsupported file version (" + describeVersion(header.version, version) + ")");
     if (header.flags != 0)
-        throw std::runtime_error("Unsupported file properties (flags " + hexByte(header.flags) +
-                                 "; this player reads containers with no flags set)");
+        throw std::runtime_error("Unsupported file properties (" + describeFlags(header.flags) + ")");
 
     for (uint32_t i = 0; i < header.count; ++i) {
         Ref<Resource> resource = readEntry(in, i, header.count);

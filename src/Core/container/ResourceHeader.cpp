@@ -32,6 +32,16 @@ std::string hexByte(uint8_t value)
 
 } // namespace
 
+std::string describeVersion(uint8_t found, uint8_t expected)
+{
+    return "version " + hexByte(found) + "; this player reads version " + hexByte(expected);
+}
+
+std::string describeFlags(uint8_t found)
+{
+    return "flags " + hexByte(found) + "; this player reads none set";
+}
+
 void checkResourceHeader(const char (&foundMagic)[4], uint8_t foundVersion, uint8_t foundFlags,
                          const char (&magic)[4], uint8_t version, const ResourceHeaderErrors& errors)
 {
@@ -39,11 +49,9 @@ void checkResourceHeader(const char (&foundMagic)[4], uint8_t foundVersion, uint
         throw std::runtime_error(std::string(errors.magic) + " (its data does not start with \"" +
                                  std::string(magic, sizeof magic) + "\")");
     if (foundVersion != version)
-        throw std::runtime_error(std::string(errors.version) + " (version " + hexByte(foundVersion) +
-                                 "; this player reads version " + hexByte(version) + ")");
+        throw std::runtime_error(std::string(errors.version) + " (" + describeVersion(foundVersion, version) + ")");
     if (foundFlags != 0)
-        throw std::runtime_error(std::string(errors.flags) + " (flags " + hexByte(foundFlags) +
-                                 "; this player reads none set)");
+        throw std::runtime_error(std::string(errors.flags) + " (" + describeFlags(foundFlags) + ")");
 }
 
 void writeResourceHeader(std::ostream& out, const char (&magic)[4], uint8_t version)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 namespace Core {
 
@@ -23,6 +24,11 @@ void readResourceHeader(std::istream& in, const char (&magic)[4], uint8_t versio
 // matching message followed by what was found and expected, in words.
 void checkResourceHeader(const char (&foundMagic)[4], uint8_t foundVersion, uint8_t foundFlags,
                          const char (&magic)[4], uint8_t version, const ResourceHeaderErrors& errors);
+
+// The words after a version or flags message, shared with the container's own header:
+// "version 0x11; this player reads version 0x10", "flags 0x01; this player reads none set".
+std::string describeVersion(uint8_t found, uint8_t expected);
+std::string describeFlags(uint8_t found);
 
 void writeResourceHeader(std::ostream& out, const char (&magic)[4], uint8_t version);
 
