@@ -300,6 +300,44 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
     }
 }
 
+// A resource whose content fails to read as a std::length_error, after its name was read.
+class OverlongResource : public Core::Resource {
+public:
+    void read(std::istream& in) override
+    {
+        Core::Resource::read(in);
+        throw std::length_error("1000000 rows, at most 4096");
+    }
+};
+
+TEST_F(ContainerTest, ContentErrorsNameTheFileAndTheResourceAndKeepTheirType)
+{
+    Core::ClassRegistry::instance().registerClass<OverlongResource>("OverlongResource");
+    struct Case {
+        const char* resourceName;
+        std::string context; // between the file's name and the resource's message
+    };
+    const Case cases[] = {
+        {"rows.bin", "resource \"rows.bin\""},
+        {"", "entry 2 of 2"}, // no name to tell it by: its place
+    };
+    for (const Case& c : cases) {
+        Core::Ref<Core::PPCFormat> written(new Core::PPCFormat);
+        written->add(makeResource("first", "fine"));
+        Core::Ref<Core::Resource> failing(new OverlongResource);
+        failing->setName(c.resourceName);
+        written->add(failing);
+        written->save(path("rows.ppz"));
+        Core::PPCFormat container;
+        try {
+            container.load(path("rows.ppz"));
+            ADD_FAILURE() << c.context << ": no error";
+        } catch (const std::length_error& e) {
+            EXPECT_EQ(e.what(), path("rows.ppz") + ": " + c.context + ": 1000000 rows, at most 4096");
+        }
+    }
+}
+
 TEST_F(ContainerTest, MissingFilesAndFoldersCannotBeOpened)
 {
     fs::create_directories(path("folder.ppc"));
