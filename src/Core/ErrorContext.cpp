@@ -31,8 +31,6 @@ bool startsWithContext(const std::string& message, const std::string& context)
 
 void rethrowWithContext(const std::string& context)
 {
-    // Handlers for derived classes stand before their bases, so each keeps its most
-    // specific standard type.
     try {
         throw;
     } catch (const std::exception& e) {
@@ -42,6 +40,8 @@ void rethrowWithContext(const std::string& context)
         throw;
     }
     const auto text = [&](const std::exception& e) { return context + ": " + e.what(); };
+    // Handlers for derived classes stand before their bases, so each keeps its most
+    // specific standard type.
     try {
         throw;
     } catch (const std::ios_base::failure& e) {
