@@ -392,35 +392,37 @@ TEST(PlayerShow, ShowsTheEffectOfEachTime)
         Show::Rgba colour;
         float captureSec;
     };
-    const Slot slots[] = {{"red.png", {255, 0, 0, 255}, 0.5f},
-                          {"green.png", {0, 255, 0, 255}, 1.5f},
-                          {"blue.png", {0, 0, 255, 255}, 2.5f}};
+    // Each image shows for two seconds and is captured in the middle, so a frame taken up
+    // to a second late on a busy machine still falls in its image's time.
+    constexpr float kSlotSec = 2;
+    const Slot slots[] = {{"red.png", {255, 0, 0, 255}, 1}, {"green.png", {0, 255, 0, 255}, 3},
+                          {"blue.png", {0, 0, 255, 255}, 5}};
     PlayerProcess player;
     saveShow(player, "demo.ppz", [&](Show::ShowWriter& w) {
         EFX::registerClasses();
-        auto track = Show::timedNode<EFX::Track>("show", 0, 3);
+        auto track = Show::timedNode<EFX::Track>("show", 0, 3 * kSlotSec);
         for (int i = 0; i < 3; ++i) {
             w.addImage(slots[i].image, Show::solid(8, 8, slots[i].colour));
-            auto image = Show::timedNode<EFX::ImageEffect>(slots[i].image, float(i), float(i + 1));
+            auto image = Show::timedNode<EFX::ImageEffect>(slots[i].image, i * kSlotSec, (i + 1) * kSlotSec);
             Show::parameter<Core::StringVariable>(*image, "Texture")->setValue(slots[i].image);
             Show::parameter<Core::IntegerVariable>(*image, "Width")->setValue(640);
             Show::parameter<Core::IntegerVariable>(*image, "Height")->setValue(480);
             track->addChild(image);
         }
         w.addRendererResource(); // a texture for each image
-        w.addMusic("music.ogg", shortMusic(3.5));
+        w.addMusic("music.ogg", shortMusic(3 * kSlotSec + 0.5));
         w.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
     });
-    const PlayerRun run = player.run("0.5,1.5,2.5");
+    const PlayerRun run = player.run("1,3,5");
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
     for (int i = 0; i < 3; ++i) {
         const Frame frame = player.frame("show-" + std::to_string(i));
         ASSERT_TRUE(frame.valid()) << slots[i].image;
-        // A busy machine may take the frame late: it shows the image of the second it was taken in.
+        // A busy machine may take the frame late: it shows the image of the time it was taken at.
         ASSERT_GE(frame.timeSec, slots[i].captureSec) << slots[i].image;
-        ASSERT_LT(frame.timeSec, 3.0f) << slots[i].image;
-        const Slot& shown = slots[static_cast<int>(frame.timeSec)];
+        ASSERT_LT(frame.timeSec, 3 * kSlotSec) << slots[i].image;
+        const Slot& shown = slots[static_cast<int>(frame.timeSec / kSlotSec)];
         for (const auto& [x, y] : {std::pair{512, 384}, std::pair{20, 20}, std::pair{1000, 740}}) {
             const uint8_t* p = frame.at(x, y);
             EXPECT_EQ(p[0], shown.colour.r) << shown.image << " at " << x << "," << y;
