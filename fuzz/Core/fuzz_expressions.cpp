@@ -3,6 +3,7 @@
 // stream (variables with envelopes, functions and expressions), read, evaluated into
 // every value kind, time-edited and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzBudget.h"
 #include "FuzzSeeds.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/EnumVariable.h"
@@ -121,6 +122,7 @@ std::string sampleMapBytes()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     FuzzSeeds::writeIfAsked([](const std::string& folder) {

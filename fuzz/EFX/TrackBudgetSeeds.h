@@ -18,7 +18,7 @@ namespace TrackBudgetSeeds {
 // of a quarter each and one of a triangle, all at once, one triangle over the budget.
 inline void prepare(const char* seedFolder)
 {
-    CostScene::add("budget quarter", CostScene::triangles(Core::FrameBudget::kTriangles / 4));
+    CostScene::add("budget quarter", CostScene::triangles(Core::FrameBudget::triangles() / 4));
     CostScene::add("budget triangle", CostScene::triangles(1));
     if (!seedFolder)
         return;

@@ -9,6 +9,7 @@
 // models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
 // particle systems step. Any exception other than std::runtime_error, or any sanitizer
 // report, is a bug.
+#include "FuzzBudget.h"
 #include "AnimationBudgetSeeds.h"
 #include "GeometryBudgetSeeds.h"
 #include "ReflectionSeeds.h"
@@ -466,6 +467,7 @@ void writeSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     SG::registerClasses();

@@ -1,5 +1,6 @@
 #include "Core/container/PPCFormat.h"
 
+#include "Core/budget/MemoryBudget.h"
 #include "Core/container/GzStream.h"
 #include "Core/stream/Stream.h"
 
@@ -91,6 +92,7 @@ void PPCFormat::save(const std::string& fileName)
 void PPCFormat::read(std::istream& in)
 {
     entries_.clear();
+    MemoryBudget::reset(); // a show read afresh: what earlier ones hold is not its to count
     Header header;
     in.read(header.magic, 4);
     header.version = readByte(in);
