@@ -5,6 +5,7 @@
 // std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzBudget.h"
 #include "FuzzSeeds.h"
+#include "Core/budget/FrameBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
@@ -118,6 +119,24 @@ std::string sampleMapBytes()
     return out.str();
 }
 
+// Float variables each with a spectrum function of the longest history once read, one more
+// than the memory budget takes; written from one shared function.
+std::string historiesOverBudgetBytes()
+{
+    Core::Ref<Math::FFTFunction> longest(new Math::FFTFunction);
+    longest->setHistoryLength(Math::FFTFunction::maxHistoryLength);
+    const double historyBytes = Math::FFTFunction::maxHistoryLength * sizeof(float);
+    Core::Ref<Core::VariableMap> map(new Core::VariableMap);
+    for (int i = 0; i <= int(Core::FrameBudget::bytes() / historyBytes); ++i) {
+        Core::Ref<Core::FloatVariable> v(new Core::FloatVariable);
+        v->setFunction(longest);
+        map->addVariable("Level" + std::to_string(i), v, "");
+    }
+    std::ostringstream out;
+    map->write(out);
+    return out.str();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -130,6 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             FuzzSeeds::writeSeed(folder, std::string("expression_") + f.name, '\0', f.sel);
         FuzzSeeds::writeSeed(folder, "map", '\1', sampleMapBytes());
         FuzzSeeds::writeLargestFieldSeeds(folder, "map", '\1', sampleMapBytes(), 0, 100);
+        FuzzSeeds::writeSeed(folder, "map-histories-over-budget", '\1', historiesOverBudgetBytes());
     });
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "FuzzBudget.h"
 #include "AnimationBudgetSeeds.h"
 #include "GeometryBudgetSeeds.h"
+#include "ParameterCostSeeds.h"
 #include "ReflectionSeeds.h"
 #include "SceneSeedContainer.h"
 
@@ -461,6 +462,7 @@ void writeSeeds(const std::string& folder)
     GeometryBudgetSeeds::write(folder, char(kContainer));
     AnimationBudgetSeeds::write(folder, char(kResource), char(kContainer));
     ReflectionSeeds::write(folder, char(kContainer));
+    ParameterCostSeeds::write(folder, char(kResource));
 }
 
 } // namespace
