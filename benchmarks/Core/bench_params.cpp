@@ -5,6 +5,7 @@
 // time one variable of each costly kind at its limit against the element updates its
 // evaluationCost() counts: ns_per_update should stay near what a particle's pass through
 // one operator takes (an update of the frame budget, a few ns).
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
@@ -18,11 +19,14 @@
 #include "Core/variables/VectorVariable.h"
 #include "Math/Envelope.h"
 #include "Math/FFTFunction.h"
+#include "Math/MathRegistration.h"
 #include "Math/PeriodicFunction.h"
 #include "Math/VectorEnvelope.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -338,6 +342,44 @@ void BM_EvaluationCost(benchmark::State& state)
     state.counters["ns_per_update"] = benchmark::Counter(
         1e-9 * updates, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+// Reading a table of `range(0)` float variables, each with a spectrum function of the
+// longest history (256 KB): 2,048 fill the memory budget and load; 20,000 are refused at
+// the 2,049th, before its history is taken. The time is one read (and, for the refused
+// one, the unwinding).
+void BM_SpectrumHistoriesRead(benchmark::State& state)
+{
+    Core::ClassRegistry::instance().registerCoreClasses();
+    Math::registerClasses();
+    std::string bytes;
+    {
+        Core::Ref<Math::FFTFunction> longest(new Math::FFTFunction);
+        longest->setHistoryLength(Math::FFTFunction::maxHistoryLength);
+        Core::VariableMap map;
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            Core::Ref<Core::FloatVariable> v(new Core::FloatVariable);
+            v->setFunction(longest);
+            map.addVariable("Level" + std::to_string(i), v, "");
+        }
+        std::ostringstream out;
+        map.write(out);
+        bytes = out.str();
+    }
+    bool refused = false;
+    for (auto _ : state) {
+        Core::MemoryBudget::reset();
+        Core::VariableMap map;
+        std::istringstream in(bytes);
+        try {
+            map.read(in);
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["refused"] = refused;
+}
+BENCHMARK(BM_SpectrumHistoriesRead)->Arg(2048)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 BENCHMARK(BM_EvaluationCost)
     ->ArgName("kind")
     ->DenseRange(int(Costly::Sine), int(Costly::LongText));

@@ -6,6 +6,7 @@
 #include "EFX/TrackFixture.h"
 
 #include "Core/budget/FrameBudget.h"
+#include "EFX/procedural/DeformerEffect.h"
 #include "EFX/scene/SceneEffect.h"
 #include "EFX/track/Sequence.h"
 #include "EFX/track/Track.h"
@@ -243,6 +244,32 @@ TEST_F(TrackBudgetTest, HistoriesOfEffectsThatNeverRunAreRefusedAsTheyAreRead)
                       "over the budget of %.0f",
                       21 * 262144.0, Core::FrameBudget::bytes());
         EXPECT_EQ(std::string(e.what()), figures);
+    }
+}
+
+// A deformer effect plans its offsets when it is read (32 MB at its limit), whether or not
+// it runs: at a tenth of the budget, 51 MB, the second such plan is refused before it is taken.
+TEST_F(TrackBudgetTest, DeformerPlansAreRefusedPastTheMemoryBudgetAsTheyAreRead)
+{
+    struct Scale {
+        Scale() { Core::FrameBudget::setScale(0.1); }
+        ~Scale() { Core::FrameBudget::setScale(1); }
+    } scale;
+    const Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 10);
+    for (int i = 0; i < 100; ++i) {
+        auto effect = TrackFixture::node<EFX::DeformerEffect>("never", 20, 22);
+        TrackFixture::parameter<Core::FloatVariable>(*effect, "Segments")->setValue(1e8f); // the most deformations
+        track->addChild(effect);
+    }
+    try {
+        TrackFixture::readTrack(TrackFixture::containerBytes(track));
+        ADD_FAILURE() << "the track loaded";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("deformer effect 'never': a plan of 4194", 0), 0u) << message;
+        char budget[80];
+        std::snprintf(budget, sizeof budget, "over the budget of %.0f", Core::FrameBudget::bytes());
+        EXPECT_NE(message.find(budget), std::string::npos) << message;
     }
 }
 
