@@ -1,10 +1,9 @@
 #include "Core/variables/StringVariable.h"
 
-#include <cmath>
-
 #include "Core/stream/Stream.h"
 #include "Core/variables/Value.h"
 
+#include <cmath>
 #include <typeinfo>
 
 namespace Core {
