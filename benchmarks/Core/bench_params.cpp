@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -365,6 +366,7 @@ void BM_SpectrumHistoriesRead(benchmark::State& state)
         bytes = out.str();
     }
     bool refused = false;
+    double heldBytes = 0;
     for (auto _ : state) {
         Core::MemoryBudget::reset();
         Core::VariableMap map;
@@ -374,9 +376,11 @@ void BM_SpectrumHistoriesRead(benchmark::State& state)
         } catch (const std::runtime_error&) {
             refused = true;
         }
+        heldBytes = std::max(heldBytes, Core::MemoryBudget::held());
         benchmark::DoNotOptimize(map);
     }
     state.counters["refused"] = refused;
+    state.counters["held_MB"] = heldBytes / (1024 * 1024); // the account after the read
 }
 BENCHMARK(BM_SpectrumHistoriesRead)->Arg(2048)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
