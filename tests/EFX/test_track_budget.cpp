@@ -257,8 +257,10 @@ TEST_F(TrackBudgetTest, DeformerPlansAreRefusedPastTheMemoryBudgetAsTheyAreRead)
     } scale;
     const Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 10);
     for (int i = 0; i < 100; ++i) {
-        auto effect = TrackFixture::node<EFX::DeformerEffect>("never", 20, 22);
+        // Planned empty while the segments are set (setting them plans anew), then given its interval.
+        auto effect = TrackFixture::node<EFX::DeformerEffect>("never", 20, 20);
         TrackFixture::parameter<Core::FloatVariable>(*effect, "Segments")->setValue(1e8f); // the most deformations
+        effect->getTimeInterval().setEnd(22);
         track->addChild(effect);
     }
     try {
