@@ -247,7 +247,8 @@ TEST_F(FrameCostTest, EdgeControllersReselectEveryEdge)
     Ref<SG::SplineOutlineController> controller(new SG::SplineOutlineController);
     outline->addController(controller);
     expectCost(costOf(0, 0, 36, 18), controller->frameCost());
-    expectCost(outline->frameCost() + controller->frameCost(), outline->treeFrameCost());
+    // The tree adds one evaluation of the controller's parameters.
+    expectCost(outline->frameCost() + controller->frameCost() + controller->evaluationCost(), outline->treeFrameCost());
 }
 
 TEST_F(FrameCostTest, MeshDrawCountsBatchesAsDraws)
