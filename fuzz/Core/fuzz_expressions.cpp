@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the parameter system. First byte even: the rest is an SEL
 // expression, compiled and evaluated at a few times. Odd: the rest is a variable map
 // stream (variables with envelopes, functions and expressions), read, evaluated into
-// every value kind, time-edited and written back. Any exception other than
+// every value kind (unless that would pass the frame budget's updates), time-edited and
+// written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzBudget.h"
 #include "FuzzSeeds.h"
@@ -52,7 +53,12 @@ void evaluateMap(const std::string& bytes)
         map->read(in);
     } catch (const std::runtime_error&) {
     }
-    for (const auto& [key, variable] : map->getVariables()) {
+    // Each variable is evaluated 8 times at each of the times: a map whose evaluations would
+    // pass the update budget would not load in a show, so it is not evaluated here either.
+    const double evaluations = 8.0 * double(std::size(times));
+    static const Core::VariableMap::Variables none;
+    const bool withinBudget = map->evaluationCost().updates * evaluations <= Core::FrameBudget::updates();
+    for (const auto& [key, variable] : withinBudget ? map->getVariables() : none) {
         for (float t : times) {
             Core::FloatValue f;
             Core::IntegerValue i;
