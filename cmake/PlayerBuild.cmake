@@ -67,6 +67,7 @@ function(player_fuzzer name)
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/Core) # FuzzBudget.h, FuzzSeeds.h
   target_compile_options(${name} PRIVATE ${PLAYER_WARNINGS})
 endfunction()
 

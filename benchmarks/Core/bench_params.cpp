@@ -1,7 +1,11 @@
 // Per-frame parameter evaluation: the twenty formulas of tests/Core/SelFormulas.h
 // compiled once and evaluated per frame by SEL and, in the same run, by muparser; and a
 // parameter table of 50 variables with envelopes, functions and expressions evaluated
-// by key. The counters give the time per formula and per variable.
+// by key. The counters give the time per formula and per variable. The evaluation-cost rows
+// time one variable of each costly kind at its limit against the element updates its
+// evaluationCost() counts: ns_per_update should stay near what a particle's pass through
+// one operator takes (an update of the frame budget, a few ns).
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
@@ -15,11 +19,15 @@
 #include "Core/variables/VectorVariable.h"
 #include "Math/Envelope.h"
 #include "Math/FFTFunction.h"
+#include "Math/MathRegistration.h"
 #include "Math/PeriodicFunction.h"
 #include "Math/VectorEnvelope.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -273,5 +281,111 @@ void BM_VariableMap50(benchmark::State& state)
     state.counters["per_variable"] = perItem(int(keys.size()));
 }
 BENCHMARK(BM_VariableMap50);
+
+// ---- one variable of each costly kind at its limit, against its counted cost
+
+enum class Costly { Sine, FftNoHistory, FftLongestHistory, LongExpression, ManyKeys, Bezier2DKeys, LongText };
+
+Core::Ref<Core::Variable> costlyVariable(Costly kind)
+{
+    Core::Ref<Core::FloatVariable> v(new Core::FloatVariable);
+    switch (kind) {
+    case Costly::Sine: v->setFunction(sine()); break;
+    case Costly::FftNoHistory:
+    case Costly::FftLongestHistory: {
+        Core::Ref<Math::FFTFunction> fft(new Math::FFTFunction);
+        fft->setBand(4);
+        fft->setHistoryLength(kind == Costly::FftLongestHistory ? Math::FFTFunction::maxHistoryLength : 0);
+        v->setFunction(fft);
+        break;
+    }
+    case Costly::LongExpression: {
+        std::string text = "time";
+        for (int i = 0; i < 1000; ++i)
+            text += i % 3 == 0 ? " * sin(time + " + std::to_string(i) + ")" : " + fft(" + std::to_string(i % 512) + ")";
+        v->setFunction(expression(text.c_str()));
+        break;
+    }
+    case Costly::ManyKeys: v->setEnvelope(curve(1 << 16, Math::Envelope::KeyShape::Linear)); break;
+    case Costly::Bezier2DKeys: {
+        // Handles that make the time curve nearly flat: the bisection runs its every step.
+        Core::Ref<Math::Envelope> envelope(new Math::Envelope);
+        for (int k = 0; k < 4; ++k)
+            envelope->insertKey(Math::Envelope::makeKey(Math::Envelope::KeyShape::Bezier2D, float(k % 2), float(k),
+                                                        0, 0, 0, 1e6f, 0, -1e6f, 0));
+        v->setEnvelope(envelope);
+        break;
+    }
+    case Costly::LongText: {
+        Core::Ref<Core::StringVariable> text(new Core::StringVariable);
+        text->setValue(std::string(1 << 16, 'x'));
+        return text;
+    }
+    }
+    return v;
+}
+
+void BM_EvaluationCost(benchmark::State& state)
+{
+    SelReference::fillSpectrum();
+    const Core::Ref<Core::Variable> variable = costlyVariable(Costly(state.range(0)));
+    const bool text = Costly(state.range(0)) == Costly::LongText;
+    Core::FloatValue number;
+    Core::StringValue words;
+    int64_t frame = 0;
+    for (auto _ : state) {
+        variable->evaluate(frameTime(frame++), text ? static_cast<Core::Value*>(&words) : &number);
+        benchmark::DoNotOptimize(number);
+        benchmark::DoNotOptimize(words);
+    }
+    const double updates = variable->evaluationCost().updates;
+    state.counters["updates"] = updates;
+    state.counters["ns_per_update"] = benchmark::Counter(
+        1e-9 * updates, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+// Reading a table of `range(0)` float variables, each with a spectrum function of the
+// longest history (256 KB): 2,048 fill the memory budget and load; 20,000 are refused at
+// the 2,049th, before its history is taken. The time is one read (and, for the refused
+// one, the unwinding).
+void BM_SpectrumHistoriesRead(benchmark::State& state)
+{
+    Core::ClassRegistry::instance().registerCoreClasses();
+    Math::registerClasses();
+    std::string bytes;
+    {
+        Core::Ref<Math::FFTFunction> longest(new Math::FFTFunction);
+        longest->setHistoryLength(Math::FFTFunction::maxHistoryLength);
+        Core::VariableMap map;
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            Core::Ref<Core::FloatVariable> v(new Core::FloatVariable);
+            v->setFunction(longest);
+            map.addVariable("Level" + std::to_string(i), v, "");
+        }
+        std::ostringstream out;
+        map.write(out);
+        bytes = out.str();
+    }
+    bool refused = false;
+    double heldBytes = 0;
+    for (auto _ : state) {
+        Core::MemoryBudget::reset();
+        Core::VariableMap map;
+        std::istringstream in(bytes);
+        try {
+            map.read(in);
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+        heldBytes = std::max(heldBytes, Core::MemoryBudget::held());
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["refused"] = refused;
+    state.counters["held_MB"] = heldBytes / (1024 * 1024); // the account after the read
+}
+BENCHMARK(BM_SpectrumHistoriesRead)->Arg(2048)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_EvaluationCost)
+    ->ArgName("kind")
+    ->DenseRange(int(Costly::Sine), int(Costly::LongText));
 
 } // namespace

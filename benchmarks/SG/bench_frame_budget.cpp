@@ -23,6 +23,7 @@
 #include "Core/stream/ClassRegistry.h"
 #include "EFX/EFXRegistration.h"
 #include "Img/ImageLibrary.h"
+#include "Math/FFTFunction.h"
 #include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
 #include "Math/Random.h"
@@ -205,6 +206,32 @@ void BM_PipeAtBudget(benchmark::State& state)
     measure(state, sceneOf(pipe, {0, 0, 40}, 2000));
 }
 
+// A pipe of 8 sides whose path components are spectrum functions of the longest history:
+// as many rings as the update budget takes at what one evaluation of the path costs (every
+// ring samples the path, and every sample pushes into the three histories).
+void BM_SpectrumPipeAtBudget(benchmark::State& state)
+{
+    window();
+    const auto pipeOf = [](int32_t rings) {
+        Ref<SG::Pipe> pipe = PipeFixtures::pipe(-float(rings) / 100, 0, 100, 8, 0.05f);
+        const Ref<Core::Vector3Variable> path = PipeFixtures::positionOf(PipeFixtures::transformOf(pipe));
+        for (int i = 0; i < 3; ++i) {
+            Ref<Math::FFTFunction> fft(new Math::FFTFunction);
+            fft->setHistoryLength(Math::FFTFunction::maxHistoryLength);
+            path->setFunction(i, fft);
+        }
+        pipe->setShader(GeometryFixtures::shader("pipe", false));
+        return pipe;
+    };
+    const double pathUpdates =
+        PipeFixtures::positionOf(PipeFixtures::transformOf(pipeOf(1)))->evaluationCost().updates;
+    int32_t rings = int32_t(FrameBudget::updates() / pathUpdates);
+    while (sceneOf(pipeOf(rings), {0, 0, 40}, 2000).scene->frameCost().updates > FrameBudget::updates())
+        --rings;
+    state.counters["rings"] = rings;
+    measure(state, sceneOf(pipeOf(rings), {0, 0, 40}, 2000));
+}
+
 void BM_AnimatedTerrainAtBudget(benchmark::State& state)
 {
     Rend::Renderer& renderer = window();
@@ -373,6 +400,7 @@ BENCHMARK(BM_ArrayAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ClonesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MeshParticlesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PipeAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SpectrumPipeAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AnimatedTerrainAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShadowCastersAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MostBatchesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);

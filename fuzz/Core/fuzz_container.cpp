@@ -2,6 +2,7 @@
 // the gzip stream (both as raw, possibly corrupt gzip data and as well-formed gzip of the
 // bytes); mesh resources among them make their meshes. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzBudget.h"
 #include "FuzzSeeds.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/container/GzStream.h"
@@ -92,6 +93,7 @@ void readThroughGzip(const std::string& fileBytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     registerClasses();
     FuzzSeeds::writeIfAsked([](const std::string& folder) {
         const std::string valid = sampleContainerBytes();

@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes to the parameter system. First byte even: the rest is an SEL
 // expression, compiled and evaluated at a few times. Odd: the rest is a variable map
 // stream (variables with envelopes, functions and expressions), read, evaluated into
-// every value kind, time-edited and written back. Any exception other than
+// every value kind (unless that would pass the frame budget's updates), time-edited and
+// written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzBudget.h"
 #include "FuzzSeeds.h"
+#include "Core/budget/FrameBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
@@ -50,7 +53,12 @@ void evaluateMap(const std::string& bytes)
         map->read(in);
     } catch (const std::runtime_error&) {
     }
-    for (const auto& [key, variable] : map->getVariables()) {
+    // Each variable is evaluated 8 times at each of the times: a map whose evaluations would
+    // pass the update budget would not load in a show, so it is not evaluated here either.
+    const double evaluations = 8.0 * double(std::size(times));
+    static const Core::VariableMap::Variables none;
+    const bool withinBudget = map->evaluationCost().updates * evaluations <= Core::FrameBudget::updates();
+    for (const auto& [key, variable] : withinBudget ? map->getVariables() : none) {
         for (float t : times) {
             Core::FloatValue f;
             Core::IntegerValue i;
@@ -117,10 +125,29 @@ std::string sampleMapBytes()
     return out.str();
 }
 
+// Float variables each with a spectrum function of the longest history once read, one more
+// than the memory budget takes; written from one shared function.
+std::string historiesOverBudgetBytes()
+{
+    Core::Ref<Math::FFTFunction> longest(new Math::FFTFunction);
+    longest->setHistoryLength(Math::FFTFunction::maxHistoryLength);
+    const double historyBytes = Math::FFTFunction::maxHistoryLength * sizeof(float);
+    Core::Ref<Core::VariableMap> map(new Core::VariableMap);
+    for (int i = 0; i <= int(Core::FrameBudget::bytes() / historyBytes); ++i) {
+        Core::Ref<Core::FloatVariable> v(new Core::FloatVariable);
+        v->setFunction(longest);
+        map->addVariable("Level" + std::to_string(i), v, "");
+    }
+    std::ostringstream out;
+    map->write(out);
+    return out.str();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     FuzzSeeds::writeIfAsked([](const std::string& folder) {
@@ -128,6 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             FuzzSeeds::writeSeed(folder, std::string("expression_") + f.name, '\0', f.sel);
         FuzzSeeds::writeSeed(folder, "map", '\1', sampleMapBytes());
         FuzzSeeds::writeLargestFieldSeeds(folder, "map", '\1', sampleMapBytes(), 0, 100);
+        FuzzSeeds::writeSeed(folder, "map-histories-over-budget", '\1', historiesOverBudgetBytes());
     });
     return 0;
 }

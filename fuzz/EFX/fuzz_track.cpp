@@ -2,6 +2,7 @@
 // and as a bare track resource frame. Every track that reads is then initialised again,
 // walked at a few times, edited in time and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/FloatVariable.h"
 #include "EFX/procedural/BitmapExplosionEffect.h"
@@ -100,6 +101,7 @@ std::string resourceFrame(const std::string& containerBytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     EFX::registerClasses();

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes through the image library to the PNG, JPEG and DDS loaders and to
 // the cube-map text reader. Input: one byte choosing the reader and the image kind, one
 // byte choosing the requested pixel format, then the file.
+#include "FuzzBudget.h"
 #include "FuzzSeeds.h"
 #include "Core/stream/ClassRegistry.h"
 #include "DDSWriter.h"
@@ -129,6 +130,7 @@ void writeSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry::instance().registerCoreClasses();
     Img::ImageLibrary& library = Img::ImageLibrary::instance();
     // Faces the cube-map texts can name: six alike, a row and a picture of another size.

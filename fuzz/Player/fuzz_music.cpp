@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the MP3 and Ogg Vorbis decoders, then plays and analyses what
 // decodes. Bad data may only end in std::runtime_error.
+#include "FuzzBudget.h"
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
 #include "Player/audio/Stream.h"
@@ -61,6 +62,7 @@ void writeSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
         writeSeeds(folder);
     return 0;

@@ -31,9 +31,9 @@ inline std::string rendResourceFrame()
 // after the selector byte `objects`.
 inline void write(const std::string& folder, char objects)
 {
-    // 8192 x 8193 pixels of colour and depth-stencil: 64 KB over the memory budget.
-    static_assert(Core::FrameBudget::kBytes == 8192.0 * 8192 * 8, "one row more passes the budget");
-    Rend::TextureLibrary::instance().addTexture(RendTest::targetTexture("over budget", 8192, 8193));
+    // 8192 pixels a row of colour and depth-stencil, one row more than the memory budget holds.
+    const int rows = int(Core::FrameBudget::bytes() / (8192.0 * 8)) + 1;
+    Rend::TextureLibrary::instance().addTexture(RendTest::targetTexture("over budget", 8192, rows));
     FuzzSeeds::writeSeed(folder, "rend_resource-target-over-budget", objects, rendResourceFrame());
 
     Core::Ref<Rend::Shader> shader(new Rend::Shader("over limit"));

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the GLSL text splitter (first byte even) or to the texture
 // library's stream reader (first byte odd). Neither touches GL: textures are only read.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzBudget.h"
 #include "FuzzSeeds.h"
 #include "StoneImage.h"
 #include "Core/stream/ClassRegistry.h"
@@ -53,6 +54,7 @@ void writeSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry& registry = Core::ClassRegistry::instance();
     registry.registerCoreClasses();
     registry.registerClass<Rend::InternalTexture>("InternalTexture");

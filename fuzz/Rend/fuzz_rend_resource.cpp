@@ -6,6 +6,7 @@
 // find no renderer and stay empty; render-target textures make nothing). Font and GLSL
 // resources are left unregistered, because reading them builds GL objects.
 // Any exception other than std::runtime_error, or any sanitizer report, is a bug.
+#include "FuzzBudget.h"
 #include "FuzzSeeds.h"
 #include "RendBudgetSeeds.h"
 #include "StoneImage.h"
@@ -109,6 +110,7 @@ void writeSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry& registry = Core::ClassRegistry::instance();
     registry.registerCoreClasses();
     Rend::registerClasses();

@@ -6,6 +6,7 @@
 // fixtures made by the project's writers and two exported terrains (the larger one with
 // four-byte indices). Any crash, sanitizer report or exception is a bug:
 // bad data yields no mesh.
+#include "FuzzBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/FuzzSeeds.h"
 #include "Core/container/Property.h"
@@ -96,6 +97,7 @@ void writeTerrainSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry::instance().registerCoreClasses();
     SG::registerClasses();
     FuzzSeeds::writeIfAsked([](const std::string& folder) {

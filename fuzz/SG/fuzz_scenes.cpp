@@ -9,8 +9,10 @@
 // models, particle meshes and reflecting meshes; the renderer's frame time is fixed, so
 // particle systems step. Any exception other than std::runtime_error, or any sanitizer
 // report, is a bug.
+#include "FuzzBudget.h"
 #include "AnimationBudgetSeeds.h"
 #include "GeometryBudgetSeeds.h"
+#include "ParameterCostSeeds.h"
 #include "ReflectionSeeds.h"
 #include "SceneSeedContainer.h"
 
@@ -460,12 +462,14 @@ void writeSeeds(const std::string& folder)
     GeometryBudgetSeeds::write(folder, char(kContainer));
     AnimationBudgetSeeds::write(folder, char(kResource), char(kContainer));
     ReflectionSeeds::write(folder, char(kContainer));
+    ParameterCostSeeds::write(folder, char(kResource));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FuzzBudget::apply();
     Core::ClassRegistry::instance().registerCoreClasses();
     Math::registerClasses();
     SG::registerClasses();

@@ -14,6 +14,8 @@ namespace Math {
 
 namespace {
 
+constexpr int kBezierSteps = 256; // the most bisection steps a 2D Bezier span takes
+
 using Key = Envelope::Key;
 using KeyShape = Envelope::KeyShape;
 
@@ -100,7 +102,7 @@ float bezier(float x0, float x1, float x2, float x3, float u)
 float bezierTime(float x0, float x1, float x2, float x3, float t)
 {
     float lo = 0.0f, hi = 1.0f;
-    for (int step = 0; step < 256; ++step) {
+    for (int step = 0; step < kBezierSteps; ++step) {
         const float m = lo + (hi - lo) * 0.5f;
         const float x = bezier(x0, x1, x2, x3, m);
         if (!(std::fabs(t - x) > 0.0001f))
@@ -428,6 +430,21 @@ const Envelope::Key& Envelope::spanStart(float time) const
     const auto stop = std::partition_point(index_.begin() + 1, index_.end(),
                                            [time](const IndexEntry& entry) { return entry.latestTime < time; });
     return *(stop - 1)->key;
+}
+
+double Envelope::evaluationCost() const
+{
+    // Calibrated in Release against a particle's pass through one operator (one update):
+    // bench_params' envelope rows.
+    constexpr double kSearchStepsPerUpdate = 4;
+    constexpr double kBisectionStepsPerUpdate = 2;
+    double updates = 1 + std::ceil(std::log2(double(count_) + 1)) / kSearchStepsPerUpdate;
+    for (const Key* key = first_; key; key = key->next)
+        if (key->shape == KeyShape::Bezier2D) {
+            updates += kBezierSteps / kBisectionStepsPerUpdate;
+            break;
+        }
+    return updates;
 }
 
 float Envelope::evaluate(float time) const

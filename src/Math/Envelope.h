@@ -54,6 +54,9 @@ public:
     ~Envelope() override;
 
     float evaluate(float time) const; // keeps no state between calls
+    // What one evaluate costs in element updates: a binary search over the keys, and a
+    // bisection of up to 256 steps when a span is a 2D Bezier curve. Walks the keys.
+    double evaluationCost() const;
 
     // Inserts after every key of equal or smaller time. False (and nothing kept) for null.
     bool insertKey(KeyPtr key);

@@ -29,6 +29,14 @@ float FFTFunction::evaluate(float)
     return count > 0 ? sum / float(count) : v;
 }
 
+Core::FrameCost FFTFunction::evaluationCost() const
+{
+    Core::FrameCost cost;
+    cost.updates = 1 + double(history_.size()) / kSamplesPerUpdate;
+    cost.bytes = double(history_.size()) * sizeof(float);
+    return cost;
+}
+
 void FFTFunction::setBand(int32_t band)
 {
     band_ = std::clamp(band, 0, Core::spectrumSize - 1);
@@ -36,27 +44,32 @@ void FFTFunction::setBand(int32_t band)
 
 void FFTFunction::setHistoryLength(int32_t length)
 {
-    historyLength_ = std::max(length, 0);
-    resetHistory();
+    resetHistory(std::max(length, 0));
 }
 
-void FFTFunction::resetHistory()
+void FFTFunction::resetHistory(int32_t length)
 {
-    if (historyLength_ > maxHistoryLength)
-        throw std::runtime_error("FFTFunction: history length " + std::to_string(historyLength_) +
-                                 " exceeds " + std::to_string(maxHistoryLength));
-    history_.assign(size_t(std::max(historyLength_, 0)), 0.0f);
+    if (length > maxHistoryLength)
+        throw std::runtime_error("FFTFunction: history length " + std::to_string(length) + " exceeds " +
+                                 std::to_string(maxHistoryLength));
+    const size_t samples = size_t(std::max(length, 0));
+    std::vector<float>().swap(history_); // the old history goes back before the new one is counted
+    historyLength_ = 0;
+    historyBytes_.reserve(double(samples) * sizeof(float),
+                          "FFTFunction: history of " + std::to_string(samples) + " samples");
+    history_.assign(samples, 0.0f);
+    historyLength_ = length;
 }
 
 void FFTFunction::read(std::istream& in)
 {
     Function::read(in);
     band_ = Core::readI32(in);
-    historyLength_ = Core::readI32(in); // kept as stored; 0 or below means no history
+    const int32_t historyLength = Core::readI32(in); // kept as stored; 0 or below means no history
     scale_ = Core::readFloat(in);
     offset_ = Core::readFloat(in);
     checkRead(in);
-    resetHistory();
+    resetHistory(historyLength);
 }
 
 void FFTFunction::write(std::ostream& out)

@@ -39,6 +39,14 @@ public:
         return v;
     }
 
+    double evaluationCost() const // in element updates: each component's lookup
+    {
+        double updates = 0;
+        for (const auto& component : components_)
+            updates += component->evaluationCost();
+        return updates;
+    }
+
     // i in 0..N-1; a null envelope becomes an empty one.
     const Core::Ref<Envelope>& getComponent(int i) const { return components_[i]; }
     void setComponent(int i, const Core::Ref<Envelope>& envelope)

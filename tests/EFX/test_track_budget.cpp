@@ -6,10 +6,12 @@
 #include "EFX/TrackFixture.h"
 
 #include "Core/budget/FrameBudget.h"
+#include "EFX/procedural/DeformerEffect.h"
 #include "EFX/scene/SceneEffect.h"
 #include "EFX/track/Sequence.h"
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackBudget.h"
+#include "Math/FFTFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,13 @@ const SweepCase kSweeps[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Intervals, TrackSweep, ::testing::ValuesIn(kSweeps), caseName<SweepCase>);
 
+// The updates of one evaluation of the parameters of `effects` scene effects that show
+// nothing, running together in the track, and of the track's own.
+double parameterUpdates(int effects)
+{
+    return EFX::TrackBudget::worstFrame(*makeTrack(std::vector<Placed>(size_t(effects), {-1, 0, 1, "none such"}))).updates;
+}
+
 // Each part of the cost peaks on its own: the triangles of one effect and the updates of
 // another that never runs with it; each effect also counts one draw of its own set-up.
 TEST_F(TrackBudgetTest, EachPartPeaksAtItsOwnInstant)
@@ -111,7 +120,7 @@ TEST_F(TrackBudgetTest, EachPartPeaksAtItsOwnInstant)
     const Core::FrameCost worst =
         EFX::TrackBudget::worstFrame(*makeTrack({{-1, 0, 1, "ten"}, {-1, 2, 3, "busy"}, {-1, 2, 3, "busy"}}));
     EXPECT_EQ(worst.triangles, 10);
-    EXPECT_EQ(worst.updates, 14);
+    EXPECT_EQ(worst.updates, 14 + parameterUpdates(2)) << "and the parameters of the two and the track";
     EXPECT_EQ(worst.draws, 2);
     EXPECT_EQ(worst.vertices, 0);
     EXPECT_EQ(worst.bytes, 0);
@@ -138,8 +147,9 @@ protected:
     {
         TrackBudgetTest::SetUp();
         CostScene::add("quarter", CostScene::triangles(Core::FrameBudget::kTriangles / 4));
+        // Two at once, with their parameters, make the budget exactly.
         Core::FrameCost half;
-        half.updates = Core::FrameBudget::kUpdates / 2;
+        half.updates = (Core::FrameBudget::updates() - parameterUpdates(2)) / 2;
         CostScene::add("half the updates", half);
     }
 };
@@ -169,11 +179,102 @@ const LoadCase kLoads[] = {
      {{-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 0, 1, "quarter"}, {-1, 1, 2, "one"}},
      trackOver("draw", Core::FrameBudget::kTriangles + 1, "triangles", Core::FrameBudget::kTriangles)},
     {"UpdatesAtTheBudgetLoad", {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"}}, ""},
-    {"UpdatesOverFail",
-     {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"}, {-1, 1, 2, "half the updates"}},
-     trackOver("make", 1.5 * Core::FrameBudget::kUpdates, "element updates", Core::FrameBudget::kUpdates)},
 };
 INSTANTIATE_TEST_SUITE_P(Budget, TrackBudgetLoad, ::testing::ValuesIn(kLoads), caseName<LoadCase>);
+
+// Three of the halves at once: the count names their updates and their parameters'.
+TEST_F(TrackBudgetLoad, UpdatesOverFail)
+{
+    const std::vector<Placed> three = {{-1, 0, 1, "half the updates"}, {-1, 0, 1, "half the updates"},
+                                       {-1, 1, 2, "half the updates"}};
+    const double updates = 3 * (Core::FrameBudget::updates() - parameterUpdates(2)) / 2 + parameterUpdates(3);
+    try {
+        TrackFixture::readTrack(TrackFixture::containerBytes(makeTrack(three)));
+        ADD_FAILURE() << "the track loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), trackOver("make", updates, "element updates", Core::FrameBudget::updates()));
+    }
+}
+
+Ref<Core::Function> longestSpectrum()
+{
+    Ref<Math::FFTFunction> fft(new Math::FFTFunction);
+    fft->setHistoryLength(Math::FFTFunction::maxHistoryLength);
+    return fft;
+}
+
+// A running effect counts one evaluation of each parameter: a spectrum function of the
+// longest history costs its history while the effect runs, and nothing before.
+TEST_F(TrackBudgetTest, RunningEffectsCountTheirParameters)
+{
+    const Ref<EFX::Track> track = makeTrack({{-1, 0, 1, "ten"}, {-1, 2, 3, "ten"}});
+    const double plain = EFX::TrackBudget::worstFrame(*track).updates;
+    EFX::Node& late = dynamic_cast<EFX::Node&>(*track->getChildren()[1]);
+    const Ref<Core::FloatVariable> offset = TrackFixture::parameter<Core::FloatVariable>(late, "Time Offset");
+    const double before = offset->evaluationCost().updates;
+    offset->setFunction(longestSpectrum());
+    const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*track);
+    EXPECT_EQ(worst.updates - plain, offset->evaluationCost().updates - before);
+    EXPECT_GT(worst.updates - plain, 4096);
+    EXPECT_EQ(worst.bytes, Math::FFTFunction::maxHistoryLength * sizeof(float));
+}
+
+// 20,000 effects outside the track's time never run, so the frame budget never counts them,
+// but their histories would be 5 GB: the read is refused once they pass the memory budget
+// (here a hundredth of it, 20 histories, so that the test holds little).
+TEST_F(TrackBudgetTest, HistoriesOfEffectsThatNeverRunAreRefusedAsTheyAreRead)
+{
+    struct Scale {
+        Scale() { Core::FrameBudget::setScale(0.01); }
+        ~Scale() { Core::FrameBudget::setScale(1); }
+    } scale;
+    const Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 10);
+    const Ref<Core::Function> shared = longestSpectrum(); // written once per effect
+    for (int i = 0; i < 20000; ++i) {
+        auto effect = TrackFixture::node<EFX::SceneEffect>("never", 20, 30);
+        TrackFixture::parameter<Core::FloatVariable>(*effect, "Time Offset")->setFunction(shared);
+        track->addChild(effect);
+    }
+    try {
+        TrackFixture::readTrack(TrackFixture::containerBytes(track));
+        ADD_FAILURE() << "the track loaded";
+    } catch (const std::runtime_error& e) {
+        char figures[200];
+        std::snprintf(figures, sizeof figures,
+                      "FFTFunction: history of 65536 samples: 262144 bytes more would make the show hold %.0f bytes, "
+                      "over the budget of %.0f",
+                      21 * 262144.0, Core::FrameBudget::bytes());
+        EXPECT_EQ(std::string(e.what()), figures);
+    }
+}
+
+// A deformer effect plans its offsets when it is read (32 MB at its limit), whether or not
+// it runs: at a tenth of the budget, 51 MB, the second such plan is refused before it is taken.
+TEST_F(TrackBudgetTest, DeformerPlansAreRefusedPastTheMemoryBudgetAsTheyAreRead)
+{
+    struct Scale {
+        Scale() { Core::FrameBudget::setScale(0.1); }
+        ~Scale() { Core::FrameBudget::setScale(1); }
+    } scale;
+    const Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 10);
+    for (int i = 0; i < 100; ++i) {
+        // Planned empty while the segments are set (setting them plans anew), then given its interval.
+        auto effect = TrackFixture::node<EFX::DeformerEffect>("never", 20, 20);
+        TrackFixture::parameter<Core::FloatVariable>(*effect, "Segments")->setValue(1e8f); // the most deformations
+        effect->getTimeInterval().setEnd(22);
+        track->addChild(effect);
+    }
+    try {
+        TrackFixture::readTrack(TrackFixture::containerBytes(track));
+        ADD_FAILURE() << "the track loaded";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("deformer effect 'never': a plan of 4194", 0), 0u) << message;
+        char budget[80];
+        std::snprintf(budget, sizeof budget, "over the budget of %.0f", Core::FrameBudget::bytes());
+        EXPECT_NE(message.find(budget), std::string::npos) << message;
+    }
+}
 
 // A file may hold the track before its scenes: the track then reads without a cost, and the
 // player's second init walk finds the scenes, after which the same check fails.

@@ -21,9 +21,11 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/Spectrum.h"
 #include "Core/variables/Value.h"
+#include "Core/variables/VariableMap.h"
 #include "Core/variables/VectorValue.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/image/TextEffect.h"
@@ -42,7 +44,10 @@
 #include "Rend/programs/ShaderLibrary.h"
 #include "Rend/textures/TextureLibrary.h"
 #include "SG/SGRegistration.h"
+#include "SG/core/Controller.h"
+#include "SG/core/Node.h"
 #include "SG/mesh/MeshLibrary.h"
+#include "SG/scene/Scene.h"
 #include "SG/scene/SceneLibrary.h"
 
 #include <GL/glew.h>
@@ -362,6 +367,44 @@ TEST_F(SampleShowTest, EverySceneUsesASmallFractionOfTheFrameBudget)
         EXPECT_LE(cost.draws, Core::FrameBudget::kDraws / 10) << scene->getName();
         EXPECT_LE(cost.vertices, Core::FrameBudget::kVertices / 10) << scene->getName();
     }
+}
+
+// The show's parameters cost little to evaluate: every track node's and every scene
+// controller's, all evaluated in one frame, come to a thousandth of the update budget, and
+// its spectrum histories and other planned memory held on the show's account to a hundredth
+// of the memory budget.
+TEST_F(SampleShowTest, ParametersCostASmallFractionOfTheFrameBudget)
+{
+    ASSERT_TRUE(track_);
+    double updates = 0;
+    std::vector<const Core::Node*> pending{track_.get()};
+    while (!pending.empty()) {
+        const Core::Node* node = pending.back();
+        pending.pop_back();
+        if (const auto* parameters = dynamic_cast<const Core::VariableMap*>(node))
+            updates += parameters->evaluationCost().updates;
+        for (const Core::Ref<Core::Node>& child : node->getChildren())
+            pending.push_back(child.get());
+    }
+    const double trackUpdates = updates;
+    for (const Core::Ref<SG::Scene>& scene : SG::SceneLibrary::instance().getScenes())
+        pending.push_back(scene->getRoot().get());
+    while (!pending.empty()) {
+        const auto* node = dynamic_cast<const SG::Node*>(pending.back());
+        pending.pop_back();
+        if (!node)
+            continue;
+        for (const Core::Ref<SG::Controller>& controller : node->getControllers())
+            updates += controller->evaluationCost().updates;
+        for (const Core::Ref<Core::Node>& child : node->getChildren())
+            pending.push_back(child.get());
+    }
+    std::printf("parameter evaluations: track %.0f updates, with the scenes' controllers %.0f (%.3f %%); "
+                "memory account %.0f bytes\n",
+                trackUpdates, updates, 100 * updates / Core::FrameBudget::kUpdates, Core::MemoryBudget::held());
+    EXPECT_GT(trackUpdates, 0);
+    EXPECT_LE(updates, Core::FrameBudget::kUpdates / 1000);
+    EXPECT_LE(Core::MemoryBudget::held(), Core::FrameBudget::kBytes / 100);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Core/container/PPCFormat.h"
 
 #include "Core/ErrorContext.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/container/GzStream.h"
 #include "Core/container/ResourceHeader.h"
 #include "Core/stream/Stream.h"
@@ -146,6 +147,7 @@ void PPCFormat::save(const std::string& fileName)
 void PPCFormat::read(std::istream& in)
 {
     entries_.clear();
+    MemoryBudget::reset(); // a show read afresh: what earlier ones hold is not its to count
     Header header;
     in.read(header.magic, 4);
     const bool empty = in.gcount() == 0;

@@ -3,6 +3,7 @@
 //
 // File: "PPFS", version 0x10, flags 0, entry count (u32 LE), then one resource object
 // frame per entry. Entries are written in ascending load order and read in file order.
+// Reading starts the show's memory account afresh (Core/budget/MemoryBudget.h).
 #pragma once
 
 #include "Core/container/ProgressCallback.h"

@@ -12,6 +12,13 @@ void SEL::setSource(const std::string& text)
     source_ = text;
 }
 
+FrameCost SEL::evaluationCost() const
+{
+    FrameCost cost;
+    cost.updates = 1 + double(program_.instructionCount()) / kInstructionsPerUpdate;
+    return cost;
+}
+
 void SEL::read(std::istream& in)
 {
     Function::read(in);

@@ -17,7 +17,13 @@ public:
     void setSource(const std::string& text);
     const std::string& getSource() const { return source_; }
 
+    // Instructions one element update pays for (calibrated in Release by bench_params: a
+    // stack step or a call to the maths library each).
+    static constexpr double kInstructionsPerUpdate = 1;
+
     float evaluate(float time) override { return program_.evaluate(time); } // 0 before any text
+    // One update and the program's instructions in updates.
+    FrameCost evaluationCost() const override;
 
     void read(std::istream& in) override;  // combine mode, text; compiles it
     void write(std::ostream& out) override;

@@ -36,6 +36,8 @@ public:
     static SELProgram compile(const std::string& text);
 
     float evaluate(float time);
+    // The most instructions one evaluation runs: the code's length, as jumps only go forward.
+    size_t instructionCount() const { return code_.size(); }
 
 private:
     SELProgram(std::vector<Instruction> code, size_t stackSize);

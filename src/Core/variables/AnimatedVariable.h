@@ -41,6 +41,18 @@ public:
     template <int C = Components, std::enable_if_t<C == 1, int> = 0>
     Ref<Function> getFunction() const { return functions_[0]; }
 
+    // One update, the envelope's lookups and each function's own cost.
+    FrameCost evaluationCost() const override
+    {
+        FrameCost cost = Variable::evaluationCost();
+        if (envelope_)
+            cost.updates += envelope_->evaluationCost();
+        for (const Ref<Function>& function : functions_)
+            if (function)
+                cost += function->evaluationCost();
+        return cost;
+    }
+
     void shiftTime(float offset) override
     {
         if (envelope_)

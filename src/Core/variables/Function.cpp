@@ -9,6 +9,13 @@
 
 namespace Core {
 
+FrameCost Function::evaluationCost() const
+{
+    FrameCost cost;
+    cost.updates = 1;
+    return cost;
+}
+
 void Function::read(std::istream& in)
 {
     combineMode_ = readI32(in);

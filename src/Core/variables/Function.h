@@ -3,6 +3,7 @@
 // functions: the periodic, random and spectrum functions (Math) and SEL expressions.
 #pragma once
 
+#include "Core/budget/FrameCost.h"
 #include "Core/stream/Streamable.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@ public:
     enum CombineMode : int32_t { Add = 0, Subtract = 1, Multiply = 2 }; // other codes: ignored
 
     virtual float evaluate(float time) = 0;
+    // What one evaluation costs, in element updates (FrameCost::updates), and the memory
+    // the function holds (bytes). One update for a function of a few arithmetic steps.
+    virtual FrameCost evaluationCost() const;
 
     // Evaluates the function at the time (always, so stateful functions advance) and
     // applies it to the value by the combine mode.

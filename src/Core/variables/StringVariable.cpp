@@ -3,9 +3,17 @@
 #include "Core/stream/Stream.h"
 #include "Core/variables/Value.h"
 
+#include <cmath>
 #include <typeinfo>
 
 namespace Core {
+
+FrameCost StringVariable::evaluationCost() const
+{
+    FrameCost cost = Variable::evaluationCost();
+    cost.updates += std::floor(double(value_.size()) / kBytesPerUpdate); // a short copy is part of the one
+    return cost;
+}
 
 void StringVariable::evaluate(float, Value* out)
 {

@@ -19,6 +19,9 @@ public:
     const std::string& getValue() const { return value_; }
 
     void evaluate(float time, Value* out) override;
+    // One update and the copy of the text, an update per whole kBytesPerUpdate bytes.
+    FrameCost evaluationCost() const override;
+    static constexpr double kBytesPerUpdate = 64;
     void shiftTime(float) override {}
     void scaleTime(float, float) override {}
 

@@ -18,6 +18,13 @@ void Variable::notifyOwner()
     owner_->init();
 }
 
+FrameCost Variable::evaluationCost() const
+{
+    FrameCost cost;
+    cost.updates = 1;
+    return cost;
+}
+
 void Variable::read(std::istream& in)
 {
     name_ = readString(in);

@@ -4,6 +4,7 @@
 // be animated by an envelope and time functions (Core/variables/AnimatedVariable.h).
 #pragma once
 
+#include "Core/budget/FrameCost.h"
 #include "Core/Node.h"
 #include "Core/Ref.h"
 #include "Core/stream/Streamable.h"
@@ -22,6 +23,9 @@ public:
     virtual void evaluate(float time, Value* out) = 0;
     virtual void shiftTime(float offset) = 0;
     virtual void scaleTime(float origin, float factor) = 0;
+    // What one evaluate costs: updates for the envelope lookups and the functions, bytes
+    // for what they hold. One update for a stored value.
+    virtual FrameCost evaluationCost() const;
 
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }

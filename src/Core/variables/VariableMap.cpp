@@ -45,6 +45,14 @@ void VariableMap::evaluate(std::string_view key, float time, Value* out) const
         it->second->evaluate(time, out);
 }
 
+FrameCost VariableMap::evaluationCost() const
+{
+    FrameCost cost;
+    for (const auto& [key, variable] : variables_)
+        cost += variable->evaluationCost();
+    return cost;
+}
+
 void VariableMap::shiftTime(float offset)
 {
     for (auto& [key, variable] : variables_)

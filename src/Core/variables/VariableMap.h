@@ -4,6 +4,7 @@
 // literal key allocates nothing.
 #pragma once
 
+#include "Core/budget/FrameCost.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Node.h"
 #include "Core/Ref.h"
@@ -41,6 +42,11 @@ public:
     Ref<Variable> findVariable(std::string_view key) const;
     // Evaluates the variable of the key into out; an absent key leaves out as it was.
     void evaluate(std::string_view key, float time, Value* out) const;
+
+    // The cost of evaluating each variable once (its envelope and functions included), for
+    // the frame budget of the node that owns the map; a node that evaluates a variable
+    // several times a frame counts the extra evaluations itself.
+    FrameCost evaluationCost() const;
 
     void shiftTime(float offset);
     void scaleTime(float origin, float factor);

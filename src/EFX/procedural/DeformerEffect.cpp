@@ -149,6 +149,13 @@ void DeformerEffect::planDeformations(float randomness, float segmentsPerSec)
         shapings.push_back({op.getValue(), centre, radius, pressureValue.getValue()});
     }
 
+    // The plan's memory goes on the show's account before its largest part is taken: a track
+    // of many effects planned at their limits is refused as it is read, whether or not they
+    // ever run.
+    planBytes_.reserve(double(grid_.capacity()) * sizeof(Math::Vector2) +
+                           double(deformations_.capacity()) * sizeof(Deformation) +
+                           double(offsetsPlanned) * sizeof(Math::Vector2),
+                       "deformer effect '" + getName() + "': a plan of " + std::to_string(offsetsPlanned) + " offsets");
     offsets_.resize(offsetsPlanned);
     for (size_t k = 0; k < deformations_.size(); ++k) {
         const Deformation& deformation = deformations_[k];

@@ -3,9 +3,11 @@
 // planned at init, "Segments" a second over the effect's interval, each with its offsets
 // precomputed for its own rectangle of the grid; every update resets the grid and adds the
 // offsets of the deformations active at that time. No trigonometry runs per frame. The
-// offsets of all deformations lie in one block, each deformation's after the one before.
+// offsets of all deformations lie in one block, each deformation's after the one before;
+// the plan is reserved on the show's memory account (Core/budget/MemoryBudget.h) first.
 #pragma once
 
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "EFX/track/Effect.h"
@@ -61,6 +63,7 @@ private:
     std::vector<Math::Vector2> grid_;
     std::vector<Deformation> deformations_;
     std::vector<Math::Vector2> offsets_; // every deformation's, in one block
+    Core::MemoryBudget::Reservation planBytes_; // the three lists above, on the show's account
     bool initPending_ = true; // until the first init, and again after a release
 };
 

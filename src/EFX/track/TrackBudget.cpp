@@ -57,7 +57,8 @@ std::vector<Event> collectEvents(const Node& root)
     while (!pending.empty()) {
         const Span span = pending.back();
         pending.pop_back();
-        const Core::FrameCost cost = span.node->frameCost(shared);
+        // Each node evaluates its parameters once a frame, whatever its kind.
+        const Core::FrameCost cost = span.node->frameCost(shared) + span.node->evaluationCost();
         if (!isZero(cost)) {
             events.push_back({span.start, true, cost});
             events.push_back({span.end, false, cost});

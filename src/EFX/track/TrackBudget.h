@@ -2,7 +2,8 @@
 // track loads, and its check against the frame budget. A node runs only while the time lies
 // in its own interval and in every ancestor's (the root runs at any time), so the worst
 // frame is found by a sweep over the clipped intervals' starts and ends: at each instant
-// the costs of the nodes active then add up. Draws nothing and needs no GL.
+// the costs of the nodes active then add up; a node's cost includes one evaluation of each
+// of its parameters. Draws nothing and needs no GL.
 #pragma once
 
 #include "Core/budget/FrameCost.h"

@@ -2,6 +2,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/stream/Stream.h"
+#include "Core/variables/VariableMap.h"
 #include "SG/core/Controller.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"
@@ -100,8 +101,12 @@ void Node::updateTree(float timeSec)
 Core::FrameCost Node::treeFrameCost() const
 {
     Core::FrameCost cost = frameCost();
+    // Every parameter is evaluated once a frame: a node's own, if it has a map, and each
+    // controller's.
+    if (const auto* parameters = dynamic_cast<const Core::VariableMap*>(this))
+        cost += parameters->evaluationCost();
     for (const Core::Ref<Controller>& controller : controllers_)
-        cost += controller->frameCost();
+        cost += controller->frameCost() + controller->evaluationCost();
     for (size_t i = 0; i < getChildren().size(); ++i)
         if (const Node* child = getSceneChild(i))
             cost += child->treeFrameCost();

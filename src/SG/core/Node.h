@@ -58,7 +58,8 @@ public:
     // update, the controllers in list order, postUpdate, transform, world bounds, then
     // each child's updateTree: a parent's world matrix is final before a child uses it.
     void updateTree(float timeSec);
-    // frameCost of this node and its controllers, and of every node below it.
+    // frameCost of this node and its controllers, with one evaluation of their parameters,
+    // and of every node below it.
     Core::FrameCost treeFrameCost() const;
     // draw on this node, then each child, depth first, without matrices.
     void drawTree(Rend::Renderer* renderer);

@@ -331,7 +331,11 @@ Core::FrameCost Pipe::frameCost() const
     cost.vertices = rings * sides + capVertices;
     cost.triangles = 2 * sides * (rings - 1) + 2 * sides;
     cost.draws = 1;
-    cost.updates = rings; // a path sample each
+    // A path sample per ring and the two that start the build, each at what one evaluation
+    // of the path costs (a spectrum function's history, an expression's length); the
+    // controller's own count holds one of them.
+    const Core::Variable* path = findPath(*this);
+    cost.updates = (rings + 1) * (path ? path->evaluationCost().updates : 1);
     // Positions and normals, and the indices, with room for the whole pipe.
     cost.bytes = 2 * sizeof(Math::Vector3) * cost.vertices + 6 * sizeof(uint32_t) * sides * (rings + 1);
     return cost;

@@ -44,7 +44,7 @@ public:
     void draw(Rend::Renderer* renderer) override;
     // The largest build the window and rate allow (the whole pipe, at its end), within
     // kMaxVertices: its vertices and normals rebuilt every frame, its triangles drawn once,
-    // and the room reserved for it.
+    // its path evaluated for every ring, and the room reserved for it.
     Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;

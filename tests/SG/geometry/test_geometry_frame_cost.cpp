@@ -173,10 +173,11 @@ const std::vector<CostCase>& costCases()
          }, costOf(12.0 * SG::Particles::kMaxMeshParticles, double(SG::Particles::kMaxMeshParticles))},
         {"ParticlesWithoutMesh", [] { return Ref<SG::Node>(new SG::Particles); }, costOf(0, 0)},
         {"PipeAtItsEnd", [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 2, 10, 8)); },
-         // 20 steps, 21 rings of 8, two caps of 9 vertices; 20 · 16 side and 16 cap triangles
-         costOf(336, 1, 186, 21, 2 * 12 * 186 + 6 * 4 * 8 * 22)},
+         // 20 steps, 21 rings of 8, two caps of 9 vertices; 20 · 16 side and 16 cap triangles;
+         // 23 path samples, one counted with the controller
+         costOf(336, 1, 186, 22, 2 * 12 * 186 + 6 * 4 * 8 * 22)},
         {"PipeAtItsVertexLimit", [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 1e6f, 1000, 1000)); },
-         costOf(2 * 1000 * (4192 - 1) + 2000, 1, 4192 * 1000 + 2002, 4192,
+         costOf(2 * 1000 * (4192 - 1) + 2000, 1, 4192 * 1000 + 2002, 4193,
                 2 * 12 * (4192.0 * 1000 + 2002) + 6 * 4 * 1000 * 4193.0)},
         {"PipeOverItsVertexLimitBuildsNothing",
          [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 1e6f, 1000, 1 << 23)); },
@@ -246,7 +247,8 @@ TEST_F(FrameCostTest, EdgeControllersReselectEveryEdge)
     Ref<SG::SplineOutlineController> controller(new SG::SplineOutlineController);
     outline->addController(controller);
     expectCost(costOf(0, 0, 36, 18), controller->frameCost());
-    expectCost(outline->frameCost() + controller->frameCost(), outline->treeFrameCost());
+    // The tree adds one evaluation of the controller's parameters.
+    expectCost(outline->frameCost() + controller->frameCost() + controller->evaluationCost(), outline->treeFrameCost());
 }
 
 TEST_F(FrameCostTest, MeshDrawCountsBatchesAsDraws)

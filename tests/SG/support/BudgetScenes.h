@@ -87,7 +87,7 @@ inline const std::vector<Row>& rows()
     using Core::Ref;
     static const std::vector<Row> table = {
         // Cells of a mesh of many triangles, so the triangles run out before the draws.
-        {"Arrays", kSphere, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        {"Arrays", kSphere, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              Ref<SG::Array> array(new SG::Array);
              array->setName("grid " + std::to_string(i));
              array->setMesh(mesh(kSphere));
@@ -96,7 +96,7 @@ inline const std::vector<Row>& rows()
              array->setCountZ(2);
              return Ref<SG::Node>(array);
          }},
-        {"ClonesOfAnArray", kSphere, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        {"ClonesOfAnArray", kSphere, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              if (i == 0)
                  return rows()[0].make(0); // "grid 0"
              Ref<SG::Clone> clone(new SG::Clone);
@@ -105,18 +105,18 @@ inline const std::vector<Row>& rows()
              return Ref<SG::Node>(clone);
          }},
         // Each copy of the cube is a draw call: the draws run out before the triangles.
-        {"ParticlesDrawnWithAMesh", nullptr, &FrameCost::draws, FrameBudget::kDraws, [](int i) {
+        {"ParticlesDrawnWithAMesh", nullptr, &FrameCost::draws, FrameBudget::draws(), [](int i) {
              Ref<SG::Particles> particles(new SG::Particles);
              particles->setName("dice " + std::to_string(i));
              particles->setMesh(mesh(kCube));
              return Ref<SG::Node>(particles);
          }},
-        {"Pipes", nullptr, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        {"Pipes", nullptr, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              Ref<SG::Pipe> pipe = PipeFixtures::pipe(0, 10, 100, 100); // 1,001 rings of 100 sides
              pipe->setName("pipe " + std::to_string(i));
              return Ref<SG::Node>(pipe);
          }},
-        {"Terrains", nullptr, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        {"Terrains", nullptr, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              Ref<SG::Terrain> terrain(new SG::Terrain);
              terrain->setName("terrain " + std::to_string(i));
              terrain->setPatchSize(17);
@@ -124,19 +124,19 @@ inline const std::vector<Row>& rows()
              terrain->setHeightMap(Core::refCast<Img::Image2D>(Img::ImageLibrary::instance().findImage(kHeightMap)));
              return Ref<SG::Node>(terrain);
          }},
-        {"ModelsSharingAMesh", kSphere, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        {"ModelsSharingAMesh", kSphere, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              Ref<SG::Model> model(new SG::Model);
              model->setName("ball " + std::to_string(i));
              model->setMesh(mesh(kSphere));
              return Ref<SG::Node>(model);
          }},
-        {"ModelsOfTheMostBatches", kBatches, &FrameCost::draws, FrameBudget::kDraws, [](int i) {
+        {"ModelsOfTheMostBatches", kBatches, &FrameCost::draws, FrameBudget::draws(), [](int i) {
              Ref<SG::Model> model(new SG::Model);
              model->setName("patchwork " + std::to_string(i));
              model->setMesh(mesh(kBatches));
              return Ref<SG::Node>(model);
          }},
-        {"ParticleMeshes", kSphere, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
+        {"ParticleMeshes", kSphere, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              Ref<SG::ParticleMesh> cloud(new SG::ParticleMesh);
              cloud->setName("cloud " + std::to_string(i));
              cloud->setMesh(mesh(kSphere));
