@@ -156,6 +156,11 @@ void musicFree()
     s.remembered.reset();
 }
 
+void musicSilence()
+{
+    AudioOutput::silenceAll();
+}
+
 void musicTogglePause()
 {
     MusicState& s = state();

@@ -1,7 +1,7 @@
 // Player: the application. It is the renderer (through Rend::ApplicationAdapter) and fills
 // its callbacks: start-up (class registration, libraries, audio, the container read behind
 // the loading bar, the music and the effects track), one update and one render of the
-// track per frame at the music position, Escape, and shut-down. It draws nothing itself
+// track per frame at the music position, Escape and a stop signal, and shut-down. It draws nothing itself
 // beyond clearing; the track's effects draw.
 #pragma once
 
@@ -22,7 +22,7 @@ public:
 
     void onInit() override;
     void onExit() override;
-    void onIdle(float ignoredTimeSec) override; // the music position is the show's clock
+    void onIdle(float ignoredTimeSec) override; // the music position is the show's clock; takes a stop request
     void onDisplay() override;
     void onKeyUp(int key) override;
     void onResize(int width, int height) override;
