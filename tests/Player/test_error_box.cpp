@@ -59,10 +59,10 @@ bool showsWindowTitled(Display* display, const std::string& title)
     return found;
 }
 
-// From the signal until the player and its box have ended: a tenth of a second on an idle
-// machine, three and a half at most seen under a load of five runnable threads a core, where
-// the sanitized process's own teardown waits for the processor. The bound only catches a box
-// that outlives the signal.
+// From the signal until the player and its box have ended: well under a second (0.07 to
+// 0.5 s seen in the sanitized build with some 25 runnable threads on the machine); under a
+// heavier load the sanitized process's own teardown waits for the processor. The bound only
+// catches a box that outlives the signal.
 constexpr double kEndedWithinSec = 20.0;
 
 struct BoxEnd {

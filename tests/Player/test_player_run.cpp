@@ -325,7 +325,7 @@ TEST(PlayerShow, ShowsTheEffectOfEachTime)
 }
 
 // The sample show as the tool writes it: it loads, draws its title over the backdrop, and
-// closing the window ends it cleanly.
+// SIGTERM between its frames ends it cleanly.
 TEST(PlayerShow, SampleShowPlaysAndCloses)
 {
     PlayerProcess player;
@@ -419,8 +419,8 @@ const WholeShow kWholeShows[] = {
 INSTANTIATE_TEST_SUITE_P(SampleShow, WholeSampleShowTest, testing::ValuesIn(kWholeShows),
                          PlayerTest::caseName<WholeShow>);
 
-// Without music the clock stands at 0: the show holds its first frame until the window
-// is closed (here by the SIGTERM SDL turns into a quit), and then ends normally.
+// Without music the clock stands at 0: the show holds its first frame until it is stopped
+// (here by SIGTERM, which the main loop takes between frames), and then ends normally.
 TEST(PlayerShow, WithoutMusicHoldsTheFirstFrameUntilClosed)
 {
     PlayerProcess player;
