@@ -97,7 +97,8 @@ void watch()
     if (finished.load())
         return;
     char message[128];
-    const int length = std::snprintf(message, sizeof message, "%s: the frame or load in progress did not end in time; stopped\n",
+    const int length = std::snprintf(message, sizeof message,
+                                     "%s: the frame or load in progress did not end in time; stopped\n",
                                      signal == SIGINT ? "SIGINT" : "SIGTERM");
     if (length > 0) {
         const ssize_t ignored = write(STDERR_FILENO, message, static_cast<size_t>(length));

@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, ErrorBoxTest, testing::ValuesIn(kBoxEnds), Player
 TEST_F(OnDisplay, StopDuringAFailingLoadShowsNoBox)
 {
     PlayerProcess player;
-    PlayerTest::saveGzip(player.folder() + "/demo.ppz", PlayerTest::emptyResourcesContainer(PlayerTest::kSlowLoadResources, PlayerTest::kSlowLoadResources));
+    using PlayerTest::kSlowLoadResources;
+    PlayerTest::saveGzip(player.folder() + "/demo.ppz",
+                         PlayerTest::emptyResourcesContainer(kSlowLoadResources, kSlowLoadResources));
     StopPlan plan;
     plan.signals = {{SIGTERM, 0.5}}; // well inside the load
     plan.timeoutSec = 120;           // a box waiting for a click would hang here

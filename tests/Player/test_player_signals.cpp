@@ -89,8 +89,9 @@ void writeSlowFrames(const PlayerProcess& p)
 // A container that reads for many seconds (and would then fail: it holds no track).
 void writeSlowLoad(const PlayerProcess& p)
 {
+    using PlayerTest::kSlowLoadResources;
     PlayerTest::saveGzip(p.folder() + "/demo.ppz",
-                         PlayerTest::emptyResourcesContainer(PlayerTest::kSlowLoadResources, PlayerTest::kSlowLoadResources));
+                         PlayerTest::emptyResourcesContainer(kSlowLoadResources, kSlowLoadResources));
 }
 
 enum class State { QuickFrames, SlowFrame, Loading };
