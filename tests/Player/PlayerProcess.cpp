@@ -174,7 +174,7 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
     return result;
 }
 
-PlayerRun PlayerProcess::stopWhen(const std::function<bool()>& ready, const StopPlan& plan) const
+PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready, const StopPlan& plan) const
 {
     // Processes the player made that outlive it become this process's children, so their
     // end is seen (and reaped) here too.
@@ -199,7 +199,7 @@ PlayerRun PlayerProcess::stopWhen(const std::function<bool()>& ready, const Stop
             break; // no child left: the player and all it made have ended
         const size_t sent = static_cast<size_t>(result.signalsSent);
         if (!playerEnded && sent < plan.signals.size()) {
-            if (!lastSent && ready())
+            if (!lastSent && ready(pid))
                 lastSent = Clock::now();
             if (lastSent && secondsSince(*lastSent) >= plan.signals[sent].afterSec) {
                 kill(plan.toGroup ? -pid : pid, plan.signals[sent].signal);

@@ -66,9 +66,9 @@ public:
     PlayerRun run(const std::string& captureTimes = "", double terminateAfterSec = -1, double timeoutSec = 300) const;
 
     // Runs the player (as a user does unless the plan captures frames) and, once `ready`
-    // holds, sends the plan's signals; waits until the player and every process it made have
-    // ended, whatever process group they are in.
-    PlayerRun stopWhen(const std::function<bool()>& ready, const StopPlan& plan) const;
+    // holds for its PID, sends the plan's signals; waits until the player and every process
+    // it made have ended, whatever process group they are in.
+    PlayerRun stopWhen(const std::function<bool(pid_t player)>& ready, const StopPlan& plan) const;
 
     Frame frame(const std::string& name) const; // a saved "loading-<n>" or "show-<i>"; invalid when absent
     int loadingFrameCount() const;

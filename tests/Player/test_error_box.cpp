@@ -18,6 +18,7 @@
 
 // Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -35,9 +36,29 @@ int ignoreXErrors(Display*, XErrorEvent*)
     return 0;
 }
 
-// Whether a window of this title is on screen. The virtual X server runs no window manager,
-// so a program's windows are children of the root window.
-bool showsWindowTitled(Display* display, const std::string& title)
+// The process that says it made the window (_NET_WM_PID), or 0.
+pid_t windowOwner(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == 0)
+        return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* value = nullptr;
+    pid_t owner = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &bytesLeft,
+                           &value) == Success &&
+        value && format == 32 && items == 1)
+        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
+    if (value)
+        XFree(value);
+    return owner;
+}
+
+// Whether a window of this title (made by `owner`, unless 0) is on screen. The virtual X
+// server runs no window manager, so a program's windows are children of the root window.
+bool showsWindowTitled(Display* display, const std::string& title, pid_t owner = 0)
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -50,7 +71,8 @@ bool showsWindowTitled(Display* display, const std::string& title)
         XWindowAttributes attributes{};
         if (XGetWMName(display, children[i], &name) && name.value) {
             found = title == reinterpret_cast<const char*>(name.value) &&
-                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                    (owner == 0 || windowOwner(display, children[i]) == owner);
             XFree(name.value);
         }
     }
@@ -100,7 +122,7 @@ TEST_P(ErrorBoxTest, WhateverEndsThePlayerEndsItsBox)
     plan.toGroup = c.toGroup;
     plan.timeoutSec = 120; // the box comes up within seconds; this only catches a deaf box
     const PlayerRun run =
-        player.stopWhen([&] { return showsWindowTitled(display.get(), "std::runtime_error"); }, plan);
+        player.stopWhen([&](pid_t) { return showsWindowTitled(display.get(), "std::runtime_error"); }, plan);
     ASSERT_FALSE(run.timedOut) << "still running " << run.secondsAfterSignal << " s after the signal (-1: none sent)";
     ASSERT_GE(run.secondsAfterSignal, 0) << "no error box came up; the player ended with exit code "
                                          << run.exitCode << "\n" << run.errorText;
@@ -136,7 +158,9 @@ TEST_F(OnDisplay, StopDuringAFailingLoadShowsNoBox)
     StopPlan plan;
     plan.signals = {{SIGTERM, 0.5}}; // well inside the load
     plan.timeoutSec = 120;           // a box waiting for a click would hang here
-    const PlayerRun run = player.stopWhen([&] { return showsWindowTitled(display.get(), "Player"); }, plan);
+    // Other tests' players may show their windows on the same display meanwhile.
+    const PlayerRun run =
+        player.stopWhen([&](pid_t pid) { return showsWindowTitled(display.get(), "Player", pid); }, plan);
     ASSERT_FALSE(run.timedOut) << run.errorText;
     ASSERT_EQ(run.signalsSent, 1) << "ended before the signal: exit code " << run.exitCode << "\n" << run.errorText;
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.endSignal << "\n" << run.errorText;

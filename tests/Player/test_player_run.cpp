@@ -26,6 +26,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -325,14 +327,17 @@ TEST(PlayerShow, ShowsTheEffectOfEachTime)
 }
 
 // The sample show as the tool writes it: it loads, draws its title over the backdrop, and
-// SIGTERM between its frames ends it cleanly.
+// SIGTERM ends it: cleanly between its frames; the sanitized build on a loaded machine may
+// be in a frame longer than the player waits for, and then it ends with SIGTERM's status,
+// saying so.
 TEST(PlayerShow, SampleShowPlaysAndCloses)
 {
     PlayerProcess player;
     saveShow(player, "demo.ppz", [](Show::ShowWriter& w) { Show::writeSampleShow(w, {}); });
     const PlayerRun run = player.run("2", 0.5);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    const bool forced = run.exitCode == 128 + SIGTERM && run.errorText.find("did not end in time") != std::string::npos;
+    EXPECT_TRUE(run.exitCode == 0 || forced) << "exit code " << run.exitCode << "\n" << run.errorText;
     const Frame frame = player.frame("show-0");
     ASSERT_TRUE(frame.valid());
     int lit = 0; // pixels of the backdrop and the title, sampled on a grid

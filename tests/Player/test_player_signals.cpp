@@ -1,8 +1,8 @@
 // The `player` program stopped by Ctrl+C (SIGINT) and SIGTERM in each of its states: between
 // quick frames it ends cleanly (exit code 0); in a frame or a load far longer than it may
 // take to answer, it ends anyway with the signal's exit status (128 + the signal) and a
-// line on standard error; a second signal ends it at once; a signal it was started with
-// ignored stays ignored. Each run waits until the player and every process it made have
+// line on standard error; a second signal ends it at once, and so does one that came while
+// a load that then failed ran; a signal it was started with ignored stays ignored. Each run waits until the player and every process it made have
 // ended. The times from signal to end are recorded as properties; the bound on them only
 // catches a player deaf to the signal.
 #include "PlayerProcess.h"
@@ -94,7 +94,15 @@ void writeSlowLoad(const PlayerProcess& p)
                          PlayerTest::emptyResourcesContainer(kSlowLoadResources, kSlowLoadResources));
 }
 
-enum class State { QuickFrames, SlowFrame, Loading };
+// A container that fails after a moment's reading: 5000 empty resources, then garbage where
+// more were announced.
+void writeFailingLoad(const PlayerProcess& p)
+{
+    PlayerTest::saveGzip(p.folder() + "/demo.ppz",
+                         PlayerTest::emptyResourcesContainer(0xFFFFFFFF, 5000) + std::string(4096, '\xFF'));
+}
+
+enum class State { QuickFrames, SlowFrame, Loading, FailingLoad };
 
 struct StopCase {
     std::string name;
@@ -105,6 +113,13 @@ struct StopCase {
     int exitCode;
     bool forced; // ended by the watchdog, which says so
 };
+
+// The load fails a moment after the signal: either the watchdog or the failure's report ends
+// the player, whichever comes first; both with the signal's exit status.
+bool failsOnItsOwn(const StopCase& c)
+{
+    return c.state == State::FailingLoad;
+}
 
 void PrintTo(const StopCase& c, std::ostream* os)
 {
@@ -136,22 +151,30 @@ TEST_P(StopSignalTest, EndsAsPromised)
         writeSlowLoad(player);
         readyFrame = "loading-0"; // the load has begun
         break;
+    case State::FailingLoad:
+        writeFailingLoad(player);
+        readyFrame = "loading-0";
+        break;
     }
     const std::string readyFile = player.folder() + "/frames/" + readyFrame + ".ppm";
-    const PlayerRun run = player.stopWhen([&] { return std::filesystem::exists(readyFile); }, plan);
+    const PlayerRun run = player.stopWhen([&](pid_t) { return std::filesystem::exists(readyFile); }, plan);
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
     ASSERT_EQ(run.signalsSent, static_cast<int>(c.signals.size()))
         << "it ended before the last signal: exit code " << run.exitCode << "\n" << run.errorText;
     EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_LT(run.secondsAfterSignal, kEndedWithinSec);
+    RecordProperty("secondsAfterSignal", std::to_string(run.secondsAfterSignal));
+    if (failsOnItsOwn(c)) {
+        RecordProperty("endedBy", run.errorText.find(kForcedLine) != std::string::npos ? "watchdog" : "failure");
+        return;
+    }
     if (c.forced) {
         EXPECT_THAT(run.errorText, HasSubstr(kForcedLine));
     } else {
         EXPECT_THAT(run.errorText, Not(HasSubstr(kForcedLine)));
     }
     EXPECT_THAT(run.errorText, Not(HasSubstr("std::"))) << "the load or frame failed on its own";
-    RecordProperty("secondsAfterSignal", std::to_string(run.secondsAfterSignal));
 }
 
 // The slow frame and the load are signalled half a second after their start, well inside them.
@@ -164,6 +187,8 @@ const StopCase kStopCases[] = {
     {"SlowFrameInterruptTwice", State::SlowFrame, {{SIGINT, 0.5}, {SIGTERM}}, true, {}, 128 + SIGTERM, false},
     {"LoadingInterrupt", State::Loading, {{SIGINT, 0.5}}, true, {}, 128 + SIGINT, true},
     {"LoadingTerminateToThePid", State::Loading, {{SIGTERM, 0.5}}, false, {}, 128 + SIGTERM, true},
+    // Signalled as soon as the load begins.
+    {"FailingLoadInterrupt", State::FailingLoad, {{SIGINT}}, true, {}, 128 + SIGINT, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, StopSignalTest, testing::ValuesIn(kStopCases), PlayerTest::caseName<StopCase>);
