@@ -158,6 +158,11 @@ void musicFree()
     s.remembered.reset();
 }
 
+void musicSilence()
+{
+    AudioOutput::silenceAll();
+}
+
 void musicTogglePause()
 {
     MusicState& s = state();

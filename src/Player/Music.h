@@ -1,7 +1,7 @@
 // Music: the show's music and its clock. Plays one MP3 or Ogg Vorbis resource from memory
 // and reports its position, length and spectrum; also pause, stop, a loop region and a
 // tempo with beat lengths. Free functions over one module state, for the main thread
-// only. Knows nothing of the track, the window or the container.
+// only (but musicSilence). Knows nothing of the track, the window or the container.
 #pragma once
 
 #include "Core/Ref.h"
@@ -29,6 +29,9 @@ float* musicGetSpectrum();
 // Stops and closes the audio device and drops the decoded music; the resource stays
 // referenced until the next load.
 void musicFree();
+// Any thread: the music falls silent from the next buffer on, for good, without waiting on
+// the main thread. For a process about to end in the middle of a frame.
+void musicSilence();
 
 // Pauses, remembering where; or, with a remembered place (a pause, or the last seek),
 // plays on from there.

@@ -14,6 +14,7 @@
 #include "Player/Music.h"
 #include "Player/MusicLoader.h"
 #include "Player/ReadProgress.h"
+#include "Player/StopSignals.h"
 #include "Rend/fonts/FontLibrary.h"
 #include "Rend/RendRegistration.h"
 #include "Rend/programs/ShaderLibrary.h"
@@ -148,6 +149,11 @@ void Player::onExit()
 
 void Player::onIdle(float)
 {
+    if (StopSignals::requested()) { // Ctrl+C or SIGTERM: end as Escape does
+        StopSignals::acknowledge();
+        quit();
+        return;
+    }
     const float timeSec = musicGetPosition();
     musicUpdateSpectrum(); // every function evaluated this frame reads the same spectrum
     if (track) {

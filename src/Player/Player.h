@@ -1,8 +1,8 @@
 // Player: the application. It is the renderer (through Rend::ApplicationAdapter) and fills
 // its callbacks: start-up (class registration, libraries, audio, the container read behind
 // the loading bar, the music and the effects track), one update and one render of the
-// track per frame at the music position, Escape, and shut-down. It draws nothing itself
-// beyond clearing; the track's effects draw.
+// track per frame at the music position, Escape and a stop request (StopSignals), and
+// shut-down. It draws nothing itself beyond clearing; the track's effects draw.
 #pragma once
 
 #include "Core/Ref.h"
@@ -22,7 +22,8 @@ public:
 
     void onInit() override;
     void onExit() override;
-    void onIdle(float ignoredTimeSec) override; // the music position is the show's clock
+    // The music position is the show's clock. A stop request ends the show as Escape does.
+    void onIdle(float ignoredTimeSec) override;
     void onDisplay() override;
     void onKeyUp(int key) override;
     void onResize(int width, int height) override;

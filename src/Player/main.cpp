@@ -1,15 +1,21 @@
 // The program entry: runs the Player until its window closes. An exception that escapes
 // is reported (standard error and an error box titled with its type) and ends the
-// program with exit code 1. Command-line arguments are ignored.
+// program with exit code 1. Ctrl+C and SIGTERM end it within a second in every state
+// (see StopSignals), the error box included. Command-line arguments are ignored.
 #include "Player/ErrorReport.h"
 #include "Player/FrameCapture.h"
+#include "Player/Music.h"
 #include "Player/Player.h"
+#include "Player/StopSignals.h"
 #include "Rend/platform/Desktop.h"
+
+#include <unistd.h>
 
 #include <cstdlib>
 
 int main(int, char**)
 {
+    StopSignals::install(musicSilence); // before SDL starts, or SDL takes the two signals
     Rend::holdDisplay();
 
     Player* player = nullptr;
@@ -17,13 +23,20 @@ int main(int, char**)
         player = new Player;
         player->run();
         delete player;
+        StopSignals::finish();
         return 0;
     } catch (...) {
         const ErrorReport report = describeException(std::current_exception());
         // Close the (full-screen) window and stop the music first, or the box would sit
         // behind the window with the music playing on.
         delete player;
-        showErrorReport(report, !FrameCapture::requested());
+        // From here a stop signal ends the program at once, box and all. One that came while
+        // the failing start-up or frame ran is not answered with a box to wait on.
+        StopSignals::finish();
+        const int stopSignal = StopSignals::requested();
+        showErrorReport(report, !FrameCapture::requested() && stopSignal == 0);
+        if (stopSignal)
+            _exit(StopSignals::exitStatus(stopSignal));
         std::exit(1);
     }
 }

@@ -14,6 +14,9 @@
 
 namespace PlayerTest {
 
+// So many empty resources that the player reads them for many seconds.
+constexpr uint32_t kSlowLoadResources = 2000000;
+
 // A container header declaring `declaredCount` entries, then `resources` empty resources.
 inline std::string emptyResourcesContainer(uint32_t declaredCount, uint32_t resources)
 {

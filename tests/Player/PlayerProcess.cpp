@@ -40,6 +40,34 @@ void recordEnd(int status, PlayerRun& result)
         result.endSignal = WTERMSIG(status);
 }
 
+// This process's children: the player, and what it made that outlived it (this process is
+// their subreaper).
+std::vector<pid_t> children()
+{
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", ignored)) {
+        std::ifstream list(task.path() / "children");
+        pid_t child = 0;
+        while (list >> child)
+            found.push_back(child);
+    }
+    return found;
+}
+
+// After a hang: the player's group and every other child with its own group go, and are reaped.
+void killAll(pid_t player)
+{
+    kill(-player, SIGKILL);
+    for (pid_t child : children()) {
+        kill(-child, SIGKILL);
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(-1, &status, 0) > 0) {
+    }
+}
+
 } // namespace
 
 PlayerProcess::PlayerProcess()
@@ -64,7 +92,7 @@ void PlayerProcess::writeFile(const std::string& name, const std::vector<uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames) const
+pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored) const
 {
     const std::string errorFile = workDir + "/stderr.txt";
     const pid_t pid = fork();
@@ -78,6 +106,11 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames) 
         byDefault.sa_handler = SIG_DFL;
         sigaction(SIGINT, &byDefault, nullptr);
         sigaction(SIGTERM, &byDefault, nullptr);
+        for (int signal : ignored) {
+            struct sigaction ignore = {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(signal, &ignore, nullptr);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -141,17 +174,17 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
     return result;
 }
 
-PlayerRun PlayerProcess::signalGroupWhen(const std::function<bool()>& ready, int signal, double timeoutSec) const
+PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready, const StopPlan& plan) const
 {
     // Processes the player made that outlive it become this process's children, so their
     // end is seen (and reaped) here too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto startedAt = Clock::now();
-    const pid_t pid = start("", false);
+    const pid_t pid = start(plan.captureTimes, plan.captureFrames, plan.ignored);
 
     PlayerRun result;
     bool playerEnded = false;
-    std::optional<Clock::time_point> signalSent;
+    std::optional<Clock::time_point> lastSent; // or when `ready` first held
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(-1, &status, WNOHANG);
@@ -164,21 +197,26 @@ PlayerRun PlayerProcess::signalGroupWhen(const std::function<bool()>& ready, int
             continue;
         if (ended < 0)
             break; // no child left: the player and all it made have ended
-        if (!playerEnded && !signalSent && ready()) {
-            kill(-pid, signal);
-            signalSent = Clock::now();
-        }
-        if (secondsSince(startedAt) >= timeoutSec) {
-            kill(-pid, SIGKILL);
-            while (waitpid(-pid, &status, 0) > 0) {
+        const size_t sent = static_cast<size_t>(result.signalsSent);
+        if (!playerEnded && sent < plan.signals.size()) {
+            if (!lastSent && ready(pid))
+                lastSent = Clock::now();
+            if (lastSent && secondsSince(*lastSent) >= plan.signals[sent].afterSec) {
+                kill(plan.toGroup ? -pid : pid, plan.signals[sent].signal);
+                lastSent = Clock::now();
+                ++result.signalsSent;
+                continue; // the next one may be due at once
             }
+        }
+        if (secondsSince(startedAt) >= plan.timeoutSec) {
+            killAll(pid);
             result.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(kPollInterval);
     }
-    if (signalSent)
-        result.secondsAfterSignal = secondsSince(*signalSent);
+    if (result.signalsSent > 0)
+        result.secondsAfterSignal = secondsSince(*lastSent);
     result.errorText = errorText();
     return result;
 }

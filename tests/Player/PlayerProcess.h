@@ -26,9 +26,28 @@ struct PlayerRun {
     int endSignal = 0;       // the signal that ended it; 0: it exited
     bool timedOut = false;
     double seconds = 0;      // wall time from start to exit
-    double secondsAfterSignal = -1; // signalGroupWhen: from the signal until the player and every
+    int signalsSent = 0;     // stopWhen: how many of the plan's signals went before it ended
+    double secondsAfterSignal = -1; // stopWhen: from the last signal sent until the player and every
                                     // process it made had ended (or the run timed out); -1: none sent
     std::string errorText;   // all it wrote to standard error
+};
+
+// A signal of a stop plan, sent `afterSec` after the one before (the first: after `ready`
+// first held).
+struct Stop {
+    int signal = 0;
+    double afterSec = 0;
+};
+
+// How stopWhen runs the player and stops it.
+struct StopPlan {
+    std::vector<Stop> signals;
+    bool toGroup = true;         // the process group, as Ctrl+C in a terminal or `timeout` send
+                                 // it; false: the PID alone, as `kill PID` or a process manager
+    bool captureFrames = false;  // the frame-capture hook (it shows no error box)
+    std::string captureTimes;    // with the hook: comma-separated music seconds
+    std::vector<int> ignored;    // signals the player starts with ignored, as under nohup
+    double timeoutSec = 300;     // then everything gets SIGKILL: a hang detector only
 };
 
 class PlayerProcess {
@@ -46,17 +65,16 @@ public:
     // music seconds.
     PlayerRun run(const std::string& captureTimes = "", double terminateAfterSec = -1, double timeoutSec = 300) const;
 
-    // Runs the player as a user does, without the frame-capture hook, so a fatal error shows
-    // its box. Once `ready` holds, `signal` goes to the player's process group, as Ctrl+C in a
-    // terminal or `timeout` send it, and the run waits until the player and every process it
-    // made have ended. After `timeoutSec` the group gets SIGKILL: a hang detector only.
-    PlayerRun signalGroupWhen(const std::function<bool()>& ready, int signal, double timeoutSec = 300) const;
+    // Runs the player (as a user does unless the plan captures frames) and, once `ready`
+    // holds for its PID, sends the plan's signals; waits until the player and every process
+    // it made have ended, whatever process group they are in.
+    PlayerRun stopWhen(const std::function<bool(pid_t player)>& ready, const StopPlan& plan) const;
 
     Frame frame(const std::string& name) const; // a saved "loading-<n>" or "show-<i>"; invalid when absent
     int loadingFrameCount() const;
 
 private:
-    pid_t start(const std::string& captureTimes, bool captureFrames) const;
+    pid_t start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored = {}) const;
     std::string errorText() const;
 
     std::string workDir;

@@ -1,9 +1,12 @@
 // The `player` program as a user runs it, with a show that fails to load: its error box
-// comes up under the virtual X server, and Ctrl+C or SIGTERM to its process group still
-// end it, box and all. No other test shows a box: they all run with the frame-capture hook.
+// comes up under the virtual X server, and whatever ends the player (Ctrl+C or SIGTERM to
+// its process group or its PID, SIGKILL) ends the box with it. A stop signal that comes while
+// the failing load still runs ends the player without a box. No other test shows a box:
+// they all run with the frame-capture hook.
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
+#include "ManyResources.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,12 +18,14 @@
 
 // Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
 
 using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
+using PlayerTest::StopPlan;
 using testing::HasSubstr;
 
 using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
@@ -31,9 +36,29 @@ int ignoreXErrors(Display*, XErrorEvent*)
     return 0;
 }
 
-// Whether a window of this title is on screen. The virtual X server runs no window manager,
-// so a program's windows are children of the root window.
-bool showsWindowTitled(Display* display, const std::string& title)
+// The process that says it made the window (_NET_WM_PID), or 0.
+pid_t windowOwner(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == 0)
+        return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* value = nullptr;
+    pid_t owner = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &bytesLeft,
+                           &value) == Success &&
+        value && format == 32 && items == 1)
+        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
+    if (value)
+        XFree(value);
+    return owner;
+}
+
+// Whether a window of this title (made by `owner`, unless 0) is on screen. The virtual X
+// server runs no window manager, so a program's windows are children of the root window.
+bool showsWindowTitled(Display* display, const std::string& title, pid_t owner = 0)
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -46,7 +71,8 @@ bool showsWindowTitled(Display* display, const std::string& title)
         XWindowAttributes attributes{};
         if (XGetWMName(display, children[i], &name) && name.value) {
             found = title == reinterpret_cast<const char*>(name.value) &&
-                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                    (owner == 0 || windowOwner(display, children[i]) == owner);
             XFree(name.value);
         }
     }
@@ -55,46 +81,91 @@ bool showsWindowTitled(Display* display, const std::string& title)
     return found;
 }
 
-struct StopSignal {
+// From the signal until the player and its box have ended: well under a second (0.07 to
+// 0.5 s seen in the sanitized build with some 25 runnable threads on the machine); under a
+// heavier load the sanitized process's own teardown waits for the processor. The bound only
+// catches a box that outlives the signal.
+constexpr double kEndedWithinSec = 20.0;
+
+struct BoxEnd {
     std::string name;
     int signal;
+    bool toGroup;
 };
 
-void PrintTo(const StopSignal& c, std::ostream* os)
+void PrintTo(const BoxEnd& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class ErrorBoxTest : public testing::TestWithParam<StopSignal> {};
+// An X connection to see the windows by.
+class OnDisplay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        display.reset(XOpenDisplay(nullptr));
+        ASSERT_TRUE(display) << "needs an X server (DISPLAY)";
+        XSetErrorHandler(ignoreXErrors);
+    }
 
-TEST_P(ErrorBoxTest, SignalToTheGroupEndsTheProgramAndItsBox)
+    DisplayHandle display{nullptr, XCloseDisplay};
+};
+
+class ErrorBoxTest : public OnDisplay, public testing::WithParamInterface<BoxEnd> {};
+
+TEST_P(ErrorBoxTest, WhateverEndsThePlayerEndsItsBox)
 {
-    const StopSignal& c = GetParam();
-    const DisplayHandle display(XOpenDisplay(nullptr), XCloseDisplay);
-    ASSERT_TRUE(display) << "needs an X server (DISPLAY)";
-    XSetErrorHandler(ignoreXErrors);
-
+    const BoxEnd& c = GetParam();
     PlayerProcess player; // an empty folder: there is no show to load
-    // The box comes up within seconds; the timeout only catches a deaf box.
-    const PlayerRun run = player.signalGroupWhen(
-        [&] { return showsWindowTitled(display.get(), "std::runtime_error"); }, c.signal, 120);
+    StopPlan plan;
+    plan.signals = {{c.signal}};
+    plan.toGroup = c.toGroup;
+    plan.timeoutSec = 120; // the box comes up within seconds; this only catches a deaf box
+    const PlayerRun run =
+        player.stopWhen([&](pid_t) { return showsWindowTitled(display.get(), "std::runtime_error"); }, plan);
     ASSERT_FALSE(run.timedOut) << "still running " << run.secondsAfterSignal << " s after the signal (-1: none sent)";
     ASSERT_GE(run.secondsAfterSignal, 0) << "no error box came up; the player ended with exit code "
                                          << run.exitCode << "\n" << run.errorText;
-    EXPECT_EQ(run.endSignal, c.signal) << "exit code " << run.exitCode;
-    // Both end at the signal: a tenth of a second on an idle machine, three and a half at most
-    // seen under a load of five runnable threads a core, where the sanitized process's own
-    // teardown waits for the processor. The bound only catches a box that outlives the signal.
-    EXPECT_LT(run.secondsAfterSignal, 20.0) << "from the signal until the player and its box had ended";
+    if (c.signal == SIGKILL) {
+        EXPECT_EQ(run.endSignal, SIGKILL);
+    } else {
+        EXPECT_EQ(run.exitCode, 128 + c.signal) << "ended by signal " << run.endSignal;
+    }
+    EXPECT_LT(run.secondsAfterSignal, kEndedWithinSec) << "from the signal until the player and its box had ended";
     EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppz: Unable to open PPZ file"));
     RecordProperty("secondsAfterSignal", std::to_string(run.secondsAfterSignal));
 }
 
-const StopSignal kStopSignals[] = {
-    {"Interrupt", SIGINT},  // Ctrl+C in a terminal
-    {"Terminate", SIGTERM}, // `timeout`, a service manager, logging out
+const BoxEnd kBoxEnds[] = {
+    {"InterruptToTheGroup", SIGINT, true},  // Ctrl+C in a terminal
+    {"TerminateToTheGroup", SIGTERM, true}, // `timeout`, logging out
+    {"InterruptToThePid", SIGINT, false},
+    {"TerminateToThePid", SIGTERM, false},  // `kill PID`, a process manager
+    {"KillToThePid", SIGKILL, false},       // as a crash ends it: no handler of its own runs
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, ErrorBoxTest, testing::ValuesIn(kStopSignals), PlayerTest::caseName<StopSignal>);
+INSTANTIATE_TEST_SUITE_P(Ends, ErrorBoxTest, testing::ValuesIn(kBoxEnds), PlayerTest::caseName<BoxEnd>);
+
+// A load that reads for many seconds and then fails (no track among a great many empty
+// resources): a stop signal while it reads ends the player with the signal's exit status,
+// and no box comes up for the error to wait on.
+TEST_F(OnDisplay, StopDuringAFailingLoadShowsNoBox)
+{
+    PlayerProcess player;
+    using PlayerTest::kSlowLoadResources;
+    PlayerTest::saveGzip(player.folder() + "/demo.ppz",
+                         PlayerTest::emptyResourcesContainer(kSlowLoadResources, kSlowLoadResources));
+    StopPlan plan;
+    plan.signals = {{SIGTERM, 0.5}}; // well inside the load
+    plan.timeoutSec = 120;           // a box waiting for a click would hang here
+    // Other tests' players may show their windows on the same display meanwhile.
+    const PlayerRun run =
+        player.stopWhen([&](pid_t pid) { return showsWindowTitled(display.get(), "Player", pid); }, plan);
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    ASSERT_EQ(run.signalsSent, 1) << "ended before the signal: exit code " << run.exitCode << "\n" << run.errorText;
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.endSignal << "\n" << run.errorText;
+    EXPECT_LT(run.secondsAfterSignal, kEndedWithinSec);
+    RecordProperty("secondsAfterSignal", std::to_string(run.secondsAfterSignal));
+}
 
 } // namespace

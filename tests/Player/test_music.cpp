@@ -1,11 +1,12 @@
 // The music module through its public functions, playing on SDL's dummy driver (which
 // consumes samples in real time): the clock, seeking, pause, stop, loops, length,
-// replacing and refusing music, the spectrum and the tempo.
+// replacing and refusing music, the spectrum and the tempo; an output silenced for good.
 // On a busy machine the audio thread may run late and this one may be held up between two
 // calls, so the checks wait for the clock to get somewhere, and bound how far it got by
 // the wall-clock time that passed, never by a fixed sleep.
 #include "Player/Music.h"
 #include "Player/audio/AudioOutput.h"
+#include "Player/audio/Stream.h"
 #include "CaseName.h"
 #include "ToneEncoder.h"
 
@@ -321,6 +322,35 @@ TEST_F(MusicTest, FallsBackToTheDummyDriver)
     ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 2.0)));
     musicPlay();
     EXPECT_TRUE(playsPast(0.05f));
+}
+
+// Once silenced, an output hands the device silence from its next buffer on, however much
+// music is left; for good and for every output in the process, so it is tried in a process
+// of its own. The output has no device: its buffers are rendered here as the audio thread
+// would render them.
+TEST(AudioOutputSilence, TakesTheNextBufferAndStays)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr size_t kFrames = 256;
+    const auto heard = [](Audio::AudioOutput& output) {
+        std::vector<int16_t> buffer(kFrames * Audio::kOutputChannels, 0);
+        output.render(buffer.data(), kFrames);
+        return std::any_of(buffer.begin(), buffer.end(), [](int16_t v) { return v != 0; });
+    };
+    EXPECT_EXIT(
+        {
+            Audio::Pcm pcm;
+            pcm.samples.assign(Audio::kOutputRate * Audio::kOutputChannels, 1000); // a second of sound
+            Audio::Stream stream(std::move(pcm));
+            stream.play(true);
+            Audio::AudioOutput output;
+            output.attach(&stream);
+            const bool before = heard(output);
+            Audio::AudioOutput::silenceAll();
+            const bool after = heard(output) || heard(output);
+            std::_Exit(before && !after ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 struct TempoCase {

@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace Audio {
 
 namespace {
+
+std::atomic<bool> silenced{false};
 
 void SDLCALL fillBuffer(void* user, Uint8* out, int bytes)
 {
@@ -79,9 +82,14 @@ void AudioOutput::attach(Stream* stream)
     stream_ = stream;
 }
 
+void AudioOutput::silenceAll()
+{
+    silenced.store(true);
+}
+
 void AudioOutput::render(int16_t* out, size_t frames)
 {
-    if (stream_)
+    if (stream_ && !silenced.load(std::memory_order_relaxed))
         stream_->render(out, frames, Stream::Clock::now());
     else
         std::memset(out, 0, frames * kOutputChannels * sizeof(int16_t));

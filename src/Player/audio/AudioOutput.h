@@ -42,6 +42,10 @@ public:
     // until it attaches another one or closes the output.
     void attach(Stream* stream);
 
+    // Any thread, without waiting on a lock: every output plays silence from its next
+    // buffer on, for good. For a process that is about to end while its main thread is busy.
+    static void silenceAll();
+
     // Audio thread only.
     void render(int16_t* out, size_t frames);
 

@@ -1,0 +1,173 @@
+#include "Player/StopSignals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+
+// Shared with the handler: lock-free atomics and a pipe, nothing else.
+std::atomic<int> requestedSignal{0};
+std::atomic<bool> endAtOnce{false};
+std::atomic<bool> acknowledged{false};
+std::atomic<bool> finished{false};
+int wakeRead = -1;  // the watchdog's end of the pipe
+int wakeWrite = -1; // non-blocking: the handler never waits on a full pipe
+void (*silencer)() = nullptr;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler may only touch lock-free atomics");
+
+Clock::duration seconds(double value)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+}
+
+void wakeWatchdog()
+{
+    const char byte = 1;
+    const ssize_t ignored = write(wakeWrite, &byte, 1); // a full pipe wakes it just as well
+    (void)ignored;
+}
+
+void onStopSignal(int signal)
+{
+    const int savedErrno = errno;
+    int none = 0;
+    if (endAtOnce.load() || !requestedSignal.compare_exchange_strong(none, signal))
+        _exit(StopSignals::exitStatus(signal)); // a second request, or nothing left to end cleanly
+    wakeWatchdog();
+    errno = savedErrno;
+}
+
+// Waits for a byte, or until `deadline` when one is given; false once the deadline passed.
+bool waitForWake(const Clock::time_point* deadline)
+{
+    int timeoutMs = -1;
+    if (deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        timeoutMs = static_cast<int>(left);
+    }
+    pollfd wake{wakeRead, POLLIN, 0};
+    if (poll(&wake, 1, timeoutMs) > 0 && (wake.revents & POLLIN)) {
+        char bytes[16];
+        const ssize_t ignored = read(wakeRead, bytes, sizeof bytes);
+        (void)ignored;
+    }
+    return true;
+}
+
+void watch()
+{
+    while (requestedSignal.load() == 0) {
+        if (finished.load())
+            return;
+        waitForWake(nullptr);
+    }
+    const int signal = requestedSignal.load();
+    if (silencer)
+        silencer();
+
+    Clock::time_point deadline = Clock::now() + seconds(StopSignals::kGraceSec);
+    bool extended = false;
+    for (;;) {
+        if (finished.load())
+            return;
+        if (acknowledged.load() && !extended) {
+            deadline += seconds(StopSignals::kTeardownSec);
+            extended = true;
+        }
+        if (!waitForWake(&deadline))
+            break;
+    }
+    if (finished.load())
+        return;
+    char message[128];
+    const int length = std::snprintf(message, sizeof message,
+                                     "%s: the frame or load in progress did not end in time; stopped\n",
+                                     signal == SIGINT ? "SIGINT" : "SIGTERM");
+    if (length > 0) {
+        const ssize_t ignored = write(STDERR_FILENO, message, static_cast<size_t>(length));
+        (void)ignored;
+    }
+    _exit(StopSignals::exitStatus(signal));
+}
+
+} // namespace
+
+void StopSignals::install(void (*silence)())
+{
+    if (wakeRead >= 0)
+        return; // installed already
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+    silencer = silence;
+
+    // The watchdog leaves the stop signals to the other threads.
+    sigset_t stops, previous;
+    sigemptyset(&stops);
+    for (int signal : kStopSignals)
+        sigaddset(&stops, signal);
+    pthread_sigmask(SIG_BLOCK, &stops, &previous);
+    try {
+        std::thread(watch).detach();
+    } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        close(wakeRead);
+        close(wakeWrite);
+        wakeRead = wakeWrite = -1;
+        return;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+    struct sigaction stop = {};
+    stop.sa_handler = onStopSignal;
+    stop.sa_mask = stops;       // the two never nest on one thread
+    stop.sa_flags = SA_RESTART; // file reads and waits of the load go on as if nothing came
+    for (int signal : kStopSignals) {
+        struct sigaction current = {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_IGN)
+            sigaction(signal, &stop, nullptr);
+    }
+}
+
+int StopSignals::requested()
+{
+    return requestedSignal.load();
+}
+
+void StopSignals::acknowledge()
+{
+    if (wakeWrite < 0)
+        return;
+    acknowledged.store(true);
+    wakeWatchdog();
+}
+
+void StopSignals::finish()
+{
+    if (wakeWrite < 0)
+        return;
+    endAtOnce.store(true);
+    finished.store(true);
+    wakeWatchdog();
+}
