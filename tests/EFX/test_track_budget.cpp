@@ -117,6 +117,44 @@ TEST_F(TrackBudgetTest, EachPartPeaksAtItsOwnInstant)
     EXPECT_EQ(worst.bytes, 0);
 }
 
+// A scene's memory is held once, however many effects show it and however their
+// intervals lie; the work of drawing it is each effect's.
+struct HeldCase {
+    const char* name;
+    std::vector<Placed> nodes;
+    double worstBytes, worstTriangles;
+};
+
+class HeldMemory : public TrackBudgetTest, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    void SetUp() override
+    {
+        TrackBudgetTest::SetUp();
+        Core::FrameCost held;
+        held.bytes = 1000;
+        held.triangles = 1;
+        CostScene::add("held", held);
+        CostScene::add("other", held);
+    }
+};
+
+TEST_P(HeldMemory, SceneMemoryCountsOnceWhileAnyEffectShowsIt)
+{
+    const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*makeTrack(GetParam().nodes));
+    EXPECT_EQ(worst.bytes, GetParam().worstBytes);
+    EXPECT_EQ(worst.triangles, GetParam().worstTriangles);
+}
+
+const HeldCase kHeld[] = {
+    {"ThreeEffectsAtOnce", {{-1, 0, 1, "held"}, {-1, 0, 1, "held"}, {-1, 0, 1, "held"}}, 1000, 3},
+    {"OverlappingEffects", {{-1, 0, 2, "held"}, {-1, 1, 3, "held"}}, 1000, 2},
+    {"EffectsMeetingAtAnEnd", {{-1, 0, 1, "held"}, {-1, 1, 2, "held"}, {-1, 2, 3, "held"}}, 1000, 2},
+    {"DisjointEffects", {{-1, 0, 1, "held"}, {-1, 2, 3, "held"}}, 1000, 1},
+    {"TwoScenesEachOnce", {{-1, 0, 1, "held"}, {-1, 0, 1, "other"}, {-1, 0, 1, "held"}}, 2000, 3},
+    {"NestedEffectsOfOneScene", {{-1, 0, 5, nullptr}, {0, 0, 5, "held"}, {-1, 1, 2, "held"}}, 1000, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Scenes, HeldMemory, ::testing::ValuesIn(kHeld), caseName<HeldCase>);
+
 // The budget's message for the track "show", from the budget's own figures.
 std::string trackOver(const char* verb, double value, const char* noun, double limit)
 {

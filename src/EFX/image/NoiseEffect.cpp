@@ -113,6 +113,8 @@ void NoiseEffect::render(Rend::Renderer* renderer, float timeSec)
 
 Core::FrameCost NoiseEffect::frameCost(SharedCosts&) const
 {
+    if (!noise_)
+        return {};
     return EffectCost::rect(1, EffectCost::passes(getDrawMode())); // the whole screen
 }
 
