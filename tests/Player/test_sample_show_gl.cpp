@@ -29,6 +29,7 @@
 #include "EFX/image/TextEffect.h"
 #include "EFX/procedural/SplineBrushEffect.h"
 #include "EFX/track/Track.h"
+#include "EFX/track/TrackBudget.h"
 #include "EFX/track/TrackResource.h"
 #include "Img/Image.h"
 #include "Img/ImageLibrary.h"
@@ -362,6 +363,27 @@ TEST_F(SampleShowTest, EverySceneUsesASmallFractionOfTheFrameBudget)
         EXPECT_LE(cost.draws, Core::FrameBudget::kDraws / 10) << scene->getName();
         EXPECT_LE(cost.vertices, Core::FrameBudget::kVertices / 10) << scene->getName();
     }
+}
+
+// The track's worst frame, every effect active then counted, is far from the budget too:
+// under a tenth of each part. The shares are printed.
+TEST_F(SampleShowTest, TheTrackUsesASmallFractionOfTheFrameBudget)
+{
+    ASSERT_TRUE(track_);
+    const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*track_);
+    const double parts[][2] = {{worst.triangles, Core::FrameBudget::triangles()},
+                               {worst.draws, Core::FrameBudget::draws()},
+                               {worst.vertices, Core::FrameBudget::vertices()},
+                               {worst.updates, Core::FrameBudget::updates()},
+                               {worst.bytes, Core::FrameBudget::bytes()},
+                               {worst.fill, Core::FrameBudget::fill()}};
+    const char* names[] = {"triangles", "draws", "vertices", "updates", "bytes", "fill"};
+    std::printf("track");
+    for (int i = 0; i < 6; ++i)
+        std::printf("  %s %.0f (%5.2f %%)", names[i], parts[i][0], 100 * parts[i][0] / parts[i][1]);
+    std::printf("\n");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_LE(parts[i][0], parts[i][1] / 10) << names[i];
 }
 
 } // namespace
