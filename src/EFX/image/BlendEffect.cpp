@@ -75,7 +75,7 @@ Core::FrameCost BlendEffect::frameCost(SharedCosts&) const
 {
     if (!program_)
         return {};
-    return EffectCost::rect(1, EffectCost::passes(getDrawMode())); // the whole screen
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // the whole screen
 }
 
 } // namespace EFX

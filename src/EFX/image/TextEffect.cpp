@@ -96,7 +96,7 @@ Core::FrameCost TextEffect::frameCost(SharedCosts&) const
     const double side = 2.0 * double(font_->getHeight()) * scale;
     const double fill = std::min(glyphs * side * side / EffectCost::kViewPixels, kMaxFillViews);
     Core::FrameCost cost;
-    cost.triangles = 2 * glyphs;
+    cost.triangles = 2 * glyphs * EffectCost::kEffectTriangle;
     cost.draws = glyphs; // a display list each
     cost.fill = std::isnan(fill) ? kMaxFillViews : fill;
     cost = cost * double(EffectCost::passes(getDrawMode()));

@@ -55,7 +55,8 @@ Core::FrameCost BlurEffect::frameCost(SharedCosts&) const
     if (!source_ || !program_)
         return {};
     const double iterations = EffectCost::steadyOr(*this, "Iterations", kMaxBlurIterations);
-    return EffectCost::feedback(2 * EffectCost::count(iterations, kMaxBlurIterations), destination_.get());
+    return EffectCost::feedback(2 * EffectCost::count(iterations, kMaxBlurIterations), destination_.get(),
+                                EffectCost::kProgramView);
 }
 
 } // namespace EFX

@@ -157,9 +157,7 @@ Core::FrameCost BoxBlurEffect::frameCost(SharedCosts&) const
     // A horizontal and a vertical average per doubling of the spacing, each sampling two
     // units over the destination and copied back.
     const double passes = EffectCost::doublings(EffectCost::steadyOr(*this, "Radius", INFINITY));
-    Core::FrameCost cost = EffectCost::feedback(2 * passes, destination_.get());
-    cost.fill += 2 * passes * EffectCost::textureViews(destination_.get()); // the second unit
-    return cost;
+    return EffectCost::feedback(2 * passes, destination_.get(), 2);
 }
 
 } // namespace EFX

@@ -96,7 +96,7 @@ Core::FrameCost DisplacementEffect::frameCost(SharedCosts&) const
 {
     if (!program_)
         return {};
-    return EffectCost::rect(1, EffectCost::passes(getDrawMode())); // its virtual screen: the view
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // its virtual screen: the view
 }
 
 } // namespace EFX

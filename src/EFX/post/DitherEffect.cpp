@@ -126,7 +126,7 @@ Core::FrameCost DitherEffect::frameCost(SharedCosts&) const
         return {};
     const double pixels = std::fabs(EffectCost::steadyOr(*this, "Rect. Width", INFINITY) *
                                     EffectCost::steadyOr(*this, "Rect. Height", INFINITY));
-    return EffectCost::rect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
+    return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
 }
 
 } // namespace EFX

@@ -74,7 +74,7 @@ Core::FrameCost TextureProgramEffect::frameCost(SharedCosts&) const
 {
     if (!texture_ || !program_)
         return {};
-    return EffectCost::rect(1, EffectCost::passes(getDrawMode())); // the whole screen
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // the whole screen
 }
 
 } // namespace EFX

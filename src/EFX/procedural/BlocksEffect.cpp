@@ -153,8 +153,8 @@ Core::FrameCost BlocksEffect::frameCost(SharedCosts&) const
     const double perimeterPixels = 4.0 * (double(halfTileWidth_) * kScreenWidth + double(halfTileHeight_) * kScreenHeight);
     const double outline = EffectCost::lineWidth(EffectCost::steadyOr(*this, "Outline", EffectCost::kMaxLineWidth));
     Core::FrameCost cost = EffectCost::quads(blocks, blocks, blocks * std::min(tileViews, 1.0), 1);
-    if (outline > 0.5) { // each block's outline: a loop of four wide lines
-        cost.triangles += blocks * 8;
+    if (outline > 0.5) { // each block's outline: a loop of four lines
+        cost.triangles += blocks * 4 * EffectCost::kLineSegment;
         cost.draws += blocks;
         cost.vertices += blocks * 4;
         cost.fill += blocks * EffectCost::views(perimeterPixels * outline);

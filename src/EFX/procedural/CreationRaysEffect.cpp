@@ -111,8 +111,8 @@ Core::FrameCost CreationRaysEffect::frameCost(SharedCosts&) const
     for (const Ray& ray : rays_)
         fill += EffectCost::views(std::fabs(double(ray.size)) * kScreenWidth * width);
     const double rays = double(rays_.size());
-    Core::FrameCost cost; // every ray alive, a wide line each, drawn once in every mode
-    cost.triangles = 2 * rays;
+    Core::FrameCost cost; // every ray alive, a line each, drawn once in every mode
+    cost.triangles = rays * EffectCost::kLineSegment;
     cost.draws = 1;
     cost.vertices = 2 * rays;
     cost.updates = rays;

@@ -272,13 +272,13 @@ Core::FrameCost KnifeExplosionEffect::frameCost(SharedCosts&) const
     }
     const double shards = double(shards_.size());
     Core::FrameCost cost;
-    cost.triangles = corners - 2 * shards;
+    cost.triangles = (corners - 2 * shards) * EffectCost::kEffectTriangle;
     cost.draws = shards;
     cost.vertices = corners;
     cost.fill = 1;
     const double outline = EffectCost::lineWidth(EffectCost::steadyOr(*this, "Outline", EffectCost::kMaxLineWidth));
-    if (outline > 0.5) { // each shard's outline: a loop of wide lines
-        cost.triangles += 2 * corners;
+    if (outline > 0.5) { // each shard's outline: a loop of lines
+        cost.triangles += corners * EffectCost::kLineSegment;
         cost.draws += shards;
         cost.vertices += corners;
         cost.fill += EffectCost::views(perimeterPixels * outline);

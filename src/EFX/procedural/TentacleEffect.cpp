@@ -249,7 +249,7 @@ Core::FrameCost TentacleEffect::frameCost(SharedCosts&) const
         fill += EffectCost::views(w * h) + EffectCost::views(2 * (w + h) * 2); // the quad, its 2-pixel outline
     }
     Core::FrameCost cost;
-    cost.triangles = joints * (2 + 8); // a quad and a loop of four wide lines
+    cost.triangles = joints * (2 * EffectCost::kEffectTriangle + 4 * EffectCost::kLineSegment); // a quad, a loop
     cost.draws = joints * 2;
     cost.vertices = joints * 8;
     cost.fill = fill;

@@ -255,7 +255,7 @@ Core::FrameCost TunnelEffect::frameCost(SharedCosts&) const
     if (!texture_ || vertices_.empty() || indices_.empty())
         return {};
     Core::FrameCost cost;
-    cost.triangles = 2 * double(indices_.size() / 4); // drawn once in every mode
+    cost.triangles = 2 * double(indices_.size() / 4) * EffectCost::kEffectTriangle; // once in every mode
     cost.draws = 1;
     cost.vertices = double(vertices_.size()); // moved by every update
     cost.updates = double(vertices_.size());

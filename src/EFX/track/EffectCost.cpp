@@ -93,7 +93,7 @@ double EffectCost::steadyOr(const Core::VariableMap& parameters, std::string_vie
 Core::FrameCost EffectCost::quads(double quads, double batches, double fillViews, int passes)
 {
     Core::FrameCost cost;
-    cost.triangles = 2 * quads;
+    cost.triangles = 2 * quads * kEffectTriangle;
     cost.draws = batches;
     cost.vertices = 4 * quads;
     cost.fill = fillViews;
@@ -105,13 +105,18 @@ Core::FrameCost EffectCost::rect(double fillViews, int passes)
     return quads(1, 1, fillViews, passes);
 }
 
-Core::FrameCost EffectCost::feedback(double passes, const Rend::Texture* destination)
+Core::FrameCost EffectCost::programRect(double fillViews, int passes)
+{
+    return rect(fillViews * kProgramView, passes);
+}
+
+Core::FrameCost EffectCost::feedback(double passes, const Rend::Texture* destination, double drawViews)
 {
     Core::FrameCost cost;
-    cost.triangles = 2;
+    cost.triangles = 2 * kEffectTriangle;
     cost.draws = 2; // the rectangle and the copy
     cost.vertices = 4;
-    cost.fill = 2 * textureViews(destination);
+    cost.fill = (drawViews + 1) * textureViews(destination);
     return cost * passes;
 }
 

@@ -3,8 +3,9 @@
 // needs no GL.
 //
 // The rule, per frame while the effect is active:
-//   triangles  what is drawn, a quad or a wide line segment counting two, a polygon of n
-//              corners n - 2, times the drawing mode's passes;
+//   triangles  what is drawn, times the drawing mode's passes: a quad two triangles, a
+//              polygon of n corners n - 2, each weighted kEffectTriangle; a line segment
+//              kLineSegment;
 //   draws      immediate-mode batches, draw calls and frame-buffer copies;
 //   vertices   vertices sent from the CPU (immediate mode, or arrays rebuilt), times the
 //              passes that send them;
@@ -39,6 +40,15 @@ public:
 
     // The widest line the drivers draw: a wider glLineWidth is clamped to their range.
     static constexpr double kMaxLineWidth = 255;
+    // The triangle budget is set by a scene's batched meshes. On the software rasteriser an
+    // effect's triangle (textured, blended, tiled over the view) costs about twice one of
+    // those, and a smooth line segment about ten (bench_frame_budget_effects), so they
+    // count as that many.
+    static constexpr double kEffectTriangle = 2;
+    static constexpr double kLineSegment = 10;
+    // A view covered through a GLSL program costs up to three covered by fixed-function
+    // texturing (the blur's passes), so it counts three.
+    static constexpr double kProgramView = 3;
 
     // 2 for a two-pass drawing mode, else 1.
     static int passes(int drawMode);
@@ -67,9 +77,12 @@ public:
     static Core::FrameCost quads(double quads, double batches, double fillViews, int passes);
     // One textured rectangle drawn `passes` times, covering `fillViews` each time.
     static Core::FrameCost rect(double fillViews, int passes);
+    // The same through a GLSL program (kProgramView).
+    static Core::FrameCost programRect(double fillViews, int passes);
     // `passes` feedback passes into an internal texture: each draws a rectangle of the
-    // texture's size and copies it back (two covers of its area, two draws).
-    static Core::FrameCost feedback(double passes, const Rend::Texture* destination);
+    // texture's size, its area counted `drawViews` times (kProgramView through a program, the
+    // units' count for a multitexture average), and copies it back (its area once more).
+    static Core::FrameCost feedback(double passes, const Rend::Texture* destination, double drawViews = 1);
 };
 
 } // namespace EFX
