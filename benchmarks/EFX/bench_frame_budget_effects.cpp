@@ -37,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,12 +144,23 @@ void runEffects(benchmark::State& state, const std::string& className, const Set
     Core::Ref<EFX::Node> one = makeEffect(className, setup);
     one->init();
     EFX::Node::SharedCosts shared;
-    const int count = mostWithinBudget(one->frameCost(shared));
-    Core::Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("bench", 0, 10);
-    for (int i = 0; i < count; ++i)
-        track->addChild(makeEffect(className, setup));
-    track = TrackFixture::readTrack(TrackFixture::containerBytes(track)); // the budget's check
+    // Effects whose plans are random differ in cost: a few fewer until the track loads.
+    Core::Ref<EFX::Track> track;
+    for (int count = mostWithinBudget(one->frameCost(shared)); !track && count > 0; count -= std::max(1, count / 50)) {
+        Core::Ref<EFX::Track> made = TrackFixture::node<EFX::Track>("bench", 0, 10);
+        for (int i = 0; i < count; ++i)
+            made->addChild(makeEffect(className, setup));
+        try {
+            track = TrackFixture::readTrack(TrackFixture::containerBytes(made)); // the budget's check
+        } catch (const std::runtime_error&) {
+        }
+    }
+    if (!track) {
+        state.SkipWithError("no track of these effects loads");
+        return;
+    }
     track->initTree();
+    const double count = double(track->getChildren().size());
     const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*track);
     state.counters["effects"] = count;
     state.counters["fill"] = worst.fill;

@@ -94,7 +94,7 @@ Core::FrameCost TextEffect::frameCost(SharedCosts&) const
     // the fill of an animated scale, or past the draw-time bound, is the bound.
     const double scale = EffectCost::steadyOr(*this, "Scale", INFINITY);
     const double side = 2.0 * double(font_->getHeight()) * scale;
-    const double fill = std::min(glyphs * side * side / EffectCost::kViewPixels, kMaxFillViews);
+    const double fill = glyphs > 0 ? std::min(glyphs * side * side / EffectCost::kViewPixels, kMaxFillViews) : 0;
     Core::FrameCost cost;
     cost.triangles = 2 * glyphs * EffectCost::kEffectTriangle;
     cost.draws = glyphs; // a display list each
