@@ -301,13 +301,13 @@ const Row kRows[] = {
      [](EFX::Node& e) {
          setString(e, "Source", "picture");
          setString(e, "Destination", "target");
-         setInteger(e, "Iterations", 64);
+         setInteger(e, "Iterations", 32); // 64 into the whole window is over the budget alone
      }},
     {"Glow", "GlowEffect",
      [](EFX::Node& e) {
          setString(e, "Source", "picture");
          setString(e, "Destination", "target");
-         setInteger(e, "Iterations", 64);
+         setInteger(e, "Iterations", 32); // 64 into the whole window is over the budget alone
      }},
     {"Displacement", "DisplacementEffect",
      [](EFX::Node& e) {
