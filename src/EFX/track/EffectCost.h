@@ -12,8 +12,9 @@
 //   updates    element work on the CPU: grid points moved, particles, shards, joint
 //              updates, glyphs laid out;
 //   bytes      memory the effect holds for its frames (grids, vertices, plans);
-//   fill       views covered: a full-screen pass is 1, a draw covers at most the view, and
-//              a frame-buffer copy counts as the area it reads (a blur's passes count so).
+//   fill       views covered: a full-screen pass is 1, a draw covers at most the view, a
+//              view drawn through a program counts kProgramView, and a frame-buffer copy
+//              counts the area it reads (a blur's passes count so).
 // Sizes come from what init resolved; a parameter that an envelope or a function animates
 // is counted at the bound its effect clamps it to (or at a whole view when nothing bounds it).
 #pragma once
