@@ -43,10 +43,10 @@ public:
     static constexpr double kMaxLineWidth = 255;
     // The triangle budget is set by a scene's batched meshes. On the software rasteriser an
     // effect's triangle (textured, blended, tiled over the view) costs about twice one of
-    // those, and a smooth line segment about ten (bench_frame_budget_effects), so they
+    // those, and a smooth line segment about sixteen (bench_frame_budget_effects), so they
     // count as that many.
     static constexpr double kEffectTriangle = 2;
-    static constexpr double kLineSegment = 10;
+    static constexpr double kLineSegment = 16;
     // A view covered through a GLSL program costs up to three covered by fixed-function
     // texturing (the blur's passes), so it counts three.
     static constexpr double kProgramView = 3;
