@@ -109,6 +109,32 @@ Core::FrameCost TrackBudget::worstFrame(const Node& root)
     return worst;
 }
 
+void TrackBudget::initWithinMemory(Node& root)
+{
+    Node::SharedCosts shared;
+    Core::FrameCost held;
+    std::vector<Core::Node*> pending{&root};
+    while (!pending.empty()) {
+        Core::Node* next = pending.back();
+        pending.pop_back();
+        if (!next)
+            continue;
+        Node* node = dynamic_cast<Node*>(next);
+        if (!node) {
+            next->initTree(); // not a track node: inits as ever, and holds nothing counted
+            continue;
+        }
+        node->init();
+        if (!node->heldResource()) // a scene's memory is its library's, taken before the track
+            held.bytes += node->frameCost(shared).bytes;
+        if (!(held.bytes <= Core::FrameBudget::bytes()))
+            Core::FrameBudget::check(held, "track \"" + root.getName() + "\"");
+        const auto& children = node->getChildren();
+        for (size_t i = children.size(); i-- > 0;)
+            pending.push_back(children[i].get());
+    }
+}
+
 void TrackBudget::check(const Node& root)
 {
     Core::FrameBudget::check(worstFrame(root), "track \"" + root.getName() + "\"");
