@@ -100,7 +100,7 @@ void CreationQuadsEffect::render(Rend::Renderer* renderer, float timeSec)
 
 Core::FrameCost CreationQuadsEffect::frameCost(SharedCosts&) const
 {
-    if (!texture_ || quads_.empty())
+    if (quads_.empty())
         return {};
     double fill = 0; // a square of side `size` in the unit view
     for (const Quad& quad : quads_)
@@ -109,7 +109,7 @@ Core::FrameCost CreationQuadsEffect::frameCost(SharedCosts&) const
     Core::FrameCost cost = EffectCost::quads(quads, 1, std::isnan(fill) ? quads : fill, EffectCost::passes(getDrawMode()));
     cost.updates = quads;
     cost.bytes = quads * sizeof(Quad);
-    return cost;
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

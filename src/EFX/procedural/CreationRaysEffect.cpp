@@ -104,7 +104,7 @@ void CreationRaysEffect::render(Rend::Renderer* renderer, float timeSec)
 
 Core::FrameCost CreationRaysEffect::frameCost(SharedCosts&) const
 {
-    if (!texture_ || rays_.empty())
+    if (rays_.empty())
         return {};
     const double width = EffectCost::lineWidth(EffectCost::steadyOr(*this, "LineSize", EffectCost::kMaxLineWidth));
     double fill = 0;
@@ -118,7 +118,7 @@ Core::FrameCost CreationRaysEffect::frameCost(SharedCosts&) const
     cost.updates = rays;
     cost.bytes = rays * sizeof(Ray);
     cost.fill = fill;
-    return cost;
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

@@ -248,14 +248,14 @@ void DeformerEffect::drawGrid() const
 
 Core::FrameCost DeformerEffect::frameCost(SharedCosts&) const
 {
-    if (!texture_ || rows_ < 1 || cols_ < 1)
+    if (rows_ < 1 || cols_ < 1)
         return {};
     const double points = double(rows_ + 1) * double(cols_ + 1);
     Core::FrameCost cost = EffectCost::quads(double(rows_) * cols_, 1, 1, EffectCost::passes(getDrawMode()));
     cost.updates = points + double(offsets_.size()); // the grid reset, then every deformation active
     cost.bytes = (points + double(offsets_.size())) * sizeof(Math::Vector2) +
                  double(deformations_.size()) * sizeof(Deformation);
-    return cost;
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

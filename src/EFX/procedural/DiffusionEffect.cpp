@@ -136,13 +136,13 @@ void DiffusionEffect::render(Rend::Renderer* renderer, float timeSec)
 
 Core::FrameCost DiffusionEffect::frameCost(SharedCosts&) const
 {
-    if (!texture_ || resolution_ < 1)
+    if (resolution_ < 1)
         return {};
     const double r = resolution_, points = (r + 1) * (r + 1);
     Core::FrameCost cost = EffectCost::quads(r * r, 1, 1, EffectCost::passes(getDrawMode()));
     cost.updates = points; // one field evaluation per grid point
     cost.bytes = points * sizeof(Math::Vector2);
-    return cost;
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

@@ -112,13 +112,13 @@ void DistortEffect::drawGrid() const
 
 Core::FrameCost DistortEffect::frameCost(SharedCosts&) const
 {
-    if (!texture_ || rows_ < 1 || cols_ < 1)
+    if (rows_ < 1 || cols_ < 1)
         return {};
     const double points = double(rows_ + 1) * double(cols_ + 1);
     Core::FrameCost cost = EffectCost::quads(double(rows_) * cols_, 1, 1, EffectCost::passes(getDrawMode()));
     cost.updates = points; // re-jittered
     cost.bytes = 2 * points * sizeof(Math::Vector2);
-    return cost;
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

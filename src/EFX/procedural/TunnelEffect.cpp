@@ -252,7 +252,7 @@ void TunnelEffect::render(Rend::Renderer* renderer, float timeSec)
 
 Core::FrameCost TunnelEffect::frameCost(SharedCosts&) const
 {
-    if (!texture_ || vertices_.empty() || indices_.empty())
+    if (vertices_.empty() || indices_.empty())
         return {};
     Core::FrameCost cost;
     cost.triangles = 2 * double(indices_.size() / 4) * EffectCost::kEffectTriangle; // once in every mode
@@ -261,7 +261,7 @@ Core::FrameCost TunnelEffect::frameCost(SharedCosts&) const
     cost.updates = double(vertices_.size());
     cost.bytes = double(vertices_.size()) * sizeof(Vertex) + double(indices_.size()) * sizeof(uint32_t);
     cost.fill = 1; // the tube seen from inside
-    return cost;
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

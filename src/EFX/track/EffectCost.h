@@ -73,6 +73,15 @@ public:
     // the components of vectors (the largest magnitude among them).
     static double steadyOr(const Core::VariableMap& parameters, std::string_view key, double bound);
 
+    // The memory part of a cost alone: what an effect that draws nothing (its texture is
+    // missing) still holds from init.
+    static Core::FrameCost heldOnly(const Core::FrameCost& cost)
+    {
+        Core::FrameCost held;
+        held.bytes = cost.bytes;
+        return held;
+    }
+
     // `quads` immediate-mode quads in `batches` batches, covering `fillViews` together, all
     // drawn `passes` times.
     static Core::FrameCost quads(double quads, double batches, double fillViews, int passes);
