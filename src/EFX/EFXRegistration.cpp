@@ -35,42 +35,70 @@
 
 namespace EFX {
 
+namespace {
+
+template <class T>
+void add(Core::ClassRegistry& registry, const char* name)
+{
+    registry.registerClass<T>(name);
+}
+
+struct Entry {
+    const char* name;
+    void (*add)(Core::ClassRegistry&, const char*);
+};
+
+const Entry kClasses[] = {
+    {"Track", &add<Track>},
+    {"Sequence", &add<Sequence>},
+    {"ImageEffect", &add<ImageEffect>},
+    {"TextEffect", &add<TextEffect>},
+    {"RenderTargetEffect", &add<RenderTargetEffect>},
+    {"BoxBlurEffect", &add<BoxBlurEffect>},
+    {"CopyTextureEffect", &add<CopyTextureEffect>},
+    {"RadialBlurEffect", &add<RadialBlurEffect>},
+    {"SpiralBlurEffect", &add<SpiralBlurEffect>},
+    {"DiffusionEffect", &add<DiffusionEffect>},
+    {"CreationRaysEffect", &add<CreationRaysEffect>},
+    {"CreationQuadsEffect", &add<CreationQuadsEffect>},
+    {"BlocksEffect", &add<BlocksEffect>},
+    {"DistortEffect", &add<DistortEffect>},
+    {"BitmapExplosionEffect", &add<BitmapExplosionEffect>},
+    {"KnifeExplosionEffect", &add<KnifeExplosionEffect>},
+    {"SplineBrushEffect", &add<SplineBrushEffect>},
+    {"DeformerEffect", &add<DeformerEffect>},
+    {"TunnelEffect", &add<TunnelEffect>},
+    {"SceneEffect", &add<SceneEffect>},
+    {"TrackResource", &add<TrackResource>},
+    {"TentacleEffect", &add<TentacleEffect>},
+    {"BlurEffect", &add<BlurEffect>},
+    {"GlowEffect", &add<GlowEffect>},
+    {"DisplacementEffect", &add<DisplacementEffect>},
+    {"TonemappingEffect", &add<TonemappingEffect>},
+    {"PixelateEffect", &add<PixelateEffect>},
+    {"PosterizeEffect", &add<PosterizeEffect>},
+    {"FilterEffect", &add<FilterEffect>},
+    {"BlendEffect", &add<BlendEffect>},
+    {"NoiseEffect", &add<NoiseEffect>},
+    {"DitherEffect", &add<DitherEffect>},
+    {"DissolveEffect", &add<DissolveEffect>},
+};
+
+} // namespace
+
 void registerClasses()
 {
     Core::ClassRegistry& registry = Core::ClassRegistry::instance();
-    registry.registerClass<Track>("Track");
-    registry.registerClass<Sequence>("Sequence");
-    registry.registerClass<ImageEffect>("ImageEffect");
-    registry.registerClass<TextEffect>("TextEffect");
-    registry.registerClass<RenderTargetEffect>("RenderTargetEffect");
-    registry.registerClass<BoxBlurEffect>("BoxBlurEffect");
-    registry.registerClass<CopyTextureEffect>("CopyTextureEffect");
-    registry.registerClass<RadialBlurEffect>("RadialBlurEffect");
-    registry.registerClass<SpiralBlurEffect>("SpiralBlurEffect");
-    registry.registerClass<DiffusionEffect>("DiffusionEffect");
-    registry.registerClass<CreationRaysEffect>("CreationRaysEffect");
-    registry.registerClass<CreationQuadsEffect>("CreationQuadsEffect");
-    registry.registerClass<BlocksEffect>("BlocksEffect");
-    registry.registerClass<DistortEffect>("DistortEffect");
-    registry.registerClass<BitmapExplosionEffect>("BitmapExplosionEffect");
-    registry.registerClass<KnifeExplosionEffect>("KnifeExplosionEffect");
-    registry.registerClass<SplineBrushEffect>("SplineBrushEffect");
-    registry.registerClass<DeformerEffect>("DeformerEffect");
-    registry.registerClass<TunnelEffect>("TunnelEffect");
-    registry.registerClass<SceneEffect>("SceneEffect");
-    registry.registerClass<TrackResource>("TrackResource");
-    registry.registerClass<TentacleEffect>("TentacleEffect");
-    registry.registerClass<BlurEffect>("BlurEffect");
-    registry.registerClass<GlowEffect>("GlowEffect");
-    registry.registerClass<DisplacementEffect>("DisplacementEffect");
-    registry.registerClass<TonemappingEffect>("TonemappingEffect");
-    registry.registerClass<PixelateEffect>("PixelateEffect");
-    registry.registerClass<PosterizeEffect>("PosterizeEffect");
-    registry.registerClass<FilterEffect>("FilterEffect");
-    registry.registerClass<BlendEffect>("BlendEffect");
-    registry.registerClass<NoiseEffect>("NoiseEffect");
-    registry.registerClass<DitherEffect>("DitherEffect");
-    registry.registerClass<DissolveEffect>("DissolveEffect");
+    for (const Entry& entry : kClasses)
+        entry.add(registry, entry.name);
+}
+
+std::vector<std::string> classNames()
+{
+    std::vector<std::string> names;
+    for (const Entry& entry : kClasses)
+        names.push_back(entry.name);
+    return names;
 }
 
 } // namespace EFX

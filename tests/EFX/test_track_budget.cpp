@@ -7,7 +7,12 @@
 
 #include "Core/budget/FrameBudget.h"
 #include "EFX/procedural/DeformerEffect.h"
+#include "EFX/procedural/DiffusionEffect.h"
 #include "EFX/scene/SceneEffect.h"
+#include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
 #include "EFX/track/Sequence.h"
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackBudget.h"
@@ -125,6 +130,44 @@ TEST_F(TrackBudgetTest, EachPartPeaksAtItsOwnInstant)
     EXPECT_EQ(worst.vertices, 0);
     EXPECT_EQ(worst.bytes, 0);
 }
+
+// A scene's memory is held once, however many effects show it and however their
+// intervals lie; the work of drawing it is each effect's.
+struct HeldCase {
+    const char* name;
+    std::vector<Placed> nodes;
+    double worstBytes, worstTriangles;
+};
+
+class HeldMemory : public TrackBudgetTest, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    void SetUp() override
+    {
+        TrackBudgetTest::SetUp();
+        Core::FrameCost held;
+        held.bytes = 1000;
+        held.triangles = 1;
+        CostScene::add("held", held);
+        CostScene::add("other", held);
+    }
+};
+
+TEST_P(HeldMemory, SceneMemoryCountsOnceWhileAnyEffectShowsIt)
+{
+    const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*makeTrack(GetParam().nodes));
+    EXPECT_EQ(worst.bytes, GetParam().worstBytes);
+    EXPECT_EQ(worst.triangles, GetParam().worstTriangles);
+}
+
+const HeldCase kHeld[] = {
+    {"ThreeEffectsAtOnce", {{-1, 0, 1, "held"}, {-1, 0, 1, "held"}, {-1, 0, 1, "held"}}, 1000, 3},
+    {"OverlappingEffects", {{-1, 0, 2, "held"}, {-1, 1, 3, "held"}}, 1000, 2},
+    {"EffectsMeetingAtAnEnd", {{-1, 0, 1, "held"}, {-1, 1, 2, "held"}, {-1, 2, 3, "held"}}, 1000, 2},
+    {"DisjointEffects", {{-1, 0, 1, "held"}, {-1, 2, 3, "held"}}, 1000, 1},
+    {"TwoScenesEachOnce", {{-1, 0, 1, "held"}, {-1, 0, 1, "other"}, {-1, 0, 1, "held"}}, 2000, 3},
+    {"NestedEffectsOfOneScene", {{-1, 0, 5, nullptr}, {0, 0, 5, "held"}, {-1, 1, 2, "held"}}, 1000, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Scenes, HeldMemory, ::testing::ValuesIn(kHeld), caseName<HeldCase>);
 
 // The budget's message for the track "show", from the budget's own figures.
 std::string trackOver(const char* verb, double value, const char* noun, double limit)
@@ -293,6 +336,45 @@ TEST_F(TrackBudgetTest, TrackReadBeforeItsScenesIsCountedOnceTheyAreFound)
         EXPECT_EQ(std::string(e.what()),
                   trackOver("draw", 2 * Core::FrameBudget::kTriangles, "triangles", Core::FrameBudget::kTriangles));
     }
+}
+
+// Every effect holds its memory from init on, whether it plays then or not: effects at
+// disjoint times whose grids together pass the memory budget fail to load, and the init
+// walk stops at the effect that passed it. (A thousandth of the budgets: 536,871 bytes.)
+TEST_F(TrackBudgetTest, EffectsHoldTheirMemoryTogetherFromInitOn)
+{
+    Ref<Img::Image2D> image(new Img::Image2D);
+    image->create(4, 4, Img::RGBA);
+    image->setName("stone");
+    Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+    texture->setImage(image);
+    Rend::TextureLibrary::instance().addTexture(texture);
+    struct Scale {
+        Scale() { Core::FrameBudget::setScale(0.001); }
+        ~Scale() { Core::FrameBudget::setScale(1); }
+    } scale;
+
+    Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 1000);
+    std::vector<Ref<EFX::DiffusionEffect>> effects;
+    for (int i = 0; i < 300; ++i) {
+        auto effect = TrackFixture::node<EFX::DiffusionEffect>("diffusion", float(i), float(i) + 0.5f);
+        TrackFixture::parameter<Core::StringVariable>(*effect, "Texture")->setValue("stone");
+        TrackFixture::parameter<Core::IntegerVariable>(*effect, "Resolution")->setValue(16);
+        track->addChild(effect);
+        effects.push_back(effect);
+    }
+    const double grid = 17 * 17 * sizeof(Math::Vector2); // each effect's
+    const int fitting = int(Core::FrameBudget::bytes() / grid);
+    track->releaseTree(); // setting the parameters initialised each effect already
+    try {
+        EFX::TrackBudget::initWithinMemory(*track);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), trackOver("hold", (fitting + 1) * grid, "bytes", Core::FrameBudget::bytes()));
+    }
+    EXPECT_FALSE(effects[size_t(fitting)]->getGrid().empty());
+    EXPECT_TRUE(effects[size_t(fitting) + 1]->getGrid().empty());
+    Rend::TextureLibrary::destroyInstance();
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "EFX/image/TextEffect.h"
 #include "EFX/procedural/SplineBrushEffect.h"
 #include "EFX/track/Track.h"
+#include "EFX/track/TrackBudget.h"
 #include "EFX/track/TrackResource.h"
 #include "Img/Image.h"
 #include "Img/ImageLibrary.h"
@@ -405,6 +406,29 @@ TEST_F(SampleShowTest, ParametersCostASmallFractionOfTheFrameBudget)
     EXPECT_GT(trackUpdates, 0);
     EXPECT_LE(updates, Core::FrameBudget::kUpdates / 1000);
     EXPECT_LE(Core::MemoryBudget::held(), Core::FrameBudget::kBytes / 100);
+}
+
+// The track's worst frame, every effect active then counted, is far from the budget too:
+// under a tenth of the triangles, draw calls, rebuilt vertices and memory. Its fill stays
+// under half: the finale's brush stamps and pulsing words have sizes the music drives,
+// counted at a whole view a stamp and the text's 16-view bound, though they cover about a
+// tenth of that. The element updates are the particle scene's. The shares are printed.
+TEST_F(SampleShowTest, TheTrackUsesASmallFractionOfTheFrameBudget)
+{
+    ASSERT_TRUE(track_);
+    const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*track_);
+    std::printf("track triangles %.0f (%5.2f %%)  draws %.0f (%5.2f %%)  vertices %.0f (%5.2f %%)  updates %.0f (%5.2f %%)  "
+                "bytes %.0f (%5.2f %%)  fill %.1f (%5.2f %%)\n",
+                worst.triangles, 100 * worst.triangles / Core::FrameBudget::triangles(), worst.draws,
+                100 * worst.draws / Core::FrameBudget::draws(), worst.vertices,
+                100 * worst.vertices / Core::FrameBudget::vertices(), worst.updates,
+                100 * worst.updates / Core::FrameBudget::updates(), worst.bytes,
+                100 * worst.bytes / Core::FrameBudget::bytes(), worst.fill, 100 * worst.fill / Core::FrameBudget::fill());
+    EXPECT_LE(worst.triangles, Core::FrameBudget::triangles() / 10);
+    EXPECT_LE(worst.draws, Core::FrameBudget::draws() / 10);
+    EXPECT_LE(worst.vertices, Core::FrameBudget::vertices() / 10);
+    EXPECT_LE(worst.bytes, Core::FrameBudget::bytes() / 10);
+    EXPECT_LE(worst.fill, Core::FrameBudget::fill() / 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EFX/image/BlendEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorValue.h"
 #include "Core/variables/VectorVariable.h"
@@ -12,6 +13,8 @@
 #include "EFX/draw/ScreenSpace.h"
 
 #include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -66,6 +69,13 @@ void BlendEffect::render(Rend::Renderer* renderer, float timeSec)
     if (draw.bind(decalUnit, decal_))
         setPlainTextureEnvironment();
     drawWithMode(getDrawMode(), [] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight); });
+}
+
+Core::FrameCost BlendEffect::frameCost(SharedCosts&) const
+{
+    if (!program_)
+        return {};
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // the whole screen
 }
 
 } // namespace EFX

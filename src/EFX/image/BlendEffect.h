@@ -18,6 +18,7 @@ public:
     void init() override;
     void release() override; // drops the program and both textures
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
 private:
     Core::Ref<Rend::Texture> base_;

@@ -1,5 +1,6 @@
 #include "EFX/image/CopyTextureEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
 #include "Core/variables/VectorValue.h"
@@ -10,6 +11,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -64,6 +66,14 @@ void CopyTextureEffect::render(Rend::Renderer* renderer, float timeSec)
     const int32_t x = truncateToPixels(position.getValue().x * scaleX) + viewport[0] - width / 2;
     const int32_t y = top - truncateToPixels(position.getValue().y * scaleY) - height / 2;
     destination->copySubImage(0, 0, x, y, width, height);
+}
+
+Core::FrameCost CopyTextureEffect::frameCost(SharedCosts&) const
+{
+    Core::FrameCost cost;
+    cost.fill = EffectCost::textureViews(destination_.get()); // the area the copy reads
+    cost.draws = cost.fill > 0 ? 1 : 0;
+    return cost;
 }
 
 } // namespace EFX

@@ -19,6 +19,7 @@ public:
     void init() override; // looks the destination up by name
     void release() override {}
     void render(Rend::Renderer* renderer, float timeSec) override; // nothing without a renderer
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     const Core::Ref<Rend::Texture>& getDestination() const { return destination_; }
 

@@ -1,5 +1,6 @@
 #include "EFX/image/DissolveEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -9,6 +10,8 @@
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -66,6 +69,13 @@ void DissolveEffect::render(Rend::Renderer* renderer, float timeSec)
     glEnd();
     renderer->unbindTexture(1, pattern_);
     renderer->unbindTexture(0, texture_);
+}
+
+Core::FrameCost DissolveEffect::frameCost(SharedCosts&) const
+{
+    if (!texture_ || !pattern_)
+        return {};
+    return EffectCost::rect(2, 1); // the whole screen once, sampling two textures
 }
 
 } // namespace EFX

@@ -1,5 +1,6 @@
 #include "EFX/image/ImageEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -14,6 +15,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -100,6 +103,14 @@ void ImageEffect::render(Rend::Renderer* renderer, float timeSec)
 
     if (texture_)
         renderer->unbindTexture(0, texture_);
+}
+
+Core::FrameCost ImageEffect::frameCost(SharedCosts&) const
+{
+    const double scale = EffectCost::steadyOr(*this, "Scale", INFINITY);
+    const double pixels = std::fabs(EffectCost::steadyOr(*this, "Width", INFINITY) *
+                                    EffectCost::steadyOr(*this, "Height", INFINITY)) * scale * scale;
+    return EffectCost::rect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
 }
 
 } // namespace EFX

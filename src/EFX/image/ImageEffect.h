@@ -18,6 +18,7 @@ public:
     void init() override;    // looks the texture up by name, stores the drawing mode
     void release() override; // drops the texture
     void render(Rend::Renderer* renderer, float timeSec) override; // nothing without a renderer
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     const Core::Ref<Rend::Texture>& getTexture() const { return texture_; }
 

@@ -1,5 +1,6 @@
 #include "EFX/image/NoiseEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorValue.h"
 #include "Core/variables/VectorVariable.h"
@@ -19,6 +20,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -107,6 +109,13 @@ void NoiseEffect::render(Rend::Renderer* renderer, float timeSec)
         glEnd();
     });
     renderer->unbindTexture(0, noise_);
+}
+
+Core::FrameCost NoiseEffect::frameCost(SharedCosts&) const
+{
+    if (!noise_)
+        return {};
+    return EffectCost::rect(1, EffectCost::passes(getDrawMode())); // the whole screen
 }
 
 } // namespace EFX

@@ -19,6 +19,7 @@ public:
     void init() override;
     void release() override; // drops the noise texture
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     const Math::Vector2& getTexelScale() const { return texelScale_; }
 

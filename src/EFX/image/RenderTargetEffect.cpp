@@ -1,5 +1,6 @@
 #include "EFX/image/RenderTargetEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
@@ -9,6 +10,8 @@
 #include "Core/variables/VectorVariable.h"
 #include "Rend/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace EFX {
@@ -75,6 +78,14 @@ void RenderTargetEffect::render(Rend::Renderer* renderer, float timeSec)
     renderer->setClearStencil(stencil.getValue());
     renderer->setClearAccum(a.x, a.y, a.z, a.w);
     renderer->clear(mask.getValue());
+}
+
+Core::FrameCost RenderTargetEffect::frameCost(SharedCosts&) const
+{
+    Core::FrameCost cost; // the target's memory is the renderer's, counted where it is made
+    cost.draws = 1;
+    cost.fill = 1; // the clear
+    return cost;
 }
 
 } // namespace EFX

@@ -18,6 +18,7 @@ public:
     void init() override; // reads the target's name (looked up by the renderer on each frame)
     void release() override {}
     void render(Rend::Renderer* renderer, float timeSec) override; // nothing without a renderer
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     const std::string& getTargetName() const { return targetName_; }
 

@@ -1,5 +1,6 @@
 #include "EFX/image/TextEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorValue.h"
@@ -11,6 +12,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -76,6 +79,29 @@ void TextEffect::render(Rend::Renderer* renderer, float timeSec)
         font_->print(0, 0, shown);
     });
     font_->end();
+}
+
+Core::FrameCost TextEffect::frameCost(SharedCosts&) const
+{
+    if (!font_)
+        return {};
+    const Core::Ref<Core::StringVariable> variable = Core::refCast<Core::StringVariable>(findVariable("Text"));
+    if (!variable)
+        return {};
+    const std::string& text = variable->getValue();
+    const double glyphs = double(text.size() - size_t(std::count(text.begin(), text.end(), '\n')));
+    // A glyph's box is taken as two font heights square (bitmaps may pass their advances);
+    // the fill of an animated scale, or past the draw-time bound, is the bound.
+    const double scale = EffectCost::steadyOr(*this, "Scale", INFINITY);
+    const double side = 2.0 * double(font_->getHeight()) * scale;
+    const double fill = glyphs > 0 ? std::min(glyphs * side * side / EffectCost::kViewPixels, kMaxFillViews) : 0;
+    Core::FrameCost cost;
+    cost.triangles = 2 * glyphs * EffectCost::kEffectTriangle;
+    cost.draws = glyphs; // a display list each
+    cost.fill = std::isnan(fill) ? kMaxFillViews : fill;
+    cost = cost * double(EffectCost::passes(getDrawMode()));
+    cost.updates = 3 * double(text.size()); // measured, bounded by the fill, laid out
+    return cost;
 }
 
 } // namespace EFX

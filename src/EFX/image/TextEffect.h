@@ -23,6 +23,7 @@ public:
     void init() override;     // looks the font up by name, stores the drawing mode
     void release() override {} // the font stays until the next init replaces it
     void render(Rend::Renderer* renderer, float timeSec) override; // nothing without a renderer
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     const Core::Ref<Rend::Font>& getFont() const { return font_; }
 

@@ -1,5 +1,6 @@
 #include "EFX/post/BlurEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -7,6 +8,8 @@
 #include "EFX/post/FeedbackPasses.h"
 #include "EFX/track/NameLookup.h"
 #include "EFX/post/SeparableBlur.h"
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -45,6 +48,15 @@ void BlurEffect::render(Rend::Renderer* renderer, float timeSec)
     settings.iterations = iterations.getValue();
     settings.factor = factor.getValue();
     renderSeparableBlur(*renderer, program_, source_, destination_, *target, settings);
+}
+
+Core::FrameCost BlurEffect::frameCost(SharedCosts&) const
+{
+    if (!source_ || !program_)
+        return {};
+    const double iterations = EffectCost::steadyOr(*this, "Iterations", kMaxBlurIterations);
+    return EffectCost::feedback(2 * EffectCost::count(iterations, kMaxBlurIterations), destination_.get(),
+                                EffectCost::kProgramView);
 }
 
 } // namespace EFX

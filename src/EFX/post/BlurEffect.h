@@ -20,6 +20,7 @@ public:
     // Draws nothing without source, program, or an internal texture of some area as
     // destination. "Iterations" above kMaxBlurIterations runs only that many pass pairs.
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
 private:
     Core::Ref<Rend::Texture> source_;

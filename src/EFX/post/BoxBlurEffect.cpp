@@ -1,5 +1,6 @@
 #include "EFX/post/BoxBlurEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -12,6 +13,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -145,6 +148,16 @@ void BoxBlurEffect::render(Rend::Renderer* renderer, float timeSec)
     }
     glViewport(vx, vy, viewport[2], viewport[3]);
     glScissor(vx, vy, viewport[2], viewport[3]);
+}
+
+Core::FrameCost BoxBlurEffect::frameCost(SharedCosts&) const
+{
+    if (!source_ || EffectCost::textureViews(destination_.get()) <= 0)
+        return {};
+    // A horizontal and a vertical average per doubling of the spacing, each sampling two
+    // units over the destination and copied back.
+    const double passes = EffectCost::doublings(EffectCost::steadyOr(*this, "Radius", INFINITY));
+    return EffectCost::feedback(2 * passes, destination_.get(), 2);
 }
 
 } // namespace EFX

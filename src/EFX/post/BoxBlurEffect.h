@@ -22,6 +22,7 @@ public:
     void init() override; // looks both textures up by name
     void release() override {}
     void render(Rend::Renderer* renderer, float timeSec) override; // nothing without a renderer
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // The two-unit average: unit 0 carries primary colour x texture, unit 1 the mean of
     // that and its own sample of the same texture. Wrap modes repeat; the combine

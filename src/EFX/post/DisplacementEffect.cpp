@@ -1,5 +1,6 @@
 #include "EFX/post/DisplacementEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -13,6 +14,8 @@
 #include "EFX/draw/ScreenSpace.h"
 
 #include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -87,6 +90,13 @@ void DisplacementEffect::render(Rend::Renderer* renderer, float timeSec)
         setPlainTextureEnvironment();
     }
     drawWithMode(getDrawMode(), [w, h] { drawTexturedRect(0, 0, w, h); });
+}
+
+Core::FrameCost DisplacementEffect::frameCost(SharedCosts&) const
+{
+    if (!program_)
+        return {};
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // its virtual screen: the view
 }
 
 } // namespace EFX

@@ -20,6 +20,7 @@ public:
     // Draws nothing without both textures and the program, or with a zero Width or Height
     // (the quad would have no area).
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
 private:
     Core::Ref<Rend::Texture> map_;

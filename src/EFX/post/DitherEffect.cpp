@@ -1,5 +1,6 @@
 #include "EFX/post/DitherEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -13,6 +14,8 @@
 #include "Math/Scalar.h"
 
 #include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -115,6 +118,15 @@ void DitherEffect::render(Rend::Renderer* renderer, float timeSec)
     if (draw.bind(textureUnit, texture_))
         setPlainTextureEnvironment();
     rect.draw(getDrawMode());
+}
+
+Core::FrameCost DitherEffect::frameCost(SharedCosts&) const
+{
+    if (!program_)
+        return {};
+    const double pixels = std::fabs(EffectCost::steadyOr(*this, "Rect. Width", INFINITY) *
+                                    EffectCost::steadyOr(*this, "Rect. Height", INFINITY));
+    return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
 }
 
 } // namespace EFX

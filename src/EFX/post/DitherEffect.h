@@ -22,6 +22,7 @@ public:
     void release() override; // drops the program and the three textures
     // Draws nothing without the texture or the program; missing patterns are not bound.
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     int32_t getDitherMode() const { return mode_; }
 

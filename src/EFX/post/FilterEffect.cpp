@@ -1,5 +1,6 @@
 #include "EFX/post/FilterEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -10,6 +11,8 @@
 #include "EFX/draw/ProgramDraw.h"
 #include "EFX/draw/ScreenRect.h"
 #include "EFX/draw/ScreenSpace.h"
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -63,6 +66,15 @@ void FilterEffect::render(Rend::Renderer* renderer, float timeSec)
     draw.program().setUniform2f(kTexelSize, reciprocalOrZero(width.getValue()), reciprocalOrZero(height.getValue()));
     draw.bindPlain(kTextureSampler, texture_);
     rect.draw(getDrawMode());
+}
+
+Core::FrameCost FilterEffect::frameCost(SharedCosts&) const
+{
+    if (!program_)
+        return {};
+    const double pixels = std::fabs(EffectCost::steadyOr(*this, "Rect. Width", INFINITY) *
+                                    EffectCost::steadyOr(*this, "Rect. Height", INFINITY));
+    return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
 }
 
 } // namespace EFX

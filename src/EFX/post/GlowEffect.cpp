@@ -1,5 +1,6 @@
 #include "EFX/post/GlowEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -9,6 +10,8 @@
 #include "EFX/post/FeedbackPasses.h"
 #include "EFX/track/NameLookup.h"
 #include "EFX/post/SeparableBlur.h"
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -53,6 +56,15 @@ void GlowEffect::render(Rend::Renderer* renderer, float timeSec)
     settings.laterFactor = factor.getValue();
     settings.glowColor = Math::Vector3(color.getValue().x, color.getValue().y, color.getValue().z);
     renderSeparableBlur(*renderer, program_, source_, destination_, *target, settings);
+}
+
+Core::FrameCost GlowEffect::frameCost(SharedCosts&) const
+{
+    if (!source_ || !program_)
+        return {};
+    const double iterations = EffectCost::steadyOr(*this, "Iterations", kMaxBlurIterations);
+    return EffectCost::feedback(2 * EffectCost::count(iterations, kMaxBlurIterations), destination_.get(),
+                                EffectCost::kProgramView);
 }
 
 } // namespace EFX

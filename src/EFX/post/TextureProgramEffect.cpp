@@ -1,5 +1,6 @@
 #include "EFX/post/TextureProgramEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -14,6 +15,8 @@
 #include "EFX/draw/ScreenSpace.h"
 
 #include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
 
 namespace EFX {
 
@@ -65,6 +68,13 @@ void TextureProgramEffect::render(Rend::Renderer* renderer, float timeSec)
         draw.program().setUniform1f(floatKey_, own.getValue());
     draw.bindPlain(kTextureSampler, texture_);
     drawWithMode(getDrawMode(), [] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight); });
+}
+
+Core::FrameCost TextureProgramEffect::frameCost(SharedCosts&) const
+{
+    if (!texture_ || !program_)
+        return {};
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // the whole screen
 }
 
 } // namespace EFX

@@ -19,6 +19,7 @@ public:
     void init() override;
     void release() override; // drops the program; the texture stays until the next init
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
 protected:
     // Declares "Texture" and "Color". With a uniform name, also the float parameter of

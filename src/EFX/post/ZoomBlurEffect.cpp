@@ -1,5 +1,6 @@
 #include "EFX/post/ZoomBlurEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/Value.h"
 #include "Core/variables/VectorValue.h"
@@ -12,6 +13,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace EFX {
@@ -81,6 +84,16 @@ void ZoomBlurEffect::drawQuad(float cx, float cy, float v, float alpha, float w,
     glTexCoord2f(1 - u, q);
     glVertex2f(x1, y0);
     glEnd();
+}
+
+Core::FrameCost ZoomBlurEffect::frameCost(SharedCosts&) const
+{
+    if (!source_)
+        return {};
+    // Passes 1, 2, 4, ... up to the radius, each a grown copy blended over the destination
+    // and copied back.
+    return EffectCost::feedback(EffectCost::doublings(EffectCost::steadyOr(*this, "Radius", INFINITY)),
+                                destination_.get());
 }
 
 } // namespace EFX

@@ -20,6 +20,7 @@ public:
     // Draws nothing without a source or an internal texture of some area as destination;
     // no pass for a "Radius" below 1.
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // One pass: the texture's quad centred on (cx, cy), w x h grown by v on every side, in
     // white at the alpha, upright, with half-texel insets.

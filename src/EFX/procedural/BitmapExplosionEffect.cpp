@@ -1,5 +1,6 @@
 #include "EFX/procedural/BitmapExplosionEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -20,6 +21,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -166,6 +169,20 @@ void BitmapExplosionEffect::drawParticles(float xScale, float yScale, float expl
         }
     }
     glEnd();
+}
+
+Core::FrameCost BitmapExplosionEffect::frameCost(SharedCosts&) const
+{
+    if (!texture_ || !particleTexture_ || particles_.empty())
+        return {};
+    double fill = 0; // a particle is a square of side 2 size in the unit view, whatever the scales
+    for (const Particle& particle : particles_)
+        fill += std::min(4.0 * double(particle.size) * double(particle.size), 1.0);
+    const double count = double(particles_.size());
+    Core::FrameCost cost = EffectCost::quads(count, 1, fill, EffectCost::passes(getDrawMode()));
+    cost.updates = count; // moved on every draw
+    cost.bytes = count * sizeof(Particle);
+    return cost;
 }
 
 } // namespace EFX

@@ -31,6 +31,7 @@ public:
     void init() override;
     void release() override;
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     const std::vector<Particle>& getParticles() const { return particles_; }
 

@@ -1,5 +1,6 @@
 #include "EFX/procedural/BlocksEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -11,12 +12,15 @@
 #include "EFX/track/NameLookup.h"
 #include "EFX/draw/OrthoScope.h"
 #include "EFX/procedural/ProceduralLimits.h"
+#include "EFX/draw/ScreenPlacement.h"
 #include "EFX/draw/ScreenSpace.h"
 #include "Math/Random.h"
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -138,6 +142,25 @@ void BlocksEffect::drawBlocks(float, float closure, float outline, Math::Vector2
         }
         glPopMatrix();
     }
+}
+
+Core::FrameCost BlocksEffect::frameCost(SharedCosts&) const
+{
+    if (blocks_.empty())
+        return {};
+    const double blocks = double(blocks_.size());
+    const double tileViews = 4.0 * double(halfTileWidth_) * double(halfTileHeight_); // of the unit square
+    const double perimeterPixels = 4.0 * (double(halfTileWidth_) * kScreenWidth + double(halfTileHeight_) * kScreenHeight);
+    const double outline = EffectCost::lineWidth(EffectCost::steadyOr(*this, "Outline", EffectCost::kMaxLineWidth));
+    Core::FrameCost cost = EffectCost::quads(blocks, blocks, blocks * std::min(tileViews, 1.0), 1);
+    if (outline > 0.5) { // each block's outline: a loop of four lines
+        cost.triangles += blocks * 4 * EffectCost::kLineSegment;
+        cost.draws += blocks;
+        cost.vertices += blocks * 4;
+        cost.fill += blocks * EffectCost::views(perimeterPixels * outline);
+    }
+    cost.updates = blocks; // placed and turned
+    return cost * double(EffectCost::passes(getDrawMode()));
 }
 
 } // namespace EFX

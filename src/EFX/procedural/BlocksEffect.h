@@ -30,6 +30,7 @@ public:
     void init() override;
     void release() override;
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     const std::vector<Block>& getBlocks() const { return blocks_; }
     const Core::Ref<Rend::Texture>& getTexture() const { return texture_; }

@@ -1,5 +1,6 @@
 #include "EFX/procedural/CreationQuadsEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorValue.h"
@@ -15,6 +16,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -94,6 +96,20 @@ void CreationQuadsEffect::render(Rend::Renderer* renderer, float timeSec)
     drawWithMode(getDrawMode(), [&] { drawQuad(timeSec, color.getValue().w, color.getValue()); });
     renderer->unbindTexture(0);
     glLineWidth(1);
+}
+
+Core::FrameCost CreationQuadsEffect::frameCost(SharedCosts&) const
+{
+    if (quads_.empty())
+        return {};
+    double fill = 0; // a square of side `size` in the unit view
+    for (const Quad& quad : quads_)
+        fill += std::min(double(quad.size) * double(quad.size), 1.0);
+    const double quads = double(quads_.size());
+    Core::FrameCost cost = EffectCost::quads(quads, 1, std::isnan(fill) ? quads : fill, EffectCost::passes(getDrawMode()));
+    cost.updates = quads;
+    cost.bytes = quads * sizeof(Quad);
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

@@ -34,6 +34,7 @@ public:
     void init() override;       // draw mode, texture, a fresh plan
     void release() override {} // the plan and the texture stay until the next init
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // Every quad live at the time in one GL_QUADS batch, its alpha baseAlpha faded by age.
     void drawQuad(float timeSec, float baseAlpha, Math::Vector4 color) const;

@@ -1,5 +1,6 @@
 #include "EFX/procedural/CreationRaysEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -10,12 +11,14 @@
 #include "EFX/draw/EffectDrawScope.h"
 #include "EFX/track/NameLookup.h"
 #include "EFX/draw/OrthoScope.h"
+#include "EFX/draw/ScreenPlacement.h"
 #include "EFX/draw/ScreenSpace.h"
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -97,6 +100,25 @@ void CreationRaysEffect::render(Rend::Renderer* renderer, float timeSec)
     });
     renderer->unbindTexture(0);
     glLineWidth(1);
+}
+
+Core::FrameCost CreationRaysEffect::frameCost(SharedCosts&) const
+{
+    if (rays_.empty())
+        return {};
+    const double width = EffectCost::lineWidth(EffectCost::steadyOr(*this, "LineSize", EffectCost::kMaxLineWidth));
+    double fill = 0;
+    for (const Ray& ray : rays_)
+        fill += EffectCost::views(std::fabs(double(ray.size)) * kScreenWidth * width);
+    const double rays = double(rays_.size());
+    Core::FrameCost cost; // every ray alive, a line each, drawn once in every mode
+    cost.triangles = rays * EffectCost::kLineSegment;
+    cost.draws = 1;
+    cost.vertices = 2 * rays;
+    cost.updates = rays;
+    cost.bytes = rays * sizeof(Ray);
+    cost.fill = fill;
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

@@ -32,6 +32,7 @@ public:
     void init() override;       // draw mode, texture, a fresh plan
     void release() override {} // the plan and the texture stay until the next init
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     static bool compareRays(const Ray& a, const Ray& b) { return a.time < b.time; }
 

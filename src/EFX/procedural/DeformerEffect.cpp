@@ -1,5 +1,6 @@
 #include "EFX/procedural/DeformerEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -250,6 +251,18 @@ void DeformerEffect::drawGrid() const
         }
     }
     glEnd();
+}
+
+Core::FrameCost DeformerEffect::frameCost(SharedCosts&) const
+{
+    if (rows_ < 1 || cols_ < 1)
+        return {};
+    const double points = double(rows_ + 1) * double(cols_ + 1);
+    Core::FrameCost cost = EffectCost::quads(double(rows_) * cols_, 1, 1, EffectCost::passes(getDrawMode()));
+    cost.updates = points + double(offsets_.size()); // the grid reset, then every deformation active
+    cost.bytes = (points + double(offsets_.size())) * sizeof(Math::Vector2) +
+                 double(deformations_.size()) * sizeof(Deformation);
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

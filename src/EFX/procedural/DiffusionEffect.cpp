@@ -1,5 +1,6 @@
 #include "EFX/procedural/DiffusionEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -16,6 +17,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -129,6 +132,17 @@ void DiffusionEffect::render(Rend::Renderer* renderer, float timeSec)
         drawGrid();
     });
     renderer->unbindTexture(0);
+}
+
+Core::FrameCost DiffusionEffect::frameCost(SharedCosts&) const
+{
+    if (resolution_ < 1)
+        return {};
+    const double r = resolution_, points = (r + 1) * (r + 1);
+    Core::FrameCost cost = EffectCost::quads(r * r, 1, 1, EffectCost::passes(getDrawMode()));
+    cost.updates = points; // one field evaluation per grid point
+    cost.bytes = points * sizeof(Math::Vector2);
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

@@ -23,6 +23,7 @@ public:
     void init() override;    // draw mode, texture, a fresh (R + 1) x (R + 1) grid
     void release() override; // frees the grid; resolution and texture stay
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // Recomputes every grid point's texture coordinate for the time (render's first step).
     void updateTexCoords(float timeSec);

@@ -1,5 +1,6 @@
 #include "EFX/procedural/DistortEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -15,6 +16,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -106,6 +108,17 @@ void DistortEffect::drawGrid() const
             }
         }
     glEnd();
+}
+
+Core::FrameCost DistortEffect::frameCost(SharedCosts&) const
+{
+    if (rows_ < 1 || cols_ < 1)
+        return {};
+    const double points = double(rows_ + 1) * double(cols_ + 1);
+    Core::FrameCost cost = EffectCost::quads(double(rows_) * cols_, 1, 1, EffectCost::passes(getDrawMode()));
+    cost.updates = points; // re-jittered
+    cost.bytes = 2 * points * sizeof(Math::Vector2);
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

@@ -21,6 +21,7 @@ public:
     void release() override {}
     void update(float timeSec) override;
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // Grid points row by row, (rows + 1) · (cols + 1) of them; empty without geometry.
     int getRows() const { return rows_; }

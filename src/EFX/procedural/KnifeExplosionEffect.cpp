@@ -1,5 +1,6 @@
 #include "EFX/procedural/KnifeExplosionEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -11,6 +12,7 @@
 #include "EFX/track/NameLookup.h"
 #include "EFX/draw/OrthoScope.h"
 #include "EFX/procedural/ProceduralLimits.h"
+#include "EFX/draw/ScreenPlacement.h"
 #include "EFX/draw/ScreenSpace.h"
 #include "Math/Random.h"
 #include "Math/Scalar.h"
@@ -18,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -250,6 +253,40 @@ void KnifeExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     glDisable(GL_LINE_SMOOTH);
     if (texture_)
         renderer->unbindTexture(0);
+}
+
+Core::FrameCost KnifeExplosionEffect::frameCost(SharedCosts&) const
+{
+    if (shards_.empty())
+        return {};
+    // The shards cut the unit square: together they cover one view, and turning one about
+    // any axis only narrows it on the screen.
+    double corners = 0, perimeterPixels = 0;
+    for (const Shard& shard : shards_) {
+        corners += double(shard.vertices.size());
+        for (size_t i = 0; i < shard.vertices.size(); ++i) {
+            const Math::Vector3& a = shard.vertices[i].position;
+            const Math::Vector3& b = shard.vertices[(i + 1) % shard.vertices.size()].position;
+            perimeterPixels += std::hypot(double(b.x - a.x) * kScreenWidth, double(b.y - a.y) * kScreenHeight);
+        }
+    }
+    const double shards = double(shards_.size());
+    Core::FrameCost cost;
+    cost.triangles = (corners - 2 * shards) * EffectCost::kEffectTriangle;
+    cost.draws = shards;
+    cost.vertices = corners;
+    cost.fill = 1;
+    const double outline = EffectCost::lineWidth(EffectCost::steadyOr(*this, "Outline", EffectCost::kMaxLineWidth));
+    if (outline > 0.5) { // each shard's outline: a loop of lines
+        cost.triangles += corners * EffectCost::kLineSegment;
+        cost.draws += shards;
+        cost.vertices += corners;
+        cost.fill += EffectCost::views(perimeterPixels * outline);
+    }
+    cost = cost * double(EffectCost::passes(getDrawMode()));
+    cost.updates = shards; // each placed and turned
+    cost.bytes = corners * sizeof(Vertex) + shards * sizeof(Shard);
+    return cost;
 }
 
 } // namespace EFX

@@ -43,6 +43,7 @@ public:
     void init() override;    // texture, draw mode, the shards cut afresh
     void release() override; // drops the texture and the shards
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // One cut over the whole list: each shard present at the start is split (its parts go
     // to the front of the list) or, when the plane misses it, replaced by a copy at the front.

@@ -1,5 +1,6 @@
 #include "EFX/procedural/SplineBrushEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -13,6 +14,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace EFX {
@@ -146,6 +149,23 @@ void SplineBrushEffect::render(Rend::Renderer* renderer, float timeSec)
     }
     glDepthMask(GL_TRUE);
     glPopAttrib();
+}
+
+Core::FrameCost SplineBrushEffect::frameCost(SharedCosts&) const
+{
+    if (!brush_ || !texture_)
+        return {};
+    // Stamps from the start up to the time, one a segment: the most at the interval's end.
+    const TimeInterval& interval = getTimeInterval();
+    const double segments = EffectCost::steadyOr(*this, "Segments", double(kMaxBrushStamps));
+    const double span = double(interval.getEnd()) - double(interval.getStart());
+    double stamps = kMaxBrushStamps;
+    if (segments >= 0 && std::isfinite(span) && span >= 0)
+        stamps = std::min(stamps, std::floor(span * segments) + 1);
+    const double half = std::fabs(EffectCost::steadyOr(*this, "BrushSize", INFINITY));
+    Core::FrameCost cost = EffectCost::quads(stamps + 2, 3, 2 + stamps * EffectCost::views(4 * half * half), 1);
+    cost.updates = stamps; // the path evaluated once a stamp
+    return cost;
 }
 
 } // namespace EFX

@@ -19,6 +19,7 @@ public:
     void init() override;
     void release() override {}
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // The stamps a render at that time draws (at most kMaxBrushStamps).
     int countStamps(float timeSec, float segmentsPerSec) const;

@@ -1,5 +1,6 @@
 #include "EFX/procedural/TentacleEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -17,6 +18,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -234,6 +236,30 @@ void TentacleEffect::drawJoints() const
         }
         glPopMatrix();
     }
+}
+
+Core::FrameCost TentacleEffect::frameCost(SharedCosts&) const
+{
+    if (!firstJoint_)
+        return {};
+    double joints = 0, fill = 0;
+    for (const Joint* joint = firstJoint_.get(); joint; joint = joint->next) {
+        joints += 1;
+        const double w = std::fabs(double(joint->width)), h = std::fabs(double(joint->height));
+        fill += EffectCost::views(w * h) + EffectCost::views(2 * (w + h) * 2); // the quad, its 2-pixel outline
+    }
+    Core::FrameCost cost;
+    cost.triangles = joints * (2 * EffectCost::kEffectTriangle + 4 * EffectCost::kLineSegment); // a quad, a loop
+    cost.draws = joints * 2;
+    cost.vertices = joints * 8;
+    cost.fill = fill;
+    cost = cost * double(EffectCost::passes(getDrawMode()));
+    const double most = double(kMaxTentacleJointUpdates);
+    const double iterations = EffectCost::count(EffectCost::steadyOr(*this, "Num. Iterations", most), most);
+    const int rounds = clampTentacleIterations(int(iterations), int(joints));
+    cost.updates = double(rounds) * joints * joints;
+    cost.bytes = joints * sizeof(Joint);
+    return cost;
 }
 
 } // namespace EFX

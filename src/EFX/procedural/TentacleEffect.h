@@ -44,6 +44,7 @@ public:
     void release() override;
     void update(float timeSec) override;
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // The chain, base first; null without joints.
     const Joint* getFirstJoint() const { return firstJoint_.get(); }

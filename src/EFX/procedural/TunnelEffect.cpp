@@ -1,5 +1,6 @@
 #include "EFX/procedural/TunnelEffect.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -14,6 +15,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -246,6 +248,20 @@ void TunnelEffect::render(Rend::Renderer* renderer, float timeSec)
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
+}
+
+Core::FrameCost TunnelEffect::frameCost(SharedCosts&) const
+{
+    if (vertices_.empty() || indices_.empty())
+        return {};
+    Core::FrameCost cost;
+    cost.triangles = 2 * double(indices_.size() / 4) * EffectCost::kEffectTriangle; // once in every mode
+    cost.draws = 1;
+    cost.vertices = double(vertices_.size()); // moved by every update
+    cost.updates = double(vertices_.size());
+    cost.bytes = double(vertices_.size()) * sizeof(Vertex) + double(indices_.size()) * sizeof(uint32_t);
+    cost.fill = 1; // the tube seen from inside
+    return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 
 } // namespace EFX

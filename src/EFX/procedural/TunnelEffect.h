@@ -37,6 +37,7 @@ public:
     void release() override; // drops the texture and the mesh
     void update(float timeSec) override;
     void render(Rend::Renderer* renderer, float timeSec) override;
+    Core::FrameCost frameCost(SharedCosts& shared) const override; // see EFX/track/EffectCost.h
 
     // Ring j, column i is vertex j * cols + i.
     const std::vector<Vertex>& getVertices() const { return vertices_; }

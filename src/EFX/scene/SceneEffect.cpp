@@ -108,6 +108,7 @@ Core::FrameCost SceneEffect::frameCost(SharedCosts& shared) const
     if (added)
         entry->second = scene_->frameCost(); // a walk of the whole scene: once per track
     Core::FrameCost cost = entry->second;
+    cost.bytes = 0; // held once by the scene: see heldResource
     cost.draws += 1; // the effect's own set-up: states saved and restored, defaults, collection
     return cost;
 }

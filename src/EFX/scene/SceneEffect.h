@@ -26,8 +26,10 @@ public:
     void render(Rend::Renderer* renderer, float timeSec) override; // draws through the global renderer
     // A full update and draw of the scene (each effect showing a scene does both, also when
     // several show the same one), and one draw for the effect's own set-up; nothing
-    // without a scene.
+    // without a scene. The scene's memory is held once, however many effects show it: it
+    // is left out here and counted by the track through heldResource.
     Core::FrameCost frameCost(SharedCosts& shared) const override;
+    const void* heldResource() const override { return scene_.get(); }
     // Stores the held scene's name into "Scene" first; without a scene "Scene" stays as it
     // is, so a track written while no scene is loaded keeps the name it was given.
     void write(std::ostream& out) override;

@@ -50,6 +50,10 @@ public:
     // The most work this node alone (not its children) asks of one frame while it is
     // active, from what init resolved; nothing for the base. See EFX/track/TrackBudget.h.
     virtual Core::FrameCost frameCost(SharedCosts& shared) const { return {}; }
+    // The resource of `shared` whose memory (the bytes of its entry) this node shows, or
+    // null: the track counts that memory once while any node showing it is active, and
+    // frameCost leaves it out.
+    virtual const void* heldResource() const { return nullptr; }
 
     // This node's own update (whatever its interval: that is the caller's decision), then,
     // in list order, the walk of each child whose interval holds the time; an inactive

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace EFX {
@@ -12,10 +13,12 @@ namespace EFX {
 namespace {
 
 // A node whose cost counts from `timeSec` on (start) or stops counting after it (end).
+// `held`: the resource whose memory the node shows, counted while any of its nodes is active.
 struct Event {
     float timeSec;
     bool starts;
     Core::FrameCost cost;
+    const void* held;
 };
 
 // The span in which a node runs: its interval inside its parent's span.
@@ -48,10 +51,9 @@ void keepLarger(Core::FrameCost& worst, const Core::FrameCost& now)
 
 // Every node with a cost, as a start and an end event at the ends of the span it runs in.
 // Iterative, so a deep track does not touch the call stack.
-std::vector<Event> collectEvents(const Node& root)
+std::vector<Event> collectEvents(const Node& root, Node::SharedCosts& shared)
 {
     constexpr float kAlways = std::numeric_limits<float>::infinity();
-    Node::SharedCosts shared;
     std::vector<Event> events;
     std::vector<Span> pending{{&root, -kAlways, kAlways}};
     while (!pending.empty()) {
@@ -59,9 +61,10 @@ std::vector<Event> collectEvents(const Node& root)
         pending.pop_back();
         // Each node evaluates its parameters once a frame, whatever its kind.
         const Core::FrameCost cost = span.node->frameCost(shared) + span.node->evaluationCost();
-        if (!isZero(cost)) {
-            events.push_back({span.start, true, cost});
-            events.push_back({span.end, false, cost});
+        const void* held = span.node->heldResource();
+        if (!isZero(cost) || held) {
+            events.push_back({span.start, true, cost, held});
+            events.push_back({span.end, false, cost, held});
         }
         for (const Core::Ref<Core::Node>& child : span.node->getChildren()) {
             const Node* node = dynamic_cast<const Node*>(child.get());
@@ -83,17 +86,54 @@ std::vector<Event> collectEvents(const Node& root)
 
 Core::FrameCost TrackBudget::worstFrame(const Node& root)
 {
-    std::vector<Event> events = collectEvents(root);
+    Node::SharedCosts shared;
+    std::vector<Event> events = collectEvents(root, shared);
     // At one instant every start comes before any end: both ends of an interval are in it.
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         return a.timeSec < b.timeSec || (a.timeSec == b.timeSec && a.starts && !b.starts);
     });
     Core::FrameCost active, worst;
+    std::unordered_map<const void*, int> showing; // active nodes by held resource
     for (const Event& event : events) {
         active += event.starts ? event.cost : event.cost * -1.0;
+        if (event.held) {
+            int& count = showing[event.held];
+            const auto entry = shared.find(event.held);
+            const double bytes = entry == shared.end() ? 0 : entry->second.bytes;
+            if (event.starts && count++ == 0)
+                active.bytes += bytes;
+            else if (!event.starts && --count == 0)
+                active.bytes -= bytes;
+        }
         keepLarger(worst, active);
     }
     return worst;
+}
+
+void TrackBudget::initWithinMemory(Node& root)
+{
+    Node::SharedCosts shared;
+    Core::FrameCost held;
+    std::vector<Core::Node*> pending{&root};
+    while (!pending.empty()) {
+        Core::Node* next = pending.back();
+        pending.pop_back();
+        if (!next)
+            continue;
+        Node* node = dynamic_cast<Node*>(next);
+        if (!node) {
+            next->initTree(); // not a track node: inits as ever, and holds nothing counted
+            continue;
+        }
+        node->init();
+        if (!node->heldResource()) // a scene's memory is its library's, taken before the track
+            held.bytes += node->frameCost(shared).bytes;
+        if (!(held.bytes <= Core::FrameBudget::bytes()))
+            Core::FrameBudget::check(held, "track \"" + root.getName() + "\"");
+        const auto& children = node->getChildren();
+        for (size_t i = children.size(); i-- > 0;)
+            pending.push_back(children[i].get());
+    }
 }
 
 void TrackBudget::check(const Node& root)

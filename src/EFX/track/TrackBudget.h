@@ -21,6 +21,12 @@ public:
     // Throws std::runtime_error when the worst frame passes the budget, naming the track:
     // "track \"show\": a frame would draw 4000001 triangles, over the budget of 4000000".
     static void check(const Node& root);
+
+    // Inits the tree in initTree's order (each node, then its children), adding up the
+    // memory each node holds once initialised: every effect holds its own from init on,
+    // whether it plays then or not. Throws as soon as the sum passes the memory budget,
+    // so no more than one effect's memory is taken past it. Iterative.
+    static void initWithinMemory(Node& root);
 };
 
 } // namespace EFX

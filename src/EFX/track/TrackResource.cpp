@@ -34,7 +34,7 @@ void TrackResource::read(std::istream& in)
     track_ = Core::readObject<Track>(in);
     if (!track_)
         return;
-    track_->initTree();
+    TrackBudget::initWithinMemory(*track_);
     TrackBudget::check(*track_);
 }
 

@@ -1,0 +1,123 @@
+#include "EFX/track/EffectCost.h"
+
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/VariableMap.h"
+#include "Core/variables/VectorVariable.h"
+#include "EFX/track/Node.h"
+#include "Rend/textures/InternalTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace EFX {
+
+namespace {
+
+template <class V, int N>
+bool animated(const V& variable)
+{
+    if (variable.getEnvelope())
+        return true;
+    for (int i = 0; i < N; ++i)
+        if (variable.getFunction(i))
+            return true;
+    return false;
+}
+
+// The largest magnitude among a vector's components.
+template <class Vector>
+double largest(const Vector& v, int n)
+{
+    double most = 0;
+    for (int i = 0; i < n; ++i)
+        most = std::max(most, std::fabs(double((&v.x)[i])));
+    return most;
+}
+
+} // namespace
+
+int EffectCost::passes(int drawMode)
+{
+    return Node::isTwoPassMode(drawMode) ? 2 : 1;
+}
+
+double EffectCost::lineWidth(double width)
+{
+    return width > 0 ? std::min(width, kMaxLineWidth) : 0;
+}
+
+double EffectCost::doublings(double radius)
+{
+    if (!(radius >= 1))
+        return 0;
+    return radius >= 0x1p30 ? 31 : std::floor(std::log2(radius)) + 1;
+}
+
+double EffectCost::count(double value, double most)
+{
+    return std::isnan(value) ? most : std::clamp(value, 0.0, most);
+}
+
+double EffectCost::views(double pixels)
+{
+    if (!(pixels > 0))
+        return std::isnan(pixels) ? 1 : 0;
+    return std::min(pixels / kViewPixels, 1.0);
+}
+
+double EffectCost::textureViews(const Rend::Texture* texture)
+{
+    const auto* internal = dynamic_cast<const Rend::InternalTexture*>(texture);
+    if (!internal || internal->getWidth() < 1 || internal->getHeight() < 1)
+        return 0;
+    return views(double(internal->getWidth()) * double(internal->getHeight()));
+}
+
+double EffectCost::steadyOr(const Core::VariableMap& parameters, std::string_view key, double bound)
+{
+    const Core::Ref<Core::Variable> variable = parameters.findVariable(key);
+    if (const auto* f = dynamic_cast<const Core::FloatVariable*>(variable.get()))
+        return animated<Core::FloatVariable, 1>(*f) ? bound : double(f->getValue());
+    if (const auto* i = dynamic_cast<const Core::IntegerVariable*>(variable.get()))
+        return animated<Core::IntegerVariable, 1>(*i) ? bound : double(i->getValue());
+    if (const auto* v = dynamic_cast<const Core::Vector2Variable*>(variable.get()))
+        return animated<Core::Vector2Variable, 2>(*v) ? bound : largest(v->getValue(), 2);
+    if (const auto* v = dynamic_cast<const Core::Vector3Variable*>(variable.get()))
+        return animated<Core::Vector3Variable, 3>(*v) ? bound : largest(v->getValue(), 3);
+    if (const auto* v = dynamic_cast<const Core::Vector4Variable*>(variable.get()))
+        return animated<Core::Vector4Variable, 4>(*v) ? bound : largest(v->getValue(), 4);
+    return bound;
+}
+
+Core::FrameCost EffectCost::quads(double quads, double batches, double fillViews, int passes)
+{
+    Core::FrameCost cost;
+    cost.triangles = 2 * quads * kEffectTriangle;
+    cost.draws = batches;
+    cost.vertices = 4 * quads;
+    cost.fill = fillViews;
+    return cost * double(passes);
+}
+
+Core::FrameCost EffectCost::rect(double fillViews, int passes)
+{
+    return quads(1, 1, fillViews, passes);
+}
+
+Core::FrameCost EffectCost::programRect(double fillViews, int passes)
+{
+    return rect(fillViews * kProgramView, passes);
+}
+
+Core::FrameCost EffectCost::feedback(double passes, const Rend::Texture* destination, double drawViews)
+{
+    Core::FrameCost cost;
+    cost.triangles = 2 * kEffectTriangle;
+    cost.draws = 2; // the rectangle and the copy
+    cost.vertices = 4;
+    cost.fill = (drawViews + 1) * textureViews(destination);
+    return cost * passes;
+}
+
+} // namespace EFX
