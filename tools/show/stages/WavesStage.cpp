@@ -224,7 +224,9 @@ Core::Ref<SG::Model> slimyBean()
 Core::Ref<SG::Model> flyingBean()
 {
     auto node = model("waves flyer", "waves flyer.msh");
-    auto transform = moving(*node); // at the origin: the expressions give the whole path
+    // At the origin: the expressions give the whole path, a loop in front of the flag and
+    // the sphere and high over the block and the slime, so it passes none of them.
+    auto transform = moving(*node);
     animate(*transform, "Position", "sin(time * 2.1) * 2.2 + 0.4", "1.75 + sin(time * 4.2) * 0.3",
             "cos(time * 2.1) * 0.8 + 0.5");
     animate(*transform, "Rotation", "time * 2.1", "", "sin(time * 4.2) * 0.5");
