@@ -62,6 +62,7 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768; // the player's window
 constexpr float kScreenWidth = 640, kScreenHeight = 480; // the effects' virtual screen
+constexpr double kPlayerFrameSec = 1.0 / 60;             // the frame time of a frame drawn
 
 // A node of the track with the part of the show it can play in: its interval within all
 // of its ancestors'.
@@ -145,10 +146,14 @@ protected:
             glLoadIdentity();
             renderer().resetStateMask();
             renderer().applyDefaultStates();
+            // A player's frame went by before the first pass; the second redraws the same
+            // instant in no time, so what steps by the frame time steps once a frame.
+            renderer().setFrameTimeOverride(pass == 0 ? kPlayerFrameSec : 0);
             track_->updateTree(timeSec);
             track_->renderTree(&renderer(), timeSec);
             glDepthMask(GL_TRUE);
         }
+        renderer().setFrameTimeOverride(-1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
