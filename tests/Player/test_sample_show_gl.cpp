@@ -11,7 +11,8 @@
 // - Every text stays wholly on the virtual 640 x 480 screen at every frame of a 30 Hz sweep
 //   over its interval, pulses included: the music's spectrum is taken from the show's
 //   music as it plays at each time, and the text's block is placed as the text effect
-//   places it.
+//   places it. What the text draws (its glyphs hang above the block's lines), drawn alone,
+//   keeps a margin from the window's edges.
 // - Every brush's stamp picture is read with its alpha, so the stamps take its shape.
 #include "Rend/GLTest.h"
 
@@ -67,6 +68,7 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768; // the player's window
 constexpr float kScreenWidth = 640, kScreenHeight = 480; // the effects' virtual screen
+constexpr double kPlayerFrameSec = 1.0 / 60;             // the frame time of a frame drawn
 
 // A node of the track with the part of the show it can play in: its interval within all
 // of its ancestors'.
@@ -150,10 +152,14 @@ protected:
             glLoadIdentity();
             renderer().resetStateMask();
             renderer().applyDefaultStates();
+            // A player's frame went by before the first pass; the second redraws the same
+            // instant in no time, so what steps by the frame time steps once a frame.
+            renderer().setFrameTimeOverride(pass == 0 ? kPlayerFrameSec : 0);
             track_->updateTree(timeSec);
             track_->renderTree(&renderer(), timeSec);
             glDepthMask(GL_TRUE);
         }
+        renderer().setFrameTimeOverride(-1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
@@ -185,8 +191,12 @@ protected:
         }
     }
 
+    // Draws the text alone and checks that what it draws keeps kInkMargin from the edges.
+    void expectInkInside(EFX::TextEffect& text, const std::string& path, float timeSec, int& failures);
+
     static Core::Ref<Core::PPCFormat> container_;
     static Core::Ref<EFX::Track> track_;
+    std::vector<uint8_t> pixels_ = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4);
 };
 
 Core::Ref<Core::PPCFormat> SampleShowTest::container_;
@@ -322,6 +332,52 @@ void expectOnScreen(EFX::TextEffect& text, const std::string& path, float timeSe
     }
 }
 
+// What a text draws, alone over a grey frame: the box of the pixels it changes, against
+// the window, in window pixels from its top left.
+struct Ink {
+    int left = kWidth, top = kHeight, right = -1, bottom = -1; // empty while right < left
+};
+
+constexpr int kInkMargin = 12; // window pixels every text's ink keeps from the window's edges
+
+void SampleShowTest::expectInkInside(EFX::TextEffect& text, const std::string& path, float timeSec, int& failures)
+{
+    constexpr uint8_t kGrey = 128;
+    glClearColor(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    renderer().resetViewport();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    renderer().resetStateMask();
+    renderer().applyDefaultStates();
+    text.render(&renderer(), timeSec);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    Ink ink;
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &pixels_[(size_t(row) * kWidth + size_t(x)) * 4];
+            if (std::max({std::abs(p[0] - kGrey), std::abs(p[1] - kGrey), std::abs(p[2] - kGrey)}) <= 8)
+                continue;
+            const int y = kHeight - 1 - row; // GL's rows count from the bottom
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    if (ink.right < ink.left) // nothing drawn (faded out)
+        return;
+    if (ink.left < kInkMargin || ink.top < kInkMargin || ink.right >= kWidth - kInkMargin ||
+        ink.bottom >= kHeight - kInkMargin) {
+        if (failures++ < 8)
+            ADD_FAILURE() << path << " draws within " << kInkMargin << " pixels of the window's edge at " << timeSec
+                          << " s: its ink spans (" << ink.left << ", " << ink.top << ") to (" << ink.right << ", "
+                          << ink.bottom << ")";
+    }
+}
+
 TEST_F(SampleShowTest, EveryTextStaysOnScreenAtEveryFrame)
 {
     ASSERT_TRUE(track_) << "the show has no track";
@@ -342,6 +398,7 @@ TEST_F(SampleShowTest, EveryTextStaysOnScreenAtEveryFrame)
             analyzer.analyse(samples.data(), frames, heard - Audio::SpectrumAnalyzer::kSize / 2,
                              Core::musicGetSpectrum());
             expectOnScreen(*text, placed.path, t, failures);
+            expectInkInside(*text, placed.path, t, failures);
         }
     }
     EXPECT_GT(texts, 0) << "the show has no text";

@@ -57,6 +57,14 @@ public:
         record("resize", {width, height, getWindowWidth(), getWindowHeight()});
     }
 
+    // A frame time in place of the clock's, for tests that pace frames themselves; below 0
+    // (as at start) the clock's own.
+    void setFrameTimeOverride(double frameTimeSec) { frameTimeOverride_ = frameTimeSec; }
+    double getFrameTime() const override
+    {
+        return frameTimeOverride_ >= 0 ? frameTimeOverride_ : ApplicationAdapter::getFrameTime();
+    }
+
     bool processMessages() override
     {
         const bool running = ApplicationAdapter::processMessages();
@@ -73,6 +81,8 @@ public:
 
 private:
     void record(const std::string& name, const std::vector<int>& args = {});
+
+    double frameTimeOverride_ = -1;
 };
 
 } // namespace RendTest

@@ -443,13 +443,15 @@ void feedback(EFX::Sequence& scene, float start, float end)
 void finale(EFX::Sequence& scene, float start, float end)
 {
     // The words across the top, clear of the tori and the tentacle, over a dark copy of
-    // themselves a little down and right that keeps them readable on any backdrop.
+    // themselves a little down and right that keeps them readable on any backdrop. The
+    // glyphs stand on the top line of the measured block: the block sits low enough that
+    // the tallest letters keep clear of the top edge on the loudest kick.
     const std::string wordsFade = timeline("if time <= {finale} + 1 then time - {finale} else if {end-1.25} <= time then "
                                            "({end} - time) / 1.25 else 1 endif endif");
-    auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 44));
+    auto thanks = text("thanks", "thanks for watching", start, end, Vector2(320, 62));
     pulseScale(*thanks, Vector2(0.75f, 0.75f), 0.2f);
     fadeColor(*thanks, wordsFade.c_str());
-    auto shade = text("thanks shade", "thanks for watching", start, end, Vector2(323, 47));
+    auto shade = text("thanks shade", "thanks for watching", start, end, Vector2(323, 65));
     pulseScale(*shade, Vector2(0.75f, 0.75f), 0.2f);
     parameter<Vector4Variable>(*shade, "Color")->setValue(Vector4(0, 0, 0, 0.8f));
     parameter<Vector4Variable>(*shade, "Color")->setFunction(3, expression(wordsFade.c_str(), Core::Function::Multiply));

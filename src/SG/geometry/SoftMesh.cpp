@@ -27,7 +27,6 @@ void SoftMesh::buildPoints()
 {
     points_.clear();
     constraints_.clear();
-    hasLastTime_ = false;
     lastStepSec_ = 0;
     if (!mesh_ || !hasEdgeRecords(*mesh_))
         return;
@@ -61,21 +60,13 @@ void SoftMesh::setAcceleration(const Math::Vector3& acceleration)
         point.acceleration = acceleration;
 }
 
-float SoftMesh::carryOver(float timeSec)
+float SoftMesh::carryOver(float stepSec)
 {
-    const float step = timeSec - lastTimeSec_;
-    const bool first = !hasLastTime_;
-    lastTimeSec_ = timeSec;
-    hasLastTime_ = true;
-    if (first || !(step >= 0)) { // nothing to compare with, or the clock went back
-        lastStepSec_ = 0;
-        return 1;
-    }
-    if (step == 0)
-        return 0;
     const float last = lastStepSec_;
-    lastStepSec_ = step;
-    return last > 0 ? std::clamp(step / last, 1 / kMostStepChange, kMostStepChange) : 1;
+    if (!(stepSec > 0)) // a frame of no time: hold, keeping the motion, once frames have had time
+        return last > 0 ? 0 : 1;
+    lastStepSec_ = stepSec;
+    return last > 0 ? std::clamp(stepSec / last, 1 / kMostStepChange, kMostStepChange) : 1;
 }
 
 void SoftMesh::integrate(float dt, float carry)
@@ -120,7 +111,7 @@ void SoftMesh::satisfyConstraints()
     }
 }
 
-void SoftMesh::postUpdate(float timeSec)
+void SoftMesh::postUpdate(float)
 {
     const uint32_t count = simulatedCount();
     if (count == 0) // no mesh, or no edge records: nothing to simulate
@@ -146,8 +137,8 @@ void SoftMesh::postUpdate(float timeSec)
     vertices[0].position = pin.pinPosition;
 
     setAcceleration(Math::Vector3());
-    const float carry = carryOver(timeSec);
-    if (carry > 0) { // while the time stands still the points keep their places and motion
+    const float carry = carryOver(dt);
+    if (carry > 0) { // in a frame of no time the points keep their places and motion
         integrate(dt, carry);
         satisfyConstraints();
         vertices[0].position = pin.pinPosition;

@@ -7,11 +7,13 @@
 // then zeroes the node's position and rotation: the placement lives in the vertices. The
 // motion shows only on a mesh drawn from client arrays.
 //
-// The motion a step carries on is the last step's in proportion to the steps of the time the
-// node moves by (the update's): twice as long a step moves a point twice as far, and while
-// the time stands still only the pinned point follows the node, so a cloth keeps pace with
-// its node however the frames come. The share is held within 1/4 ... 4, and is 1 on the
-// first step and after the time went back.
+// The motion a step carries on is the last step's in proportion to the frame times the two
+// steps take: twice as long a frame moves a point twice as far, so a cloth keeps pace with
+// its node however unevenly the frames come, and with even frames this is the plain Verlet
+// step. The show's time plays no part: a scene held at one time keeps swinging. The share
+// is held within 1/4 ... 4 and is 1 on the first step; a frame of no time after timed ones
+// leaves the points where they are, keeping their motion (without a clock at all every
+// step is the plain one).
 //
 // A mesh without edge records gives no points and is drawn as it stands. A step touches
 // only the vertices below both the point count and the mesh's vertex count, and skips a
@@ -36,7 +38,8 @@ class SoftMesh : public Node {
 public:
     SoftMesh(); // drawable, no mesh
 
-    // One step per frame, by the current renderer's frame time (0 without a renderer).
+    // One step per frame, by the current renderer's frame time (0 without a renderer); the
+    // update's time is not used.
     void postUpdate(float timeSec) override;
     void draw(Rend::Renderer* renderer) override; // the mesh through drawMesh
     // The mesh's draw; a step moves every simulated vertex and recomputes the mesh's
@@ -63,20 +66,18 @@ public:
     Math::Vector3 getLastRotation() const { return lastRotation_; }
 
 private:
-    static constexpr float kMostStepChange = 4; // a step of the time over the last one, at most
+    static constexpr float kMostStepChange = 4; // a frame time over the last one, at most
 
     uint32_t simulatedCount() const; // the vertices a step may touch
-    float carryOver(float timeSec);  // the share of the last step's motion this one carries on;
-                                     // 0 when the time stood still
+    float carryOver(float stepSec);  // the share of the last step's motion a step of that
+                                     // frame time carries on
 
     Core::Ref<Mesh> mesh_;
     std::vector<SoftPoint> points_;
     std::vector<SoftConstraint> constraints_;
     Math::Vector3 lastPosition_;
     Math::Vector3 lastRotation_;
-    float lastTimeSec_ = 0;    // the update's time at the last step
-    float lastStepSec_ = 0;    // the last step of that time above 0; 0 for none yet
-    bool hasLastTime_ = false; // false before the first step
+    float lastStepSec_ = 0; // the last frame time above 0; 0 for none yet
 };
 
 using SoftMeshCreator = Core::CreatorOf<SoftMesh>;

@@ -220,27 +220,27 @@ TEST_F(SoftMeshTest, AccelerationAndIntegrationFollowVerlet)
     expectNear(at(mesh, 2), {0, 0.9f, 0}, 1e-6f);
 }
 
-// Frames come unevenly: a step carries the last one's motion on by the ratio of their steps
-// of the update's time, within 1/4 ... 4; not at all while the time stands still, and as it
-// was on the first step and after the time went back. Vertex 3, in no edge, shows it.
-TEST_F(SoftMeshTest, TheMotionCarriedOnFollowsTheStepsOfTheTime)
+// Frames come unevenly: a step carries the last one's motion on by the ratio of their frame
+// times, within 1/4 ... 4; not at all in a frame of no time, and as it was on the first
+// step. The show's time, standing still or going back, plays no part. Vertex 3, in no edge,
+// shows it.
+TEST_F(SoftMeshTest, TheMotionCarriedOnFollowsTheFrameTimes)
 {
     struct Step {
-        float timeSec;
-        float x; // vertex 3's after the step
+        double frameTime;
+        float timeSec; // the update's
+        float x;       // vertex 3's after the step
     };
     const Step steps[] = {
-        {0, 1.2f},       // the first: 0.1 as it came
-        {0.02f, 1.3f},   // no step to compare with yet: 0.1
-        {0.06f, 1.5f},   // twice as long: 0.2
-        {0.07f, 1.55f},  // a quarter: 0.05
-        {0.07f, 1.55f},  // the time stands still: so does the point, keeping its motion
-        {0.08f, 1.6f},   // as long as the last step: 0.05
-        {0.58f, 1.8f},   // fifty times, held to four: 0.2
-        {0.3f, 2.0f},    // the time went back: 0.2 as it was
-        {0.301f, 2.2f},  // no step to compare with: 0.2
-        {0.302f, 2.4f},  // as long: 0.2
-        {0.3021f, 2.45f}, // a tenth, held to a quarter: 0.05
+        {0.02, 0, 1.2f},       // the first: 0.1 as it came
+        {0.02, 0.02f, 1.3f},   // as long: 0.1
+        {0.04, 0.02f, 1.5f},   // twice as long, the show's time standing still: 0.2
+        {0.01, 0.01f, 1.55f},  // a quarter, the show's time going back: 0.05
+        {0, 0.02f, 1.55f},     // a frame of no time: the point stands, keeping its motion
+        {0.01, 0.03f, 1.6f},   // as long as the last timed frame: 0.05
+        {0.5, 0.03f, 1.8f},    // fifty times, held to four: 0.2
+        {0.001, 0.5f, 1.85f},  // a five-hundredth, held to a quarter: 0.05
+        {0.001, 0.5f, 1.9f},   // as long: 0.05
     };
     Ref<SG::Mesh> mesh(new SG::Mesh);
     mesh->addVertex(SGTest::vertexAt(0, 0, 0));
@@ -253,15 +253,48 @@ TEST_F(SoftMeshTest, TheMotionCarriedOnFollowsTheStepsOfTheTime)
     const Ref<SG::SoftMesh> soft = softOf(mesh);
     mesh->getVertex(3).position = {1.1f, 0, 5}; // moving +x by 0.1 a step
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.timeSec);
+        SCOPED_TRACE(step.frameTime);
+        renderer_.setFrameTime(step.frameTime);
         soft->updateTree(step.timeSec);
         expectNear(at(mesh, 3), {step.x, 0, 5}, 1e-4f);
         expectNear(at(mesh, 1), {1, 0, 0}, 1e-6f); // at rest: nothing to carry on
     }
-    soft->setMesh(mesh); // a new mesh starts afresh
-    mesh->getVertex(3).position = {2.55f, 0, 5};
-    soft->updateTree(0.4f);
-    expectNear(at(mesh, 3), {2.65f, 0, 5}, 1e-4f);
+    soft->setMesh(mesh); // a new mesh starts afresh: four times the last frame carries 0.1 on
+    mesh->getVertex(3).position = {2.0f, 0, 5};
+    renderer_.setFrameTime(0.004);
+    soft->updateTree(0.5f);
+    expectNear(at(mesh, 3), {2.1f, 0, 5}, 1e-4f);
+}
+
+// A scene held at one time of the show (a scene effect whose time does not move) with the
+// frames going on: the cloth keeps swinging, and with even frames every step is the plain
+// Verlet step and constraint pass, bit for bit.
+TEST_F(SoftMeshTest, EvenFramesAtAStillShowTimeAreThePlainStep)
+{
+    const Ref<SG::Mesh> ribbon = EdgeFixtures::load(EdgeFixtures::ribbon(6, 0.3f, 0.4f), 0x50, "ribbon.lwo");
+    const Ref<SG::Mesh> plain = EdgeFixtures::load(EdgeFixtures::ribbon(6, 0.3f, 0.4f), 0x50, "plain.lwo");
+    const Ref<SG::SoftMesh> soft = softOf(ribbon), byHand = softOf(plain);
+    for (const Ref<SG::SoftMesh>& s : {soft, byHand}) { // set swinging by a jump
+        s->setPosition({1.5f, 0, 0});
+        s->updateTree(2);
+    }
+    float largestMove = 0;
+    for (int frame = 1; frame <= 120; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::vector<SG::MeshVertex> last = ribbon->getVertices();
+        soft->setPosition({1.5f, 0, 0});
+        soft->updateTree(2);
+        byHand->integrate(1.0f / 60);
+        byHand->satisfyConstraints();
+        largestMove = 0;
+        for (uint32_t i = 0; i < ribbon->getVertexCount(); ++i) {
+            ASSERT_EQ(at(ribbon, i).x, at(plain, i).x) << i;
+            ASSERT_EQ(at(ribbon, i).y, at(plain, i).y) << i;
+            ASSERT_EQ(at(ribbon, i).z, at(plain, i).z) << i;
+            largestMove = std::max(largestMove, at(ribbon, i).distance(last[i].position));
+        }
+    }
+    EXPECT_GT(largestMove, 1e-4f);
 }
 
 // ---- Stream -----------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The show's soft stage keeps its ribbons in view and whole: played from its start, steadily
 // fast or slow or with frames coming unevenly, its frames every quarter second have a tenth
-// of the window or more covered with cloth, and no cloth reaches the window's edge.
+// of the window or more covered with cloth, and no cloth reaches the window's edge. The test
+// paces both clocks, the show's and the renderer's frame time, so the machine's speed plays
+// no part.
 #include "SG/support/StageGLTest.h"
 
 #include <ostream>
@@ -10,19 +12,24 @@ namespace {
 constexpr int kTicksPerSec = 240;
 constexpr int kTicksPerCheck = kTicksPerSec / 4;
 
-// The show time between frames in 240ths of a second, in turn.
+// The show time and the frame time between frames in 240ths of a second, in turn.
 struct Pace {
     const char* name;
     std::vector<int> ticks;
+    std::vector<int> frameTicks; // empty: the same as the show's
     friend void PrintTo(const Pace& p, std::ostream* os) { *os << p.name; }
 };
 
 const Pace kPaces[] = {
-    {"Steady12fps", {20}},
-    {"Steady60fps", {4}},
+    {"Steady12fps", {20}, {}},
+    {"Steady60fps", {4}, {}},
     // As measured in the player: mostly 60 to 80 frames a second, some four or five times
-    // as long, some half as long, and the music's clock standing still for a few.
-    {"Uneven", {3, 4, 3, 3, 12, 3, 4, 2, 2, 3, 15, 5, 3, 0, 0, 0, 8, 4}},
+    // as long, some half as long, and the music's clock standing still for a few frames
+    // that go on as usual, then catching up.
+    {"Uneven", {3, 4, 3, 3, 12, 3, 4, 2, 2, 3, 15, 5, 3, 0, 0, 0, 8, 4},
+     {3, 4, 3, 3, 12, 3, 4, 2, 2, 3, 15, 5, 3, 2, 2, 2, 2, 4}},
+    // Even frames, and a coarse music clock that stands still for five of each six.
+    {"ClockInJumps", {0, 0, 0, 0, 0, 24}, {4}},
 };
 
 struct Cover {
@@ -52,6 +59,7 @@ class SoftStage : public StageGLTest, public testing::WithParamInterface<Pace> {
 TEST_P(SoftStage, TheRibbonsStayInViewThroughTheStage)
 {
     const std::vector<int>& ticks = GetParam().ticks;
+    const std::vector<int>& frameTicks = GetParam().frameTicks.empty() ? ticks : GetParam().frameTicks;
     loadStage("soft");
     ASSERT_TRUE(scene);
     const int width = renderer().getWindowWidth(), height = renderer().getWindowHeight();
@@ -59,7 +67,9 @@ TEST_P(SoftStage, TheRibbonsStayInViewThroughTheStage)
     double least = 1;
     int checks = 0;
     for (int tick = 0, frame = 0, nextCheck = 0; tick < end; ++frame) {
-        drawFrame(float(tick) / kTicksPerSec);
+        // The frame time is that of the step which led to this frame (the first: the last step's).
+        const size_t led = (size_t(frame) + frameTicks.size() - 1) % frameTicks.size();
+        drawFrame(float(tick) / kTicksPerSec, double(frameTicks[led]) / kTicksPerSec);
         if (tick >= nextCheck) { // the first frame at or after each quarter second
             const Cover cover = coverOf(windowPixels(renderer()), width, height);
             least = std::min(least, cover.share);

@@ -50,6 +50,9 @@ protected:
 
     // One frame at `timeSec` into the cleared window, after one step of the renderer's clock.
     void drawFrame(float timeSec);
+    // The same with the renderer's frame time set to `frameTimeSec`, as if the clock had
+    // stepped by that much: frames paced by the test alone, whatever the machine's speed.
+    void drawFrame(float timeSec, double frameTimeSec);
 
     // Takes the named nodes out of the scene.
     void removeNodes(std::initializer_list<const char*> names);
@@ -85,6 +88,7 @@ inline const Show::Stage& stageNamed(const char* name)
 
 inline void StageGLTest::TearDown()
 {
+    renderer().setFrameTimeOverride(-1);
     effect = nullptr;
     scene = nullptr;
     StageGL::emptyLibraries();
@@ -130,6 +134,13 @@ inline void StageGLTest::drawFrame(float timeSec)
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     effect->render(&renderer(), timeSec);
+}
+
+inline void StageGLTest::drawFrame(float timeSec, double frameTimeSec)
+{
+    renderer().setFrameTimeOverride(frameTimeSec);
+    drawFrame(timeSec);
+    renderer().setFrameTimeOverride(-1);
 }
 
 inline void StageGLTest::removeNodes(std::initializer_list<const char*> names)

@@ -159,8 +159,8 @@ Math::Vector3 facing(const Math::Vector3& towardLight)
 Core::Ref<SG::Model> flag()
 {
     auto node = model("waves flag", "waves flag.msh");
-    node->setPosition({-2.9f, 0.25f, -1.0f});
-    node->setRotation({0.65f, 0, 0});
+    node->setPosition({-3.0f, 0.25f, -2.1f});
+    node->setRotation({0.35f, 0, 0});
     Core::Ref<SG::Controller> wave(new SG::SinWaveController);
     variable<Core::IntegerVariable>(*wave, "Axis")->setValue(2);
     variable<Core::FloatVariable>(*wave, "Amplitude 1")->setValue(0.05f);
@@ -178,7 +178,7 @@ Core::Ref<SG::Model> flag()
 Core::Ref<SG::Model> boilingSphere()
 {
     auto node = model("waves sphere", "waves sphere.msh");
-    node->setPosition({1.1f, 1.25f, -0.9f});
+    node->setPosition({1.2f, 1.2f, -1.9f});
     Core::Ref<SG::Controller> noise(new SG::PerlinController);
     variable<Core::IntegerVariable>(*noise, "Type")->setValue(2);
     variable<Core::IntegerVariable>(*noise, "Displace")->setValue(0x38); // along the normals
@@ -213,7 +213,7 @@ Core::Ref<SG::Model> meltingBlock()
 Core::Ref<SG::Model> slimyBean()
 {
     auto node = model("waves slime", "waves bean.msh");
-    node->setPosition({0.55f, -0.35f, 1.0f});
+    node->setPosition({0.75f, -0.35f, 1.0f});
     animate(*moving(*node), "Rotation", "sin(time * 2.6) * 2.2", "0.3", "sin(time * 1.7) * 0.4");
     Core::Ref<SG::Controller> slime(new SG::VectorSlimeController);
     variable<Core::FloatVariable>(*slime, "LagRate")->setValue(0.3f);
@@ -224,9 +224,11 @@ Core::Ref<SG::Model> slimyBean()
 Core::Ref<SG::Model> flyingBean()
 {
     auto node = model("waves flyer", "waves flyer.msh");
-    auto transform = moving(*node); // at the origin: the expressions give the whole path
-    animate(*transform, "Position", "sin(time * 2.1) * 2.2 + 0.4", "1.9 + sin(time * 4.2) * 0.35",
-            "cos(time * 2.1) * 1.2 - 0.2");
+    // At the origin: the expressions give the whole path, a loop in front of the flag and
+    // the sphere and high over the block and the slime, so it passes none of them.
+    auto transform = moving(*node);
+    animate(*transform, "Position", "sin(time * 2.1) * 2.2 + 0.4", "1.75 + sin(time * 4.2) * 0.3",
+            "cos(time * 2.1) * 0.8 + 0.5");
     animate(*transform, "Rotation", "time * 2.1", "", "sin(time * 4.2) * 0.5");
     Core::Ref<SG::Controller> lazy(new SG::LazyPointsController);
     variable<Core::FloatVariable>(*lazy, "LagRate")->setValue(0.3f);
