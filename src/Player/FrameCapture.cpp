@@ -3,14 +3,17 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace {
 
 const char* kFolderVariable = "PLAYER_TEST_FRAMES";
 const char* kTimesVariable = "PLAYER_TEST_TIMES";
+const char* kFrameSecondsVariable = "PLAYER_TEST_FRAME_SECONDS";
 
 } // namespace
 
@@ -32,11 +35,14 @@ std::unique_ptr<FrameCapture> FrameCapture::fromEnvironment()
             times.push_back(std::strtof(item.c_str(), nullptr));
     }
     std::sort(times.begin(), times.end());
-    return std::unique_ptr<FrameCapture>(new FrameCapture(std::getenv(kFolderVariable), std::move(times)));
+    const char* hold = std::getenv(kFrameSecondsVariable);
+    const double holdSeconds = hold ? std::clamp(std::strtod(hold, nullptr), 0.0, 3600.0) : 0.0;
+    return std::unique_ptr<FrameCapture>(
+        new FrameCapture(std::getenv(kFolderVariable), std::move(times), holdSeconds));
 }
 
-FrameCapture::FrameCapture(std::string outputFolder, std::vector<float> captureTimes)
-    : folder(std::move(outputFolder)), times(std::move(captureTimes))
+FrameCapture::FrameCapture(std::string outputFolder, std::vector<float> captureTimes, double holdSeconds)
+    : folder(std::move(outputFolder)), times(std::move(captureTimes)), frameHoldSeconds(holdSeconds)
 {
 }
 
@@ -51,6 +57,8 @@ void FrameCapture::showFrame(float timeSec)
         save("show-" + std::to_string(nextTime) + ".ppm", timeSec);
         ++nextTime;
     }
+    if (frameHoldSeconds > 0) // sleeps on through signals: the frame is as long as asked
+        std::this_thread::sleep_for(std::chrono::duration<double>(frameHoldSeconds));
 }
 
 void FrameCapture::save(const std::string& name, float timeSec) const

@@ -2,8 +2,10 @@
 // PLAYER_TEST_FRAMES names a folder, it saves pictures being drawn there as binary PPM
 // files (rows top to bottom, "# time <seconds>" in the header): every loading-bar frame as
 // "loading-<n>.ppm", and for each music time listed in PLAYER_TEST_TIMES (comma-separated
-// seconds) the first show frame at or after it as "show-<index>.ppm". With the hook on, a
-// fatal error is reported on standard error only, since no one is there to close a box.
+// seconds) the first show frame at or after it as "show-<index>.ppm". PLAYER_TEST_FRAME_SECONDS
+// makes every show frame last at least that long after it is drawn, so that tests can stop
+// the player in a long frame however fast the machine draws. With the hook on, a fatal error
+// is reported on standard error only, since no one is there to close a box.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +22,12 @@ public:
     void showFrame(float timeSec);     // saves it when timeSec reached the next listed time
 
 private:
-    FrameCapture(std::string outputFolder, std::vector<float> captureTimes);
+    FrameCapture(std::string outputFolder, std::vector<float> captureTimes, double holdSeconds);
     void save(const std::string& name, float timeSec) const;
 
     std::string folder;
     std::vector<float> times; // ascending
+    double frameHoldSeconds; // each show frame's wait after it is drawn
     std::size_t nextTime = 0;
     int loadingFrames = 0;
 };

@@ -400,7 +400,7 @@ TEST_P(HostileTracks, FailToLoadNamingTheTrackAndTheResource)
 {
     const HostileCase& c = GetParam();
     const std::string error = loadError(trackOf(c.className, c.count, c.setup));
-    EXPECT_EQ(error.rfind("track \"show\": a frame would ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("resource \"track.efx\": track \"show\": a frame would ", 0), 0u) << error;
     EXPECT_NE(error.find(c.resource), std::string::npos) << error;
     EXPECT_NE(error.find("over the budget of"), std::string::npos) << error;
 }

@@ -235,7 +235,8 @@ TEST_F(TrackBudgetLoad, UpdatesOverFail)
         TrackFixture::readTrack(TrackFixture::containerBytes(makeTrack(three)));
         ADD_FAILURE() << "the track loaded";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), trackOver("make", updates, "element updates", Core::FrameBudget::updates()));
+        EXPECT_EQ(std::string(e.what()),
+                  "resource \"track.efx\": " + trackOver("make", updates, "element updates", Core::FrameBudget::updates()));
     }
 }
 
@@ -287,7 +288,7 @@ TEST_F(TrackBudgetTest, HistoriesOfEffectsThatNeverRunAreRefusedAsTheyAreRead)
                       "FFTFunction: history of 65536 samples: 262144 bytes more would make the show hold %.0f bytes, "
                       "over the budget of %.0f",
                       21 * 262144.0, Core::FrameBudget::bytes());
-        EXPECT_EQ(std::string(e.what()), figures);
+        EXPECT_EQ(std::string(e.what()), std::string("resource \"track.efx\": ") + figures);
     }
 }
 
@@ -312,7 +313,7 @@ TEST_F(TrackBudgetTest, DeformerPlansAreRefusedPastTheMemoryBudgetAsTheyAreRead)
         ADD_FAILURE() << "the track loaded";
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();
-        EXPECT_EQ(message.rfind("deformer effect 'never': a plan of 4194", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("resource \"track.efx\": deformer effect 'never': a plan of 4194", 0), 0u) << message;
         char budget[80];
         std::snprintf(budget, sizeof budget, "over the budget of %.0f", Core::FrameBudget::bytes());
         EXPECT_NE(message.find(budget), std::string::npos) << message;

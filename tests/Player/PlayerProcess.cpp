@@ -92,7 +92,8 @@ void PlayerProcess::writeFile(const std::string& name, const std::vector<uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored) const
+pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored,
+                           double frameSeconds) const
 {
     const std::string errorFile = workDir + "/stderr.txt";
     const pid_t pid = fork();
@@ -127,6 +128,10 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
             unsetenv("PLAYER_TEST_FRAMES");
             unsetenv("PLAYER_TEST_TIMES");
         }
+        if (captureFrames && frameSeconds > 0)
+            setenv("PLAYER_TEST_FRAME_SECONDS", std::to_string(frameSeconds).c_str(), 1);
+        else
+            unsetenv("PLAYER_TEST_FRAME_SECONDS");
         execl(PLAYER_BINARY, PLAYER_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -180,7 +185,7 @@ PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready
     // end is seen (and reaped) here too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto startedAt = Clock::now();
-    const pid_t pid = start(plan.captureTimes, plan.captureFrames, plan.ignored);
+    const pid_t pid = start(plan.captureTimes, plan.captureFrames, plan.ignored, plan.frameSeconds);
 
     PlayerRun result;
     bool playerEnded = false;

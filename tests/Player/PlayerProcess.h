@@ -46,6 +46,7 @@ struct StopPlan {
                                  // it; false: the PID alone, as `kill PID` or a process manager
     bool captureFrames = false;  // the frame-capture hook (it shows no error box)
     std::string captureTimes;    // with the hook: comma-separated music seconds
+    double frameSeconds = 0;     // with the hook: each show frame lasts at least this long
     std::vector<int> ignored;    // signals the player starts with ignored, as under nohup
     double timeoutSec = 300;     // then everything gets SIGKILL: a hang detector only
 };
@@ -74,7 +75,8 @@ public:
     int loadingFrameCount() const;
 
 private:
-    pid_t start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored = {}) const;
+    pid_t start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored = {},
+                double frameSeconds = 0) const;
     std::string errorText() const;
 
     std::string workDir;

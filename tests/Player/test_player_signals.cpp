@@ -65,8 +65,9 @@ void writeQuickFrames(const PlayerProcess& p)
 }
 
 // The same held frame, slow: textured diffusion grids at their finest, full screen, each
-// drawn twice by a two-pass mode. Legal, but seconds a frame on the software rasteriser
-// in the sanitized build.
+// drawn twice by a two-pass mode. Legal, and about a second a frame on the software
+// rasteriser in the sanitized build; the test holds each frame longer still (kSlowFrameSec),
+// so that the signal lands inside one however fast the machine draws.
 void writeSlowFrames(const PlayerProcess& p)
 {
     Show::ShowWriter writer;
@@ -103,6 +104,8 @@ void writeFailingLoad(const PlayerProcess& p)
 }
 
 enum class State { QuickFrames, SlowFrame, Loading, FailingLoad };
+
+constexpr double kSlowFrameSec = 10; // far past the watchdog's wait and the signals' delays
 
 struct StopCase {
     std::string name;
@@ -146,6 +149,7 @@ TEST_P(StopSignalTest, EndsAsPromised)
         break;
     case State::SlowFrame:
         writeSlowFrames(player);
+        plan.frameSeconds = kSlowFrameSec;
         break;
     case State::Loading:
         writeSlowLoad(player);
