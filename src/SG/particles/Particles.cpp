@@ -84,14 +84,12 @@ void Particles::resolve(const Core::Ref<Core::Node>& root)
     operatorNames_.clear();
 }
 
-Core::FrameCost Particles::frameCost() const
+double Particles::operatorUpdatesPerParticle() const
 {
-    Core::FrameCost cost = meshDrawCost();
-    if (emitters_.empty())
-        return cost; // nothing is ever spawned for the operators to update
+    double updates = 0;
     for (const Core::Ref<ParticleOperator>& op : operators_)
-        cost.updates += double(ParticleBudget::kParticles) * op->updatesPerParticle();
-    return cost;
+        updates += op->updatesPerParticle();
+    return updates;
 }
 
 void Particles::addEmitter(const Core::Ref<ParticleEmitter>& emitter)
@@ -126,13 +124,14 @@ void Particles::update(float)
             particle.emitter->advance(particle, dt);
         extendBox(particle.position, boxMin, boxMax);
     }
+    size_t allowed = kMaxSpawnPerFrame;
     for (const Core::Ref<ParticleEmitter>& emitter : emitters_)
-        spawn(*emitter, boxMin, boxMax);
+        spawn(*emitter, boxMin, boxMax, allowed);
 
     setBoundingSphere(Vis::BoundingSphere(boxMin + (boxMax - boxMin) * 0.5f, boxMin.distance(boxMax) * 0.5f));
 }
 
-void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax)
+void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax, size_t& allowed)
 {
     if (!emitter.canEmit())
         return;
@@ -142,8 +141,9 @@ void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vec
     const float whole = std::floor(credit);
     const float fraction = credit - whole;
     const size_t spare = room_ > particles_.size() ? room_ - particles_.size() : 0;
-    const size_t room = spare + ParticleBudget::left();
+    const size_t room = std::min(spare + ParticleBudget::left(), allowed);
     const size_t count = double(whole) < double(room) ? static_cast<size_t>(whole) : room;
+    allowed -= count;
     for (size_t i = 0; i < count; ++i) {
         Particle particle;
         if (!emitter.initParticle(particle))

@@ -23,6 +23,7 @@
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/TerrainController.h"
+#include "SG/light/PointLight.h"
 #include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
@@ -63,9 +64,11 @@ Ref<SG::Mesh> edgedCube(uint16_t flags)
     return mesh;
 }
 
-FrameCost costOf(double triangles, double draws, double vertices = 0, double updates = 0, double bytes = 0)
+FrameCost costOf(double triangles, double draws, double vertices = 0, double updates = 0, double bytes = 0,
+                 double fill = 0)
 {
     FrameCost cost;
+    cost.fill = fill;
     cost.triangles = triangles;
     cost.draws = draws;
     cost.vertices = vertices;
@@ -166,11 +169,30 @@ const std::vector<CostCase>& costCases()
              cloud->setShader(Ref<Rend::Shader>(new Rend::Shader("dots")));
              return Ref<SG::Node>(cloud);
          }, costOf(16, 1, 8, 8 * 3, 8 * (sizeof(Math::Vector3) + sizeof(float) + sizeof(int32_t)))},
-        {"ParticlesWithAMeshDrawItForTheMostParticlesDrawn", [] {
+        // A scene counts its systems together (test_particle_scene_cost).
+        {"ParticlesWithAMeshCountNothingOfTheirOwn", [] {
              Ref<SG::Particles> particles(new SG::Particles);
              particles->setMesh(cube());
              return Ref<SG::Node>(particles);
-         }, costOf(12.0 * SG::Particles::kMaxMeshParticles, double(SG::Particles::kMaxMeshParticles))},
+         }, costOf(0, 0)},
+        {"CloneOfADeformableModelDrawsItWithoutRebuildingIt", [] {
+             Ref<SG::Model> model(new SG::Model);
+             model->setMesh(cube("soft cube", SG::Mesh::kNormals | SG::Mesh::kClientArrays));
+             model->addController(Ref<SG::Controller>(new SG::SplineOutlineController));
+             return cloneOf(model);
+         }, costOf(12, 1)},
+        {"CloneOfAShadowCasterBuildsItsVolumeAgain", [] {
+             Ref<SG::Model> model(new SG::Model);
+             model->setCastsShadows(true);
+             model->setMesh(edgedCube(SG::Mesh::kDefaultFlags | SG::Mesh::kCastsShadows));
+             return cloneOf(model);
+         }, costOf(12 + 120, 1 + 2, 12 + 18 + 180)},
+        {"PointLightWithAFlareCoversAtMostTheView", [] {
+             Ref<SG::PointLight> light(new SG::PointLight);
+             light->setShader(Ref<Rend::Shader>(new Rend::Shader("flare")));
+             return Ref<SG::Node>(light);
+         }, costOf(2, 1, 0, 0, 0, 1)},
+        {"PointLightWithoutAFlare", [] { return Ref<SG::Node>(new SG::PointLight); }, costOf(0, 0)},
         {"ParticlesWithoutMesh", [] { return Ref<SG::Node>(new SG::Particles); }, costOf(0, 0)},
         {"PipeAtItsEnd", [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 2, 10, 8)); },
          // 20 steps, 21 rings of 8, two caps of 9 vertices; 20 · 16 side and 16 cap triangles
@@ -213,6 +235,7 @@ void expectCost(const FrameCost& expected, const FrameCost& actual)
     EXPECT_DOUBLE_EQ(expected.vertices, actual.vertices);
     EXPECT_DOUBLE_EQ(expected.updates, actual.updates);
     EXPECT_DOUBLE_EQ(expected.bytes, actual.bytes);
+    EXPECT_DOUBLE_EQ(expected.fill, actual.fill);
 }
 
 class GeometryCostTest : public SGTest::LibraryFixture, public ::testing::WithParamInterface<CostCase> {};
@@ -284,10 +307,11 @@ Ref<SG::Scene> readBack(const BudgetScenes::Row& row, int copies, const std::str
 
 std::string overMessage(const std::string& scene, const BudgetScenes::Row& row, double count)
 {
-    const bool triangles = row.part == &FrameCost::triangles;
+    const bool triangles = row.part == &FrameCost::triangles, fill = row.part == &FrameCost::fill;
     char figures[160];
-    std::snprintf(figures, sizeof figures, "%s %.0f %s, over the budget of %.0f", triangles ? "draw" : "make", count,
-                  triangles ? "triangles" : "draw calls", row.limit);
+    std::snprintf(figures, sizeof figures, "%s %.0f %s, over the budget of %.0f",
+                  triangles ? "draw" : fill ? "cover" : "make", count,
+                  triangles ? "triangles" : fill ? "views of the screen" : "draw calls", row.limit);
     return "scene \"" + scene + "\": a frame would " + figures;
 }
 

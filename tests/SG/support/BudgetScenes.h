@@ -1,7 +1,7 @@
 // BudgetScenes: for each geometry row of the frame budget, a scene of as many copies of one
-// node as the budget holds, or one more: arrays, clones of an array, particle systems drawn
-// with a mesh, pipes, terrains, models sharing a mesh, models of a mesh with the most
-// batches and particle meshes. The nodes name meshes that addMeshes puts in the mesh
+// node as the budget holds, or one more: arrays, clones of an array, point lights with
+// flares, pipes, terrains, models sharing a mesh, models of a mesh with the most batches
+// and particle meshes. The nodes name meshes that addMeshes puts in the mesh
 // library, the material "budget material" their faces carry, and the height map kHeightMap
 // (a 33-pixel map the caller provides).
 #pragma once
@@ -17,6 +17,7 @@
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Clone.h"
 #include "SG/geometry/Terrain.h"
+#include "SG/light/PointLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
@@ -104,12 +105,12 @@ inline const std::vector<Row>& rows()
              clone->setTargetName("grid 0");
              return Ref<SG::Node>(clone);
          }},
-        // Each copy of the cube is a draw call: the draws run out before the triangles.
-        {"ParticlesDrawnWithAMesh", nullptr, &FrameCost::draws, FrameBudget::kDraws, [](int i) {
-             Ref<SG::Particles> particles(new SG::Particles);
-             particles->setName("dice " + std::to_string(i));
-             particles->setMesh(mesh(kCube));
-             return Ref<SG::Node>(particles);
+        // Each flare may cover the whole view.
+        {"PointLightsWithFlares", nullptr, &FrameCost::fill, FrameBudget::kFill, [](int i) {
+             Ref<SG::PointLight> light(new SG::PointLight);
+             light->setName("lamp " + std::to_string(i));
+             light->setShader(Rend::ShaderLibrary::instance().findShader(kMaterial));
+             return Ref<SG::Node>(light);
          }},
         {"Pipes", nullptr, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
              Ref<SG::Pipe> pipe = PipeFixtures::pipe(0, 10, 100, 100); // 1,001 rings of 100 sides
