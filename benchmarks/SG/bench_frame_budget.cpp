@@ -246,8 +246,9 @@ void BM_AnimatedTerrainAtBudget(benchmark::State& state)
     terrain->setName("terrain");
     terrain->addController(Ref<SG::Controller>(new SG::TerrainController));
     const BudgetScene made = sceneOf(terrain, {0, 0, 1.2f * float(grid)}, 10 * float(grid));
-    // The worst frame: the grid rebuilt, every patch at level 0, indexed, its normals
-    // recomputed and all of it drawn. The camera's own selection would coarsen far patches.
+    // Past the worst frame: the grid rebuilt, every patch at level 0, indexed, its normals
+    // recomputed and all of it drawn. No eye selects that much (frameCost counts the most
+    // a selection indexes), so this times a ceiling of the row.
     measure(state, made, [&](float t) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         made.scene->getRoot()->updateTree(t);

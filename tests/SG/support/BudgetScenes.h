@@ -1,5 +1,6 @@
 // BudgetScenes: for each geometry row of the frame budget, a scene of as many copies of one
-// node as the budget holds, or one more: arrays, clones of an array, point lights with
+// node as the budget holds, or one more: arrays (apart, or crowded around the eye), clones
+// of an array, point lights with
 // flares, pipes, terrains, models sharing a mesh, models of a mesh with the most batches
 // and particle meshes. The nodes name meshes that addMeshes puts in the mesh
 // library, the material "budget material" their faces carry, and the height map kHeightMap
@@ -95,6 +96,18 @@ inline const std::vector<Row>& rows()
              array->setCountX(2);
              array->setCountY(2);
              array->setCountZ(2);
+             array->setSpacing({3, 3, 3}); // apart: no two copies hold one point
+             return Ref<SG::Node>(array);
+         }},
+        // Copies crowded so close that every one can hold the eye, each covering the view.
+        {"ArraysAroundTheEye", nullptr, &FrameCost::fill, FrameBudget::kFill, [](int i) {
+             Ref<SG::Array> array(new SG::Array);
+             array->setName("crowd " + std::to_string(i));
+             array->setMesh(mesh(kCube));
+             array->setCountX(4);
+             array->setCountY(4);
+             array->setCountZ(4);
+             array->setSpacing({0.1f, 0.1f, 0.1f});
              return Ref<SG::Node>(array);
          }},
         {"ClonesOfAnArray", kSphere, &FrameCost::triangles, FrameBudget::kTriangles, [](int i) {
