@@ -130,7 +130,7 @@ TEST(Particles, CreditIsBoundedAndFinite)
     SG::Particles particles;
     particles.addEmitter(huge);
     particles.update(0);
-    EXPECT_EQ(particles.getParticles().size(), SG::ParticleBudget::kParticles);
+    EXPECT_EQ(particles.getParticles().size(), SG::Particles::kMaxSpawnPerFrame); // a frame's most
     EXPECT_LT(huge->getProps().accumulator, 1.0f); // keeps only the fraction
     EXPECT_GE(huge->getProps().accumulator, 0.0f);
 

@@ -96,7 +96,7 @@ inline const std::vector<Row>& rows()
              array->setCountX(2);
              array->setCountY(2);
              array->setCountZ(2);
-             array->setSpacing({3, 3, 3}); // apart: no two copies hold one point
+             array->setSpacing({4, 4, 4}); // apart: no two copies hold one point
              return Ref<SG::Node>(array);
          }},
         // Copies crowded so close that every one can hold the eye, each covering the view.
