@@ -12,7 +12,8 @@
 // 2,000-triangle mesh, and a per-pixel-lit scene of 300,000 triangles under 8 lights. And
 // the particle rows newly counted, at their budget: a system whose emitters ask for the
 // whole particle budget every frame, a full budget of particles drawn by as many clones as
-// the budget holds, and point lights whose flares fill the view.
+// the budget holds (16 clones are refused), and point lights whose flares fill the view.
+// The array of cubes crowded around the camera is refused by its fill.
 // BM_SampleShowUse times nothing: it prints each sample-show scene's cost and its share of
 // every part of the budget.
 #include "EFX/EffectBenchWindow.h"
@@ -542,6 +543,15 @@ void BM_FlaresAtBudget(benchmark::State& state)
     measure(state, sceneOf(group, {0, 0, 5}, 200));
 }
 
+// The hostile array: 148,877 cubes crowded so close that the camera is inside every one.
+// Its fill refuses it when it loads (the row reports the error).
+void BM_ArrayAroundTheEye(benchmark::State& state)
+{
+    window();
+    const Ref<SG::Mesh> cube = GeometryFixtures::cube("cube", 1);
+    measure(state, sceneOf(GeometryFixtures::array("crowd", cube, 53, 53, 53, {0.001f, 0.001f, 0.001f}), {0, 0, 0}, 100));
+}
+
 // Not a timing: the sample show, written and read as the player reads it, and each of its
 // scenes' frame cost printed with its share of the budget. The counters hold the largest
 // share of each part over the scenes, in percent.
@@ -612,7 +622,8 @@ BENCHMARK(BM_EightSystemsOfEightOperators)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_HundredParticlesOfAMesh)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_LitSceneOfEightLights)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PoolAskedForEveryFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_ClonesOfAFullBudget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ClonesOfAFullBudget)->Arg(0)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlaresAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ArrayAroundTheEye)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
