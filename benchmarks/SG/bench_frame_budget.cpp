@@ -49,6 +49,7 @@
 #include "SG/geometry/TerrainController.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
 #include "SG/particles/ParticleBudget.h"
@@ -160,10 +161,10 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
     state.counters["drawn"] = double(renderer.getStatistics().primitives) / double(state.iterations());
 }
 
-// The most cells of a mesh's draw the triangle and draw budgets hold.
+// The most cells of a mesh's copy the triangle and draw budgets hold.
 double cellsFor(const SG::Mesh& mesh)
 {
-    const Core::FrameCost one = mesh.drawCost();
+    const Core::FrameCost one = SG::meshCopyCost(mesh);
     return std::floor(std::min(FrameBudget::kTriangles / one.triangles, FrameBudget::kDraws / one.draws));
 }
 

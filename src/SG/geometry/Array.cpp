@@ -5,6 +5,7 @@
 #include "Rend/Renderer.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/MeshLibrary.h"
 
 #include <algorithm>
@@ -79,8 +80,9 @@ Core::FrameCost Array::frameCost() const
     const double cells = getCellCount();
     if (!mesh_ || cells == 0 || cells > double(kMaxCells) || !isFinite(spacing_))
         return {};
-    Core::FrameCost cost = mesh_->drawCost() * cells;
-    cost.fill = mostCellsAroundOnePoint();
+    Core::FrameCost cost = meshCopyCost(*mesh_) * cells;
+    if (cost.draws > 0)
+        cost.fill = mostCellsAroundOnePoint();
     return cost;
 }
 

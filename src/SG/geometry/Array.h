@@ -33,8 +33,8 @@ public:
 
     void update(float timeSec) override; // recomputes the bounds
     void draw(Rend::Renderer* renderer) override;
-    // The mesh's draw once per cell drawn (the counts as they stand: no controller animates
-    // them), and a view's fill for each copy that can hold the eye with the others
+    // The mesh's draw once per cell drawn, each in its own frame (meshCopyCost; the counts
+    // as they stand: no controller animates them), and a view's fill for each copy that can hold the eye with the others
     // (mostCellsAroundOnePoint); nothing when draw would draw nothing.
     Core::FrameCost frameCost() const override;
     // The most cells whose copies' bounding spheres can all hold one point: their centres

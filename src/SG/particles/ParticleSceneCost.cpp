@@ -69,9 +69,8 @@ Core::FrameCost ParticleSceneCost::frameCost(double passes) const
         cost.fill += Rend::Renderer::kParticleFillViews;
     }
     // Every draw of a system with a mesh, a clone's included, adds to the same tally.
-    const double share = Particles::kMeshCopyShare;
-    cost.triangles += std::min(passes * meshCopies_.triangles, share * Core::FrameBudget::triangles());
-    cost.draws += std::min(passes * meshCopies_.draws, share * Core::FrameBudget::draws());
+    cost.triangles += std::min(passes * meshCopies_.triangles, Particles::kMeshCopyShare * Core::FrameBudget::triangles());
+    cost.draws += std::min(passes * meshCopies_.draws, Particles::kMeshCopyDrawShare * Core::FrameBudget::draws());
     return cost;
 }
 

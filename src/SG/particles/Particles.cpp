@@ -3,6 +3,7 @@
 #include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "Rend/programs/ShaderLibrary.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleBudget.h"
@@ -176,7 +177,7 @@ Core::FrameCost Particles::meshDrawCost() const
 {
     if (!mesh_)
         return {};
-    return mesh_->drawCost() * double(std::min(kMaxMeshParticles, ParticleBudget::kParticles));
+    return meshCopyCost(*mesh_) * double(std::min(kMaxMeshParticles, ParticleBudget::kParticles));
 }
 
 void Particles::draw(Rend::Renderer* renderer)

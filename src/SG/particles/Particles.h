@@ -50,9 +50,11 @@ public:
     // A system drawn with a mesh draws it for at most this many particles (its first ones)
     // a draw: each copy is a draw call per batch, and the particle budget alone would
     // allow 2^20 of them. All mesh copies of a frame together stop at kMeshCopyShare of
-    // the triangle and draw budgets (Rend::Renderer::drawParticles tallies them).
+    // the triangle budget and kMeshCopyDrawShare of the draws, each copy counting its
+    // frame's draws too (meshCopyCost; Rend::Renderer::drawParticles tallies them).
     static constexpr size_t kMaxMeshParticles = 4096;
     static constexpr double kMeshCopyShare = 0.125;
+    static constexpr double kMeshCopyDrawShare = 0.0625;
     // The quads of all systems drawn in one frame (the renderer's tally, with the fill).
     static constexpr size_t kMaxQuadsPerFrame = size_t(1) << 16;
     static constexpr size_t kMaxSpawnPerFrame = size_t(1) << 14; // by one update, all emitters
@@ -72,8 +74,8 @@ public:
     Core::FrameCost repeatDrawCost() const override { return {}; }
     // The operators' work on one particle in one update (their updatesPerParticle summed).
     double operatorUpdatesPerParticle() const;
-    // The mesh's draw for as many particles as one draw draws it for (kMaxMeshParticles);
-    // nothing without a mesh.
+    // The mesh's copy (meshCopyCost) for as many particles as one draw draws it for
+    // (kMaxMeshParticles); nothing without a mesh.
     Core::FrameCost meshDrawCost() const;
 
     void read(std::istream& in) override;

@@ -2,11 +2,13 @@
 // scratch vertex buffer in one draw, or one mesh copy per particle. The quads' fill is
 // bounded here, where the camera is known: the frame's tally of the view they cover stops
 // at kParticleFillViews. So are the systems' quads (SG::Particles::kMaxQuadsPerFrame) and
-// mesh copies (their triangles and draws, SG::Particles::kMeshCopyShare of the budgets):
+// mesh copies (their triangles and draws, SG::Particles::kMeshCopyShare and
+// kMeshCopyDrawShare of the budgets):
 // past them, the frame's further particles are not drawn.
 #include "Rend/Renderer.h"
 
 #include "Rend/programs/Shader.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
 #include "SG/render/BillboardView.h"
@@ -48,9 +50,8 @@ void Renderer::startParticleFill()
 
 bool Renderer::takeMeshCopy(double triangles, double draws)
 {
-    const double share = SG::Particles::kMeshCopyShare;
-    if (statistics.meshCopyTriangles + triangles > share * Core::FrameBudget::triangles() ||
-        statistics.meshCopyDraws + draws > share * Core::FrameBudget::draws())
+    if (statistics.meshCopyTriangles + triangles > SG::Particles::kMeshCopyShare * Core::FrameBudget::triangles() ||
+        statistics.meshCopyDraws + draws > SG::Particles::kMeshCopyDrawShare * Core::FrameBudget::draws())
         return false;
     statistics.meshCopyTriangles += triangles;
     statistics.meshCopyDraws += draws;
@@ -74,7 +75,7 @@ void Renderer::drawParticles(SG::Particles* node)
     const Core::Ref<SG::Mesh> mesh = node->getMesh();
     if (mesh) {
         startParticleFill();
-        const Core::FrameCost copy = mesh->drawCost();
+        const Core::FrameCost copy = SG::meshCopyCost(*mesh);
         mesh->bindArrays();
         const size_t drawn = std::min(particles.size(), SG::Particles::kMaxMeshParticles);
         for (size_t i = 0; i < drawn && takeMeshCopy(copy.triangles, copy.draws); ++i) {

@@ -25,6 +25,7 @@
 #include "SG/geometry/TerrainController.h"
 #include "SG/light/PointLight.h"
 #include "SG/mesh/MSHFormat.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
@@ -129,24 +130,25 @@ const std::vector<CostCase>& costCases()
          }, // 2 · 18 sides + 2 · 12 caps = 60 volume triangles, each drawn twice
          costOf(12 + 120, 1 + 2, 12 + 18 + 180)},
         {"ModelWithoutMesh", [] { return Ref<SG::Node>(new SG::Model); }, costOf(0, 0)},
-        // The cube's sphere (radius √3) reaches over 3 cells of spacing 1: 4 cells a side can
-        // hold one point, each covering the view from inside.
+        // Each cell draws the cube's batch in a frame of its own (kMeshCopyDraws more). The
+        // cube's sphere (radius √3) reaches over 3 cells of spacing 1: 4 cells a side can hold
+        // one point, each covering the view from inside.
         {"ArrayDrawsTheMeshPerCell", [] { return Ref<SG::Node>(arrayOf(cube(), 10, 20, 5)); },
-         costOf(12 * 1000, 1000, 0, 0, 0, 64)},
+         costOf(12 * 1000, 1000 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 64)},
         {"ArrayApartCoversAViewAtATime", [] {
              Ref<SG::Array> array = arrayOf(cube(), 10, 20, 5);
              array->setSpacing({4, -4, 4});
              return Ref<SG::Node>(array);
-         }, costOf(12 * 1000, 1000, 0, 0, 0, 1)},
+         }, costOf(12 * 1000, 1000 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 1)},
         {"ArrayOfCoincidentCellsCoversAViewEach", [] {
              Ref<SG::Array> array = arrayOf(cube(), 10, 20, 5);
              array->setSpacing({0, 0, 0});
              return Ref<SG::Node>(array);
-         }, costOf(12 * 1000, 1000, 0, 0, 0, 1000)},
+         }, costOf(12 * 1000, 1000 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 1000)},
         {"ArrayOverTheCellLimitDrawsNothing", [] { return Ref<SG::Node>(arrayOf(cube(), 1000, 1000, 2)); },
          costOf(0, 0)},
         {"CloneOfAnArrayDrawsItsGrid", [] { return cloneOf(arrayOf(cube(), 4, 5, 6)); },
-         costOf(12 * 120, 120, 0, 0, 0, 64)},
+         costOf(12 * 120, 120 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 64)},
         {"CloneOfItsOwnRootDrawsNothingMore", [] {
              Ref<SG::Group> root(new SG::Group);
              root->setName("root");

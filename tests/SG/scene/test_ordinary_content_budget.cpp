@@ -203,7 +203,7 @@ TEST_F(OrdinaryContent, MeshCopiesCountAtMostTheirShare)
     const double share = SG::Particles::kMeshCopyShare;
     const FrameCost ball = sceneOf("ball", meshParticles(kBall, 100))->frameCost();
     EXPECT_EQ(ball.triangles, share * FrameBudget::triangles());
-    EXPECT_EQ(ball.draws, std::min(double(SG::Particles::kMaxMeshParticles), share * FrameBudget::draws()));
+    EXPECT_EQ(ball.draws, SG::Particles::kMeshCopyDrawShare * FrameBudget::draws()); // 4,096 copies would pass it
 
     Ref<SG::Mesh> cube = SGTest::makeCube();
     cube->setName("cube.msh");
@@ -222,7 +222,7 @@ TEST_F(OrdinaryContent, MeshCopiesCountAtMostTheirShare)
     EXPECT_EQ(diceWithClones(0).triangles, 12 * copies);
     EXPECT_EQ(diceWithClones(1).triangles, 2 * 12 * copies) << "the clone draws them again";
     EXPECT_EQ(diceWithClones(9).triangles, share * FrameBudget::triangles());
-    EXPECT_EQ(diceWithClones(9).draws, share * FrameBudget::draws());
+    EXPECT_EQ(diceWithClones(9).draws, SG::Particles::kMeshCopyDrawShare * FrameBudget::draws());
 }
 
 // Each clone of a system sorts the whole budget again: a few clones pass the update budget.
