@@ -5,12 +5,22 @@
 // each built as large as the budget lets it (the scene's frameCost passes
 // Core::FrameBudget::check). A hostile show can ask no more of one of these rows than this; each frame must take well under 2 s on llvmpipe in
 // Release. The counters give the scene's cost and the triangles the renderer counted.
+//
+// And the ordinary content the budget lets through, each frame to take under a second: a
+// terrain from a 1024- or 1025-pixel height map seen from just above it, eight particle
+// systems of eight operators with a few hundred particles each, 100 particles drawn with a
+// 2,000-triangle mesh, and a per-pixel-lit scene of 300,000 triangles under 8 lights. And
+// the particle rows newly counted, at their budget: a system whose emitters ask for the
+// whole particle budget every frame, a full budget of particles drawn by as many clones as
+// the budget holds (16 clones are refused), and point lights whose flares fill the view.
+// The array of cubes crowded around the camera is refused by its fill.
 // BM_SampleShowUse times nothing: it prints each sample-show scene's cost and its share of
 // every part of the budget.
 #include "EFX/EffectBenchWindow.h"
 #include "Rend/ProgramText.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/PPLPrograms.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SphereMesh.h"
 #include "SG/support/TerrainFixtures.h"
@@ -39,11 +49,17 @@
 #include "SG/geometry/Clone.h"
 #include "SG/geometry/TerrainController.h"
 #include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
+#include "SG/particles/ParticleBudget.h"
 #include "SG/particles/Particles.h"
+#include "SG/particles/emitters/SphereEmitter.h"
+#include "SG/particles/operators/RadialForce.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/Scene.h"
+#include "SG/scene/ScenePPL.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -51,11 +67,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -78,7 +96,8 @@ struct BudgetScene {
     Ref<SG::PerspectiveCamera> camera;
 };
 
-BudgetScene sceneOf(const Ref<SG::Node>& content, const Math::Vector3& eye, float farDistance)
+BudgetScene sceneOf(const Ref<SG::Node>& content, const Math::Vector3& eye, float farDistance,
+                    bool perPixelLit = false)
 {
     BudgetScene made;
     Ref<SG::Group> root(new SG::Group);
@@ -92,7 +111,7 @@ BudgetScene sceneOf(const Ref<SG::Node>& content, const Math::Vector3& eye, floa
     made.camera->setFieldOfView(70);
     made.camera->setRange(0.5f, farDistance);
     root->addChild(made.camera);
-    made.scene = Ref<SG::Scene>(new SG::Scene);
+    made.scene = Ref<SG::Scene>(perPixelLit ? new SG::ScenePPL : new SG::Scene);
     made.scene->setName("budget");
     made.scene->setRoot(root);
     made.scene->addCameraKey(0, made.camera);
@@ -106,7 +125,12 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
 {
     Rend::Renderer& renderer = window();
     const Core::FrameCost cost = made.scene->frameCost();
-    FrameBudget::check(cost, "scene \"budget\""); // throws when the bench asks too much
+    try {
+        FrameBudget::check(cost, "scene \"budget\"");
+    } catch (const std::runtime_error& e) {
+        state.SkipWithError(e.what()); // the bench asks too much
+        return;
+    }
     float t = 0;
     const auto frame = [&] {
         if (frameBody) {
@@ -122,8 +146,14 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
     };
     frame(); // buffers, lists and llvmpipe's drawing code are made on the first frame
     renderer.resetStatistics();
-    for (auto _ : state)
+    double slowestSec = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         frame();
+        slowestSec = std::max(slowestSec, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["slowest s"] = slowestSec;
+    state.counters["fill"] = cost.fill;
     state.counters["triangles"] = cost.triangles;
     state.counters["draws"] = cost.draws;
     state.counters["vertices"] = cost.vertices;
@@ -132,10 +162,10 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
     state.counters["drawn"] = double(renderer.getStatistics().primitives) / double(state.iterations());
 }
 
-// The most cells of a mesh's draw the triangle and draw budgets hold.
+// The most cells of a mesh's copy the triangle and draw budgets hold.
 double cellsFor(const SG::Mesh& mesh)
 {
-    const Core::FrameCost one = mesh.drawCost();
+    const Core::FrameCost one = SG::meshCopyCost(mesh);
     return std::floor(std::min(FrameBudget::kTriangles / one.triangles, FrameBudget::kDraws / one.draws));
 }
 
@@ -245,8 +275,9 @@ void BM_AnimatedTerrainAtBudget(benchmark::State& state)
     terrain->setName("terrain");
     terrain->addController(Ref<SG::Controller>(new SG::TerrainController));
     const BudgetScene made = sceneOf(terrain, {0, 0, 1.2f * float(grid)}, 10 * float(grid));
-    // The worst frame: the grid rebuilt, every patch at level 0, indexed, its normals
-    // recomputed and all of it drawn. The camera's own selection would coarsen far patches.
+    // Past the worst frame: the grid rebuilt, every patch at level 0, indexed, its normals
+    // recomputed and all of it drawn. No eye selects that much (frameCost counts the most
+    // a selection indexes), so this times a ceiling of the row.
     measure(state, made, [&](float t) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         made.scene->getRoot()->updateTree(t);
@@ -339,6 +370,216 @@ void BM_ParticleMeshAtBudget(benchmark::State& state)
     measure(state, sceneOf(cloud, {0.5f, 0.5f, 1.2f}, 100));
 }
 
+
+// The terrain of a large height map, as the camera's selection draws it: the eye just above
+// the middle, turning each frame so that every frame selects again.
+void BM_TerrainOfALargeHeightMap(benchmark::State& state)
+{
+    window();
+    const int32_t width = int32_t(state.range(0));
+    Ref<SG::Terrain> terrain = TerrainFixtures::terrainOf(TerrainFixtures::hillsImage(width), int32_t(state.range(1)),
+                                                          {1, 0.2f, 1});
+    terrain->setShader(GeometryFixtures::shader("ground", false));
+    terrain->setName("terrain");
+    const BudgetScene made = sceneOf(terrain, {0, 60, 0}, 4000);
+    made.camera->setRotation({-0.3f, 0, 0});
+    measure(state, made, [&](float t) {
+        made.camera->setRotation({-0.3f, 3 * t, 0});
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        made.scene->update(t);
+        SG::CameraCollector collector(made.camera->getWorldPosition());
+        made.scene->render(&collector, &window(), false);
+        glFinish();
+    });
+}
+
+// Steady emitters of `rate` particles a second that live `lifeSec`, at the origin.
+Ref<SG::SphereEmitter> steadyEmitter(const std::string& name, float rate, float lifeSec)
+{
+    Ref<SG::SphereEmitter> emitter(new SG::SphereEmitter);
+    emitter->setName(name);
+    SG::ParticleEmitterProps& props = emitter->getProps();
+    props.spawnRate = rate;
+    props.timeLeft = {lifeSec, 0};
+    props.life = {1, 0};
+    props.lifeDecay = 1 / lifeSec;
+    props.size = {0.05f, 0.02f};
+    props.speed = {2, 1};
+    props.flags = SG::ParticleEmitterProps::kRecycle;
+    return emitter;
+}
+
+// Frames of a particle scene at a steady frame time, the systems' step.
+void measureParticles(benchmark::State& state, const BudgetScene& made, const std::function<void()>& beforeFrame = {})
+{
+    Rend::Renderer& renderer = window();
+    measure(state, made, [&](float t) {
+        renderer.updateTimer();
+        if (beforeFrame)
+            beforeFrame();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        made.scene->update(t);
+        SG::CameraCollector collector(made.camera->getWorldPosition());
+        made.scene->render(&collector, &renderer, false);
+        glFinish();
+    });
+}
+
+void BM_EightSystemsOfEightOperators(benchmark::State& state)
+{
+    window();
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("systems");
+    for (int s = 0; s < 8; ++s) {
+        Ref<SG::SphereEmitter> emitter = steadyEmitter("emitter " + std::to_string(s), 300, 1);
+        emitter->setPosition({float(s) * 2 - 7, 0, 0});
+        group->addChild(emitter);
+        Ref<SG::Particles> system(new SG::Particles);
+        system->setName("system " + std::to_string(s));
+        system->setShader(GeometryFixtures::shader("glow", false));
+        system->addEmitter(emitter);
+        for (int o = 0; o < 8; ++o) {
+            Ref<SG::RadialForce> force(new SG::RadialForce);
+            force->setName("force " + std::to_string(s) + " " + std::to_string(o));
+            force->setPosition({float(o) - 4, 3, 0});
+            group->addChild(force);
+            system->addOperator(force);
+        }
+        group->addChild(system);
+    }
+    const BudgetScene made = sceneOf(group, {0, 0, 20}, 200);
+    for (int i = 0; i < 120; ++i) // two seconds of frames: the systems at their steady size
+        made.scene->update(float(i) / 60);
+    measureParticles(state, made);
+}
+
+void BM_HundredParticlesOfAMesh(benchmark::State& state)
+{
+    window();
+    const Ref<SG::Mesh> ball = SGTest::makeSphere(40, 26, 1); // 2,000 triangles
+    Ref<SG::Particles> particles(new SG::Particles);
+    particles->setName("balls");
+    particles->setMesh(ball);
+    for (int i = 0; i < 100; ++i) {
+        SG::Particle p;
+        p.position = {float(i % 10) * 2 - 9, float(i / 10) * 2 - 9, 0};
+        p.size = 0.8f;
+        p.timeLeft = 1e9f;
+        particles->getParticles().push_back(p);
+    }
+    measure(state, sceneOf(particles, {0, 0, 25}, 200));
+}
+
+// 300,000 triangles (30 models of a 10,000-triangle sphere) under 8 point lights, one lit
+// pass each, with the show's per-pixel-lighting programs.
+void BM_LitSceneOfEightLights(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    SGFixtures::PPLPrograms programs(renderer);
+    const Ref<SG::Mesh> sphere = SGTest::makeSphere(100, 51, 1);
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("lit");
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        Ref<SG::Model> model(new SG::Model);
+        model->setMesh(sphere);
+        model->setPosition({float(i % 6) * 2.5f - 6.25f, float(i / 6) * 2.5f - 5, 0});
+        group->addChild(model);
+    }
+    for (int i = 0; i < 7; ++i) { // the eighth is the scene's directional light
+        Ref<SG::PointLight> light(new SG::PointLight);
+        light->setPosition({float(i) * 3 - 9, 4, 6});
+        group->addChild(light);
+    }
+    measure(state, sceneOf(group, {0, 0, 16}, 200, true));
+}
+
+// Emitters that ask for the whole particle budget every frame: each update spawns what its
+// cap allows, until the budget is full.
+void BM_PoolAskedForEveryFrame(benchmark::State& state)
+{
+    window();
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("flood");
+    std::vector<Ref<SG::SphereEmitter>> emitters;
+    for (int s = 0; s < int(state.range(0)); ++s) {
+        Ref<SG::SphereEmitter> emitter = steadyEmitter("flood " + std::to_string(s), 0, 1e6f);
+        group->addChild(emitter);
+        emitters.push_back(emitter);
+        Ref<SG::Particles> system(new SG::Particles);
+        system->setName("system " + std::to_string(s));
+        system->setShader(GeometryFixtures::shader("glow", false));
+        system->addEmitter(emitter);
+        group->addChild(system);
+    }
+    measureParticles(state, sceneOf(group, {0, 0, 30}, 2000), [&] {
+        for (const Ref<SG::SphereEmitter>& emitter : emitters)
+            emitter->getProps().accumulator = float(SG::ParticleBudget::kParticles);
+    });
+    state.counters["particles"] = double(SG::ParticleBudget::kParticles - SG::ParticleBudget::left());
+}
+
+// A system holding the whole particle budget, drawn by itself and by as many clones as the
+// update budget holds (each draw sorts every particle).
+void BM_ClonesOfAFullBudget(benchmark::State& state)
+{
+    window();
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("clones");
+    Ref<SG::SphereEmitter> emitter = steadyEmitter("still", 0, 1e6f);
+    group->addChild(emitter);
+    Ref<SG::Particles> system(new SG::Particles);
+    system->setName("full");
+    system->setShader(GeometryFixtures::shader("glow", false));
+    system->addEmitter(emitter);
+    group->addChild(system);
+    std::vector<SG::Particle>& particles = system->getParticles();
+    particles.resize(SG::ParticleBudget::kParticles);
+    for (size_t i = 0; i < particles.size(); ++i) {
+        particles[i].position = {Math::random() * 40 - 20, Math::random() * 30 - 15, Math::random() * 10 - 5};
+        particles[i].size = 0.02f;
+        particles[i].timeLeft = 1e9f;
+        particles[i].colour = {1, 0.6f, 0.2f, 0.5f};
+    }
+    for (int i = 0; i < int(state.range(0)); ++i)
+        group->addChild(GeometryFixtures::clone("copy " + std::to_string(i), "full"));
+    const BudgetScene made = sceneOf(group, {0, 0, 30}, 2000);
+    measure(state, made, [&](float) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        SG::CameraCollector collector(made.camera->getWorldPosition());
+        made.scene->render(&collector, &window(), false); // no update: the particles stay
+        glFinish();
+    });
+}
+
+// As many flaring point lights as the fill budget holds, each flare larger than the view.
+void BM_FlaresAtBudget(benchmark::State& state)
+{
+    window();
+    const Ref<Rend::Shader> flare = GeometryFixtures::shader("flare", false);
+    Ref<SG::PointLight> probe(new SG::PointLight);
+    probe->setShader(flare);
+    const int lights = int(FrameBudget::fill() / probe->frameCost().fill) - 1; // the scene's own light
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("flares");
+    for (int i = 0; i < lights; ++i) {
+        Ref<SG::PointLight> light(new SG::PointLight);
+        light->setShader(flare);
+        light->setAttenuation(1, 0.01f, 0);
+        light->setPosition({float(i % 16) * 0.1f - 0.8f, float(i / 16) * 0.1f - 0.8f, 0});
+        group->addChild(light);
+    }
+    measure(state, sceneOf(group, {0, 0, 5}, 200));
+}
+
+// The hostile array: 148,877 cubes crowded so close that the camera is inside every one.
+// Its fill refuses it when it loads (the row reports the error).
+void BM_ArrayAroundTheEye(benchmark::State& state)
+{
+    window();
+    const Ref<SG::Mesh> cube = GeometryFixtures::cube("cube", 1);
+    measure(state, sceneOf(GeometryFixtures::array("crowd", cube, 53, 53, 53, {0.001f, 0.001f, 0.001f}), {0, 0, 0}, 100));
+}
+
 // Not a timing: the sample show, written and read as the player reads it, and each of its
 // scenes' frame cost printed with its share of the budget. The counters hold the largest
 // share of each part over the scenes, in percent.
@@ -405,5 +646,13 @@ BENCHMARK(BM_AnimatedTerrainAtBudget)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_ShadowCastersAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MostBatchesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ParticleMeshAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TerrainOfALargeHeightMap)->Args({1024, 9})->Args({1025, 17})->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_EightSystemsOfEightOperators)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_HundredParticlesOfAMesh)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_LitSceneOfEightLights)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PoolAskedForEveryFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ClonesOfAFullBudget)->Arg(0)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FlaresAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ArrayAroundTheEye)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

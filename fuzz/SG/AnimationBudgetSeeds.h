@@ -1,7 +1,8 @@
 // AnimationBudgetSeeds: the scene fuzzer's seeds of scenes one unit over the animation's
 // part of the frame budget, each refused as it is read: deformers stacked on one model
 // (in a container with the mesh they move), goals of a joint solve, lights of a
-// per-pixel-lit scene and operators of a particle system (bare scene resources).
+// per-pixel-lit scene, operators of a particle system and clones of a particle system
+// (bare scene resources).
 #pragma once
 
 #include "Core/FuzzSeeds.h"
@@ -58,7 +59,9 @@ inline void write(const std::string& folder, char resourcePath, char containerPa
     for (const auto& [name, make] : {std::make_pair("over-budget-goals", AnimationBudget::Make(AnimationBudget::jointSolve)),
                                      std::make_pair("over-budget-lights", AnimationBudget::Make(AnimationBudget::litScene)),
                                      std::make_pair("over-budget-operators",
-                                                    AnimationBudget::Make(AnimationBudget::particleOperators))})
+                                                    AnimationBudget::Make(AnimationBudget::particleOperators)),
+                                     std::make_pair("over-budget-particle-clones",
+                                                    AnimationBudget::Make(AnimationBudget::clonedParticles))})
         FuzzSeeds::writeSeed(folder, name, resourcePath, resourceOf(make(AnimationBudget::largestWithinBudget(make) + 1)));
     FuzzSeeds::writeSeed(folder, "over-budget-deformers", containerPath, deformersContainer());
 }

@@ -71,6 +71,8 @@ public:
         int32_t billboards = 0;
         int32_t flares = 0;
         double particleFill = 0; // views' worth of area the particle quads covered
+        double particleQuads = 0; // particle systems' quads drawn
+        double meshCopyTriangles = 0, meshCopyDraws = 0; // particle systems' mesh copies drawn
     };
 
     static constexpr int kMaxTextureUnits = 8;
@@ -309,7 +311,9 @@ public:
     // kParticleFillViews is not drawn, so whatever sizes and counts a file gives its
     // particles, a frame blends at most that many views' worth of them. The tally starts
     // again when the application zeroes the statistics or the clock steps (updateTimer,
-    // the step the particles move by).
+    // the step the particles move by). The systems' quads and mesh copies are tallied the
+    // same way (SG::Particles::kMaxQuadsPerFrame, kMeshCopyShare), and flares take their
+    // area from the fill tally.
     static constexpr double kParticleFillViews = 64;
     void drawParticles(SG::Particles* particles);
     void drawParticleMesh(SG::ParticleMesh* particleMesh);
@@ -395,6 +399,8 @@ private:
     // when that would pass kParticleFillViews.
     bool takeFill(float views);
     double particleFillClockSec = 0; // getTime() when the tally last took a quad
+    // Adds one particle's mesh copy to its tally; false, adding nothing, past the share.
+    bool takeMeshCopy(double triangles, double draws);
 
     void createDefaultStates();
     void applyDefaultState(int32_t type); // culling's defaults when the slot is empty

@@ -13,8 +13,10 @@ namespace Core {
 class FrameBudget {
 public:
     // One frame at each of these three, on llvmpipe on one thread, takes well under a
-    // second (benchmarks/SG/bench_frame_budget); the sample show uses under a tenth.
-    static constexpr double kTriangles = 2e6;
+    // second (benchmarks/SG/bench_frame_budget); the sample show uses under a tenth. A
+    // triangle drawn in a batch costs about 0.3 us there (a terrain, a lit pass); a copy
+    // drawn in its own frame costs far more, but those copies are bounded by the draws.
+    static constexpr double kTriangles = 3e6;
     static constexpr double kDraws = 1.5e5;
     static constexpr double kVertices = 4e6;
     static constexpr double kUpdates = 64e6;

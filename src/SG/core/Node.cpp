@@ -98,6 +98,13 @@ void Node::updateTree(float timeSec)
             child->updateTree(timeSec);
 }
 
+Core::FrameCost Node::repeatDrawCost() const
+{
+    Core::FrameCost cost = frameCost();
+    cost.bytes = 0;
+    return cost;
+}
+
 Core::FrameCost Node::treeFrameCost() const
 {
     Core::FrameCost cost = frameCost();

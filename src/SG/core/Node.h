@@ -49,6 +49,10 @@ public:
     // The most work this node alone (not its children) can ask of one frame, from what it
     // holds after resolve; drawing and updating nodes override it. Nothing for the base.
     virtual Core::FrameCost frameCost() const { return {}; }
+    // What one more draw of this node in the same frame repeats (a clone's draw): by
+    // default its whole frameCost but the bytes it holds; less where the update does work
+    // once (a mesh rebuilt on the CPU) or the scene counts the node's draws itself.
+    virtual Core::FrameCost repeatDrawCost() const;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -5,6 +5,7 @@
 #include "Rend/Renderer.h"
 #include "SG/core/StreamCheck.h"
 #include "SG/core/StreamFields.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/MeshLibrary.h"
 
 #include <algorithm>
@@ -79,7 +80,24 @@ Core::FrameCost Array::frameCost() const
     const double cells = getCellCount();
     if (!mesh_ || cells == 0 || cells > double(kMaxCells) || !isFinite(spacing_))
         return {};
-    return mesh_->drawCost() * cells;
+    Core::FrameCost cost = meshCopyCost(*mesh_) * cells;
+    if (cost.draws > 0)
+        cost.fill = mostCellsAroundOnePoint();
+    return cost;
+}
+
+double Array::mostCellsAroundOnePoint() const
+{
+    if (!mesh_)
+        return 0;
+    const double reach = 2 * std::fabs(double(mesh_->getBounds().getRadius()));
+    double cells = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double spacing = std::fabs(double(spacing_[axis]));
+        const double along = spacing > 0 ? std::floor(reach / spacing) + 1 : double(count_[axis]);
+        cells *= std::min(double(std::max(count_[axis], 0)), std::isfinite(along) ? along : double(count_[axis]));
+    }
+    return cells;
 }
 
 void Array::draw(Rend::Renderer* renderer)

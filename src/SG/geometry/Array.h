@@ -33,9 +33,14 @@ public:
 
     void update(float timeSec) override; // recomputes the bounds
     void draw(Rend::Renderer* renderer) override;
-    // The mesh's draw once per cell drawn (the counts as they stand: no controller animates
-    // them); nothing when draw would draw nothing.
+    // The mesh's draw once per cell drawn, each in its own frame (meshCopyCost; the counts
+    // as they stand: no controller animates them), and a view's fill for each copy that can hold the eye with the others
+    // (mostCellsAroundOnePoint); nothing when draw would draw nothing.
     Core::FrameCost frameCost() const override;
+    // The most cells whose copies' bounding spheres can all hold one point: their centres
+    // lie within a diameter of each other, floor(diameter / spacing) + 1 along each axis.
+    // Each such copy may cover the whole view.
+    double mostCellsAroundOnePoint() const;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -69,9 +69,7 @@ Core::FrameCost Clone::frameCost() const
     const Node* node = target();
     if (!node || dynamic_cast<const Clone*>(node))
         return {};
-    Core::FrameCost cost = node->frameCost();
-    cost.bytes = 0;
-    return cost;
+    return node->repeatDrawCost();
 }
 
 void Clone::read(std::istream& in)

@@ -28,9 +28,10 @@ public:
     void resolve(const Core::Ref<Core::Node>& root) override; // the first node of the name, root first
     void update(float timeSec) override;                       // the target's sphere again
     void draw(Rend::Renderer* renderer) override;
-    // The target's own cost once more (its draw, not its children's: a clone draws only
-    // the target), less the bytes it holds, which a clone does not copy. Clones are never
-    // targets, so this never leads to another clone.
+    // The target's own draw once more (its repeatDrawCost, not its children's: a clone
+    // draws only the target): not the bytes it holds nor the vertices its update rebuilds,
+    // which a clone does not copy. Clones are never targets, so this never leads to
+    // another clone.
     Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;

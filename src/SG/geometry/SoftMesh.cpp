@@ -164,6 +164,11 @@ Core::FrameCost SoftMesh::frameCost() const
     return cost;
 }
 
+Core::FrameCost SoftMesh::repeatDrawCost() const
+{
+    return mesh_ ? mesh_->drawCost() : Core::FrameCost{};
+}
+
 void SoftMesh::draw(Rend::Renderer* renderer)
 {
     if (renderer && mesh_)

@@ -46,6 +46,7 @@ public:
     // normals over its faces, one pass over the constraints; the points and constraints
     // this node holds.
     Core::FrameCost frameCost() const override;
+    Core::FrameCost repeatDrawCost() const override; // the mesh drawn again: the step is the update's
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

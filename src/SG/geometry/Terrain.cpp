@@ -58,6 +58,29 @@ float largestScale(const Math::Matrix4& m)
     return largest;
 }
 
+// The terrain-space point the world matrix carries to `world` (its upper 3 x 3 solved by
+// Cramer's rule, in double); false when that part is singular or not finite.
+bool terrainPoint(const Math::Matrix4& m, const Math::Vector3& world, Math::Vector3& out)
+{
+    double a[3][4];
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            a[row][column] = m.get(row, column);
+        a[row][3] = double(world[row]) - double(m.get(row, 3));
+    }
+    const auto det = [&a](int c0, int c1, int c2) {
+        return a[0][c0] * (a[1][c1] * a[2][c2] - a[1][c2] * a[2][c1]) -
+               a[0][c1] * (a[1][c0] * a[2][c2] - a[1][c2] * a[2][c0]) +
+               a[0][c2] * (a[1][c0] * a[2][c1] - a[1][c1] * a[2][c0]);
+    };
+    const double whole = det(0, 1, 2);
+    if (!(std::fabs(whole) > 0) || !std::isfinite(whole))
+        return false;
+    out = Math::Vector3(static_cast<float>(det(3, 1, 2) / whole), static_cast<float>(det(0, 3, 2) / whole),
+                        static_cast<float>(det(0, 1, 3) / whole));
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+}
+
 bool movedPast(const Math::Vector3& now, const Math::Vector3& before, float delta)
 {
     for (int i = 0; i < 3; ++i)
@@ -208,6 +231,11 @@ void Terrain::selectLOD(const Vis::Frustum& frustum, const Math::Vector3& eye, c
 {
     const float radiusScale = largestScale(worldFromTerrain);
     const int32_t last = static_cast<int32_t>(lodThresholds_.size()) - 1;
+    // The distance is the larger of the world one and the terrain-space one, so a world
+    // matrix that shrinks the terrain cannot bring more patches to the finer levels than
+    // the unscaled terrain has (frameCost counts on that); a singular one gives the coarsest.
+    Math::Vector3 eyeInTerrain;
+    const bool invertible = terrainPoint(worldFromTerrain, eye, eyeInTerrain);
     for (TerrainPatch& patch : patches_) {
         const Math::Vector3 centre = worldFromTerrain * patch.bounds.getCenter();
         if (!frustum.containsSphere(centre, patch.bounds.getRadius() * radiusScale)) {
@@ -215,9 +243,13 @@ void Terrain::selectLOD(const Vis::Frustum& frustum, const Math::Vector3& eye, c
             continue;
         }
         const Math::Vector3 toPatch = eye - centre;
-        const int64_t d2 = truncateToInt64(toPatch.dot(toPatch));
+        int64_t d2 = truncateToInt64(toPatch.dot(toPatch));
+        if (invertible) {
+            const Math::Vector3 toLocal = eyeInTerrain - patch.bounds.getCenter();
+            d2 = std::max(d2, truncateToInt64(toLocal.dot(toLocal)));
+        }
         int32_t level = last;
-        while (level > 0 && d2 < lodThresholds_[static_cast<size_t>(level)])
+        while (invertible && level > 0 && d2 < lodThresholds_[static_cast<size_t>(level)])
             --level;
         patch.lod = std::max(level, 0);
     }
@@ -314,13 +346,42 @@ Core::FrameCost Terrain::frameCost() const
         return {};
     const double cells = double(gridSize_ - 1) * double(gridSize_ - 1);
     Core::FrameCost cost;
-    cost.triangles = 2 * cells;
+    cost.triangles = std::min(2 * cells, mostTrianglesSelected());
     cost.draws = 1;
     cost.vertices = double(vertices_.size());
     cost.updates = double(patches_.size());
     cost.bytes = double(vertices_.size()) * sizeof(MeshVertex) + 6 * cells * sizeof(uint32_t) +
                  double(patches_.size()) * sizeof(TerrainPatch);
     return cost;
+}
+
+double Terrain::mostTrianglesSelected() const
+{
+    const double total = double(patches_.size());
+    if (total == 0 || lodThresholds_.empty())
+        return 0;
+    const double span = patchSpan_;
+    const auto trianglesAt = [span](size_t level) {
+        const double cells = std::ceil(span / std::ldexp(1.0, int(level)));
+        return 2 * cells * cells;
+    };
+    // Patch centres lie on a lattice of a x b in the terrain's plane; the cells of the
+    // lattice points within r of the eye lie within r + half a cell's diagonal of it.
+    const double a = span * std::fabs(double(scale_.x)), b = span * std::fabs(double(scale_.z));
+    const double halfDiagonal = 0.5 * std::sqrt(a * a + b * b);
+    const auto within = [&](int64_t thresholdSquared) {
+        if (!(a * b > 0) || !std::isfinite(a * b))
+            return total;
+        const double r = std::sqrt(std::max(0.0, double(thresholdSquared) + 1)) + halfDiagonal; // + 1: truncated distances
+        return std::min(total, 3.14159265358979 * r * r / (a * b));
+    };
+    // Every patch at the coarsest level, plus, for each finer level L, what a patch there
+    // adds over level L + 1, for the patches that can be nearer than level L + 1's threshold.
+    const size_t last = lodThresholds_.size() - 1;
+    double triangles = total * trianglesAt(last);
+    for (size_t level = 0; level < last; ++level)
+        triangles += (trianglesAt(level) - trianglesAt(level + 1)) * std::floor(within(lodThresholds_[level + 1]));
+    return triangles;
 }
 
 Core::FrameCost Terrain::rebuildCost() const

@@ -11,7 +11,8 @@
 // The selection, index build and normal pass run only when the camera moved or turned by
 // more than the deltas, or after the grid was rebuilt. They take the frustum and eye in
 // world space and the node's world matrix, so they run without GL; draw passes the
-// renderer's. Distances and thresholds are squared and compared as 64-bit integers.
+// renderer's. Distances and thresholds are squared and compared as 64-bit integers; a
+// patch's distance is the larger of the world one and the one in the terrain's own space.
 //
 // Bad grids build nothing: a height map narrower than 2 or wider than kMaxGridSize pixels,
 // and a patchSize below 2 builds no patches.
@@ -44,10 +45,14 @@ public:
     Terrain();
 
     void draw(Rend::Renderer* renderer) override; // nothing without a renderer camera
-    // A draw whose camera moved, every patch at level 0: the selection, two triangles per
-    // grid cell indexed and drawn, the normal pass over the grid; and the grid, index list
-    // and patches held. Nothing without a grid or a shader.
+    // A draw whose camera moved: the selection, the most triangles it can index and draw
+    // (mostTrianglesSelected, at most two per grid cell), the normal pass over the grid; and
+    // the grid, index list and patches held. Nothing without a grid or a shader.
     Core::FrameCost frameCost() const override;
+    // The most triangles one selection can index, wherever the eye is: every patch at the
+    // coarsest level but those that can lie nearer than a finer level's threshold (at most
+    // as many as the patch centres' lattice puts within that distance of one point).
+    double mostTrianglesSelected() const;
     // What a rebuild of this grid (setHeightMap) asks for at any patch size: its vertices,
     // and as many patches as a patch size of 2 makes. The terrain controller's cost.
     Core::FrameCost rebuildCost() const;

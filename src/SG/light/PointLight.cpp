@@ -26,6 +26,17 @@ void PointLight::getAttenuation(float& constant, float& linear, float& quadratic
     quadratic = quadratic_;
 }
 
+Core::FrameCost PointLight::frameCost() const
+{
+    Core::FrameCost cost;
+    if (!shader_)
+        return cost;
+    cost.triangles = 2;
+    cost.draws = 1;
+    cost.fill = 1;
+    return cost;
+}
+
 void PointLight::draw(Rend::Renderer* renderer)
 {
     if (renderer)

@@ -23,6 +23,9 @@ public:
     Core::Ref<Rend::Shader> getShader() const { return shader_; }
 
     void draw(Rend::Renderer* renderer) override; // the flare, through drawFlare
+    // With a flare shader, the flare's quad: one draw, two triangles and at most the whole
+    // view (it faces the camera). The attenuation may be animated, so it is not consulted.
+    Core::FrameCost frameCost() const override;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

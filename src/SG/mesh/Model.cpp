@@ -82,6 +82,16 @@ Core::FrameCost Model::frameCost() const
     return cost;
 }
 
+Core::FrameCost Model::repeatDrawCost() const
+{
+    if (!mesh)
+        return {};
+    Core::FrameCost cost = mesh->drawCost();
+    if (castsShadows())
+        cost += mesh->shadowVolumeCost();
+    return cost;
+}
+
 void Model::draw(Rend::Renderer* renderer)
 {
     if (mesh && renderer)

@@ -39,6 +39,8 @@ public:
     // deformable mesh the restore (with controllers) and the bounds pass over its vertices,
     // and the rest copy this model holds.
     Core::FrameCost frameCost() const override;
+    // The mesh and shadow volumes drawn again; the client arrays are rebuilt once, by the update.
+    Core::FrameCost repeatDrawCost() const override;
 
 private:
     std::vector<Math::Vector3> restPositions; // empty unless the mesh is deformable

@@ -3,6 +3,7 @@
 #include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
 #include "Rend/programs/ShaderLibrary.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/ParticleBudget.h"
@@ -84,14 +85,12 @@ void Particles::resolve(const Core::Ref<Core::Node>& root)
     operatorNames_.clear();
 }
 
-Core::FrameCost Particles::frameCost() const
+double Particles::operatorUpdatesPerParticle() const
 {
-    Core::FrameCost cost = meshDrawCost();
-    if (emitters_.empty())
-        return cost; // nothing is ever spawned for the operators to update
+    double updates = 0;
     for (const Core::Ref<ParticleOperator>& op : operators_)
-        cost.updates += double(ParticleBudget::kParticles) * op->updatesPerParticle();
-    return cost;
+        updates += op->updatesPerParticle();
+    return updates;
 }
 
 void Particles::addEmitter(const Core::Ref<ParticleEmitter>& emitter)
@@ -126,13 +125,14 @@ void Particles::update(float)
             particle.emitter->advance(particle, dt);
         extendBox(particle.position, boxMin, boxMax);
     }
+    size_t allowed = kMaxSpawnPerFrame;
     for (const Core::Ref<ParticleEmitter>& emitter : emitters_)
-        spawn(*emitter, boxMin, boxMax);
+        spawn(*emitter, boxMin, boxMax, allowed);
 
     setBoundingSphere(Vis::BoundingSphere(boxMin + (boxMax - boxMin) * 0.5f, boxMin.distance(boxMax) * 0.5f));
 }
 
-void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax)
+void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax, size_t& allowed)
 {
     if (!emitter.canEmit())
         return;
@@ -142,8 +142,9 @@ void Particles::spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vec
     const float whole = std::floor(credit);
     const float fraction = credit - whole;
     const size_t spare = room_ > particles_.size() ? room_ - particles_.size() : 0;
-    const size_t room = spare + ParticleBudget::left();
+    const size_t room = std::min(spare + ParticleBudget::left(), allowed);
     const size_t count = double(whole) < double(room) ? static_cast<size_t>(whole) : room;
+    allowed -= count;
     for (size_t i = 0; i < count; ++i) {
         Particle particle;
         if (!emitter.initParticle(particle))
@@ -176,7 +177,7 @@ Core::FrameCost Particles::meshDrawCost() const
 {
     if (!mesh_)
         return {};
-    return mesh_->drawCost() * double(std::min(kMaxMeshParticles, ParticleBudget::kParticles));
+    return meshCopyCost(*mesh_) * double(std::min(kMaxMeshParticles, ParticleBudget::kParticles));
 }
 
 void Particles::draw(Rend::Renderer* renderer)

@@ -14,10 +14,17 @@
 // the loop at once. Room is taken as the population grows (at least 1024 at first, then
 // doubling, or all a spawn needs at once), so a system that spawns nothing holds none.
 //
+// One update spawns at most kMaxSpawnPerFrame particles, over all its emitters: the credit
+// past them is lost as credit with no room is. A spawn costs far more than an operator
+// pass, and an emitter may ask for the whole budget in one frame.
+//
 // Resolving keeps at most kMaxListEntries emitters and as many operators, the first ones
 // found; the names after them are ignored. Every operator runs over every particle each
 // frame, so the operator list bounds a frame's work at the budget's particles times
 // kMaxListEntries operator passes, one name repeated included.
+//
+// The systems of a scene share the particle budget, so their work is counted for all of
+// them together (ParticleSceneCost), not by each: frameCost is nothing of its own.
 //
 // Stream part after the node part: shader name, mesh name, u32 emitter count and names,
 // u32 operator count and names. The names written are those of the resolved lists.
@@ -41,9 +48,16 @@ class Particles : public Node {
 public:
     static constexpr size_t kReserved = 1024; // the first room taken
     // A system drawn with a mesh draws it for at most this many particles (its first ones)
-    // a frame: each copy is a draw call per batch, and the particle budget alone would
-    // allow 2^20 of them.
+    // a draw: each copy is a draw call per batch, and the particle budget alone would
+    // allow 2^20 of them. All mesh copies of a frame together stop at kMeshCopyShare of
+    // the triangle budget and kMeshCopyDrawShare of the draws, each copy counting its
+    // frame's draws too (meshCopyCost; Rend::Renderer::drawParticles tallies them).
     static constexpr size_t kMaxMeshParticles = 4096;
+    static constexpr double kMeshCopyShare = 0.125;
+    static constexpr double kMeshCopyDrawShare = 0.0625;
+    // The quads of all systems drawn in one frame (the renderer's tally, with the fill).
+    static constexpr size_t kMaxQuadsPerFrame = size_t(1) << 16;
+    static constexpr size_t kMaxSpawnPerFrame = size_t(1) << 14; // by one update, all emitters
     static constexpr size_t kMaxListEntries = 8; // emitters, and operators, that resolve keeps
 
     Particles();
@@ -54,13 +68,14 @@ public:
     void resolve(const Core::Ref<Core::Node>& root) override;
     void update(float timeSec) override; // steps by the renderer's frame time
     void draw(Rend::Renderer* renderer) override;
-    // The operators' work in one update (their updatesPerParticle), at the most particles a
-    // system may hold (the whole shared budget, ParticleBudget::kParticles) when it has an
-    // emitter, none without one; and the work of drawing with a mesh (meshDrawCost). The
-    // quads of a system without a mesh are bounded by the shared particle budget.
-    Core::FrameCost frameCost() const override;
-    // The mesh's draw for as many particles as a frame draws it for (kMaxMeshParticles);
-    // nothing without a mesh.
+    // Nothing: a scene counts its systems together (ParticleSceneCost), as they share the
+    // particle budget; a clone's draw of a system is counted there too.
+    Core::FrameCost frameCost() const override { return {}; }
+    Core::FrameCost repeatDrawCost() const override { return {}; }
+    // The operators' work on one particle in one update (their updatesPerParticle summed).
+    double operatorUpdatesPerParticle() const;
+    // The mesh's copy (meshCopyCost) for as many particles as one draw draws it for
+    // (kMaxMeshParticles); nothing without a mesh.
     Core::FrameCost meshDrawCost() const;
 
     void read(std::istream& in) override;
@@ -82,7 +97,8 @@ public:
     const std::vector<Particle>& getParticles() const { return particles_; }
 
 private:
-    void spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax);
+    // Spawns at most `allowed` particles, less those it spawned.
+    void spawn(ParticleEmitter& emitter, Math::Vector3& boxMin, Math::Vector3& boxMax, size_t& allowed);
     // More room from the shared budget, at least for the `wanted` particles still to come
     // when the budget holds them (spawn asks for no more than it does).
     void takeRoom(size_t wanted);

@@ -6,6 +6,7 @@
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/SpotLight.h"
+#include "SG/render/BillboardView.h"
 #include "SG/render/LightingBracket.h"
 
 #include <GL/glew.h>
@@ -145,6 +146,10 @@ void Renderer::drawFlare(SG::PointLight* light)
     // The half-size is 1 / linear attenuation: nothing to draw without a finite one. A
     // negative factor flips right and up, which turns the quad half a turn.
     if (!shader || linear == 0 || !std::isfinite(1 / linear))
+        return;
+    // Its area comes from the frame's particle fill tally: past it, no more flares.
+    startParticleFill();
+    if (!takeFill(BillboardView().coverage({0, 0, 0}, 1 / linear)))
         return;
     statistics.flares += 1;
 

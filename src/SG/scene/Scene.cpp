@@ -5,6 +5,7 @@
 #include "Rend/Renderer.h"
 #include "SG/camera/Camera.h"
 #include "SG/core/Node.h"
+#include "SG/particles/ParticleSceneCost.h"
 #include "SG/scene/DrawOrder.h"
 #include "SG/scene/RenderFunctors.h"
 
@@ -52,7 +53,9 @@ void Scene::read(std::istream& in)
 
 Core::FrameCost Scene::frameCost() const
 {
-    return root_ ? root_->treeFrameCost() : Core::FrameCost{};
+    if (!root_)
+        return {};
+    return root_->treeFrameCost() + ParticleSceneCost(*root_).frameCost(1);
 }
 
 void Scene::write(std::ostream& out)

@@ -56,7 +56,8 @@ public:
     void removeCameraKey(float time); // the first key of exactly this time
     const std::vector<CameraKey>& getCameraKeys() const { return keys_; }
 
-    // The most work one update and render of this scene can ask for: its tree's cost.
+    // The most work one update and render of this scene can ask for: its tree's cost and
+    // its particle systems' (ParticleSceneCost), counted together as they share their budget.
     virtual Core::FrameCost frameCost() const;
 
     // Null without a root or keys; the only key's camera whatever t is; else the camera of

@@ -5,6 +5,7 @@
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
 #include "SG/light/SpotLight.h"
+#include "SG/particles/ParticleSceneCost.h"
 
 #include <string>
 
@@ -46,13 +47,15 @@ void countTree(const Node& node, TreeCount& count)
 
 Core::FrameCost ScenePPL::frameCost() const
 {
-    Core::FrameCost cost = Scene::frameCost();
+    if (!getRoot())
+        return {};
+    Core::FrameCost cost = getRoot()->treeFrameCost();
     TreeCount count;
-    if (getRoot())
-        countTree(*getRoot(), count);
+    countTree(*getRoot(), count);
     cost.triangles *= count.lights;
     cost.draws = (cost.draws + count.nodes) * count.lights;
-    return cost;
+    cost.fill *= count.lights;
+    return cost + ParticleSceneCost(*getRoot()).frameCost(count.lights);
 }
 
 void ScenePPL::render(Collector* collector, Rend::Renderer* renderer, bool keepCamera)

@@ -27,9 +27,10 @@ public:
     // is active (without making it active), and sets the null camera afterwards. Leaves the
     // Blend, ZBuffer and Program kinds writable, no program bound and no light unit in use.
     void render(Collector* collector, Rend::Renderer* renderer, bool keepCamera) override;
-    // The tree's cost with its drawing (triangles and draws) done once per light in the
-    // tree, plus a draw per node per pass: any light may be collected, and any node, as a
-    // drawable controller can make any node drawable. No light, no drawing.
+    // The tree's cost with its drawing (triangles, draws and fill) done once per light in
+    // the tree, plus a draw per node per pass: any light may be collected, and any node, as
+    // a drawable controller can make any node drawable; and the particle systems' work
+    // (ParticleSceneCost) with a draw per light. No light, no drawing.
     Core::FrameCost frameCost() const override;
 
 protected:

@@ -23,7 +23,9 @@
 #include "SG/geometry/SplineOutline.h"
 #include "SG/geometry/SplineOutlineController.h"
 #include "SG/geometry/TerrainController.h"
+#include "SG/light/PointLight.h"
 #include "SG/mesh/MSHFormat.h"
+#include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
@@ -63,9 +65,11 @@ Ref<SG::Mesh> edgedCube(uint16_t flags)
     return mesh;
 }
 
-FrameCost costOf(double triangles, double draws, double vertices = 0, double updates = 0, double bytes = 0)
+FrameCost costOf(double triangles, double draws, double vertices = 0, double updates = 0, double bytes = 0,
+                 double fill = 0)
 {
     FrameCost cost;
+    cost.fill = fill;
     cost.triangles = triangles;
     cost.draws = draws;
     cost.vertices = vertices;
@@ -126,11 +130,25 @@ const std::vector<CostCase>& costCases()
          }, // 2 · 18 sides + 2 · 12 caps = 60 volume triangles, each drawn twice
          costOf(12 + 120, 1 + 2, 12 + 18 + 180)},
         {"ModelWithoutMesh", [] { return Ref<SG::Node>(new SG::Model); }, costOf(0, 0)},
+        // Each cell draws the cube's batch in a frame of its own (kMeshCopyDraws more). The
+        // cube's sphere (radius √3) reaches over 3 cells of spacing 1: 4 cells a side can hold
+        // one point, each covering the view from inside.
         {"ArrayDrawsTheMeshPerCell", [] { return Ref<SG::Node>(arrayOf(cube(), 10, 20, 5)); },
-         costOf(12 * 1000, 1000)},
+         costOf(12 * 1000, 1000 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 64)},
+        {"ArrayApartCoversAViewAtATime", [] {
+             Ref<SG::Array> array = arrayOf(cube(), 10, 20, 5);
+             array->setSpacing({4, -4, 4});
+             return Ref<SG::Node>(array);
+         }, costOf(12 * 1000, 1000 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 1)},
+        {"ArrayOfCoincidentCellsCoversAViewEach", [] {
+             Ref<SG::Array> array = arrayOf(cube(), 10, 20, 5);
+             array->setSpacing({0, 0, 0});
+             return Ref<SG::Node>(array);
+         }, costOf(12 * 1000, 1000 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 1000)},
         {"ArrayOverTheCellLimitDrawsNothing", [] { return Ref<SG::Node>(arrayOf(cube(), 1000, 1000, 2)); },
          costOf(0, 0)},
-        {"CloneOfAnArrayDrawsItsGrid", [] { return cloneOf(arrayOf(cube(), 4, 5, 6)); }, costOf(12 * 120, 120)},
+        {"CloneOfAnArrayDrawsItsGrid", [] { return cloneOf(arrayOf(cube(), 4, 5, 6)); },
+         costOf(12 * 120, 120 * (1 + SG::kMeshCopyDraws), 0, 0, 0, 64)},
         {"CloneOfItsOwnRootDrawsNothingMore", [] {
              Ref<SG::Group> root(new SG::Group);
              root->setName("root");
@@ -166,11 +184,30 @@ const std::vector<CostCase>& costCases()
              cloud->setShader(Ref<Rend::Shader>(new Rend::Shader("dots")));
              return Ref<SG::Node>(cloud);
          }, costOf(16, 1, 8, 8 * 3, 8 * (sizeof(Math::Vector3) + sizeof(float) + sizeof(int32_t)))},
-        {"ParticlesWithAMeshDrawItForTheMostParticlesDrawn", [] {
+        // A scene counts its systems together (test_particle_scene_cost).
+        {"ParticlesWithAMeshCountNothingOfTheirOwn", [] {
              Ref<SG::Particles> particles(new SG::Particles);
              particles->setMesh(cube());
              return Ref<SG::Node>(particles);
-         }, costOf(12.0 * SG::Particles::kMaxMeshParticles, double(SG::Particles::kMaxMeshParticles))},
+         }, costOf(0, 0)},
+        {"CloneOfADeformableModelDrawsItWithoutRebuildingIt", [] {
+             Ref<SG::Model> model(new SG::Model);
+             model->setMesh(cube("soft cube", SG::Mesh::kNormals | SG::Mesh::kClientArrays));
+             model->addController(Ref<SG::Controller>(new SG::SplineOutlineController));
+             return cloneOf(model);
+         }, costOf(12, 1)},
+        {"CloneOfAShadowCasterBuildsItsVolumeAgain", [] {
+             Ref<SG::Model> model(new SG::Model);
+             model->setCastsShadows(true);
+             model->setMesh(edgedCube(SG::Mesh::kDefaultFlags | SG::Mesh::kCastsShadows));
+             return cloneOf(model);
+         }, costOf(12 + 120, 1 + 2, 12 + 18 + 180)},
+        {"PointLightWithAFlareCoversAtMostTheView", [] {
+             Ref<SG::PointLight> light(new SG::PointLight);
+             light->setShader(Ref<Rend::Shader>(new Rend::Shader("flare")));
+             return Ref<SG::Node>(light);
+         }, costOf(2, 1, 0, 0, 0, 1)},
+        {"PointLightWithoutAFlare", [] { return Ref<SG::Node>(new SG::PointLight); }, costOf(0, 0)},
         {"ParticlesWithoutMesh", [] { return Ref<SG::Node>(new SG::Particles); }, costOf(0, 0)},
         {"PipeAtItsEnd", [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 2, 10, 8)); },
          // 20 steps, 21 rings of 8, two caps of 9 vertices; 20 · 16 side and 16 cap triangles;
@@ -214,6 +251,7 @@ void expectCost(const FrameCost& expected, const FrameCost& actual)
     EXPECT_DOUBLE_EQ(expected.vertices, actual.vertices);
     EXPECT_DOUBLE_EQ(expected.updates, actual.updates);
     EXPECT_DOUBLE_EQ(expected.bytes, actual.bytes);
+    EXPECT_DOUBLE_EQ(expected.fill, actual.fill);
 }
 
 class GeometryCostTest : public SGTest::LibraryFixture, public ::testing::WithParamInterface<CostCase> {};
@@ -286,10 +324,11 @@ Ref<SG::Scene> readBack(const BudgetScenes::Row& row, int copies, const std::str
 
 std::string overMessage(const std::string& scene, const BudgetScenes::Row& row, double count)
 {
-    const bool triangles = row.part == &FrameCost::triangles;
+    const bool triangles = row.part == &FrameCost::triangles, fill = row.part == &FrameCost::fill;
     char figures[160];
-    std::snprintf(figures, sizeof figures, "%s %.0f %s, over the budget of %.0f", triangles ? "draw" : "make", count,
-                  triangles ? "triangles" : "draw calls", row.limit);
+    std::snprintf(figures, sizeof figures, "%s %.0f %s, over the budget of %.0f",
+                  triangles ? "draw" : fill ? "cover" : "make", count,
+                  triangles ? "triangles" : fill ? "views of the screen" : "draw calls", row.limit);
     return "scene \"" + scene + "\": a frame would " + figures;
 }
 

@@ -230,6 +230,50 @@ const DistanceCase kDistances[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Terrain, TerrainDistance, testing::ValuesIn(kDistances), caseName<DistanceCase>);
 
+// Wherever the eye is and whatever the world matrix does to the terrain, a selection
+// indexes no more triangles than frameCost counts, and that count is far below the grid's.
+struct SelectionCase {
+    const char* name;
+    Math::Matrix4 worldFromTerrain;
+};
+
+Math::Matrix4 scaledBy(const Vector3& scale)
+{
+    Math::Matrix4 m;
+    return Math::Matrix4::scaling(m, scale);
+}
+
+TEST(Terrain, NoSelectionIndexesMoreThanItsCost)
+{
+    const auto terrain = terrainOf(TerrainFixtures::hillsImage(257), 9);
+    terrain->setShader(Core::Ref<Rend::Shader>(new Rend::Shader("ground")));
+    const double counted = terrain->frameCost().triangles;
+    EXPECT_LT(counted, 2.0 * 256 * 256 / 8) << "the levels count";
+    Math::Matrix4 rotated, sheared = kIdentity;
+    Math::Matrix4::rotationYXZ(rotated, 0.3f, 1.1f, -0.4f);
+    sheared.at(0, 2) = 5; // x leans with z
+    const SelectionCase cases[] = {{"Identity", kIdentity},          {"Shrunk", scaledBy({0.001f, 0.001f, 0.001f})},
+                                   {"Flattened", scaledBy({1, 0.001f, 1})}, {"Enlarged", scaledBy({3, 3, 3})},
+                                   {"Rotated", rotated},             {"Sheared", sheared}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-140, 140), above(0, 40);
+    for (const SelectionCase& c : cases)
+        for (int eye = 0; eye < 40; ++eye) {
+            const Vector3 local = eye == 0 ? Vector3(0, 30, 0) : Vector3(across(random), above(random), across(random));
+            terrain->selectLOD(kEverything, c.worldFromTerrain * local, c.worldFromTerrain);
+            terrain->buildIndices();
+            ASSERT_LE(double(terrain->getIndices().size() / 3), counted) << c.name << " eye " << eye;
+        }
+}
+
+TEST(Terrain, SingularWorldMatrixSelectsTheCoarsestLevel)
+{
+    const auto terrain = terrainOf(flatImage(33), 9);
+    terrain->selectLOD(kEverything, {0, 0, 0}, scaledBy({1, 0, 1}));
+    for (const SG::TerrainPatch& p : terrain->getPatches())
+        EXPECT_EQ(p.lod, 2);
+}
+
 TEST(Terrain, PatchesOutsideTheFrustumAreNotDrawn)
 {
     const auto terrain = terrainOf(flatImage(33), 9);

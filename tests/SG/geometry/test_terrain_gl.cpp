@@ -25,6 +25,7 @@ protected:
         });
         terrain_ = TerrainFixtures::terrainOf(image, 17, {1, 0.04f, 1});
         terrain_->setShader(Core::Ref<Rend::Shader>(new Rend::Shader("ground")));
+        terrain_->updateTransform(); // the identity, as an update leaves it
         renderer().setCamera(camera_.get());
         renderer().getFrustum() = Vis::Frustum(); // everything in view
 

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -128,7 +130,7 @@ TEST(Particles, CreditIsBoundedAndFinite)
     SG::Particles particles;
     particles.addEmitter(huge);
     particles.update(0);
-    EXPECT_EQ(particles.getParticles().size(), SG::ParticleBudget::kParticles);
+    EXPECT_EQ(particles.getParticles().size(), SG::Particles::kMaxSpawnPerFrame); // a frame's most
     EXPECT_LT(huge->getProps().accumulator, 1.0f); // keeps only the fraction
     EXPECT_GE(huge->getProps().accumulator, 0.0f);
 
@@ -204,7 +206,10 @@ TEST_P(SpawnLoops, EndWhateverTheCreditHolds)
         EXPECT_LT(emitter->getProps().accumulator, 1) << "frame " << frame;
         EXPECT_GE(emitter->getProps().accumulator, 0) << "frame " << frame;
     }
-    EXPECT_EQ(particles.getParticles().size(), c.spawns ? budget : 0);
+    // One update spawns at most kMaxSpawnPerFrame; a credit fed by the rate spawns again.
+    const size_t cap = SG::Particles::kMaxSpawnPerFrame;
+    EXPECT_GE(particles.getParticles().size(), c.spawns ? std::min(budget, cap) : 0);
+    EXPECT_LE(particles.getParticles().size(), c.spawns ? std::min(budget, 2 * cap) : 0);
     for (const SG::Particle& p : particles.getParticles())
         ASSERT_EQ(p.emitter, emitter.get());
 }
@@ -226,17 +231,11 @@ private:
     bool places_;
 };
 
-// A system holding all of the shared budget but `leave` particles, spawned by a Newton
-// emitter, for as long as it lives.
+// All of the shared budget but `leave` particles taken, for as long as it lives.
 struct BudgetHog {
-    explicit BudgetHog(size_t leave) : emitter(new SG::NewtonEmitter)
-    {
-        emitter->getProps().accumulator = static_cast<float>(SG::ParticleBudget::left() - leave);
-        system.addEmitter(emitter);
-        system.update(0);
-    }
-    Core::Ref<SG::NewtonEmitter> emitter;
-    SG::Particles system;
+    explicit BudgetHog(size_t leave) : held(SG::ParticleBudget::take(SG::ParticleBudget::left() - leave)) {}
+    ~BudgetHog() { SG::ParticleBudget::giveBack(held); }
+    size_t held;
 };
 
 struct WholeCount {
@@ -274,6 +273,25 @@ TEST_P(SpawnCounts, SpendWholeUnitsUpToTheRoomLeft)
 
 INSTANTIATE_TEST_SUITE_P(Credits, SpawnCounts, ::testing::ValuesIn(kWholeCounts), caseName<WholeCount>);
 
+// However much credit its emitters hold, one update spawns at most kMaxSpawnPerFrame, over
+// all of them; the next update spawns again.
+TEST(SpawnCounts, OneUpdateSpawnsAtMostTheFramesCap)
+{
+    SGFixtures::FrameRenderer renderer(0.25);
+    auto first = namedNode<SG::SphereEmitter>("first"), second = namedNode<SG::SphereEmitter>("second");
+    SG::Particles particles;
+    particles.addEmitter(first);
+    particles.addEmitter(second);
+    const size_t cap = SG::Particles::kMaxSpawnPerFrame;
+    for (size_t frame = 1; frame <= 2; ++frame) {
+        first->getProps().accumulator = float(cap - 10);
+        second->getProps().accumulator = 1e9f;
+        particles.update(0);
+        EXPECT_EQ(particles.getParticles().size(), frame * cap) << frame;
+        EXPECT_LT(second->getProps().accumulator, 1) << "what found no turn is lost";
+    }
+}
+
 TEST(SpawnCounts, EndWhateverTheEmitterReports)
 {
     SGFixtures::FrameRenderer renderer(0.25);
@@ -295,7 +313,8 @@ TEST(SpawnCounts, EndWhateverTheEmitterReports)
 // system spawns nothing, and their room comes back when the scene goes.
 TEST_F(SGTest, ManySystemsShareOneBudget)
 {
-    constexpr int kSystems = 24;
+    // Each spawns its frame's most, together the whole budget.
+    constexpr int kSystems = int(SG::ParticleBudget::kParticles / SG::Particles::kMaxSpawnPerFrame);
     SGFixtures::FrameRenderer renderer(0.25);
     ASSERT_EQ(SG::ParticleBudget::left(), SG::ParticleBudget::kParticles);
     Core::Ref<SG::Node> scene =

@@ -11,11 +11,14 @@
 #include "Rend/states/TextureState.h"
 #include "SG/deform/TwistController.h"
 #include "SG/light/DirectionalLight.h"
+#include "Core/budget/FrameBudget.h"
+#include "SG/light/PointLight.h"
 #include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
 #include "SG/support/DarkScene.h"
 #include "SG/support/DeformFixtures.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/SphereMesh.h"
 
 #include <GL/glew.h>
 
@@ -141,6 +144,60 @@ TEST_F(ParticlesGL, SpritesStopAtTheFramesFillUntilTheClockSteps)
     renderer().drawParticles(&huge);
     EXPECT_EQ(renderer().getStatistics().particles, fitting + 2);
     EXPECT_EQ(renderer().getStatistics().particleFill, 1.25);
+}
+
+// Tiny quads cover next to nothing, so the frame's quad count stops them: this system and
+// the next draw kMaxQuadsPerFrame in all, until the clock steps.
+TEST_F(ParticlesGL, SpritesStopAtTheFramesQuadCount)
+{
+    const size_t most = SG::Particles::kMaxQuadsPerFrame;
+    SG::Particles many, more;
+    many.getParticles().assign(most - 5, particle(0, 0, 1e-4f, 1));
+    more.getParticles().assign(10, particle(0, 0, 1e-4f, 1));
+    renderer().drawParticles(&many);
+    renderer().drawParticles(&more);
+    EXPECT_EQ(renderer().getStatistics().particles, int32_t(most));
+    EXPECT_EQ(renderer().getStatistics().particleQuads, double(most));
+    renderer().updateTimer();
+    renderer().drawParticles(&more);
+    EXPECT_EQ(renderer().getStatistics().particles, int32_t(most) + 10);
+}
+
+// Mesh copies stop at their share of the triangle and draw budgets, over all systems of
+// the frame; a mesh of 2,000 triangles draws as many copies as that share holds.
+TEST_F(ParticlesGL, MeshCopiesStopAtTheirShareOfTheBudget)
+{
+    Core::Ref<SG::Mesh> ball = SGTest::makeSphere(40, 26, 1);
+    ASSERT_EQ(ball->drawCost().triangles, 2000);
+    SG::Particles first, second;
+    first.setMesh(ball);
+    second.setMesh(ball);
+    const double share = SG::Particles::kMeshCopyShare * Core::FrameBudget::triangles();
+    const size_t fitting = size_t(share / 2000);
+    first.getParticles().assign(fitting - 3, particle(0, 0, 0.01f, 1));
+    second.getParticles().assign(100, particle(0, 0, 0.01f, 1));
+    renderer().drawParticles(&first);
+    renderer().drawParticles(&second);
+    EXPECT_EQ(renderer().getStatistics().objects, int32_t(fitting));
+    EXPECT_LE(renderer().getStatistics().meshCopyTriangles, share);
+    renderer().updateTimer();
+    renderer().drawParticles(&second);
+    EXPECT_EQ(renderer().getStatistics().objects, int32_t(fitting) + 100);
+}
+
+// Flares take their area from the particles' fill tally: once it is full, no more flares.
+TEST_F(ParticlesGL, FlaresStopAtTheFramesFill)
+{
+    SG::Particles quarters;
+    quarters.getParticles().assign(size_t(Rend::Renderer::kParticleFillViews * 4) - 2, particle(0, 0, 0.5f, 1));
+    renderer().drawParticles(&quarters); // half a view of fill left
+    SG::PointLight light;
+    light.setShader(Core::Ref<Rend::Shader>(new Rend::Shader("flare")));
+    light.setAttenuation(1, 2, 0); // half size 0.5: a quarter of the view
+    for (int i = 0; i < 4; ++i)
+        renderer().drawFlare(&light);
+    EXPECT_EQ(renderer().getStatistics().flares, 2);
+    EXPECT_EQ(renderer().getStatistics().particleFill, Rend::Renderer::kParticleFillViews);
 }
 
 // Texel (0, 0) is the image's first pixel; each quarter of the sprite shows one texel.

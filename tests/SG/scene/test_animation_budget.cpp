@@ -12,6 +12,8 @@
 #include "SG/deform/edit/MorphController.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/particles/ParticleBudget.h"
+#include "SG/particles/ParticleSceneCost.h"
+#include "Rend/Renderer.h"
 #include "SG/particles/operators/ForceToVelocity.h"
 #include "SG/particles/operators/ReflectionMesh.h"
 
@@ -202,6 +204,15 @@ TEST_F(AnimationCost, JointSolveCountsGoalsAxesAndEffectorDepth)
 
 // --- A per-pixel-lit scene draws its tree once per light; it updates it once.
 
+// One update of a system of one emitter and `operators` plain operators: each operator and
+// the advance over every particle, and a frame's most spawns; and each draw's depth, sort
+// and quad measure over every particle.
+double particleUpdates(double operators)
+{
+    return kParticles * (operators + 1) + double(SG::Particles::kMaxSpawnPerFrame) * SG::ParticleSceneCost::kSpawnUpdates;
+}
+constexpr double kParticleDraw = kParticles * (20 + 2);
+
 TEST_F(AnimationCost, PerPixelLightingDrawsEveryNodeOncePerLight)
 {
     for (int lights : {0, 1, 3}) {
@@ -211,19 +222,22 @@ TEST_F(AnimationCost, PerPixelLightingDrawsEveryNodeOncePerLight)
         const double nodes = 1 + lights + 4;
         const FrameCost plain = AnimationBudget::sceneOf("plain", lit->getRoot())->frameCost();
         const FrameCost cost = lit->frameCost();
-        EXPECT_EQ(cost.draws, (plain.draws + nodes) * lights) << lights << " lights";
-        EXPECT_EQ(cost.triangles, plain.triangles * lights) << lights << " lights";
-        EXPECT_EQ(cost.updates, kParticles) << "updated once whatever the lights";
-        EXPECT_EQ(plain.updates, kParticles);
+        // Each pass draws every node and the system's quads in one flush; the quads of all
+        // passes stop at the frame's count and fill.
+        EXPECT_EQ(cost.draws, (nodes + 1) * lights) << lights << " lights";
+        EXPECT_EQ(cost.triangles, lights > 0 ? 2.0 * SG::Particles::kMaxQuadsPerFrame : 0) << lights << " lights";
+        EXPECT_EQ(cost.fill, lights > 0 ? Rend::Renderer::kParticleFillViews : 0) << lights << " lights";
+        EXPECT_EQ(cost.updates, particleUpdates(1) + lights * kParticleDraw) << "updated once, sorted per pass";
+        EXPECT_EQ(plain.updates, particleUpdates(1) + kParticleDraw);
     }
 }
 
-// --- A particle system counts its operators over every particle it may hold.
+// --- A scene's particle systems count their operators over every particle they may hold.
 
 TEST_F(AnimationCost, ParticleSystemCountsOperatorsOverAllParticles)
 {
     const Core::Ref<SG::Scene> sparks = AnimationBudget::particleOperators(2);
-    EXPECT_EQ(sparks->frameCost().updates, 2 * kParticles);
+    EXPECT_EQ(sparks->frameCost().updates, particleUpdates(2) + kParticleDraw);
 
     // A reflecting mesh tests each particle against the faces it may try (every face of a
     // small mesh, at most kFaceTestsPerParticle); a system without an emitter holds no particle.
@@ -232,11 +246,13 @@ TEST_F(AnimationCost, ParticleSystemCountsOperatorsOverAllParticles)
     reflector->setMesh(SGTest::makeFlatSheet(4));
     system->addOperator(reflector);
     system->addOperator(Core::Ref<SG::ParticleOperator>(new SG::ForceToVelocity));
-    EXPECT_EQ(system->frameCost().updates, 0);
+    const auto updatesOf = [&system] { return SG::ParticleSceneCost(*system).frameCost(1).updates; };
+    EXPECT_EQ(updatesOf(), 0);
     system->addEmitter(Core::Ref<SG::ParticleEmitter>(new SG::BubbleEmitter));
-    EXPECT_EQ(system->frameCost().updates, (SG::ReflectionMesh::kFaceTestsPerParticle + 1) * kParticles);
+    EXPECT_EQ(system->operatorUpdatesPerParticle(), SG::ReflectionMesh::kFaceTestsPerParticle + 1);
+    EXPECT_EQ(updatesOf(), particleUpdates(SG::ReflectionMesh::kFaceTestsPerParticle + 1) + kParticleDraw);
     reflector->setMesh(SGTest::makeFlatSheet(2)); // 8 faces
-    EXPECT_EQ(system->frameCost().updates, (8 + 1) * kParticles);
+    EXPECT_EQ(system->operatorUpdatesPerParticle(), 8 + 1);
 }
 
 } // namespace

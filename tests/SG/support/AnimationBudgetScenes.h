@@ -1,6 +1,7 @@
 // AnimationBudgetScenes: scenes made in code that grow by one unit of the animation's work
 // at a time (a deformer on one model, a goal of a joint solve, a light of a per-pixel-lit
-// scene, an operator of a particle system), and the largest count the frame budget lets
+// scene, an operator of a particle system, a clone of a particle system), and the largest
+// count the frame budget lets
 // through. Shared by the frame budget's tests, fuzz seeds and benchmark.
 #pragma once
 
@@ -10,6 +11,7 @@
 
 #include "Core/budget/FrameBudget.h"
 #include "Core/Ref.h"
+#include "SG/geometry/Clone.h"
 #include "SG/light/PointLight.h"
 #include "SG/particles/operators/RadialForce.h"
 #include "SG/scene/Scene.h"
@@ -105,6 +107,25 @@ inline Core::Ref<SG::Scene> particleOperators(int count)
         system->addOperator(force);
     }
     return sceneOf("sparks", root);
+}
+
+// A particle system with an emitter, drawn again by `count` clones: each draw sorts the
+// whole particle budget.
+inline Core::Ref<SG::Scene> clonedParticles(int count)
+{
+    Core::Ref<SG::Node> root = IKChains::sceneNode("root");
+    auto emitter = SGFixtures::namedNode<SG::BubbleEmitter>("bubbles");
+    root->addChild(emitter);
+    auto system = SGFixtures::namedNode<SG::Particles>("system");
+    system->addEmitter(emitter);
+    root->addChild(system);
+    for (int i = 0; i < count; ++i) {
+        auto clone = SGFixtures::namedNode<SG::Clone>("copy " + std::to_string(i));
+        clone->setTargetName("system");
+        root->addChild(clone);
+    }
+    root->resolveTree(Core::Ref<Core::Node>(root.get()));
+    return sceneOf("cloned sparks", root);
 }
 
 inline bool withinBudget(const SG::Scene& scene)

@@ -1,7 +1,8 @@
 // BudgetScenes: for each geometry row of the frame budget, a scene of as many copies of one
-// node as the budget holds, or one more: arrays, clones of an array, particle systems drawn
-// with a mesh, pipes, terrains, models sharing a mesh, models of a mesh with the most
-// batches and particle meshes. The nodes name meshes that addMeshes puts in the mesh
+// node as the budget holds, or one more: arrays (apart, or crowded around the eye), clones
+// of an array, point lights with
+// flares, pipes, terrains, models sharing a mesh, models of a mesh with the most batches
+// and particle meshes. The nodes name meshes that addMeshes puts in the mesh
 // library, the material "budget material" their faces carry, and the height map kHeightMap
 // (a 33-pixel map the caller provides).
 #pragma once
@@ -17,6 +18,7 @@
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Clone.h"
 #include "SG/geometry/Terrain.h"
+#include "SG/light/PointLight.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
@@ -94,6 +96,18 @@ inline const std::vector<Row>& rows()
              array->setCountX(2);
              array->setCountY(2);
              array->setCountZ(2);
+             array->setSpacing({4, 4, 4}); // apart: no two copies hold one point
+             return Ref<SG::Node>(array);
+         }},
+        // Copies crowded so close that every one can hold the eye, each covering the view.
+        {"ArraysAroundTheEye", nullptr, &FrameCost::fill, FrameBudget::fill(), [](int i) {
+             Ref<SG::Array> array(new SG::Array);
+             array->setName("crowd " + std::to_string(i));
+             array->setMesh(mesh(kCube));
+             array->setCountX(4);
+             array->setCountY(4);
+             array->setCountZ(4);
+             array->setSpacing({0.1f, 0.1f, 0.1f});
              return Ref<SG::Node>(array);
          }},
         {"ClonesOfAnArray", kSphere, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
@@ -104,12 +118,12 @@ inline const std::vector<Row>& rows()
              clone->setTargetName("grid 0");
              return Ref<SG::Node>(clone);
          }},
-        // Each copy of the cube is a draw call: the draws run out before the triangles.
-        {"ParticlesDrawnWithAMesh", nullptr, &FrameCost::draws, FrameBudget::draws(), [](int i) {
-             Ref<SG::Particles> particles(new SG::Particles);
-             particles->setName("dice " + std::to_string(i));
-             particles->setMesh(mesh(kCube));
-             return Ref<SG::Node>(particles);
+        // Each flare may cover the whole view.
+        {"PointLightsWithFlares", nullptr, &FrameCost::fill, FrameBudget::fill(), [](int i) {
+             Ref<SG::PointLight> light(new SG::PointLight);
+             light->setName("lamp " + std::to_string(i));
+             light->setShader(Rend::ShaderLibrary::instance().findShader(kMaterial));
+             return Ref<SG::Node>(light);
          }},
         {"Pipes", nullptr, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              Ref<SG::Pipe> pipe = PipeFixtures::pipe(0, 10, 100, 100); // 1,001 rings of 100 sides
