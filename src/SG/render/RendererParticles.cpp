@@ -1,7 +1,7 @@
 // Rend::Renderer::drawParticles and drawParticleMesh: camera-facing quads through the
 // scratch vertex buffer in one draw, or one mesh copy per particle. The quads' fill is
 // bounded here, where the camera is known: the frame's tally of the view they cover stops
-// at kParticleFillViews.
+// at kParticleFillViews, and every quad counts in the frame's tally (admitMore).
 #include "Rend/Renderer.h"
 
 #include "Rend/programs/Shader.h"
@@ -91,7 +91,7 @@ void Renderer::startParticleFill()
 
 bool Renderer::takeFill(float views)
 {
-    if (statistics.particleFill + views > kParticleFillViews)
+    if (statistics.particleFill + views > kParticleFillViews || !admitMore(2, views))
         return false;
     statistics.particleFill += views;
     return true;
@@ -107,15 +107,21 @@ void Renderer::drawParticles(SG::Particles* node)
     if (mesh) {
         mesh->bindArrays();
         const size_t drawn = std::min(particles.size(), SG::Particles::kMaxMeshParticles);
+        const Vis::BoundingSphere& bounds = mesh->getBounds();
         for (size_t i = 0; i < drawn; ++i) {
             const SG::Particle& p = particles[i];
-            ++statistics.objects;
-            ++statistics.particles;
             glPushMatrix();
             glTranslatef(p.position.x, p.position.y, p.position.z);
             glScalef(p.size, p.size, p.size);
-            drawBatches(mesh->getBatches());
+            const bool admitted = admitDraw(mesh->getFaceCount(), screenFill(bounds.getCenter(), bounds.getRadius()));
+            if (admitted) {
+                ++statistics.objects;
+                ++statistics.particles;
+                drawBatches(mesh->getBatches());
+            }
             glPopMatrix();
+            if (!admitted)
+                break;
         }
         mesh->unbindArrays();
         return;
@@ -123,6 +129,8 @@ void Renderer::drawParticles(SG::Particles* node)
 
     const Core::Ref<Shader> shader = node->getShader();
     const uint32_t reserve = quadVertices(particles.size());
+    if (!admitDraw(0, 0)) // the quads add their own triangles and area
+        return;
     if (shader)
         shader->begin(*this);
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
@@ -138,6 +146,7 @@ void Renderer::drawParticles(SG::Particles* node)
                 used += 4;
             }
     setVertexCount(used);
+    tallyVertices(used);
     statistics.particles += static_cast<int32_t>(used / 4);
     glNormal3f(view.normal.x, view.normal.y, view.normal.z);
     flushVertexBuffer(GL_QUADS);
@@ -154,6 +163,8 @@ void Renderer::drawParticleMesh(SG::ParticleMesh* node)
     const Core::Ref<Shader> shader = node->getShader();
     const uint32_t reserve = quadVertices(count);
     if (count == 0 || reserve == 0 || !shader)
+        return;
+    if (!admitDraw(0, 0))
         return;
     LightingBracket lighting(*node, lightSlotBits);
     // The quads are counted once, by the flush.
@@ -174,6 +185,7 @@ void Renderer::drawParticleMesh(SG::ParticleMesh* node)
             used += 4;
         }
     setVertexCount(used);
+    tallyVertices(used);
     glNormal3f(view.normal.x, view.normal.y, view.normal.z);
     flushVertexBuffer(GL_QUADS);
     shader->end(*this);

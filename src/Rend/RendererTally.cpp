@@ -1,0 +1,151 @@
+// Renderer: the frame's tally of what it submits, the draw bound it enforces, and the
+// screen area of a draw's bounds under the current GL matrices.
+#include "Rend/Renderer.h"
+
+#include "Core/budget/FrameBudget.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Rend {
+
+namespace {
+
+bool cutReported = false; // once per run
+
+void reportCut(const char* what, double limit, const char* unit)
+{
+    if (cutReported)
+        return;
+    cutReported = true;
+    std::fprintf(stderr, "frame cut: it would %s more than %.0f %s\n", what, limit, unit);
+}
+
+// Screen rectangle of points under one clip-space transform, in normalised device
+// coordinates clipped to the view.
+class ScreenRect {
+public:
+    ScreenRect()
+    {
+        float m[16], p[16]; // OpenGL's column order: row r, column c at [c * 4 + r]
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        glGetFloatv(GL_PROJECTION_MATRIX, p);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                clip_[c * 4 + r] = p[r] * m[c * 4] + p[4 + r] * m[c * 4 + 1] + p[8 + r] * m[c * 4 + 2] +
+                                   p[12 + r] * m[c * 4 + 3];
+    }
+
+    // False once a point lies on or behind the eye plane, or is not finite: the view then
+    // counts whole.
+    bool add(float x, float y, float z)
+    {
+        const float w = clip_[3] * x + clip_[7] * y + clip_[11] * z + clip_[15];
+        if (!(w > 0) || !std::isfinite(w))
+            return false;
+        const float sx = (clip_[0] * x + clip_[4] * y + clip_[8] * z + clip_[12]) / w;
+        const float sy = (clip_[1] * x + clip_[5] * y + clip_[9] * z + clip_[13]) / w;
+        if (!std::isfinite(sx) || !std::isfinite(sy))
+            return false;
+        minX_ = std::min(minX_, sx), maxX_ = std::max(maxX_, sx);
+        minY_ = std::min(minY_, sy), maxY_ = std::max(maxY_, sy);
+        return true;
+    }
+
+    double views() const
+    {
+        const double width = std::min(maxX_, 1.0f) - std::max(minX_, -1.0f);
+        const double height = std::min(maxY_, 1.0f) - std::max(minY_, -1.0f);
+        return width > 0 && height > 0 ? width * height / 4 : 0;
+    }
+
+private:
+    float clip_[16];
+    float minX_ = 2, maxX_ = -2, minY_ = 2, maxY_ = -2;
+};
+
+} // namespace
+
+void Renderer::startTally()
+{
+    const double nowSec = getTime();
+    if (nowSec != tallyClockSec) {
+        statistics.tally = FrameTally();
+        statistics.cut = false;
+    }
+    tallyClockSec = nowSec;
+}
+
+bool Renderer::admit(double draws, double triangles, double fillViews)
+{
+    if (statistics.cut)
+        return false;
+    const FrameTally& t = statistics.tally;
+    if (t.fill + fillViews > Core::FrameBudget::fill())
+        reportCut("cover", Core::FrameBudget::fill(), "views of the screen");
+    else if (t.triangles + triangles > 2 * Core::FrameBudget::triangles())
+        reportCut("draw", 2 * Core::FrameBudget::triangles(), "triangles");
+    else if (t.draws + draws > 2 * Core::FrameBudget::draws())
+        reportCut("make", 2 * Core::FrameBudget::draws(), "draw calls");
+    else if (t.vertices > 2 * Core::FrameBudget::vertices())
+        reportCut("rebuild", 2 * Core::FrameBudget::vertices(), "vertices");
+    else {
+        statistics.tally.draws += draws;
+        statistics.tally.triangles += triangles;
+        statistics.tally.fill += fillViews;
+        return true;
+    }
+    statistics.cut = true;
+    return false;
+}
+
+bool Renderer::admitDraw(double triangles, double fillViews)
+{
+    startTally();
+    return admit(1, triangles, fillViews);
+}
+
+bool Renderer::admitMore(double triangles, double fillViews)
+{
+    return admit(0, triangles, fillViews);
+}
+
+void Renderer::tallyVertices(double count)
+{
+    startTally();
+    statistics.tally.vertices += count;
+}
+
+double Renderer::screenFill(const Math::Vector3* points, size_t count)
+{
+    ScreenRect rect;
+    for (size_t i = 0; i < count; ++i)
+        if (!rect.add(points[i].x, points[i].y, points[i].z))
+            return 1;
+    return rect.views();
+}
+
+double Renderer::screenFill(const Math::Vector3& centre, float radius)
+{
+    if (!std::isfinite(radius))
+        return 1;
+    const float r = std::fabs(radius);
+    ScreenRect rect;
+    for (int i = 0; i < 8; ++i)
+        if (!rect.add(centre.x + (i & 1 ? r : -r), centre.y + (i & 2 ? r : -r), centre.z + (i & 4 ? r : -r)))
+            return 1;
+    return rect.views();
+}
+
+double Renderer::screenFillOfRect(float x0, float y0, float x1, float y1)
+{
+    ScreenRect rect;
+    if (!rect.add(x0, y0, 0) || !rect.add(x1, y0, 0) || !rect.add(x0, y1, 0) || !rect.add(x1, y1, 0))
+        return 1;
+    return rect.views();
+}
+
+} // namespace Rend
