@@ -5,11 +5,10 @@
 // node), or alone in a track (an effect); its load-time cost (Scene::frameCost,
 // TrackBudget::worstFrame) must be at least the renderer's tally in draws, triangles,
 // vertices and fill. A class registered later without a case here fails the first test.
+#include "Rend/GLTest.h"
 #include "SG/support/GeometryFixtures.h"
-#include "SG/support/MeshFixtures.h"
 #include "SG/support/PPLPrograms.h"
 #include "SG/support/PipeFixtures.h"
-#include "SG/support/SceneGLTest.h"
 #include "SG/support/SphereMesh.h"
 #include "SG/support/TerrainFixtures.h"
 
@@ -22,8 +21,10 @@
 #include "EFX/EFXRegistration.h"
 #include "EFX/scene/SceneEffect.h"
 #include "EFX/track/Effect.h"
+#include "EFX/track/Track.h"
 #include "EFX/track/TrackBudget.h"
 #include "Img/Image2D.h"
+#include "Math/MathRegistration.h"
 #include "Rend/ProgramText.h"
 #include "Rend/fonts/Font.h"
 #include "Rend/fonts/FontLibrary.h"
@@ -47,6 +48,7 @@
 #include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
 #include "SG/particles/emitters/SphereEmitter.h"
+#include "SG/SGRegistration.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/ScenePPL.h"
@@ -159,6 +161,15 @@ Ref<SG::Mesh> sphere(float radius)
 }
 
 template <class T>
+Ref<T> named(const std::string& name, const Math::Vector3& position = {})
+{
+    Ref<T> node(new T);
+    node->setName(name);
+    node->setPosition(position);
+    return node;
+}
+
+template <class T>
 Ref<T> subject(const Math::Vector3& position = {0, 0, -5})
 {
     return named<T>("subject", position);
@@ -228,17 +239,18 @@ const std::vector<NodeCase>& nodeCases()
              root.addChild(cloud);
          }},
         {"Pipe", "ManyRings", [](SG::Group& root) {
-             Ref<SG::Pipe> pipe = PipeFixtures::pipe(0, 10, 400, 32, 0.5f);
+             // Its window ends before the frame: the whole path is built, 10 units along X.
+             Ref<SG::Pipe> pipe = PipeFixtures::pipe(-10, 0, 400, 32, 0.5f);
+             PipeFixtures::moveAlongX(pipe, {5, 0, -8});
              pipe->setName("subject");
              pipe->setShader(material());
-             pipe->setPosition({-5, 0, -8});
              root.addChild(pipe);
          }},
         {"Terrain", "Hills", [](SG::Group& root) {
              Ref<SG::Terrain> terrain = TerrainFixtures::terrainOf(TerrainFixtures::hillsImage(129), 17);
              terrain->setName("subject");
              terrain->setShader(material());
-             terrain->setPosition({0, -2, -6});
+             terrain->setPosition({-64, -8, -140});
              root.addChild(terrain);
          }},
         {"SoftMesh", "Sphere", [](SG::Group& root) {
@@ -246,20 +258,22 @@ const std::vector<NodeCase>& nodeCases()
              soft->setMesh(sphere(1));
              root.addChild(soft);
          }},
-        {"SplineOutline", "OfASphere", [](SG::Group& root) {
+        {"SplineOutline", "OfACube", [](SG::Group& root) {
              Ref<SG::SplineOutline> outline = subject<SG::SplineOutline>({0, 0, -4});
-             Ref<SG::Mesh> mesh = sphere(1);
+             Ref<SG::Mesh> mesh = GeometryFixtures::cube("edges", 1); // sharp edges only
              mesh->buildEdges();
              outline->setMesh(mesh);
              outline->setShader(material());
+             outline->setMorphFactor(2);
              root.addChild(outline);
          }},
-        {"LightShaft", "OfASphere", [](SG::Group& root) {
+        {"LightShaft", "OfACube", [](SG::Group& root) {
              Ref<SG::LightShaft> shaft = subject<SG::LightShaft>({0, 0, -4});
-             Ref<SG::Mesh> mesh = sphere(1);
+             Ref<SG::Mesh> mesh = GeometryFixtures::cube("edges", 1); // sharp edges only
              mesh->buildEdges();
              shaft->setMesh(mesh);
              shaft->setShader(material());
+             shaft->setLength(1);
              root.addChild(shaft);
          }},
         {"PointLight", "AFlareOverTheView", [](SG::Group& root) {
@@ -299,11 +313,15 @@ void expectCovered(const Core::FrameCost& cost, const Rend::Renderer::FrameTally
     EXPECT_GE(cost.fill, tally.fill) << what << ": fill";
 }
 
-class FrameTallyTest : public SceneGLTest {
+class FrameTallyTest : public RendTest::GLTest {
 protected:
     void SetUp() override
     {
-        SceneGLTest::SetUp();
+        RendTest::GLTest::SetUp();
+        Core::ClassRegistry::destroyInstance();
+        Core::ClassRegistry::instance().registerCoreClasses();
+        Math::registerClasses();
+        SG::registerClasses();
         EFX::registerClasses();
         renderer().resetStateMask();
         renderer().applyDefaultStates();
@@ -319,7 +337,10 @@ protected:
         Rend::ShaderLibrary::destroyInstance();
         renderer().unbindAllTextures();
         renderer().resetStateMask();
-        SceneGLTest::TearDown();
+        renderer().setCamera(nullptr);
+        renderer().removeAllLights();
+        renderer().resetViewport();
+        Core::ClassRegistry::destroyInstance();
     }
 
     // The tally of one frame drawn by `draw`, after `warmUp` frames (particles spawn).
@@ -430,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(SG, NodeTally, testing::ValuesIn(nodeParams()), [](cons
 // ---- Effects: every registered effect, its resources all given, alone in a track.
 
 // The resources an effect's parameters can name, made once per test.
-class EffectTally : public FrameTallyTest, public testing::WithParamInterface<std::string> {
+class EffectResources : public FrameTallyTest {
 protected:
     void SetUp() override
     {
@@ -523,6 +544,8 @@ protected:
     std::vector<Ref<Rend::Program>> programs;
 };
 
+class EffectTally : public EffectResources, public testing::WithParamInterface<std::string> {};
+
 std::vector<std::string> effectClasses()
 {
     Core::ClassRegistry::destroyInstance();
@@ -555,6 +578,49 @@ TEST_P(EffectTally, LoadTimeCostCoversTheFrameDrawn)
 
 INSTANTIATE_TEST_SUITE_P(EFX, EffectTally, testing::ValuesIn(effectClasses()),
                          [](const auto& info) { return info.param; });
+
+// ---- Shows that passed the load-time budget yet took seconds a frame, at a reduced size:
+// many effects of one kind active at once in one track.
+
+struct CrowdCase {
+    const char* name;
+    const char* effect; // the registered class
+    int count;          // effects active at once
+};
+
+const std::vector<CrowdCase> kCrowds = {
+    {"DiffusionsAtResolution256", "DiffusionEffect", 12},
+    {"TextEffects", "TextEffect", 40},
+    {"RadialBlursOfRadius256", "RadialBlurEffect", 12},
+};
+
+class CrowdTally : public EffectResources, public testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(CrowdTally, LoadTimeCostCoversTheFrameDrawn)
+{
+    const CrowdCase& crowd = GetParam();
+    Ref<EFX::Track> track(new EFX::Track);
+    track->setTimeInterval(EFX::TimeInterval(0, 10));
+    for (int i = 0; i < crowd.count; ++i) {
+        const Ref<EFX::Effect> effect = Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create(crowd.effect));
+        ASSERT_TRUE(effect) << crowd.effect;
+        provide(*effect);
+        effect->setTimeInterval(EFX::TimeInterval(0, 10));
+        effect->init();
+        track->addChild(effect);
+    }
+    const Core::FrameCost cost = EFX::TrackBudget::worstFrame(*track);
+    const Rend::Renderer::FrameTally tally = frame([&](float t) {
+        track->updateTree(t);
+        track->renderTree(&renderer(), t);
+    });
+    EXPECT_GT(tally.draws, 0) << "the case draws nothing: it proves nothing";
+    expectCovered(cost, tally, crowd.name);
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EFX, CrowdTally, testing::ValuesIn(kCrowds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The frame cut: a show past its estimate draws a partial frame.
 
