@@ -107,7 +107,9 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
     const Core::FrameCost cost = made.scene->frameCost();
     FrameBudget::check(cost, "scene \"budget\""); // throws when the bench asks too much
     float t = 0;
+    double drawn = 0;
     const auto frame = [&] {
+        renderer.resetStatistics(); // a frame of its own: the renderer's tally starts again
         if (frameBody) {
             frameBody(t);
         } else {
@@ -120,15 +122,16 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
         t += kFrameStepSec;
     };
     frame(); // buffers, lists and llvmpipe's drawing code are made on the first frame
-    renderer.resetStatistics();
-    for (auto _ : state)
+    for (auto _ : state) {
         frame();
+        drawn += double(renderer.getStatistics().primitives);
+    }
     state.counters["triangles"] = cost.triangles;
     state.counters["draws"] = cost.draws;
     state.counters["vertices"] = cost.vertices;
     state.counters["updates"] = cost.updates;
     state.counters["MB"] = cost.bytes / (1024 * 1024);
-    state.counters["drawn"] = double(renderer.getStatistics().primitives) / double(state.iterations());
+    state.counters["drawn"] = drawn / double(state.iterations());
 }
 
 // The most cells of a mesh's draw the triangle and draw budgets hold.

@@ -83,14 +83,15 @@ bool Renderer::admit(double draws, double triangles, double fillViews)
 {
     if (statistics.cut)
         return false;
+    // Negated, so that a count that is not a number cuts the frame too.
     const FrameTally& t = statistics.tally;
-    if (t.fill + fillViews > Core::FrameBudget::fill())
+    if (!(t.fill + fillViews <= Core::FrameBudget::fill()))
         reportCut("cover", Core::FrameBudget::fill(), "views of the screen");
-    else if (t.triangles + triangles > 2 * Core::FrameBudget::triangles())
+    else if (!(t.triangles + triangles <= 2 * Core::FrameBudget::triangles()))
         reportCut("draw", 2 * Core::FrameBudget::triangles(), "triangles");
-    else if (t.draws + draws > 2 * Core::FrameBudget::draws())
+    else if (!(t.draws + draws <= 2 * Core::FrameBudget::draws()))
         reportCut("make", 2 * Core::FrameBudget::draws(), "draw calls");
-    else if (t.vertices > 2 * Core::FrameBudget::vertices())
+    else if (!(t.vertices <= 2 * Core::FrameBudget::vertices()))
         reportCut("rebuild", 2 * Core::FrameBudget::vertices(), "vertices");
     else {
         statistics.tally.draws += draws;
