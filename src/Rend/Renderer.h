@@ -218,9 +218,10 @@ public:
     // nothing and cutting the frame, where admitDraw would refuse.
     bool admitMore(double triangles, double fillViews);
     void tallyVertices(double count); // built on the CPU this frame; never refuses
-    // The share of the viewport that the screen rectangle around these points (in the
-    // current model space) covers under the current GL projection and model-view, clipped
-    // to the viewport: 1 when a point lies on or behind the eye plane or is not finite.
+    // The screen rectangle around these points (in the current model space) under the
+    // current GL projection and model-view, clipped to the GL viewport, in views of the
+    // current renderer's window (the viewport's share when the window size is unknown):
+    // the whole viewport when a point lies on or behind the eye plane or is not finite.
     static double screenFill(const Math::Vector3* points, size_t count);
     // The same for the cube around a sphere; for a rectangle in the plane z = 0.
     static double screenFill(const Math::Vector3& centre, float radius);
@@ -425,6 +426,8 @@ private:
     double tallyClockSec = 0; // getTime() when the tally last took a draw
     void startTally(); // zeroes the tally when the clock has stepped since the last draw
     bool admit(double draws, double triangles, double fillViews);
+    // admitDraw for index batches, each a draw call of its own triangles.
+    bool admitBatches(const std::vector<IndexBatch>& batches, double fillViews);
     // Zeroes the particle fill tally when the clock has stepped since the last quad.
     void startParticleFill();
     // Adds a particle quad's share of the view to the fill tally; false, adding nothing,

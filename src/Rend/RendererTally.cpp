@@ -3,6 +3,7 @@
 #include "Rend/Renderer.h"
 
 #include "Core/budget/FrameBudget.h"
+#include "Rend/IndexBatch.h"
 
 #include <GL/glew.h>
 
@@ -25,11 +26,19 @@ void reportCut(const char* what, double limit, const char* unit)
 }
 
 // Screen rectangle of points under one clip-space transform, in normalised device
-// coordinates clipped to the view.
+// coordinates clipped to the viewport; its area in views of the window (a pass into a
+// smaller viewport or target covers less of it, a larger target more).
 class ScreenRect {
 public:
     ScreenRect()
     {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const Renderer* renderer = currentRenderer;
+        if (renderer && renderer->getWindowWidth() > 0 && renderer->getWindowHeight() > 0 && viewport[2] > 0 &&
+            viewport[3] > 0)
+            viewsPerViewport_ = double(viewport[2]) * double(viewport[3]) /
+                                (double(renderer->getWindowWidth()) * double(renderer->getWindowHeight()));
         float m[16], p[16]; // OpenGL's column order: row r, column c at [c * 4 + r]
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         glGetFloatv(GL_PROJECTION_MATRIX, p);
@@ -59,10 +68,13 @@ public:
     {
         const double width = std::min(maxX_, 1.0f) - std::max(minX_, -1.0f);
         const double height = std::min(maxY_, 1.0f) - std::max(minY_, -1.0f);
-        return width > 0 && height > 0 ? width * height / 4 : 0;
+        return width > 0 && height > 0 ? width * height / 4 * viewsPerViewport_ : 0;
     }
 
+    double wholeView() const { return viewsPerViewport_; }
+
 private:
+    double viewsPerViewport_ = 1;
     float clip_[16];
     float minX_ = 2, maxX_ = -2, minY_ = 2, maxY_ = -2;
 };
@@ -109,6 +121,15 @@ bool Renderer::admitDraw(double triangles, double fillViews)
     return admit(1, triangles, fillViews);
 }
 
+bool Renderer::admitBatches(const std::vector<IndexBatch>& batches, double fillViews)
+{
+    double triangles = 0;
+    for (const IndexBatch& batch : batches)
+        triangles += double(batch.getCount() / 3);
+    startTally();
+    return admit(double(batches.size()), triangles, fillViews);
+}
+
 bool Renderer::admitMore(double triangles, double fillViews)
 {
     return admit(0, triangles, fillViews);
@@ -125,19 +146,19 @@ double Renderer::screenFill(const Math::Vector3* points, size_t count)
     ScreenRect rect;
     for (size_t i = 0; i < count; ++i)
         if (!rect.add(points[i].x, points[i].y, points[i].z))
-            return 1;
+            return rect.wholeView();
     return rect.views();
 }
 
 double Renderer::screenFill(const Math::Vector3& centre, float radius)
 {
-    if (!std::isfinite(radius))
-        return 1;
-    const float r = std::fabs(radius);
     ScreenRect rect;
+    if (!std::isfinite(radius))
+        return rect.wholeView();
+    const float r = std::fabs(radius);
     for (int i = 0; i < 8; ++i)
         if (!rect.add(centre.x + (i & 1 ? r : -r), centre.y + (i & 2 ? r : -r), centre.z + (i & 4 ? r : -r)))
-            return 1;
+            return rect.wholeView();
     return rect.views();
 }
 
@@ -145,7 +166,7 @@ double Renderer::screenFillOfRect(float x0, float y0, float x1, float y1)
 {
     ScreenRect rect;
     if (!rect.add(x0, y0, 0) || !rect.add(x1, y0, 0) || !rect.add(x0, y1, 0) || !rect.add(x1, y1, 0))
-        return 1;
+        return rect.wholeView();
     return rect.views();
 }
 

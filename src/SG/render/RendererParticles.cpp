@@ -113,7 +113,7 @@ void Renderer::drawParticles(SG::Particles* node)
             glPushMatrix();
             glTranslatef(p.position.x, p.position.y, p.position.z);
             glScalef(p.size, p.size, p.size);
-            const bool admitted = admitDraw(mesh->getFaceCount(), screenFill(bounds.getCenter(), bounds.getRadius()));
+            const bool admitted = admitBatches(mesh->getBatches(), screenFill(bounds.getCenter(), bounds.getRadius()));
             if (admitted) {
                 ++statistics.objects;
                 ++statistics.particles;
