@@ -47,7 +47,6 @@ void Renderer::drawBillboard(SG::Billboard* billboard)
                                            {corners[3][0], corners[3][1], corners[3][2]}};
     if (!admitDraw(2, screenFill(cornerPoints, 4)))
         return;
-    tallyVertices(4);
     statistics.billboards += 1;
     statistics.primitives += 2;
     LightingBracket lighting(*billboard, lightSlotBits);

@@ -166,7 +166,6 @@ void Renderer::drawFlare(SG::PointLight* light)
                                            corners[3].position};
     if (!admitDraw(2, screenFill(cornerPoints, 4)))
         return;
-    tallyVertices(4);
     statistics.flares += 1;
     const LightingBracket lighting(*light, lightSlotBits);
     shader->begin(*this);
