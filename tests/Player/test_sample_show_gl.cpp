@@ -144,6 +144,7 @@ protected:
             glLoadIdentity();
             renderer().resetStateMask();
             renderer().applyDefaultStates();
+            renderer().resetStatistics(); // a frame of its own, as the player's: its draw tally starts again
             track_->updateTree(timeSec);
             track_->renderTree(&renderer(), timeSec);
             glDepthMask(GL_TRUE);
