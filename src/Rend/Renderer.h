@@ -221,7 +221,8 @@ public:
     // The screen rectangle around these points (in the current model space) under the
     // current GL projection and model-view, clipped to the GL viewport, in views of the
     // current renderer's window (the viewport's share when the window size is unknown):
-    // the whole viewport when a point lies on or behind the eye plane or is not finite.
+    // bounds partly behind the near plane are cut there, nothing is left of bounds wholly
+    // behind it, and the whole viewport counts when a point is not finite.
     static double screenFill(const Math::Vector3* points, size_t count);
     // The same for the cube around a sphere; for a rectangle in the plane z = 0.
     static double screenFill(const Math::Vector3& centre, float radius);

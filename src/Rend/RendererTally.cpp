@@ -48,24 +48,50 @@ public:
                                    p[12 + r] * m[c * 4 + 3];
     }
 
-    // False once a point lies on or behind the eye plane, or is not finite: the view then
-    // counts whole.
+    // False once a point is not finite: the view then counts whole. A point behind the
+    // near plane (clip z < -w) is kept for views, which clips the bounds there.
     bool add(float x, float y, float z)
     {
-        const float w = clip_[3] * x + clip_[7] * y + clip_[11] * z + clip_[15];
-        if (!(w > 0) || !std::isfinite(w))
+        const float c[4] = {clip_[0] * x + clip_[4] * y + clip_[8] * z + clip_[12],
+                            clip_[1] * x + clip_[5] * y + clip_[9] * z + clip_[13],
+                            clip_[2] * x + clip_[6] * y + clip_[10] * z + clip_[14],
+                            clip_[3] * x + clip_[7] * y + clip_[11] * z + clip_[15]};
+        if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]) || !std::isfinite(c[3]))
             return false;
-        const float sx = (clip_[0] * x + clip_[4] * y + clip_[8] * z + clip_[12]) / w;
-        const float sy = (clip_[1] * x + clip_[5] * y + clip_[9] * z + clip_[13]) / w;
-        if (!std::isfinite(sx) || !std::isfinite(sy))
-            return false;
-        minX_ = std::min(minX_, sx), maxX_ = std::max(maxX_, sx);
-        minY_ = std::min(minY_, sy), maxY_ = std::max(maxY_, sy);
-        return true;
+        if (count_ < kKept)
+            std::copy(c, c + 4, kept_[count_]);
+        ++count_;
+        if (c[2] + c[3] < 0) {
+            ++behind_;
+            return true;
+        }
+        return project(c);
     }
 
-    double views() const
+    // The rectangle's area. Bounds partly behind the near plane are cut there: each edge
+    // from a point in front to one behind ends on the plane (for at most kKept points; past
+    // that, the whole view). Nothing when every point lies behind it.
+    double views()
     {
+        if (behind_ == count_ && count_ > 0)
+            return 0;
+        if (behind_ > 0) {
+            if (count_ > kKept)
+                return viewsPerViewport_;
+            for (int i = 0; i < count_; ++i)
+                for (int j = 0; j < count_; ++j) {
+                    const float* a = kept_[i];
+                    const float* b = kept_[j];
+                    const float da = a[2] + a[3], db = b[2] + b[3];
+                    if (!(da >= 0 && db < 0))
+                        continue;
+                    const float t = da / (da - db);
+                    const float c[4] = {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2]),
+                                        a[3] + t * (b[3] - a[3])};
+                    if (!project(c))
+                        return viewsPerViewport_;
+                }
+        }
         const double width = std::min(maxX_, 1.0f) - std::max(minX_, -1.0f);
         const double height = std::min(maxY_, 1.0f) - std::max(minY_, -1.0f);
         return width > 0 && height > 0 ? width * height / 4 * viewsPerViewport_ : 0;
@@ -74,7 +100,25 @@ public:
     double wholeView() const { return viewsPerViewport_; }
 
 private:
+    static constexpr int kKept = 8; // a box's corners
+
+    // Widens the rectangle by a clip-space point in front of the eye; false when the point
+    // does not project (at or behind the eye, or overflowing): the view then counts whole.
+    bool project(const float* c)
+    {
+        if (!(c[3] > 0))
+            return false;
+        const float sx = c[0] / c[3], sy = c[1] / c[3];
+        if (!std::isfinite(sx) || !std::isfinite(sy))
+            return false;
+        minX_ = std::min(minX_, sx), maxX_ = std::max(maxX_, sx);
+        minY_ = std::min(minY_, sy), maxY_ = std::max(maxY_, sy);
+        return true;
+    }
+
     double viewsPerViewport_ = 1;
+    int count_ = 0, behind_ = 0;
+    float kept_[kKept][4];
     float clip_[16];
     float minX_ = 2, maxX_ = -2, minY_ = 2, maxY_ = -2;
 };

@@ -109,7 +109,7 @@ const std::vector<FillCase> kFills = {
     {"ClippedToTheView", false, -5, -5, 0, 5, 0, 0.5},
     {"OutsideTheView", false, 2, 2, 3, 3, 0, 0},
     {"FarAwayIsSmall", true, -0.1f, -0.1f, 0.1f, 0.1f, -10, 0.0001},
-    {"ThroughTheEyePlaneCountsTheWholeView", true, -0.1f, -0.1f, 0.1f, 0.1f, 1, 1},
+    {"BehindTheEyeCoversNothing", true, -0.1f, -0.1f, 0.1f, 0.1f, 1, 0},
 };
 
 class ScreenFill : public GLTest, public testing::WithParamInterface<FillCase> {};
@@ -131,6 +131,17 @@ TEST_P(ScreenFill, IsTheShareOfTheViewOfTheBoundsScreenRectangle)
 
 INSTANTIATE_TEST_SUITE_P(Rend, ScreenFill, testing::ValuesIn(kFills),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GLTest, BoundsAroundTheEyeCountTheWholeView)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    EXPECT_EQ(Rend::Renderer::screenFill(Math::Vector3(0, 0, 0), 1), 1);
+    EXPECT_EQ(Rend::Renderer::screenFill(Math::Vector3(0, 0, 5), 1), 0);
+}
 
 TEST_F(GLTest, ASphereCountsTheCubeAroundIt)
 {
