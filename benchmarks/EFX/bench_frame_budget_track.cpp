@@ -137,6 +137,7 @@ void runTrackFrame(benchmark::State& state, int effects, int nodes, int triangle
     glFinish();
     TrianglesNode::drawn = 0;
     for (auto _ : state) {
+        window.resetStatistics(); // a frame of its own: the renderer's tally starts again
         track->updateTree(1);
         track->renderTree(&window, 1);
         glFinish();
@@ -266,6 +267,7 @@ void BM_HostileTextEffect(benchmark::State& state)
     TrackFixture::parameter<Core::FloatVariable>(*effect, "Angle")->setValue(45.0f);
     effect->init();
     for (auto _ : state) {
+        window.resetStatistics();
         effect->render(&window, 0);
         glFinish();
     }

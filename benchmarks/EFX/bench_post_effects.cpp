@@ -19,6 +19,7 @@
 #include "EFX/post/SpiralBlurEffect.h"
 #include "EFX/post/TextureProgramEffect.h"
 #include "Img/PixelFormat.h"
+#include "Rend/Renderer.h"
 #include "Rend/textures/InternalTexture.h"
 #include "Rend/ProgramText.h"
 #include "Rend/textures/TextureImage.h"
@@ -111,6 +112,7 @@ void runFrames(benchmark::State& state, Draw&& draw, bool isQuad = false)
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        Rend::currentRenderer->resetStatistics(); // a frame of its own: the draw tally starts again
         draw();
         glFinish();
     }

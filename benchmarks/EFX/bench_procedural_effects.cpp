@@ -47,6 +47,7 @@
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/Random.h"
+#include "Rend/Renderer.h"
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
 #include "Rend/TexturedQuad.h"
@@ -272,6 +273,7 @@ void BM_FrameAtLimits(benchmark::State& state, const std::string& name)
     Math::setRandomState(1);
     effect->init();
     for (auto _ : state) {
+        s.window.resetStatistics(); // a frame of its own: the draw tally starts again
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         effect->update(subject.timeSec);
         effect->render(&s.window, subject.timeSec);
@@ -526,6 +528,7 @@ double timeFrames(benchmark::State& state, Draw&& draw)
     const size_t before = Bench::allocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        Rend::currentRenderer->resetStatistics(); // a frame of its own: the draw tally starts again
         draw();
         glFinish();
     }

@@ -132,7 +132,9 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
         return;
     }
     float t = 0;
+    double drawn = 0;
     const auto frame = [&] {
+        renderer.resetStatistics(); // a frame of its own: the renderer's tally starts again
         if (frameBody) {
             frameBody(t);
         } else {
@@ -145,12 +147,12 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
         t += kFrameStepSec;
     };
     frame(); // buffers, lists and llvmpipe's drawing code are made on the first frame
-    renderer.resetStatistics();
     double slowestSec = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         frame();
         slowestSec = std::max(slowestSec, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        drawn += double(renderer.getStatistics().primitives);
     }
     state.counters["slowest s"] = slowestSec;
     state.counters["fill"] = cost.fill;
@@ -159,7 +161,7 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
     state.counters["vertices"] = cost.vertices;
     state.counters["updates"] = cost.updates;
     state.counters["MB"] = cost.bytes / (1024 * 1024);
-    state.counters["drawn"] = double(renderer.getStatistics().primitives) / double(state.iterations());
+    state.counters["drawn"] = drawn / double(state.iterations());
 }
 
 // The most cells of a mesh's copy the triangle and draw budgets hold.

@@ -48,6 +48,7 @@ void measure(benchmark::State& state, Frame frame)
     glFinish();
     const size_t before = Bench::allocationCount();
     for (auto _ : state) {
+        renderer.resetStatistics(); // a frame of its own: the draw tally starts again
         frame(renderer);
         glFinish();
     }

@@ -61,6 +61,7 @@ void modelsFrame(benchmark::State& state, bool clientArrays)
 
     float t = 0;
     const auto frame = [&] {
+        renderer.resetStatistics(); // a frame of its own: the draw tally starts again
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         scene->update(t);
         SG::CameraCollector collector(camera->getWorldPosition());

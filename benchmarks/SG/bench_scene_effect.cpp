@@ -66,6 +66,7 @@ void BM_SceneEffectFrame(benchmark::State& state)
     const size_t before = Bench::allocationCount();
     for (auto _ : state) {
         t += kFrameStepSec;
+        renderer.resetStatistics(); // a frame of its own: the draw tally starts again
         effect->render(&renderer, t);
     }
     glFinish();

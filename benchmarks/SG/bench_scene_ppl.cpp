@@ -33,6 +33,7 @@ void sceneFrame(benchmark::State& state, int extraLights = 0)
 
     float t = 0;
     const auto frame = [&] {
+        renderer.resetStatistics(); // a frame of its own: the draw tally starts again
         scene->update(t);
         SG::CameraCollector collector(camera->getWorldPosition());
         scene->render(&collector, &renderer, false);

@@ -62,6 +62,15 @@ class ZBufferState;
 
 class Renderer {
 public:
+    // What a frame really submitted, counted by admitDraw and tallyVertices; the load-time
+    // frame cost (Core::FrameCost) of what was drawn is at least this.
+    struct FrameTally {
+        double draws = 0;     // draws admitted
+        double triangles = 0; // triangles (quads count two) they sent
+        double vertices = 0;  // vertices built or rebuilt on the CPU for them
+        double fill = 0;      // screen area their bounds covered, in views
+    };
+
     // Per-frame counters: the drawing code adds to them, the application zeroes them.
     struct Statistics {
         int32_t primitives = 0;
@@ -73,6 +82,8 @@ public:
         double particleFill = 0; // views' worth of area the particle quads covered
         double particleQuads = 0; // particle systems' quads drawn
         double meshCopyTriangles = 0, meshCopyDraws = 0; // particle systems' mesh copies drawn
+        FrameTally tally;
+        bool cut = false; // a draw was refused: the rest of the frame is skipped
     };
 
     static constexpr int kMaxTextureUnits = 8;
@@ -194,6 +205,30 @@ public:
 
     const Statistics& getStatistics() const { return statistics; }
     void resetStatistics() { statistics = Statistics(); }
+
+    // The frame's draw bound (RendererTally.cpp). Every draw asks admitDraw first and skips
+    // itself on false. It counts the draw in the tally, unless the tally would pass the fill
+    // budget (Core::FrameBudget::fill()) or twice the load-time triangle, draw or vertex
+    // budget: then the frame is cut, and every later draw of it is refused as well. So a show
+    // that slips past its load-time estimate draws a partial frame, never an unbounded one.
+    // The first cut of a run says so on standard error. The tally starts again with the
+    // statistics, or when the clock has stepped (getTime) since the last draw.
+    const FrameTally& getFrameTally() const { return statistics.tally; }
+    bool isFrameCut() const { return statistics.cut; }
+    bool admitDraw(double triangles, double fillViews);
+    // Adds to the draw admitDraw last let through (a particle quad, a glyph): false, adding
+    // nothing and cutting the frame, where admitDraw would refuse.
+    bool admitMore(double triangles, double fillViews);
+    void tallyVertices(double count); // built on the CPU this frame; never refuses
+    // The screen rectangle around these points (in the current model space) under the
+    // current GL projection and model-view, clipped to the GL viewport, in views of the
+    // current renderer's window (the viewport's share when the window size is unknown):
+    // bounds partly behind the near plane are cut there, nothing is left of bounds wholly
+    // behind it, and the whole viewport counts when a point is not finite.
+    static double screenFill(const Math::Vector3* points, size_t count);
+    // The same for the cube around a sphere; for a rectangle in the plane z = 0.
+    static double screenFill(const Math::Vector3& centre, float radius);
+    static double screenFillOfRect(float x0, float y0, float x1, float y1);
 
     // Scratch vertices, written by the particle drawing between reserve and flush.
     void reserveVertexBuffer(uint32_t count);  // empties the buffer; grows it (contents lost) when needed
@@ -393,6 +428,11 @@ private:
     int32_t clearStencil = 0;
 
     Statistics statistics;
+    double tallyClockSec = 0; // getTime() when the tally last took a draw
+    void startTally(); // zeroes the tally when the clock has stepped since the last draw
+    bool admit(double draws, double triangles, double fillViews);
+    // admitDraw for index batches, each a draw call of its own triangles.
+    bool admitBatches(const std::vector<IndexBatch>& batches, double fillViews);
     // Zeroes the particle fill tally when the clock has stepped since the last quad.
     void startParticleFill();
     // Adds a particle quad's share of the view to the fill tally; false, adding nothing,

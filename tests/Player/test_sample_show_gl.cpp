@@ -155,6 +155,7 @@ protected:
             // A player's frame went by before the first pass; the second redraws the same
             // instant in no time, so what steps by the frame time steps once a frame.
             renderer().setFrameTimeOverride(pass == 0 ? kPlayerFrameSec : 0);
+            renderer().resetStatistics(); // a frame of its own, as the player's: its draw tally starts again
             track_->updateTree(timeSec);
             track_->renderTree(&renderer(), timeSec);
             glDepthMask(GL_TRUE);

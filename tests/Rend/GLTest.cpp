@@ -175,6 +175,7 @@ void GLTest::SetUp()
 {
     RecordingApp& r = renderer();
     r.resetViewport();
+    r.resetStatistics(); // each test draws a frame of its own: none is cut by the tests before it
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

@@ -36,6 +36,15 @@ void ClassRegistry::registerClass(const std::type_info& type, const std::string&
     creators_[className] = std::move(creator);
 }
 
+std::vector<std::string> ClassRegistry::classNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(creators_.size());
+    for (const auto& entry : creators_)
+        names.push_back(entry.first);
+    return names;
+}
+
 Ref<Creator> ClassRegistry::getCreator(const std::string& className) const
 {
     auto it = creators_.find(className);

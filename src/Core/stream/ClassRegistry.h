@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace Core {
 
@@ -54,6 +55,8 @@ public:
 
     // The registered name of an object's dynamic class; empty when unregistered.
     std::string className(const std::type_info& type) const;
+    // Every registered class name, in name order.
+    std::vector<std::string> classNames() const;
 
     // One object frame. An unregistered name, or one cut off by the end of the stream,
     // yields null and leaves the stream just after the name. Nesting deeper than maxNesting throws, so a hostile stream

@@ -1,5 +1,7 @@
 #include "EFX/draw/ScreenSpace.h"
 
+#include "Rend/Renderer.h"
+
 #include <GL/glew.h>
 
 namespace EFX {
@@ -19,8 +21,17 @@ void setTextureWrap(unsigned target, int wrap)
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 }
 
+bool admitRectDraw(Rend::Renderer* renderer, double triangles, float x0, float y0, float x1, float y1)
+{
+    if (!renderer)
+        renderer = Rend::currentRenderer;
+    return !renderer || renderer->admitDraw(triangles, Rend::Renderer::screenFillOfRect(x0, y0, x1, y1));
+}
+
 void drawTexturedRect(float x0, float y0, float x1, float y1)
 {
+    if (!admitRectDraw(nullptr, 2, x0, y0, x1, y1))
+        return;
     glBegin(GL_QUADS);
     glColor4f(1, 1, 1, 1);
     glTexCoord2f(0, 0);

@@ -5,6 +5,7 @@
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
 #include "EFX/draw/EffectDrawScope.h"
+#include "EFX/draw/ScreenSpace.h"
 #include "EFX/track/NameLookup.h"
 #include "EFX/draw/ScreenPlacement.h"
 #include "Rend/Renderer.h"
@@ -40,6 +41,8 @@ void DissolveEffect::render(Rend::Renderer* renderer, float timeSec)
     const EffectDrawScope drawScope;
     glColor4f(1, 1, 1, 1);
     const ScreenScope screen;
+    if (!admitRectDraw(renderer, 2, 0, 0, kScreenWidth, kScreenHeight))
+        return;
     // Unit 0 gives the picture's colour, unit 1 keeps that colour and takes the pattern's alpha.
     renderer->bindTexture(0, texture_);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);

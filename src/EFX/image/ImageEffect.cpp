@@ -7,6 +7,7 @@
 #include "Core/variables/Value.h"
 #include "Core/variables/VectorValue.h"
 #include "Core/variables/VectorVariable.h"
+#include "EFX/draw/ScreenSpace.h"
 #include "EFX/track/DrawWithMode.h"
 #include "EFX/draw/EffectDrawScope.h"
 #include "EFX/draw/ScreenPlacement.h"
@@ -99,7 +100,10 @@ void ImageEffect::render(Rend::Renderer* renderer, float timeSec)
     }
 
     const float halfWidth = float(width.getValue()) / 2, halfHeight = float(height.getValue()) / 2;
-    drawWithMode(getDrawMode(), [&] { drawQuad(color.getValue(), halfWidth, halfHeight); });
+    drawWithMode(getDrawMode(), [&] {
+        if (admitRectDraw(renderer, 2, -halfWidth, -halfHeight, halfWidth, halfHeight))
+            drawQuad(color.getValue(), halfWidth, halfHeight);
+    });
 
     if (texture_)
         renderer->unbindTexture(0, texture_);

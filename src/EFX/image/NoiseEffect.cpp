@@ -96,6 +96,8 @@ void NoiseEffect::render(Rend::Renderer* renderer, float timeSec)
         setTextureWrap(noise_->getTarget(), GL_REPEAT);
     const Math::Vector4& c = color.getValue();
     drawWithMode(getDrawMode(), [&] {
+        if (!admitRectDraw(renderer, 2, 0, 0, kScreenWidth, kScreenHeight))
+            return;
         glBegin(GL_QUADS);
         glColor4f(c.x, c.y, c.z, c.w);
         glTexCoord2f(sx, sy);

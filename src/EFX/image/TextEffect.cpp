@@ -8,6 +8,7 @@
 #include "EFX/track/DrawWithMode.h"
 #include "EFX/draw/EffectDrawScope.h"
 #include "EFX/draw/ScreenPlacement.h"
+#include "Rend/Renderer.h"
 #include "Rend/fonts/FontLibrary.h"
 
 #include <GL/glew.h>
@@ -71,10 +72,13 @@ void TextEffect::render(Rend::Renderer* renderer, float timeSec)
     // bitmaps may reach past its advances): what they fill depends on the view, so it is
     // bounded here where the quads are drawn. The glyphs past kMaxFillViews viewports of
     // fill are left out.
-    const std::string_view shown(text.data(), font_->lengthWithinFill(0, 0, text, kMaxFillViews));
+    double filledViews = 0;
+    const std::string_view shown(text.data(), font_->lengthWithinFill(0, 0, text, kMaxFillViews, &filledViews));
 
     font_->begin(); // before the drawing mode, so the mode's blend is the one in force
     drawWithMode(getDrawMode(), [&] {
+        if (!renderer->admitDraw(2.0 * double(shown.size()), filledViews)) // a quad per character at most
+            return;
         glColor4f(c.x, c.y, c.z, c.w);
         font_->print(0, 0, shown);
     });

@@ -5,6 +5,7 @@
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
 #include "EFX/draw/EffectDrawScope.h"
+#include "EFX/draw/ScreenSpace.h"
 #include "EFX/post/LargestPowerOfTwo.h"
 #include "EFX/draw/OrthoScope.h"
 #include "Rend/textures/InternalTexture.h"
@@ -44,6 +45,8 @@ void drawAverageQuad(float width, float height, const TexCoords (&corners)[4])
 {
     const float x[4] = {0, 0, width, width};
     const float y[4] = {0, height, height, 0};
+    if (!admitRectDraw(nullptr, 2, 0, 0, width, height))
+        return;
     glBegin(GL_QUADS);
     glColor4f(1, 1, 1, 1);
     for (int i = 0; i < 4; ++i) {

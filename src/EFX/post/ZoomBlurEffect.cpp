@@ -73,6 +73,8 @@ void ZoomBlurEffect::drawQuad(float cx, float cy, float v, float alpha, float w,
     // Texture row t = 0 at the top (y0, the projection's y grows downward): image textures
     // and, through their flipped texture matrix, frame-buffer copies both show upright, so
     // no pass mirrors the picture it blends over.
+    if (!admitRectDraw(nullptr, 2, x0, y0, x1, y1))
+        return;
     glBegin(GL_QUADS);
     glColor4f(1, 1, 1, alpha);
     glTexCoord2f(u, q);

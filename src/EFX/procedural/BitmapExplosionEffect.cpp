@@ -143,7 +143,10 @@ void BitmapExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     setPlainTextureEnvironment();
     const float xScale = width.getValue() * scale.getValue();
     const float yScale = height.getValue() * scale.getValue();
-    drawWithMode(getDrawMode(), [&] { drawParticles(xScale, yScale, explode.getValue(), color.getValue()); });
+    drawWithMode(getDrawMode(), [&] {
+        if (renderer->admitDraw(2.0 * double(particles_.size()), 1)) // the pieces fly anywhere
+            drawParticles(xScale, yScale, explode.getValue(), color.getValue());
+    });
     renderer->unbindTexture(0);
 }
 

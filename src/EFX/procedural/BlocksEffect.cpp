@@ -105,6 +105,8 @@ void BlocksEffect::render(Rend::Renderer* renderer, float timeSec)
         glLineWidth(width);
     glEnable(GL_LINE_SMOOTH);
     drawWithMode(getDrawMode(), [&] {
+        if (!renderer->admitDraw(2.0 * double(blocks_.size()), 1))
+            return;
         drawBlocks(timeSec, closure.getValue(), width, position.getValue(), color.getValue());
     });
     glLineWidth(1);

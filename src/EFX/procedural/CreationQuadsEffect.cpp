@@ -93,7 +93,10 @@ void CreationQuadsEffect::render(Rend::Renderer* renderer, float timeSec)
     setPlainTextureEnvironment();
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(2);
-    drawWithMode(getDrawMode(), [&] { drawQuad(timeSec, color.getValue().w, color.getValue()); });
+    drawWithMode(getDrawMode(), [&] {
+        if (renderer->admitDraw(2.0 * double(quads_.size()), 1))
+            drawQuad(timeSec, color.getValue().w, color.getValue());
+    });
     renderer->unbindTexture(0);
     glLineWidth(1);
 }

@@ -80,6 +80,8 @@ void CreationRaysEffect::render(Rend::Renderer* renderer, float timeSec)
     setTextureWrap(GL_TEXTURE_2D, GL_CLAMP); // stays on the texture
     setPlainTextureEnvironment();
     drawOnceWithMode(getDrawMode(), [&] {
+        if (!renderer->admitDraw(0, 1)) // lines, anywhere on the screen
+            return;
         glEnable(GL_LINE_SMOOTH);
         glLineWidth(width);
         glBegin(GL_LINES);

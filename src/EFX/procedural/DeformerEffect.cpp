@@ -226,7 +226,8 @@ void DeformerEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
-    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Off, [this] { drawGrid(); });
+    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Off, 2.0 * double(grid_.size()),
+                         [this] { drawGrid(); });
 }
 
 void DeformerEffect::drawGrid() const

@@ -128,6 +128,8 @@ void DiffusionEffect::render(Rend::Renderer* renderer, float timeSec)
     setTextureWrap(GL_TEXTURE_2D, GL_REPEAT); // stays on the texture
     setPlainTextureEnvironment();
     drawWithMode(getDrawMode(), [&] {
+        if (!renderer->admitDraw(2.0 * double(grid_.size()), 1))
+            return;
         glColor4fv(&color.getValue().x);
         drawGrid();
     });

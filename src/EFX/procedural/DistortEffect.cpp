@@ -92,7 +92,8 @@ void DistortEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
-    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Unchanged, [this] { drawGrid(); });
+    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Unchanged,
+                         2.0 * double(positions_.size()), [this] { drawGrid(); });
 }
 
 void DistortEffect::drawGrid() const

@@ -2,7 +2,7 @@
 // grid of their own (the unit square, y down): the effect's GL set-up (face culling off or
 // left to the frame, as the effect asks), the texture bound on unit 0 repeating in both
 // directions under a plain environment, the colour, and the geometry drawn in the drawing
-// mode's passes. The geometry is the caller's.
+// mode's passes, each admitted as one draw of `triangles`. The geometry is the caller's.
 #pragma once
 
 #include "Core/Ref.h"
@@ -20,7 +20,7 @@ namespace EFX {
 
 template <class Draw>
 void drawRepeatingTexture(Rend::Renderer& renderer, const Core::Ref<Rend::Texture>& texture, int drawMode,
-                          const Math::Vector4& color, FaceCulling culling, Draw&& draw)
+                          const Math::Vector4& color, FaceCulling culling, double triangles, Draw&& draw)
 {
     const EffectDrawScope drawScope(culling);
     const OrthoScope view(0, 1, 1, 0);
@@ -28,6 +28,8 @@ void drawRepeatingTexture(Rend::Renderer& renderer, const Core::Ref<Rend::Textur
     setTextureWrap(GL_TEXTURE_2D, GL_REPEAT);
     setPlainTextureEnvironment();
     drawWithMode(drawMode, [&] {
+        if (!renderer.admitDraw(triangles, 1)) // the grid may reach anywhere on the screen
+            return;
         glColor4fv(&color.x);
         draw();
     });

@@ -246,7 +246,12 @@ void KnifeExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     if (outlined)
         glLineWidth(width);
     glEnable(GL_LINE_SMOOTH);
+    double triangles = 0;
+    for (const Shard& shard : shards_)
+        triangles += double(shard.vertices.size()) - 2;
     drawWithMode(getDrawMode(), [&] {
+        if (!renderer->admitDraw(triangles, 1)) // the shards fly anywhere on the screen
+            return;
         drawShards(color.getValue(), explode.getValue(), gravity.getValue(), outlined ? width : 0.0f);
     });
     glLineWidth(1);

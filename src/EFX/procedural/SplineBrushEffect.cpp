@@ -98,54 +98,60 @@ void SplineBrushEffect::render(Rend::Renderer* renderer, float timeSec)
 
         // Destination alpha to 0, colours untouched.
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        glBegin(GL_QUADS);
-        glColor4f(0, 0, 0, 0);
-        glVertex2f(w, h);
-        glVertex2f(0, h);
-        glVertex2f(0, 0);
-        glVertex2f(w, 0);
-        glEnd();
+        // The three draws are admitted together: a part alone would show a wrong picture.
+        const int stamps = countStamps(timeSec, segments.getValue());
+        const bool admitted = admitRectDraw(renderer, 2, 0, 0, w, h) &&
+                              renderer->admitDraw(2.0 * stamps, 1) && admitRectDraw(renderer, 2, 0, 0, w, h);
+        if (admitted) {
+            glBegin(GL_QUADS);
+            glColor4f(0, 0, 0, 0);
+            glVertex2f(w, h);
+            glVertex2f(0, h);
+            glVertex2f(0, 0);
+            glVertex2f(w, 0);
+            glEnd();
 
-        // Each stamp adds its alpha, squared by the source factor.
-        setBrushTexture(*renderer, brush_);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        const float half = brushSize.getValue();
-        glBegin(GL_QUADS);
-        glColor4f(0, 0, 0, dissolve.getValue());
-        Core::Vector2Value position;
-        forEachStampTime(getTimeInterval().getStart(), timeSec, segments.getValue(), [&](float tau) {
-            if (path)
-                path->evaluate(tau, &position);
-            const Math::Vector2& p = position.getValue();
+            // Each stamp adds its alpha, squared by the source factor.
+            setBrushTexture(*renderer, brush_);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            const float half = brushSize.getValue();
+            glBegin(GL_QUADS);
+            glColor4f(0, 0, 0, dissolve.getValue());
+            Core::Vector2Value position;
+            forEachStampTime(getTimeInterval().getStart(), timeSec, segments.getValue(), [&](float tau) {
+                if (path)
+                    path->evaluate(tau, &position);
+                const Math::Vector2& p = position.getValue();
+                glTexCoord2f(1, 1);
+                glVertex2f(p.x + half, p.y + half);
+                glTexCoord2f(0, 1);
+                glVertex2f(p.x - half, p.y + half);
+                glTexCoord2f(0, 0);
+                glVertex2f(p.x - half, p.y - half);
+                glTexCoord2f(1, 0);
+                glVertex2f(p.x + half, p.y - half);
+            });
+            glEnd();
+            renderer->unbindTexture(0);
+
+            // The texture covers the frame where no stroke is.
+            setBrushTexture(*renderer, texture_);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
+            glBegin(GL_QUADS);
+            glColor4fv(&color.getValue().x);
             glTexCoord2f(1, 1);
-            glVertex2f(p.x + half, p.y + half);
+            glVertex2f(w, h);
             glTexCoord2f(0, 1);
-            glVertex2f(p.x - half, p.y + half);
+            glVertex2f(0, h);
             glTexCoord2f(0, 0);
-            glVertex2f(p.x - half, p.y - half);
+            glVertex2f(0, 0);
             glTexCoord2f(1, 0);
-            glVertex2f(p.x + half, p.y - half);
-        });
-        glEnd();
-        renderer->unbindTexture(0);
-
-        // The texture covers the frame where no stroke is.
-        setBrushTexture(*renderer, texture_);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
-        glBegin(GL_QUADS);
-        glColor4fv(&color.getValue().x);
-        glTexCoord2f(1, 1);
-        glVertex2f(w, h);
-        glTexCoord2f(0, 1);
-        glVertex2f(0, h);
-        glTexCoord2f(0, 0);
-        glVertex2f(0, 0);
-        glTexCoord2f(1, 0);
-        glVertex2f(w, 0);
-        glEnd();
-        renderer->unbindTexture(0);
+            glVertex2f(w, 0);
+            glEnd();
+            renderer->unbindTexture(0);
+        }
     }
     glDepthMask(GL_TRUE);
     glPopAttrib();

@@ -208,7 +208,12 @@ void TentacleEffect::render(Rend::Renderer* renderer, float timeSec)
     }
     glLineWidth(2);
     glEnable(GL_LINE_SMOOTH);
+    double triangles = 0;
+    for (const Joint* joint = firstJoint_.get(); joint; joint = joint->next)
+        triangles += 2;
     drawWithMode(getDrawMode(), [&] {
+        if (!renderer->admitDraw(triangles, 1))
+            return;
         glColor4fv(&color.getValue().x);
         drawJoints();
     });

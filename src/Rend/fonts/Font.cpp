@@ -244,8 +244,11 @@ void Font::print(float x, float y, std::string_view text)
     printLines(x, y, text);
 }
 
-size_t Font::lengthWithinFill(float x, float y, std::string_view text, double maxViewports) const
+size_t Font::lengthWithinFill(float x, float y, std::string_view text, double maxViewports,
+                              double* filledViewports) const
 {
+    if (filledViewports)
+        *filledViewports = 0;
     if (glyphs.size() < size_t(kGlyphCount))
         return text.size(); // never loaded: print draws nothing
     GLdouble modelview[16], projection[16];
@@ -306,9 +309,12 @@ size_t Font::lengthWithinFill(float x, float y, std::string_view text, double ma
         if (glyph.width > 0 && glyph.rows > 0) {
             const double left = penX + glyph.left;
             const double top = y + line * spacing - glyph.top;
-            filled += visiblePixels(left, top, left + glyph.width, top + glyph.rows);
-            if (filled > maxPixels)
+            const double pixels = visiblePixels(left, top, left + glyph.width, top + glyph.rows);
+            if (filled + pixels > maxPixels)
                 return i;
+            filled += pixels;
+            if (filledViewports && viewPixels > 0)
+                *filledViewports = filled / viewPixels;
         }
         penX += glyph.advance;
     }

@@ -40,7 +40,8 @@ public:
     // current model-view, projection and viewport while their glyphs fill no more than
     // `maxViewports` times the viewport: each glyph counts the part of its on-screen
     // bounding box inside the viewport (what the rasteriser can fill). Reads GL state only.
-    size_t lengthWithinFill(float x, float y, std::string_view text, double maxViewports) const;
+    size_t lengthWithinFill(float x, float y, std::string_view text, double maxViewports,
+                            double* filledViewports = nullptr) const; // what that many characters fill
     void printf(float x, float y, const char* format, ...); // at most 255 characters
     int printChar(float x, float y, char c);                  // returns the advance
 

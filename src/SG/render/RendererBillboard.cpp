@@ -24,13 +24,6 @@ void Renderer::drawBillboard(SG::Billboard* billboard)
 {
     if (!billboard)
         return;
-    statistics.billboards += 1;
-    statistics.primitives += 2;
-    LightingBracket lighting(*billboard, lightSlotBits);
-    const Core::Ref<Shader> shader = billboard->getShader();
-    if (shader)
-        shader->begin(*this);
-
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     const int32_t mode = billboard->getMode();
@@ -48,6 +41,18 @@ void Renderer::drawBillboard(SG::Billboard* billboard)
         corners[i][1] = corner.y;
         corners[i][2] = corner.z;
     }
+    const Math::Vector3 cornerPoints[4] = {{corners[0][0], corners[0][1], corners[0][2]},
+                                           {corners[1][0], corners[1][1], corners[1][2]},
+                                           {corners[2][0], corners[2][1], corners[2][2]},
+                                           {corners[3][0], corners[3][1], corners[3][2]}};
+    if (!admitDraw(2, screenFill(cornerPoints, 4)))
+        return;
+    statistics.billboards += 1;
+    statistics.primitives += 2;
+    LightingBracket lighting(*billboard, lightSlotBits);
+    const Core::Ref<Shader> shader = billboard->getShader();
+    if (shader)
+        shader->begin(*this);
     glNormal3f(normal.x, normal.y, normal.z);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

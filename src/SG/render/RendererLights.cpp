@@ -147,16 +147,13 @@ void Renderer::drawFlare(SG::PointLight* light)
     // negative factor flips right and up, which turns the quad half a turn.
     if (!shader || linear == 0 || !std::isfinite(1 / linear))
         return;
-    // Its area comes from the frame's particle fill tally: past it, no more flares.
+    // Its area also comes from the frame's particle fill tally: past it, no more flares.
     startParticleFill();
     if (!takeFill(BillboardView().coverage({0, 0, 0}, 1 / linear)))
         return;
-    statistics.flares += 1;
 
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const LightingBracket lighting(*light, lightSlotBits);
-    shader->begin(*this);
 
     // The view's right and up in the node's space, scaled to the flare's half-size.
     const float s = 1 / linear;
@@ -170,6 +167,13 @@ void Renderer::drawFlare(SG::PointLight* light)
     };
     const Corner corners[4] = {
         {right + up, 1, 0}, {-right + up, 0, 0}, {-right - up, 0, 1}, {right - up, 1, 1}};
+    const Math::Vector3 cornerPoints[4] = {corners[0].position, corners[1].position, corners[2].position,
+                                           corners[3].position};
+    if (!admitDraw(2, screenFill(cornerPoints, 4)))
+        return;
+    statistics.flares += 1;
+    const LightingBracket lighting(*light, lightSlotBits);
+    shader->begin(*this);
     reserveVertexBuffer(4);
     ColoredVertex* vertices = getVertexBuffer();
     for (int i = 0; i < 4; ++i)

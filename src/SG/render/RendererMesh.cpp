@@ -13,6 +13,9 @@ void Renderer::drawMesh(SG::Mesh* mesh)
 {
     if (!mesh || mesh->getVertexCount() == 0 || mesh->getFaceCount() == 0)
         return;
+    const Vis::BoundingSphere& bounds = mesh->getBounds();
+    if (!admitBatches(mesh->getBatches(), screenFill(bounds.getCenter(), bounds.getRadius())))
+        return;
     ++statistics.objects;
     mesh->bindArrays();
     drawBatches(mesh->getBatches());

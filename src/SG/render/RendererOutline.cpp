@@ -22,6 +22,9 @@ void Renderer::drawSplineOutline(const SG::SplineOutline& outline)
     // Never more points than the array holds, whatever the count says.
     const size_t pointCount = std::min(points.size() & ~size_t(1), 2 * size_t(outline.getVisibleEdgeCount()));
 
+    // Lines: no triangles, but the pixels of their screen rectangle at most.
+    if (!admitDraw(0, screenFill(points.data(), pointCount)))
+        return;
     const LightingBracket lighting(outline, lightSlotBits);
     statistics.drawCalls += 1;
     glEnable(GL_LINE_SMOOTH);
@@ -46,6 +49,8 @@ void Renderer::drawLightShaft(const SG::LightShaft& shaft)
         return;
     const size_t cornerCount = std::min(vertices.size(), texCoords.size()) & ~size_t(3);
 
+    if (!admitDraw(double(cornerCount / 2), screenFill(vertices.data(), cornerCount)))
+        return;
     const LightingBracket lighting(shaft, lightSlotBits);
     statistics.drawCalls += 1;
     shader->begin(*this);

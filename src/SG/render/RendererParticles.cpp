@@ -1,10 +1,10 @@
 // Rend::Renderer::drawParticles and drawParticleMesh: camera-facing quads through the
 // scratch vertex buffer in one draw, or one mesh copy per particle. The quads' fill is
 // bounded here, where the camera is known: the frame's tally of the view they cover stops
-// at kParticleFillViews. So are the systems' quads (SG::Particles::kMaxQuadsPerFrame) and
-// mesh copies (their triangles and draws, SG::Particles::kMeshCopyShare and
-// kMeshCopyDrawShare of the budgets):
-// past them, the frame's further particles are not drawn.
+// at kParticleFillViews, and every quad counts in the frame's tally (admitMore). So are the
+// systems' quads (SG::Particles::kMaxQuadsPerFrame) and mesh copies (their triangles and
+// draws, SG::Particles::kMeshCopyShare and kMeshCopyDrawShare of the budgets): past them,
+// the frame's further particles are not drawn.
 #include "Rend/Renderer.h"
 
 #include "Rend/programs/Shader.h"
@@ -60,7 +60,7 @@ bool Renderer::takeMeshCopy(double triangles, double draws)
 
 bool Renderer::takeFill(float views)
 {
-    if (statistics.particleFill + views > kParticleFillViews)
+    if (statistics.particleFill + views > kParticleFillViews || !admitMore(2, views))
         return false;
     statistics.particleFill += views;
     return true;
@@ -78,15 +78,21 @@ void Renderer::drawParticles(SG::Particles* node)
         const Core::FrameCost copy = SG::meshCopyCost(*mesh);
         mesh->bindArrays();
         const size_t drawn = std::min(particles.size(), SG::Particles::kMaxMeshParticles);
+        const Vis::BoundingSphere& bounds = mesh->getBounds();
         for (size_t i = 0; i < drawn && takeMeshCopy(copy.triangles, copy.draws); ++i) {
             const SG::Particle& p = particles[i];
-            ++statistics.objects;
-            ++statistics.particles;
             glPushMatrix();
             glTranslatef(p.position.x, p.position.y, p.position.z);
             glScalef(p.size, p.size, p.size);
-            drawBatches(mesh->getBatches());
+            const bool admitted = admitBatches(mesh->getBatches(), screenFill(bounds.getCenter(), bounds.getRadius()));
+            if (admitted) {
+                ++statistics.objects;
+                ++statistics.particles;
+                drawBatches(mesh->getBatches());
+            }
             glPopMatrix();
+            if (!admitted)
+                break;
         }
         mesh->unbindArrays();
         return;
@@ -96,6 +102,8 @@ void Renderer::drawParticles(SG::Particles* node)
     startParticleFill();
     const double quadsLeft = std::max(0.0, double(SG::Particles::kMaxQuadsPerFrame) - statistics.particleQuads);
     const uint32_t reserve = quadVertices(std::min(particles.size(), size_t(quadsLeft)));
+    if (!admitDraw(0, 0)) // the quads add their own triangles and area
+        return;
     if (shader)
         shader->begin(*this);
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
@@ -113,6 +121,7 @@ void Renderer::drawParticles(SG::Particles* node)
             }
     statistics.particleQuads += used / 4;
     setVertexCount(used);
+    tallyVertices(used);
     statistics.particles += static_cast<int32_t>(used / 4);
     glNormal3f(view.normal.x, view.normal.y, view.normal.z);
     flushVertexBuffer(GL_QUADS);
@@ -129,6 +138,8 @@ void Renderer::drawParticleMesh(SG::ParticleMesh* node)
     const Core::Ref<Shader> shader = node->getShader();
     const uint32_t reserve = quadVertices(count);
     if (count == 0 || reserve == 0 || !shader)
+        return;
+    if (!admitDraw(0, 0))
         return;
     LightingBracket lighting(*node, lightSlotBits);
     // The quads are counted once, by the flush.
@@ -149,6 +160,7 @@ void Renderer::drawParticleMesh(SG::ParticleMesh* node)
             used += 4;
         }
     setVertexCount(used);
+    tallyVertices(used);
     glNormal3f(view.normal.x, view.normal.y, view.normal.z);
     flushVertexBuffer(GL_QUADS);
     shader->end(*this);

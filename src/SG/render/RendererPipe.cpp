@@ -18,6 +18,9 @@ void Renderer::drawPipe(const SG::Pipe& pipe)
     const Core::Ref<Shader> shader = pipe.getShader();
     if (!shader || vertices.empty() || normals.empty() || indices.empty())
         return;
+    const Vis::BoundingSphere& bounds = pipe.getBoundingSphere();
+    if (!admitDraw(double(indices.size() / 3), screenFill(bounds.getCenter(), bounds.getRadius())))
+        return;
 
     statistics.drawCalls += 1;
     statistics.primitives += static_cast<int32_t>(indices.size() / 3);

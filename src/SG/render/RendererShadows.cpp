@@ -86,6 +86,11 @@ void Renderer::drawDirectionalLightShadow(SG::Mesh* mesh, const Math::Vector3& t
 void Renderer::drawShadowVolume(const Core::Ref<Program>& program, const std::string& uniform,
                                 const Math::Vector3& light, const std::vector<Math::Vector4>& volume)
 {
+    // Two passes over the volume, each over at most the whole view (it reaches to infinity).
+    const double triangles = double(volume.size() / 3);
+    tallyVertices(double(volume.size()));
+    if (!admitDraw(triangles, 1) || !admitDraw(triangles, 1))
+        return;
     beginShadowVolume();
     bindProgram(program);
     if (auto* glsl = dynamic_cast<GLSLProgram*>(program.get()))

@@ -18,6 +18,9 @@ void Renderer::drawTerrain(const SG::Terrain& terrain)
     if (!shader || vertices.empty() || indices.empty())
         return;
 
+    const Vis::BoundingSphere& bounds = terrain.getBoundingSphere();
+    if (!admitDraw(double(indices.size() / 3), screenFill(bounds.getCenter(), bounds.getRadius())))
+        return;
     const LightingBracket lighting(terrain, lightSlotBits);
     statistics.drawCalls += 1;
 

@@ -1,0 +1,156 @@
+// The renderer's frame tally and its cut: what admitDraw lets through, where it cuts the
+// frame (the fill budget, twice the triangle, draw or vertex budget, a count that is not a
+// number), that every later draw of the frame is refused, and that the statistics or the
+// clock start it again. Then the screen area of a draw's bounds under the GL matrices.
+#include "Rend/GLTest.h"
+
+#include "Core/budget/FrameBudget.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+using Core::FrameBudget;
+using RendTest::GLTest;
+
+// One draw repeated until the frame is cut (or `most` draws were let through).
+struct CutCase {
+    const char* name;
+    double triangles, fill, vertices; // of each draw; vertices tallied before it
+    double admitted;                  // draws let through before the cut
+};
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const std::vector<CutCase> kCuts = {
+    {"FullViewDrawsStopAtTheFillBudget", 2, 1, 0, FrameBudget::kFill},
+    {"HalfViewDrawsTwiceAsMany", 2, 0.5, 0, 2 * FrameBudget::kFill},
+    {"LargeMeshesStopAtTwiceTheTriangleBudget", FrameBudget::kTriangles / 2, 0, 0, 4},
+    {"RebuiltVerticesStopPastTwiceTheVertexBudget", 0, 0, FrameBudget::kVertices, 2},
+    {"NotANumberOfViewsCutsAtOnce", 2, kNaN, 0, 0},
+    {"NotANumberOfTrianglesCutsAtOnce", kNaN, 0, 0, 0},
+};
+
+class FrameCut : public GLTest, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(FrameCut, TheFrameIsCutWhereItsTallyWouldPassTheBound)
+{
+    const CutCase& c = GetParam();
+    Rend::Renderer& r = renderer();
+    r.resetStatistics();
+    double admitted = 0;
+    for (int i = 0; i < 100000; ++i) {
+        r.tallyVertices(c.vertices);
+        if (!r.admitDraw(c.triangles, c.fill))
+            break;
+        ++admitted;
+    }
+    EXPECT_EQ(admitted, c.admitted);
+    EXPECT_TRUE(r.isFrameCut());
+    EXPECT_EQ(r.getFrameTally().draws, c.admitted);
+    EXPECT_LE(r.getFrameTally().fill, FrameBudget::fill());
+    EXPECT_FALSE(r.admitDraw(0, 0)) << "once cut, the rest of the frame is skipped";
+    EXPECT_FALSE(r.admitMore(0, 0));
+
+    r.resetStatistics();
+    EXPECT_FALSE(r.isFrameCut());
+    EXPECT_EQ(r.getFrameTally().draws, 0);
+    EXPECT_TRUE(r.admitDraw(2, 0.5));
+    r.resetStatistics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rend, FrameCut, testing::ValuesIn(kCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GLTest, TheDrawBoundFollowsTheScaledBudgets)
+{
+    Rend::Renderer& r = renderer();
+    FrameBudget::setScale(0.1);
+    r.resetStatistics();
+    int admitted = 0;
+    while (admitted < 1000 && r.admitDraw(0, 1))
+        ++admitted;
+    FrameBudget::setScale(1);
+    EXPECT_EQ(admitted, int(FrameBudget::kFill * 0.1));
+    r.resetStatistics();
+}
+
+TEST_F(GLTest, QuadsAndMoreCountInTheDrawAdmittedBeforeThem)
+{
+    Rend::Renderer& r = renderer();
+    r.resetStatistics();
+    ASSERT_TRUE(r.admitDraw(0, 0));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(r.admitMore(2, 0.25));
+    EXPECT_EQ(r.getFrameTally().draws, 1);
+    EXPECT_EQ(r.getFrameTally().triangles, 20);
+    EXPECT_EQ(r.getFrameTally().fill, 2.5);
+    r.resetStatistics();
+}
+
+// ---- The screen area of bounds, under an orthographic view of x, y in [-1, 1] or a
+// perspective one looking down -Z.
+
+struct FillCase {
+    const char* name;
+    bool perspective;
+    float x0, y0, x1, y1, z; // a rectangle in the plane z
+    double views;
+};
+
+const std::vector<FillCase> kFills = {
+    {"TheWholeView", false, -1, -1, 1, 1, 0, 1},
+    {"AQuarter", false, 0, 0, 1, 1, 0, 0.25},
+    {"ClippedToTheView", false, -5, -5, 0, 5, 0, 0.5},
+    {"OutsideTheView", false, 2, 2, 3, 3, 0, 0},
+    {"FarAwayIsSmall", true, -0.1f, -0.1f, 0.1f, 0.1f, -10, 0.0001},
+    {"BehindTheEyeCoversNothing", true, -0.1f, -0.1f, 0.1f, 0.1f, 1, 0},
+};
+
+class ScreenFill : public GLTest, public testing::WithParamInterface<FillCase> {};
+
+TEST_P(ScreenFill, IsTheShareOfTheViewOfTheBoundsScreenRectangle)
+{
+    const FillCase& c = GetParam();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (c.perspective)
+        glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 100); // 90 degrees: at z = -10 the view is 20 across
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, c.z);
+    EXPECT_NEAR(Rend::Renderer::screenFillOfRect(c.x0, c.y0, c.x1, c.y1), c.views, 1e-6);
+    const Math::Vector3 corners[4] = {{c.x0, c.y0, 0}, {c.x1, c.y0, 0}, {c.x1, c.y1, 0}, {c.x0, c.y1, 0}};
+    EXPECT_NEAR(Rend::Renderer::screenFill(corners, 4), c.views, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rend, ScreenFill, testing::ValuesIn(kFills),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GLTest, BoundsAroundTheEyeCountTheWholeView)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    EXPECT_EQ(Rend::Renderer::screenFill(Math::Vector3(0, 0, 0), 1), 1);
+    EXPECT_EQ(Rend::Renderer::screenFill(Math::Vector3(0, 0, 5), 1), 0);
+}
+
+TEST_F(GLTest, ASphereCountsTheCubeAroundIt)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    EXPECT_NEAR(Rend::Renderer::screenFill(Math::Vector3(0.5f, 0.5f, 0), 0.5f), 0.25, 1e-6);
+    EXPECT_EQ(Rend::Renderer::screenFill(Math::Vector3(0, 0, 0), std::numeric_limits<float>::infinity()), 1);
+}
+
+} // namespace

@@ -1,0 +1,654 @@
+// The load-time frame cost checked against what the renderer really submits. Every class
+// the scene graph and the effects register is either built here and drawn for one frame
+// with the real renderer, or listed, in one place, as drawing nothing of its own. A drawing
+// class is drawn alone, cloned, inside a scene effect and in a per-pixel-lit scene (a scene
+// node), or alone in a track (an effect); its load-time cost (Scene::frameCost,
+// TrackBudget::worstFrame) must be at least the renderer's tally in draws, triangles,
+// vertices and fill. A class registered later without a case here fails the first test.
+#include "Rend/GLTest.h"
+#include "SG/support/GeometryFixtures.h"
+#include "SG/support/PPLPrograms.h"
+#include "SG/support/PipeFixtures.h"
+#include "SG/support/SphereMesh.h"
+#include "SG/support/TerrainFixtures.h"
+
+#include "Core/budget/FrameBudget.h"
+#include "Core/container/Resource.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/FloatVariable.h"
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/scene/SceneEffect.h"
+#include "EFX/track/Effect.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackBudget.h"
+#include "Img/Image2D.h"
+#include "Math/MathRegistration.h"
+#include "Rend/ProgramText.h"
+#include "Rend/fonts/Font.h"
+#include "Rend/fonts/FontLibrary.h"
+#include "Rend/programs/ShaderLibrary.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
+#include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/geometry/Array.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/geometry/Clone.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/Pipe.h"
+#include "SG/geometry/SoftMesh.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/geometry/Terrain.h"
+#include "SG/light/DirectionalLight.h"
+#include "SG/light/PointLight.h"
+#include "SG/mesh/Model.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/particles/Particles.h"
+#include "SG/particles/emitters/SphereEmitter.h"
+#include "SG/SGRegistration.h"
+#include "SG/scene/CameraCollector.h"
+#include "SG/scene/SceneLibrary.h"
+#include "SG/scene/ScenePPL.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::Ref;
+
+// Registered classes that draw nothing of their own, each with its reason.
+const std::map<std::string, const char*> kDrawsNothing = {
+    {"Group", "a container: its children draw"},
+    {"Switch", "a container: its selected child draws"},
+    {"Mesh", "geometry: drawn by the model, array, clone or particles that show it"},
+    {"MeshResource", "a resource: its mesh is drawn by nodes"},
+    {"Scene", "a scene: every case here draws in one"},
+    {"ScenePPL", "a per-pixel-lit scene: every scene-node case draws in one"},
+    {"SceneResource", "a resource: its scenes are drawn by scene effects"},
+    {"PerspectiveCamera", "a camera: sets the view only"},
+    {"OrthographicCamera", "a camera: sets the view only"},
+    {"DirectionalLight", "a light: takes a light unit only"},
+    {"SpotLight", "a light: takes a light unit only"},
+    {"ProjectiveLight", "a light: holds its unit without drawing"},
+    {"IKGoal", "a target the solver reads"},
+    {"IKJoint", "a joint the solver moves"},
+    {"BubbleEmitter", "an emitter: its particles are drawn by their system"},
+    {"FireEmitter", "an emitter: its particles are drawn by their system"},
+    {"NewtonEmitter", "an emitter: its particles are drawn by their system"},
+    {"RainEmitter", "an emitter: its particles are drawn by their system"},
+    {"SmokeEmitter", "an emitter: its particles are drawn by their system"},
+    {"SphereEmitter", "an emitter: its particles are drawn by their system"},
+    {"BrownianEmitter", "an emitter: its particles are drawn by their system"},
+    {"SplineEmitter", "an emitter: its particles are drawn by their system"},
+    {"RadialForce", "a particle operator: moves particles"},
+    {"ReflectionPlane", "a particle operator: moves particles"},
+    {"ReflectionSphere", "a particle operator: moves particles"},
+    {"ReflectionMesh", "a particle operator: moves particles"},
+    {"Force", "a particle operator: moves particles"},
+    {"ForceToVelocity", "a particle operator: moves particles"},
+    {"VortexForce", "a particle operator: moves particles"},
+    {"IKController", "a controller: moves joints"},
+    {"BendController", "a deformer: moves its node's vertices, which the node draws"},
+    {"BevelController", "a mesh edit: changes its node's mesh, which the node draws"},
+    {"ExtrudeController", "a mesh edit: changes its node's mesh, which the node draws"},
+    {"MorphController", "a mesh edit: changes its node's mesh, which the node draws"},
+    {"Pole1DController", "a deformer: moves its node's vertices, which the node draws"},
+    {"Pole2DController", "a deformer: moves its node's vertices, which the node draws"},
+    {"Taper1DController", "a deformer: moves its node's vertices, which the node draws"},
+    {"Taper2DController", "a deformer: moves its node's vertices, which the node draws"},
+    {"TwistController", "a deformer: moves its node's vertices, which the node draws"},
+    {"SinWaveController", "a deformer: moves its node's vertices, which the node draws"},
+    {"VortexController", "a deformer: moves its node's vertices, which the node draws"},
+    {"SinNormalController", "a deformer: moves its node's vertices, which the node draws"},
+    {"WaveController", "a deformer: moves its node's vertices, which the node draws"},
+    {"PerlinController", "a deformer: moves its node's vertices, which the node draws"},
+    {"MeltController", "a deformer: moves its node's vertices, which the node draws"},
+    {"VectorSlimeController", "a deformer: moves its node's vertices, which the node draws"},
+    {"LazyPointsController", "a deformer: moves its node's vertices, which the node draws"},
+    {"FieldOfViewController", "a controller: animates a camera"},
+    {"TransformController", "a controller: animates a transform"},
+    {"ParticleEmitterController", "a controller: animates an emitter"},
+    {"SplineOutlineController", "a controller: animates an outline, which draws"},
+    {"LightShaftController", "a controller: animates a light shaft, which draws"},
+    {"TerrainController", "a controller: animates a terrain, which draws"},
+    {"DrawableController", "a controller: switches its node's drawing"},
+    {"LightController", "a controller: animates a light"},
+    {"PointLightController", "a controller: animates a point light"},
+    {"Track", "the track's root: its effects draw"},
+    {"Sequence", "a track container: its effects draw"},
+    {"TrackResource", "a resource: its track's effects draw"},
+    {"RenderTargetEffect", "switches the render target and clears it: no geometry"},
+    {"CopyTextureEffect", "copies the frame into a texture: no geometry"},
+};
+
+constexpr const char* kMaterial = "tally material";
+constexpr const char* kPicture = "tally picture";
+constexpr const char* kTarget = "tally target";
+constexpr const char* kFont = "tally font";
+constexpr const char* kShownScene = "tally shown";
+const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+Ref<Rend::Shader> material()
+{
+    Rend::ShaderLibrary& shaders = Rend::ShaderLibrary::instance();
+    if (!shaders.findShader(kMaterial))
+        shaders.addShader(Ref<Rend::Shader>(new Rend::Shader(kMaterial)));
+    return shaders.findShader(kMaterial);
+}
+
+// A sphere of 10,000 triangles on the material, at the size given.
+Ref<SG::Mesh> sphere(float radius)
+{
+    Ref<SG::Mesh> mesh = SGTest::makeSphere(100, 51, radius);
+    for (SG::MeshFace& face : mesh->getFaces())
+        face.material = material();
+    mesh->buildBatches();
+    mesh->computeBounds();
+    return mesh;
+}
+
+template <class T>
+Ref<T> named(const std::string& name, const Math::Vector3& position = {})
+{
+    Ref<T> node(new T);
+    node->setName(name);
+    node->setPosition(position);
+    return node;
+}
+
+template <class T>
+Ref<T> subject(const Math::Vector3& position = {0, 0, -5})
+{
+    return named<T>("subject", position);
+}
+
+// One scene-graph class built near its limits: `build` adds the node "subject" (and what
+// it needs) to the root of a scene whose camera sits at the origin looking down -Z.
+struct NodeCase {
+    const char* name;      // the registered class drawn
+    const char* variant;   // what about it
+    std::function<void(SG::Group& root)> build;
+};
+
+const std::vector<NodeCase>& nodeCases()
+{
+    static const std::vector<NodeCase> cases = {
+        {"Model", "AFullViewSphere", [](SG::Group& root) {
+             Ref<SG::Model> model = subject<SG::Model>({0, 0, -2});
+             model->setMesh(sphere(1.5f));
+             root.addChild(model);
+         }},
+        {"Array", "CubesAroundTheCamera", [](SG::Group& root) {
+             // Every cell a cube that fills the view (the camera inside the grid).
+             root.addChild(GeometryFixtures::array("subject", GeometryFixtures::cube("cell", 4), 24, 24, 24, {1, 1, 1}));
+         }},
+        {"Array", "SpheresInView", [](SG::Group& root) {
+             Ref<SG::Array> array = GeometryFixtures::array("subject", sphere(0.4f), 4, 4, 2, {1, 1, 1});
+             array->setPosition({0, 0, -6});
+             root.addChild(array);
+         }},
+        {"Clone", "OfAModel", [](SG::Group& root) {
+             Ref<SG::Model> model = named<SG::Model>("target", {0, 0, -4});
+             model->setMesh(sphere(1));
+             root.addChild(model);
+             root.addChild(GeometryFixtures::clone("subject", "target"));
+         }},
+        {"Billboard", "LargerThanTheView", [](SG::Group& root) {
+             Ref<SG::Billboard> board = GeometryFixtures::billboard("subject", 0, {20, 20}, material());
+             board->setPosition({0, 0, -3});
+             root.addChild(board);
+         }},
+        {"Particles", "Quads", [](SG::Group& root) {
+             Ref<SG::SphereEmitter> emitter = named<SG::SphereEmitter>("spray", {0, 0, -4});
+             emitter->getProps().accumulator = 3000;
+             emitter->getProps().timeLeft = {100, 0};
+             Ref<SG::Particles> particles = subject<SG::Particles>({0, 0, 0});
+             particles->setShader(material());
+             particles->addEmitter(emitter);
+             root.addChild(emitter);
+             root.addChild(particles);
+         }},
+        {"Particles", "DrawnWithAMesh", [](SG::Group& root) {
+             Ref<SG::SphereEmitter> emitter = named<SG::SphereEmitter>("spray", {0, 0, -4});
+             emitter->getProps().accumulator = 300;
+             emitter->getProps().timeLeft = {100, 0};
+             Ref<SG::Particles> particles = subject<SG::Particles>({0, 0, 0});
+             particles->setMesh(sphere(0.2f));
+             particles->addEmitter(emitter);
+             root.addChild(emitter);
+             root.addChild(particles);
+         }},
+        {"ParticleMesh", "OfASphere", [](SG::Group& root) {
+             Ref<SG::ParticleMesh> cloud = subject<SG::ParticleMesh>();
+             cloud->setMesh(sphere(1));
+             cloud->setShader(material());
+             cloud->setScale(0.3f);
+             root.addChild(cloud);
+         }},
+        {"Pipe", "ManyRings", [](SG::Group& root) {
+             // Its window ends before the frame: the whole path is built, 10 units along X.
+             Ref<SG::Pipe> pipe = PipeFixtures::pipe(-10, 0, 400, 32, 0.5f);
+             PipeFixtures::moveAlongX(pipe, {5, 0, -8});
+             pipe->setName("subject");
+             pipe->setShader(material());
+             root.addChild(pipe);
+         }},
+        {"Terrain", "Hills", [](SG::Group& root) {
+             Ref<SG::Terrain> terrain = TerrainFixtures::terrainOf(TerrainFixtures::hillsImage(129), 17);
+             terrain->setName("subject");
+             terrain->setShader(material());
+             terrain->setPosition({-64, -8, -140});
+             root.addChild(terrain);
+         }},
+        {"SoftMesh", "Sphere", [](SG::Group& root) {
+             Ref<SG::SoftMesh> soft = subject<SG::SoftMesh>({0, 0, -4});
+             soft->setMesh(sphere(1));
+             root.addChild(soft);
+         }},
+        {"SplineOutline", "OfACube", [](SG::Group& root) {
+             Ref<SG::SplineOutline> outline = subject<SG::SplineOutline>({0, 0, -4});
+             Ref<SG::Mesh> mesh = GeometryFixtures::cube("edges", 1); // sharp edges only
+             mesh->buildEdges();
+             outline->setMesh(mesh);
+             outline->setShader(material());
+             outline->setMorphFactor(2);
+             root.addChild(outline);
+         }},
+        {"LightShaft", "OfACube", [](SG::Group& root) {
+             Ref<SG::LightShaft> shaft = subject<SG::LightShaft>({0, 0, -4});
+             Ref<SG::Mesh> mesh = GeometryFixtures::cube("edges", 1); // sharp edges only
+             mesh->buildEdges();
+             shaft->setMesh(mesh);
+             shaft->setShader(material());
+             shaft->setLength(1);
+             root.addChild(shaft);
+         }},
+        {"PointLight", "AFlareOverTheView", [](SG::Group& root) {
+             Ref<SG::PointLight> lamp = subject<SG::PointLight>({0, 0, -2});
+             lamp->setShader(material());
+             lamp->setAttenuation(1, 0.1f, 0); // a flare of half-size 10
+             root.addChild(lamp);
+         }},
+    };
+    return cases;
+}
+
+// The settings a scene node is drawn in.
+enum class Setting { Alone, Cloned, InASceneEffect, PerPixelLit };
+
+const char* settingName(Setting s)
+{
+    switch (s) {
+    case Setting::Alone:
+        return "Alone";
+    case Setting::Cloned:
+        return "Cloned";
+    case Setting::InASceneEffect:
+        return "InASceneEffect";
+    case Setting::PerPixelLit:
+        return "PerPixelLit";
+    }
+    return "";
+}
+
+// The four parts the renderer tallies, each at most what the load-time cost says.
+void expectCovered(const Core::FrameCost& cost, const Rend::Renderer::FrameTally& tally, const std::string& what)
+{
+    EXPECT_GE(cost.draws, tally.draws) << what << ": draws";
+    EXPECT_GE(cost.triangles, tally.triangles) << what << ": triangles";
+    EXPECT_GE(cost.vertices, tally.vertices) << what << ": vertices";
+    EXPECT_GE(cost.fill, tally.fill) << what << ": fill";
+}
+
+class FrameTallyTest : public RendTest::GLTest {
+protected:
+    void SetUp() override
+    {
+        RendTest::GLTest::SetUp();
+        Core::ClassRegistry::destroyInstance();
+        Core::ClassRegistry::instance().registerCoreClasses();
+        Math::registerClasses();
+        SG::registerClasses();
+        EFX::registerClasses();
+        renderer().resetStateMask();
+        renderer().applyDefaultStates();
+        Core::FrameBudget::setScale(0.25); // a frame cut sooner: the sanitizer build stays fast
+    }
+    void TearDown() override
+    {
+        Core::FrameBudget::setScale(1);
+        programs_.reset();
+        SG::SceneLibrary::destroyInstance();
+        Rend::TextureLibrary::destroyInstance();
+        Rend::FontLibrary::destroyInstance();
+        Rend::ShaderLibrary::destroyInstance();
+        renderer().unbindAllTextures();
+        renderer().resetStateMask();
+        renderer().setCamera(nullptr);
+        renderer().removeAllLights();
+        renderer().resetViewport();
+        Core::ClassRegistry::destroyInstance();
+    }
+
+    // The tally of one frame drawn by `draw`, after `warmUp` frames (particles spawn).
+    template <class Draw>
+    Rend::Renderer::FrameTally frame(Draw&& draw, int warmUp = 2)
+    {
+        for (int i = 0; i < warmUp; ++i)
+            draw(0.1f * float(i));
+        renderer().resetStatistics();
+        draw(0.1f * float(warmUp));
+        const Rend::Renderer::FrameTally tally = renderer().getFrameTally();
+        renderer().resetStatistics();
+        return tally;
+    }
+
+    std::unique_ptr<SGFixtures::PPLPrograms> programs_;
+};
+
+// ---- The registry: every class drawn here or listed as drawing nothing.
+
+TEST_F(FrameTallyTest, EveryRegisteredClassIsDrawnHereOrListedAsDrawingNothing)
+{
+    Core::ClassRegistry::destroyInstance();
+    SG::registerClasses();
+    EFX::registerClasses();
+    std::set<std::string> covered;
+    for (const NodeCase& c : nodeCases())
+        covered.insert(c.name);
+    for (const std::string& name : Core::ClassRegistry::instance().classNames()) {
+        const bool listed = kDrawsNothing.count(name) != 0;
+        const Ref<Core::Streamable> made = Core::ClassRegistry::instance().create(name);
+        const bool effect = Core::refCast<EFX::Effect>(made) && !listed; // each drawn by the effect table
+        EXPECT_TRUE(covered.count(name) || listed || effect) << name << " is neither drawn here nor listed";
+        EXPECT_FALSE(covered.count(name) && listed) << name << " is both drawn and listed as drawing nothing";
+    }
+}
+
+// ---- Scene nodes, in each setting.
+
+struct NodeParam {
+    const NodeCase* node;
+    Setting setting;
+};
+
+std::vector<NodeParam> nodeParams()
+{
+    std::vector<NodeParam> params;
+    for (const NodeCase& c : nodeCases())
+        for (Setting s : {Setting::Alone, Setting::Cloned, Setting::InASceneEffect, Setting::PerPixelLit})
+            params.push_back({&c, s});
+    return params;
+}
+
+class NodeTally : public FrameTallyTest, public testing::WithParamInterface<NodeParam> {};
+
+TEST_P(NodeTally, LoadTimeCostCoversTheFrameDrawn)
+{
+    const NodeCase& c = *GetParam().node;
+    const Setting setting = GetParam().setting;
+    const bool lit = setting == Setting::PerPixelLit;
+    if (lit)
+        programs_.reset(new SGFixtures::PPLPrograms(renderer()));
+
+    Ref<SG::Scene> scene(lit ? new SG::ScenePPL : new SG::Scene);
+    scene->setName(kShownScene);
+    Ref<SG::Group> root = named<SG::Group>("root");
+    Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
+    root->addChild(eye);
+    c.build(*root);
+    if (setting == Setting::Cloned)
+        for (int i = 0; i < 3; ++i)
+            root->addChild(GeometryFixtures::clone("copy " + std::to_string(i), "subject"));
+    if (lit) {
+        root->addChild(named<SG::DirectionalLight>("sun"));
+        root->addChild(named<SG::PointLight>("lamp", {0, 1, -1}));
+    }
+    root->resolveTree(Core::Ref<Core::Node>(root.get()));
+    scene->setRoot(root);
+    scene->addCameraKey(0, eye);
+    SG::SceneLibrary::instance().add(scene);
+
+    Core::FrameCost cost;
+    Rend::Renderer::FrameTally tally;
+    if (setting == Setting::InASceneEffect) {
+        Ref<EFX::SceneEffect> effect(new EFX::SceneEffect);
+        Core::refCast<Core::StringVariable>(effect->findVariable("Scene"))->setValue(kShownScene);
+        effect->setTimeInterval(EFX::TimeInterval(0, 10));
+        effect->init();
+        cost = EFX::TrackBudget::worstFrame(*effect);
+        tally = frame([&](float t) { effect->render(&renderer(), t); });
+    } else {
+        cost = scene->frameCost();
+        tally = frame([&](float t) {
+            scene->update(t);
+            SG::CameraCollector collector(Math::Vector3{});
+            scene->render(&collector, &renderer(), false);
+        });
+    }
+    EXPECT_GT(tally.draws, 0) << "the case draws nothing: it proves nothing";
+    expectCovered(cost, tally, std::string(c.name) + " " + c.variant + " " + settingName(setting));
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SG, NodeTally, testing::ValuesIn(nodeParams()), [](const auto& info) {
+    return std::string(info.param.node->name) + info.param.node->variant + settingName(info.param.setting);
+});
+
+// ---- Effects: every registered effect, its resources all given, alone in a track.
+
+// The resources an effect's parameters can name, made once per test.
+class EffectResources : public FrameTallyTest {
+protected:
+    void SetUp() override
+    {
+        FrameTallyTest::SetUp();
+        Ref<Rend::TextureImage> picture(new Rend::TextureImage);
+        picture->setImage(pictureImage());
+        Rend::TextureLibrary::instance().addTexture(picture);
+        Ref<Rend::InternalTexture> target(new Rend::InternalTexture);
+        target->setName(kTarget);
+        target->setSize(256, 256, Img::RGBA);
+        Rend::TextureLibrary::instance().addTexture(target);
+
+        std::ifstream in(kFontPath, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << kFontPath;
+        Ref<Core::Resource> resource(new Core::Resource);
+        resource->setName(kFont);
+        resource->setData(bytes.data(), uint32_t(bytes.size()));
+        Ref<Rend::Font> font(new Rend::Font);
+        font->loadFromMemory(resource, 48);
+        Rend::FontLibrary::instance().addFont(font);
+
+        for (const char* file : {"blur.glsl", "glow.glsl", "displacement.glsl", "dither_average.glsl",
+                                 "dither_awp.glsl", "dither_ordered.glsl", "dither_random.glsl", "edges.glsl",
+                                 "pixelate.glsl", "posterize.glsl", "screenmix.glsl", "tonemapping.glsl"}) {
+            programs.push_back(RendTest::programFromText(file, RendTest::showProgramText(file)));
+            renderer().addProgram(programs.back());
+        }
+
+        // The scene a scene effect shows: a sphere filling the view.
+        Ref<SG::Scene> shown(new SG::Scene);
+        shown->setName(kShownScene);
+        Ref<SG::Group> root = named<SG::Group>("root");
+        Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
+        root->addChild(eye);
+        Ref<SG::Model> model = named<SG::Model>("ball", {0, 0, -3});
+        model->setMesh(sphere(1.5f));
+        root->addChild(model);
+        root->resolveTree(Core::Ref<Core::Node>(root.get()));
+        shown->setRoot(root);
+        shown->addCameraKey(0, eye);
+        SG::SceneLibrary::instance().add(shown);
+    }
+    void TearDown() override
+    {
+        for (const Ref<Rend::Program>& program : programs)
+            renderer().removeProgram(program);
+        FrameTallyTest::TearDown();
+    }
+
+    static Ref<Img::Image2D> pictureImage()
+    {
+        const size_t size = size_t(64) * 64 * 4;
+        std::unique_ptr<uint8_t[]> texels(new uint8_t[size]);
+        for (size_t i = 0; i < size; ++i)
+            texels[i] = uint8_t(i * 7);
+        Ref<Img::Image2D> image(new Img::Image2D);
+        image->setName(kPicture);
+        image->setData(64, 64, Img::RGBA, std::move(texels));
+        return image;
+    }
+
+    // Every name parameter pointed at the resource of its kind; sizes at their largest.
+    static void provide(EFX::Effect& effect)
+    {
+        for (const auto& entry : effect.getVariables()) {
+            const std::string& key = entry.first;
+            auto* text = dynamic_cast<Core::StringVariable*>(entry.second.get());
+            if (text) {
+                const std::string& kind = text->getDescription();
+                if (kind == "texture")
+                    text->setValue(kPicture);
+                else if (kind == "internal texture")
+                    text->setValue(kTarget);
+                else if (kind == "font")
+                    text->setValue(kFont);
+                else if (kind == "3d scene")
+                    text->setValue(kShownScene);
+                else if (kind == "program")
+                    text->setValue(key == "Blender" ? "screenmix.glsl" : "edges.glsl");
+                else if (key == "Text")
+                    text->setValue(std::string(400, 'W'));
+            }
+            if (auto* count = dynamic_cast<Core::IntegerVariable*>(entry.second.get()))
+                if (key == "Radius" || key == "Resolution")
+                    count->setValue(256);
+        }
+    }
+
+    std::vector<Ref<Rend::Program>> programs;
+};
+
+class EffectTally : public EffectResources, public testing::WithParamInterface<std::string> {};
+
+std::vector<std::string> effectClasses()
+{
+    Core::ClassRegistry::destroyInstance();
+    EFX::registerClasses();
+    std::vector<std::string> names;
+    for (const std::string& name : Core::ClassRegistry::instance().classNames())
+        if (!kDrawsNothing.count(name) && Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create(name)))
+            names.push_back(name);
+    Core::ClassRegistry::destroyInstance();
+    return names;
+}
+
+TEST_P(EffectTally, LoadTimeCostCoversTheFrameDrawn)
+{
+    const Ref<EFX::Effect> effect = Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create(GetParam()));
+    ASSERT_TRUE(effect) << GetParam();
+    provide(*effect);
+    effect->setTimeInterval(EFX::TimeInterval(0, 10));
+    effect->init();
+    const Core::FrameCost cost = EFX::TrackBudget::worstFrame(*effect);
+    const Rend::Renderer::FrameTally tally = frame([&](float t) {
+        effect->update(t);
+        effect->render(&renderer(), t);
+    });
+    EXPECT_GT(tally.draws, 0) << "the case draws nothing: it proves nothing";
+    expectCovered(cost, tally, GetParam());
+    effect->release();
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EFX, EffectTally, testing::ValuesIn(effectClasses()),
+                         [](const auto& info) { return info.param; });
+
+// ---- Shows that passed the load-time budget yet took seconds a frame, at a reduced size:
+// many effects of one kind active at once in one track.
+
+struct CrowdCase {
+    const char* name;
+    const char* effect; // the registered class
+    int count;          // effects active at once
+};
+
+const std::vector<CrowdCase> kCrowds = {
+    {"DiffusionsAtResolution256", "DiffusionEffect", 12},
+    {"TextEffects", "TextEffect", 40},
+    {"RadialBlursOfRadius256", "RadialBlurEffect", 12},
+};
+
+class CrowdTally : public EffectResources, public testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(CrowdTally, LoadTimeCostCoversTheFrameDrawn)
+{
+    const CrowdCase& crowd = GetParam();
+    Ref<EFX::Track> track(new EFX::Track);
+    track->setTimeInterval(EFX::TimeInterval(0, 10));
+    for (int i = 0; i < crowd.count; ++i) {
+        const Ref<EFX::Effect> effect = Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create(crowd.effect));
+        ASSERT_TRUE(effect) << crowd.effect;
+        provide(*effect);
+        effect->setTimeInterval(EFX::TimeInterval(0, 10));
+        effect->init();
+        track->addChild(effect);
+    }
+    const Core::FrameCost cost = EFX::TrackBudget::worstFrame(*track);
+    const Rend::Renderer::FrameTally tally = frame([&](float t) {
+        track->updateTree(t);
+        track->renderTree(&renderer(), t);
+    });
+    EXPECT_GT(tally.draws, 0) << "the case draws nothing: it proves nothing";
+    expectCovered(cost, tally, crowd.name);
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EFX, CrowdTally, testing::ValuesIn(kCrowds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The frame cut: a show past its estimate draws a partial frame.
+
+TEST_F(FrameTallyTest, AFramePastTheFillBudgetIsCutAndTheRestSkipped)
+{
+    Ref<SG::Scene> scene(new SG::Scene);
+    Ref<SG::Group> root = named<SG::Group>("root");
+    Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
+    root->addChild(eye);
+    // 30 x 30 x 30 cubes of side 8 around the camera: each fills the view.
+    root->addChild(GeometryFixtures::array("cubes", GeometryFixtures::cube("cell", 4), 30, 30, 30, {1, 1, 1}));
+    root->resolveTree(Core::Ref<Core::Node>(root.get()));
+    scene->setRoot(root);
+    scene->addCameraKey(0, eye);
+
+    testing::internal::CaptureStderr();
+    const Rend::Renderer::FrameTally tally = frame([&](float t) {
+        scene->update(t);
+        SG::CameraCollector collector(Math::Vector3{});
+        scene->render(&collector, &renderer(), false);
+    }, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_LE(tally.fill, Core::FrameBudget::fill());
+    EXPECT_GE(tally.fill, Core::FrameBudget::fill() - 1);
+    EXPECT_LT(tally.draws, 30.0 * 30 * 30);
+    // Said once per run: empty when an earlier test of this binary already cut a frame.
+    if (!said.empty())
+        EXPECT_NE(said.find("frame cut: it would cover more than"), std::string::npos) << said;
+}
+
+} // namespace
