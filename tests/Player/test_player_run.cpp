@@ -237,16 +237,16 @@ const BadShow kBadShows[] = {
      "interval\n"},
     {"SceneOverTheFrameBudget",
      [](const PlayerProcess& p) {
-         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { addTorusRowScene(w, "crowd", 1000); });
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { addTorusRowScene(w, "crowd", 1500); });
      },
      1,
-     "std::runtime_error: demo.ppc: resource \"scenes.sg\": scene \"crowd\": a frame would draw 2304000 "
-     "triangles, over the budget of 2000000\n"},
-    // The scene passes alone (1,382,400 triangles); the track plays it twice at once.
+     "std::runtime_error: demo.ppc: resource \"scenes.sg\": scene \"crowd\": a frame would draw 3456000 "
+     "triangles, over the budget of 3000000\n"},
+    // The scene passes alone (2,073,600 triangles); the track plays it twice at once.
     {"TrackOverTheFrameBudget",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
-             addTorusRowScene(w, "half", 600);
+             addTorusRowScene(w, "half", 900);
              EFX::registerClasses();
              auto track = Show::timedNode<EFX::Track>("show", 0, 1);
              for (const char* name : {"left", "right"}) {
@@ -258,8 +258,8 @@ const BadShow kBadShows[] = {
          });
      },
      1,
-     "std::runtime_error: demo.ppc: resource \"track.efx\": track \"show\": a frame would draw 2764800 "
-     "triangles, over the budget of 2000000\n"},
+     "std::runtime_error: demo.ppc: resource \"track.efx\": track \"show\": a frame would draw 4147200 "
+     "triangles, over the budget of 3000000\n"},
     {"ProgramThatDoesNotCompile",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {

@@ -119,7 +119,7 @@ Core::FrameCost CreationRaysEffect::frameCost(SharedCosts&) const
     cost.vertices = 2 * rays;
     cost.updates = rays;
     cost.bytes = rays * sizeof(Ray);
-    cost.fill = fill;
+    cost.fill = std::max(fill, 1.0); // the draw tallies a whole view: its lines can land anywhere
     return texture_ ? cost : EffectCost::heldOnly(cost); // without a texture: the memory alone
 }
 

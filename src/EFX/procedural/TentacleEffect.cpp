@@ -257,7 +257,7 @@ Core::FrameCost TentacleEffect::frameCost(SharedCosts&) const
     cost.triangles = joints * (2 * EffectCost::kEffectTriangle + 4 * EffectCost::kLineSegment); // a quad, a loop
     cost.draws = joints * 2;
     cost.vertices = joints * 8;
-    cost.fill = fill;
+    cost.fill = std::max(fill, 1.0); // each pass tallies a whole view: the joints can land anywhere
     cost = cost * double(EffectCost::passes(getDrawMode()));
     const double most = double(kMaxTentacleJointUpdates);
     const double iterations = EffectCost::count(EffectCost::steadyOr(*this, "Num. Iterations", most), most);

@@ -70,7 +70,7 @@ Core::FrameCost ParticleMesh::frameCost() const
     Core::FrameCost cost;
     cost.triangles = 2 * points;
     cost.draws = 1;
-    cost.vertices = points;
+    cost.vertices = 4 * points; // a quad built on the CPU for each
     cost.updates = points * std::max(1.0, std::ceil(std::log2(points))); // the sort's comparisons
     cost.bytes = points * (sizeof(Math::Vector3) + sizeof(float) + sizeof(int32_t));
     return cost;

@@ -66,6 +66,7 @@ Core::FrameCost ParticleSceneCost::frameCost(double passes) const
     }
     if (quadSystems_ > 0) {
         cost.triangles += 2 * double(Particles::kMaxQuadsPerFrame);
+        cost.vertices += 4 * double(Particles::kMaxQuadsPerFrame); // built on the CPU
         cost.fill += Rend::Renderer::kParticleFillViews;
     }
     // Every draw of a system with a mesh, a clone's included, adds to the same tally.

@@ -147,7 +147,10 @@ void Renderer::drawFlare(SG::PointLight* light)
     // negative factor flips right and up, which turns the quad half a turn.
     if (!shader || linear == 0 || !std::isfinite(1 / linear))
         return;
-    // Its area also comes from the frame's particle fill tally: past it, no more flares.
+    // One draw in the frame's tally; its two triangles and its area go to the particle fill
+    // tally, which adds them to the frame's: past either, no more flares.
+    if (!admitDraw(0, 0))
+        return;
     startParticleFill();
     if (!takeFill(BillboardView().coverage({0, 0, 0}, 1 / linear)))
         return;
@@ -167,10 +170,6 @@ void Renderer::drawFlare(SG::PointLight* light)
     };
     const Corner corners[4] = {
         {right + up, 1, 0}, {-right + up, 0, 0}, {-right - up, 0, 1}, {right - up, 1, 1}};
-    const Math::Vector3 cornerPoints[4] = {corners[0].position, corners[1].position, corners[2].position,
-                                           corners[3].position};
-    if (!admitDraw(2, screenFill(cornerPoints, 4)))
-        return;
     statistics.flares += 1;
     const LightingBracket lighting(*light, lightSlotBits);
     shader->begin(*this);

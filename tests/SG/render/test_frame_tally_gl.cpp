@@ -304,13 +304,30 @@ const char* settingName(Setting s)
     return "";
 }
 
+// What a scene's geometry covers depends on where the eye is, which a scene does not know
+// when it loads: its fill is bounded where it is drawn, by the frame's fill budget, and the
+// load-time cost counts fill only for what is bounded at load (particle quads, flares, array
+// copies that can hold the eye, 2D effects).
+bool fillBoundedWhereDrawn(const std::string& what)
+{
+    static const char* const kByTheEye[] = {"Model",   "Clone",         "Billboard",  "Pipe",       "Terrain",
+                                            "SoftMesh", "SplineOutline", "LightShaft", "ParticleMesh", "SceneEffect"};
+    for (const char* name : kByTheEye)
+        if (what.rfind(std::string(name) + " ", 0) == 0 || what == name)
+            return true;
+    return what.rfind("Particles DrawnWithAMesh ", 0) == 0; // copies of a mesh, like models
+}
+
 // The four parts the renderer tallies, each at most what the load-time cost says.
 void expectCovered(const Core::FrameCost& cost, const Rend::Renderer::FrameTally& tally, const std::string& what)
 {
     EXPECT_GE(cost.draws, tally.draws) << what << ": draws";
     EXPECT_GE(cost.triangles, tally.triangles) << what << ": triangles";
     EXPECT_GE(cost.vertices, tally.vertices) << what << ": vertices";
-    EXPECT_GE(cost.fill, tally.fill) << what << ": fill";
+    if (fillBoundedWhereDrawn(what))
+        EXPECT_LE(tally.fill, Core::FrameBudget::fill()) << what << ": fill, bounded where drawn";
+    else
+        EXPECT_GE(cost.fill, tally.fill) << what << ": fill";
 }
 
 class FrameTallyTest : public RendTest::GLTest {
