@@ -177,13 +177,13 @@ const std::vector<CostCase>& costCases()
              cloud->setMesh(cube());
              cloud->setShader(Ref<Rend::Shader>(new Rend::Shader("dots")));
              return cloneOf(cloud);
-         }, costOf(16, 1, 8, 8 * 3)},
+         }, costOf(16, 1, 4 * 8, 8 * 3)},
         {"ParticleMeshDrawsAQuadPerVertex", [] {
              Ref<SG::ParticleMesh> cloud(new SG::ParticleMesh);
              cloud->setMesh(cube());
              cloud->setShader(Ref<Rend::Shader>(new Rend::Shader("dots")));
              return Ref<SG::Node>(cloud);
-         }, costOf(16, 1, 8, 8 * 3, 8 * (sizeof(Math::Vector3) + sizeof(float) + sizeof(int32_t)))},
+         }, costOf(16, 1, 4 * 8, 8 * 3, 8 * (sizeof(Math::Vector3) + sizeof(float) + sizeof(int32_t)))},
         // A scene counts its systems together (test_particle_scene_cost).
         {"ParticlesWithAMeshCountNothingOfTheirOwn", [] {
              Ref<SG::Particles> particles(new SG::Particles);
@@ -324,11 +324,22 @@ Ref<SG::Scene> readBack(const BudgetScenes::Row& row, int copies, const std::str
 
 std::string overMessage(const std::string& scene, const BudgetScenes::Row& row, double count)
 {
-    const bool triangles = row.part == &FrameCost::triangles, fill = row.part == &FrameCost::fill;
+    struct Wording {
+        double FrameCost::*part;
+        const char* verb;
+        const char* noun;
+    };
+    static const Wording kWordings[] = {{&FrameCost::triangles, "draw", "triangles"},
+                                        {&FrameCost::fill, "cover", "views of the screen"},
+                                        {&FrameCost::vertices, "rebuild", "vertices"},
+                                        {&FrameCost::draws, "make", "draw calls"}};
+    const Wording* wording = &kWordings[3];
+    for (const Wording& w : kWordings)
+        if (w.part == row.part)
+            wording = &w;
     char figures[160];
-    std::snprintf(figures, sizeof figures, "%s %.0f %s, over the budget of %.0f",
-                  triangles ? "draw" : fill ? "cover" : "make", count,
-                  triangles ? "triangles" : fill ? "views of the screen" : "draw calls", row.limit);
+    std::snprintf(figures, sizeof figures, "%s %.0f %s, over the budget of %.0f", wording->verb, count, wording->noun,
+                  row.limit);
     return "scene \"" + scene + "\": a frame would " + figures;
 }
 

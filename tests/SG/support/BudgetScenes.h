@@ -150,7 +150,8 @@ inline const std::vector<Row>& rows()
              model->setMesh(mesh(kBatches));
              return Ref<SG::Node>(model);
          }},
-        {"ParticleMeshes", kSphere, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
+        // Each point is a quad of four vertices built on the CPU: the vertices run out first.
+        {"ParticleMeshes", kSphere, &FrameCost::vertices, FrameBudget::vertices(), [](int i) {
              Ref<SG::ParticleMesh> cloud(new SG::ParticleMesh);
              cloud->setName("cloud " + std::to_string(i));
              cloud->setMesh(mesh(kSphere));
