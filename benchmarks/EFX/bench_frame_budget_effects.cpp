@@ -6,6 +6,7 @@
 // Rows named after the tracks that used to stall a frame: Diffusion (500 at resolution 256),
 // Text (1,000 texts of 400 glyphs), RadialBlur and RadialBlurSmall (2,000 of radius 256, into
 // the whole window and into a 64 x 64 texture).
+#include "BenchFont.h"
 #include "EffectBenchWindow.h"
 
 #include "Core/budget/FrameBudget.h"
@@ -64,14 +65,7 @@ struct Stage {
         for (const char* file : {"blur.glsl", "glow.glsl", "displacement.glsl", "tonemapping.glsl", "pixelate.glsl",
                                  "posterize.glsl", "dither_average.glsl", "edges.glsl", "screenmix.glsl"})
             window.addProgram(RendTest::programFromText(file, RendTest::showProgramText(file)));
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Core::Ref<Core::Resource> resource(new Core::Resource);
-        resource->setName("sans");
-        resource->setData(bytes.data(), uint32_t(bytes.size()));
-        Core::Ref<Rend::Font> font(new Rend::Font);
-        font->loadFromMemory(resource, 24);
-        Rend::FontLibrary::instance().addFont(font);
+        Rend::FontLibrary::instance().addFont(loadSansFont());
     }
 
     static void addImage(const std::string& name, int width, int height)

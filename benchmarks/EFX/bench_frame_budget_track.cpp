@@ -6,6 +6,7 @@
 // budget each cleared, and text at its fill limit. Each iteration ends with glFinish, so
 // the time includes the driver's drawing. The tracks are read back through the track
 // resource first, so each is one the budget lets load.
+#include "BenchFont.h"
 #include "EffectBenchWindow.h"
 
 #include "Core/budget/FrameBudget.h"
@@ -216,17 +217,6 @@ void BM_RenderTargetsAtTheMemoryBudget(benchmark::State& state)
     }
 }
 
-Core::Ref<Rend::Font> loadFont()
-{
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Core::Ref<Core::Resource> resource(new Core::Resource);
-    resource->setName("sans");
-    resource->setData(bytes.data(), uint32_t(bytes.size()));
-    Core::Ref<Rend::Font> font(new Rend::Font);
-    font->loadFromMemory(resource, 24);
-    return font;
-}
 
 // The fill the text limit lets through at worst: as many blended glyphs, each covering the
 // whole window, as the limit counts viewports (what overlapping glyphs of a hostile font
@@ -234,7 +224,7 @@ Core::Ref<Rend::Font> loadFont()
 void BM_TextAtItsFillLimit(benchmark::State& state)
 {
     EffectBenchWindow window(kWidth, kHeight);
-    Core::Ref<Rend::Font> font = loadFont();
+    Core::Ref<Rend::Font> font = loadSansFont();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 640, 480, 0, -1, 1);
@@ -256,7 +246,7 @@ void BM_TextAtItsFillLimit(benchmark::State& state)
 void BM_HostileTextEffect(benchmark::State& state)
 {
     EffectBenchWindow window(kWidth, kHeight);
-    Rend::FontLibrary::instance().addFont(loadFont());
+    Rend::FontLibrary::instance().addFont(loadSansFont());
     Core::Ref<EFX::TextEffect> effect(new EFX::TextEffect);
     TrackFixture::parameter<Core::StringVariable>(*effect, "Font")->setValue("sans");
     std::string text;

@@ -4,6 +4,7 @@
 // 256 x 256 frame-buffer copy. Each iteration ends with glFinish, so the time includes
 // the driver's drawing. Counts heap allocations per frame (C++ allocations of the whole
 // process, the driver's included) through a replaced operator new.
+#include "BenchFont.h"
 #include "AllocationCounter.h"
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
@@ -62,14 +63,7 @@ void fillLibraries(Rend::Renderer& renderer)
     grab->setSize(kSize, kSize, Img::RGBA);
     Rend::TextureLibrary::instance().addTexture(grab);
 
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Core::Ref<Core::Resource> resource(new Core::Resource);
-    resource->setName("sans");
-    resource->setData(bytes.data(), uint32_t(bytes.size()));
-    Core::Ref<Rend::Font> font(new Rend::Font);
-    font->loadFromMemory(resource, 24);
-    Rend::FontLibrary::instance().addFont(font);
+    Rend::FontLibrary::instance().addFont(loadSansFont());
 
     renderer.createRenderTarget("offscreen", kSize, kSize, false);
 }

@@ -80,6 +80,21 @@ struct PlacedNode {
 
 class SampleShowTest : public RendTest::GLTest {
 protected:
+    // Clears to a grey and resets the view and the renderer's states, as the player's frame does.
+    void beginFrame(float grey)
+    {
+        glClearColor(grey, grey, grey, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        renderer().resetViewport();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        renderer().resetStateMask();
+        renderer().applyDefaultStates();
+    }
+
     // The show is written and read once for all tests.
     static void SetUpTestSuite()
     {
@@ -142,16 +157,7 @@ protected:
         std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
         for (int pass = 0; pass < 2; ++pass) { // the second frame sees what the first left in the grabs
             Math::setRandomState(randomState);
-            glClearColor(0, 0, 0, 1);
-            glClearDepth(1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            renderer().resetViewport();
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            renderer().resetStateMask();
-            renderer().applyDefaultStates();
+            beginFrame(0);
             // A player's frame went by before the first pass; the second redraws the same
             // instant in no time, so what steps by the frame time steps once a frame.
             renderer().setFrameTimeOverride(pass == 0 ? kPlayerFrameSec : 0);
@@ -344,15 +350,7 @@ constexpr int kInkMargin = 12; // window pixels every text's ink keeps from the 
 void SampleShowTest::expectInkInside(EFX::TextEffect& text, const std::string& path, float timeSec, int& failures)
 {
     constexpr uint8_t kGrey = 128;
-    glClearColor(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    renderer().resetViewport();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    renderer().resetStateMask();
-    renderer().applyDefaultStates();
+    beginFrame(kGrey / 255.0f);
     text.render(&renderer(), timeSec);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
