@@ -13,8 +13,10 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 // Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
 #include <X11/Xlib.h>
@@ -103,7 +105,12 @@ class OnDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-        display.reset(XOpenDisplay(nullptr));
+        // A server busy with many clients at once may turn a connection away for a moment.
+        for (int attempt = 0; attempt < 50 && !display; ++attempt) {
+            display.reset(XOpenDisplay(nullptr));
+            if (!display)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         ASSERT_TRUE(display) << "needs an X server (DISPLAY)";
         XSetErrorHandler(ignoreXErrors);
     }
