@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <type_traits>
 
 namespace Core {
@@ -65,6 +66,22 @@ public:
     }
 
 protected:
+    // True when an envelope or a function drives the value.
+    bool animated() const
+    {
+        if (envelope_)
+            return true;
+        for (const Ref<Function>& function : functions_)
+            if (function)
+                return true;
+        return false;
+    }
+    // reach() of a value that is `steady` unless animated.
+    double steadyReach(double steady) const
+    {
+        return animated() ? std::numeric_limits<double>::infinity() : steady;
+    }
+
     // One component through its function, when it has one.
     float combine(int component, float value, float time)
     {

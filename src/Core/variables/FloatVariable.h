@@ -2,6 +2,8 @@
 // is combined with it. Evaluates into a FloatValue.
 #pragma once
 
+#include <cmath>
+
 #include "Core/variables/AnimatedVariable.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Math/Envelope.h"
@@ -18,6 +20,7 @@ public:
     float getValue() const { return value_; } // the envelope's last value once evaluated
 
     void evaluate(float time, Value* out) override;
+    double reach(float, float) const override { return steadyReach(std::fabs(double(value_))); }
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -1,5 +1,7 @@
 #include "Core/variables/Variable.h"
 
+#include <limits>
+
 #include "Core/stream/Stream.h"
 #include "Core/stream/TypeName.h"
 
@@ -16,6 +18,11 @@ void Variable::notifyOwner()
         return;
     owner_->release();
     owner_->init();
+}
+
+double Variable::reach(float, float) const
+{
+    return std::numeric_limits<double>::infinity();
 }
 
 FrameCost Variable::evaluationCost() const

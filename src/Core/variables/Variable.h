@@ -26,6 +26,9 @@ public:
     // What one evaluate costs: updates for the envelope lookups and the functions, bytes
     // for what they hold. One update for a stored value.
     virtual FrameCost evaluationCost() const;
+    // The largest magnitude the value takes (of any component) at the times [from, to];
+    // +infinity where that cannot be bounded. Load-time only.
+    virtual double reach(float from, float to) const;
 
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }

@@ -8,6 +8,8 @@
 #include "Core/variables/VectorValue.h"
 #include "Math/VectorEnvelope.h"
 
+#include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace Core {
@@ -31,6 +33,14 @@ public:
             result[i] = this->combine(i, result[i], time);
         if (out && typeid(*out) == typeid(VectorValue<V>))
             static_cast<VectorValue<V>*>(out)->setValue(result);
+    }
+
+    double reach(float, float) const override
+    {
+        double most = 0;
+        for (int i = 0; i < N; ++i)
+            most = std::max(most, std::fabs(double(value_[i])));
+        return this->steadyReach(most);
     }
 
     void read(std::istream& in) override
