@@ -82,9 +82,8 @@ inline Core::Ref<SG::Scene> clonesOfASmallSystem(int count)
 }
 
 // One unit over the budget in force; where a single unit is over it already (a drawn system
-// counted at the whole particle budget is over a tenth, however few particles it holds), one
-// unit over the player's whole budget, so that the seed still holds a scene the player
-// refuses.
+// counted at the whole particle budget is over a tenth by itself), one unit over the player's
+// whole budget, so that the seed still holds a scene the player refuses.
 inline int oneUnitOver(const AnimationBudget::Make& make)
 {
     if (AnimationBudget::withinBudget(*make(1)))
