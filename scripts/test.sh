@@ -96,8 +96,12 @@ for fuzzer in build/asan/fuzz/*/fuzz_*; do
   name=$(basename "$fuzzer")
   corpus=build/asan/corpus/$name
   rm -rf "$corpus" && mkdir -p "$corpus"
-  # Each fuzz target writes its own seeds (valid files made by our writers) when asked.
-  FUZZ_WRITE_SEEDS="$corpus" "$fuzzer" -runs=0 >/dev/null 2>&1 || true
+  # Each fuzz target writes its own seeds (valid files made by our writers) when asked. A
+  # writer that fails leaves its target unfuzzed and fails the script.
+  if ! FUZZ_WRITE_SEEDS="$corpus" "$fuzzer" -runs=0 > "build/asan/$name-seeds.log" 2>&1; then
+    echo "$name: writing its seeds FAILED"; tail -60 "build/asan/$name-seeds.log"; status=1
+    continue
+  fi
   # Every target runs under the sanitizer run's allocation cap, with leak detection. A target
   # may override or add libFuzzer flags in fuzz/<Module>/<target>.options (one per line,
   # '#' starts a comment); later flags win.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace FuzzSeeds {
@@ -16,10 +17,15 @@ void writeIfAsked(Write write)
         write(std::string(folder));
 }
 
-// One seed file holding the bytes as they are.
+// One seed file holding the bytes as they are. Throws when the file cannot be written: a
+// missing seed must fail the run that asked for it.
 inline void writeSeed(const std::string& folder, const std::string& name, const std::string& bytes)
 {
-    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out << bytes;
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write the seed " + folder + "/" + name);
 }
 
 // One seed file: the selector byte that picks the fuzzer's path, then the input.

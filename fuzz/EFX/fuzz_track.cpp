@@ -25,7 +25,6 @@
 #include "TrackBudgetSeeds.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -109,13 +108,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     TrackBudgetSeeds::prepare(std::getenv("FUZZ_WRITE_SEEDS"));
     if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
         const std::string container = TrackFixture::containerBytes(seedTrack());
-        std::ofstream(std::string(dir) + "/container", std::ios::binary) << '\0' << container;
-        std::ofstream(std::string(dir) + "/resource", std::ios::binary) << '\1' << resourceFrame(container);
+        FuzzSeeds::writeSeed(dir, "container", '\0', container);
+        FuzzSeeds::writeSeed(dir, "resource", '\1', resourceFrame(container));
         // The track's counts and lengths near its start, each at its largest.
         FuzzSeeds::writeLargestFieldSeeds(dir, "resource", '\1', resourceFrame(container), 0, 160);
         // The deformer's plan at its limits (2^24 segments a second, over 2 s).
-        std::ofstream(std::string(dir) + "/container-deformer-segments", std::ios::binary)
-            << '\0' << TrackFixture::containerBytes(seedTrack(16777216.0f));
+        FuzzSeeds::writeSeed(dir, "container-deformer-segments", '\0', TrackFixture::containerBytes(seedTrack(16777216.0f)));
     }
     return 0;
 }

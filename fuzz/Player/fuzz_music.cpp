@@ -1,14 +1,13 @@
 // Feeds arbitrary bytes to the MP3 and Ogg Vorbis decoders, then plays and analyses what
 // decodes. Bad data may only end in std::runtime_error.
 #include "FuzzBudget.h"
+#include "FuzzSeeds.h"
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
 #include "Player/audio/Stream.h"
 #include "MusicDamage.h"
 #include "ToneEncoder.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,8 +30,7 @@ void writeSeeds(const std::string& folder)
         {"tone_3ch.ogg", {Codec::Ogg, 700.0, 0.1, 44100, 3}},
     };
     const auto save = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(folder + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        FuzzSeeds::writeSeed(folder, name, std::string(bytes.begin(), bytes.end()));
     };
     for (const auto& seed : seeds)
         save(seed.name, PlayerTest::encode(seed.tone));
@@ -63,8 +61,7 @@ void writeSeeds(const std::string& folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzBudget::apply();
-    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS"))
-        writeSeeds(folder);
+    FuzzSeeds::writeIfAsked(writeSeeds);
     return 0;
 }
 
