@@ -24,16 +24,16 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 # A fresh machine often updates itself at boot: while that run holds the package manager's
-# lock, apt-get refuses at once. Each apt-get here is tried again until the lock is free,
-# for up to lock_wait seconds; any other failure ends the script with apt's own message
-# and exit code.
+# lock, apt-get refuses at once. Each apt-get here is tried again every lock_retry seconds
+# until the lock is free, for up to lock_wait seconds (ten minutes; the tests shorten both);
+# any other failure ends the script with apt's own message and exit code.
 lock_wait=${DEPS_LOCK_WAIT_SECONDS:-600}
 lock_retry=${DEPS_LOCK_RETRY_SECONDS:-5}
 apt_errors=$(mktemp)
 trap 'rm -f "$apt_errors"' EXIT
 
 apt_get() {
-  local deadline=$((SECONDS + lock_wait)) told=0 status lock
+  local deadline=$((SECONDS + lock_wait)) told=0 status lock limit
   while :; do
     status=0
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$apt_errors" || status=$?
