@@ -159,21 +159,27 @@ std::vector<uint8_t> oggFirstPageHolding(const std::string& packet)
     return bytes;
 }
 
+// The messages many inputs share.
+const char kNoDecoderTakesIt[] = "not Ogg Vorbis or MP3 data (the decoders found no valid stream)";
+const char kOggCutShort[] = "Ogg Vorbis data is cut short (its last page does not end the stream)";
+const char kOggStartDamaged[] = "Ogg Vorbis data is damaged at its start (the first page is cut or fails its checksum)";
+const char kMp3CutShort[] = "MP3 data is cut short (its last frame lacks its end: ";
+
 const BadCase kBadCases[] = {
     {"Empty", [] { return std::vector<uint8_t>(); }, "empty music data"},
-    {"OneByte", [] { return std::vector<uint8_t>{0xFF}; }, "not Ogg Vorbis or MP3 data (the decoders found no valid stream)"},
-    {"Text", [] { return bytesOf(std::string(2000, 'a').c_str()); }, "not Ogg Vorbis or MP3 data (the decoders found no valid stream)"},
-    {"PngSignature", [] { return bytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"); }, "not Ogg Vorbis or MP3 data (the decoders found no valid stream)"},
-    {"ZeroBytes", [] { return std::vector<uint8_t>(4096, 0); }, "not Ogg Vorbis or MP3 data (the decoders found no valid stream)"},
-    {"OggMarkerOnly", [] { return bytesOf("OggS"); }, "Ogg Vorbis data is damaged at its start (the first page is cut or fails its checksum)"},
-    {"Mp3CutInFirstFrame", [] { return cut(mp3File(), 10); }, "not Ogg Vorbis or MP3 data (the decoders found no valid stream)"},
-    {"Mp3CutMidway", [] { return cut(mp3File(), mp3File().size() / 2); }, "MP3 data is cut short (its last frame lacks its end: "},
-    {"Mp3LastByteMissing", [] { return cut(mp3File(), mp3File().size() - 1); }, "MP3 data is cut short (its last frame lacks its end: "},
-    {"OggCutInHeaders", [] { return cut(oggFile(), 100); }, "Ogg Vorbis data is cut short (its last page does not end the stream)"},
-    {"OggCutMidway", [] { return cut(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis data is cut short (its last page does not end the stream)"},
+    {"OneByte", [] { return std::vector<uint8_t>{0xFF}; }, kNoDecoderTakesIt},
+    {"Text", [] { return bytesOf(std::string(2000, 'a').c_str()); }, kNoDecoderTakesIt},
+    {"PngSignature", [] { return bytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"); }, kNoDecoderTakesIt},
+    {"ZeroBytes", [] { return std::vector<uint8_t>(4096, 0); }, kNoDecoderTakesIt},
+    {"OggMarkerOnly", [] { return bytesOf("OggS"); }, kOggStartDamaged},
+    {"Mp3CutInFirstFrame", [] { return cut(mp3File(), 10); }, kNoDecoderTakesIt},
+    {"Mp3CutMidway", [] { return cut(mp3File(), mp3File().size() / 2); }, kMp3CutShort},
+    {"Mp3LastByteMissing", [] { return cut(mp3File(), mp3File().size() - 1); }, kMp3CutShort},
+    {"OggCutInHeaders", [] { return cut(oggFile(), 100); }, kOggCutShort},
+    {"OggCutMidway", [] { return cut(oggFile(), oggFile().size() / 2); }, kOggCutShort},
     {"OggCutAtPageBoundary", [] { return cutAtPageBoundary(oggFile()); },
-     "Ogg Vorbis data is cut short (its last page does not end the stream)"},
-    {"OggLastByteMissing", [] { return cut(oggFile(), oggFile().size() - 1); }, "Ogg Vorbis data is cut short (its last page does not end the stream)"},
+     kOggCutShort},
+    {"OggLastByteMissing", [] { return cut(oggFile(), oggFile().size() - 1); }, kOggCutShort},
     {"OggChainedRatesDiffer",
      [] { return joined(encode({Codec::Ogg, 1000.0, 0.3, 44100, 2}), encode({Codec::Ogg, 500.0, 0.3, 22050, 2})); },
      "Ogg Vorbis: the format changes midway (2 channels at 44100 Hz, then 2 channels at 22050 Hz)"},
@@ -182,13 +188,13 @@ const BadCase kBadCases[] = {
      "MP3: the format changes midway"},
     // A tag claiming 256 MB before a real file: the frames lie inside the claimed tag.
     {"Mp3TagLongerThanTheFile", [] { return withId3v2(mp3File(), (256u << 20) - 1, "TIT2"); },
-     "not Ogg Vorbis or MP3 data (the decoders found no valid stream)"},
+     kNoDecoderTakesIt},
     // Chains that end inside their headers, and a chain whose second link lost its setup.
     {"OggHeadersThenAnotherStreamsFirstPage", [] { return joined(oggHeaderPages(1000), oggFirstPage(500)); },
-     "Ogg Vorbis data is cut short (its last page does not end the stream)"},
+     kOggCutShort},
     {"OggTwoHeaderOnlyStreamsThenAThirdsFirstPage",
      [] { return joined(joined(oggHeaderPages(1000), oggHeaderPages(500)), oggFirstPage(250)); },
-     "Ogg Vorbis data is cut short (its last page does not end the stream)"},
+     kOggCutShort},
     {"OggHeadersThenAnotherStreamsFirstPageEnded",
      [] { return endFlagged(joined(oggHeaderPages(1000), oggFirstPage(500))); },
      "Ogg Vorbis data is damaged before its first sound (not Vorbis data)"},
@@ -196,15 +202,15 @@ const BadCase kBadCases[] = {
      [] { return endFlagged(joined(joined(oggHeaderPages(1000), oggHeaderPages(500)), oggFirstPage(250))); },
      "Ogg Vorbis data is damaged before its first sound (not Vorbis data)"},
     {"OggCutInIdentificationHeader", [] { return cut(oggFile(), 27 + 1 + 20); },
-     "Ogg Vorbis data is damaged at its start (the first page is cut or fails its checksum)"},
+     kOggStartDamaged},
     {"OggCutInCommentHeader", [] { return cut(oggFile(), oggFirstPage(1000).size() + 40); },
-     "Ogg Vorbis data is cut short (its last page does not end the stream)"},
+     kOggCutShort},
     {"OggCutInSetupHeader", [] { return cut(oggFile(), oggHeaderPages(1000).size() - 30); },
-     "Ogg Vorbis data is cut short (its last page does not end the stream)"},
+     kOggCutShort},
     {"OggSecondLinkWithoutSetup",
      [] { return joined(oggFile(), joined(oggFirstPage(500), oggPagesOf(500, 2, 1000))); },
      "Ogg Vorbis data is damaged after 1.00 seconds (bad or truncated header)"},
-    {"OggHeaderDamaged", [] { return flipped(oggFile(), 40); }, "Ogg Vorbis data is damaged at its start (the first page is cut or fails its checksum)"},
+    {"OggHeaderDamaged", [] { return flipped(oggFile(), 40); }, kOggStartDamaged},
     // A short tone's setup header fills most of its file.
     {"OggSetupHeaderDamaged", [] { return flipped(oggFile(), oggFile().size() / 2); },
      "Ogg Vorbis data is damaged in its headers (bad or truncated header)"},
