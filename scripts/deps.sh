@@ -22,6 +22,38 @@ done
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# A fresh machine often updates itself at boot: while that run holds the package manager's
+# lock, apt-get refuses at once. Each apt-get here is tried again every lock_retry seconds
+# until the lock is free, for up to lock_wait seconds (ten minutes; the tests shorten both);
+# any other failure ends the script with apt's own message and exit code.
+lock_wait=${DEPS_LOCK_WAIT_SECONDS:-600}
+lock_retry=${DEPS_LOCK_RETRY_SECONDS:-5}
+apt_errors=$(mktemp)
+trap 'rm -f "$apt_errors"' EXIT
+
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) told=0 status lock limit
+  while :; do
+    status=0
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$apt_errors" || status=$?
+    # "Could not get lock <file>. It is held by process <pid> (<name>)", or with older
+    # versions "Unable to lock ... is another process using it?"
+    lock=$(grep -m1 -E 'Could not get lock|is another process using it\?' "$apt_errors" || true)
+    if [ "$status" -eq 0 ] || [ -z "$lock" ] || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$apt_errors" >&2
+      return "$status"
+    fi
+    if [ "$told" -eq 0 ]; then
+      limit="$((lock_wait / 60)) minutes"
+      [ $((lock_wait % 60)) -eq 0 ] || limit="$lock_wait seconds"
+      echo "Waiting for another package manager run to end (up to $limit): ${lock#E: }"
+      told=1
+    fi
+    sleep "$lock_retry"
+  done
+}
+
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"

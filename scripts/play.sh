@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the player and the sample-show tool, writes the sample
-# show (build/show/demo.ppz) and plays it to its end. Escape or closing the window ends it
-# early.
+# show (build/show/demo.ppz) and plays it to its end. Escape, closing the window or Ctrl+C
+# end it early, as it says before the show starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,6 +12,7 @@ rm -f demo.ppc # a plain container would be preferred to the one written here
 ../play/tools/make_sample_show demo.ppz
 
 player=../play/src/Player/player
+echo "Playing the sample show. To end it early: press Escape, close its window, or press Ctrl+C here."
 # Run through sudo from a desktop, installing and building needed root, but the display
 # and the sound server belong to the user's session (root would get no sound from it): the
 # show then plays as that user, provided the user can reach the display.

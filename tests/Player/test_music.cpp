@@ -250,7 +250,7 @@ TEST_F(MusicTest, BadMusicThrowsAndKeepsThePreviousMusic)
         musicLoad(bad);
         FAIL() << "loaded broken music";
     } catch (const std::runtime_error& e) {
-        EXPECT_THAT(e.what(), HasSubstr("music \"broken.ogg\": Ogg Vorbis: cannot open"));
+        EXPECT_THAT(e.what(), HasSubstr("music \"broken.ogg\": Ogg Vorbis data is damaged at its start"));
     }
     EXPECT_EQ(bad->getRefCount(), 1);
     EXPECT_THROW(musicLoad(resource("empty.mp3", {})), std::runtime_error);

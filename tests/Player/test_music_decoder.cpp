@@ -106,6 +106,7 @@ std::ostream& operator<<(std::ostream& out, const BadCase& c) { return out << c.
 
 std::vector<uint8_t> mp3File() { return encode({Codec::Mp3, 1000.0, 1.0, 44100, 2}); }
 std::vector<uint8_t> oggFile() { return encode({Codec::Ogg, 1000.0, 1.0, 44100, 2}); }
+std::vector<uint8_t> longOggFile() { return encode({Codec::Ogg, 1000.0, 8.0, 44100, 2}); } // pages of sound
 std::vector<uint8_t> bytesOf(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
 std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t keep)
 {
@@ -133,22 +134,52 @@ std::vector<uint8_t> flipped(std::vector<uint8_t> bytes, size_t at)
     bytes[at] ^= 0xFF;
     return bytes;
 }
+// `count` bytes from `at` replaced with text, more than the MP3 decoder searches for its
+// next frame.
+std::vector<uint8_t> overwritten(std::vector<uint8_t> bytes, size_t at, size_t count)
+{
+    std::fill_n(bytes.begin() + std::ptrdiff_t(at), count, uint8_t('x'));
+    return bytes;
+}
+// A whole Ogg page that starts a stream with `packet`, as another codec's stream starts.
+std::vector<uint8_t> oggFirstPageHolding(const std::string& packet)
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    std::vector<uint8_t> data(packet.begin(), packet.end());
+    ogg_packet first{data.data(), long(data.size()), 1, 0, 0, 0};
+    ogg_stream_packetin(&stream, &first);
+    ogg_page page;
+    std::vector<uint8_t> bytes;
+    if (ogg_stream_flush(&stream, &page)) {
+        bytes.assign(page.header, page.header + page.header_len);
+        bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+    }
+    ogg_stream_clear(&stream);
+    return bytes;
+}
+
+// The messages many inputs share.
+const char kNoDecoderTakesIt[] = "not Ogg Vorbis or MP3 data (the decoders found no valid stream)";
+const char kOggCutShort[] = "Ogg Vorbis data is cut short (its last page does not end the stream)";
+const char kOggStartDamaged[] = "Ogg Vorbis data is damaged at its start (the first page is cut or fails its checksum)";
+const char kMp3CutShort[] = "MP3 data is cut short (its last frame lacks its end: ";
 
 const BadCase kBadCases[] = {
     {"Empty", [] { return std::vector<uint8_t>(); }, "empty music data"},
-    {"OneByte", [] { return std::vector<uint8_t>{0xFF}; }, "MP3: no MPEG audio frames"},
-    {"Text", [] { return bytesOf(std::string(2000, 'a').c_str()); }, "MP3: no MPEG audio frames"},
-    {"PngSignature", [] { return bytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"); }, "MP3: no MPEG audio frames"},
-    {"ZeroBytes", [] { return std::vector<uint8_t>(4096, 0); }, "MP3: no MPEG audio frames"},
-    {"OggMarkerOnly", [] { return bytesOf("OggS"); }, "Ogg Vorbis: cannot open the stream"},
-    {"Mp3CutInFirstFrame", [] { return cut(mp3File(), 10); }, "MP3: no MPEG audio frames"},
-    {"Mp3CutMidway", [] { return cut(mp3File(), mp3File().size() / 2); }, "MP3: truncated"},
-    {"Mp3LastByteMissing", [] { return cut(mp3File(), mp3File().size() - 1); }, "MP3: truncated"},
-    {"OggCutInHeaders", [] { return cut(oggFile(), 100); }, "Ogg Vorbis: cannot open the stream"},
-    {"OggCutMidway", [] { return cut(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
+    {"OneByte", [] { return std::vector<uint8_t>{0xFF}; }, kNoDecoderTakesIt},
+    {"Text", [] { return bytesOf(std::string(2000, 'a').c_str()); }, kNoDecoderTakesIt},
+    {"PngSignature", [] { return bytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"); }, kNoDecoderTakesIt},
+    {"ZeroBytes", [] { return std::vector<uint8_t>(4096, 0); }, kNoDecoderTakesIt},
+    {"OggMarkerOnly", [] { return bytesOf("OggS"); }, kOggStartDamaged},
+    {"Mp3CutInFirstFrame", [] { return cut(mp3File(), 10); }, kNoDecoderTakesIt},
+    {"Mp3CutMidway", [] { return cut(mp3File(), mp3File().size() / 2); }, kMp3CutShort},
+    {"Mp3LastByteMissing", [] { return cut(mp3File(), mp3File().size() - 1); }, kMp3CutShort},
+    {"OggCutInHeaders", [] { return cut(oggFile(), 100); }, kOggCutShort},
+    {"OggCutMidway", [] { return cut(oggFile(), oggFile().size() / 2); }, kOggCutShort},
     {"OggCutAtPageBoundary", [] { return cutAtPageBoundary(oggFile()); },
-     "Ogg Vorbis: truncated stream (the last page does not end the stream)"},
-    {"OggLastByteMissing", [] { return cut(oggFile(), oggFile().size() - 1); }, "Ogg Vorbis: truncated"},
+     kOggCutShort},
+    {"OggLastByteMissing", [] { return cut(oggFile(), oggFile().size() - 1); }, kOggCutShort},
     {"OggChainedRatesDiffer",
      [] { return joined(encode({Codec::Ogg, 1000.0, 0.3, 44100, 2}), encode({Codec::Ogg, 500.0, 0.3, 22050, 2})); },
      "Ogg Vorbis: the format changes midway (2 channels at 44100 Hz, then 2 channels at 22050 Hz)"},
@@ -157,29 +188,40 @@ const BadCase kBadCases[] = {
      "MP3: the format changes midway"},
     // A tag claiming 256 MB before a real file: the frames lie inside the claimed tag.
     {"Mp3TagLongerThanTheFile", [] { return withId3v2(mp3File(), (256u << 20) - 1, "TIT2"); },
-     "MP3: no MPEG audio frames"},
+     kNoDecoderTakesIt},
     // Chains that end inside their headers, and a chain whose second link lost its setup.
     {"OggHeadersThenAnotherStreamsFirstPage", [] { return joined(oggHeaderPages(1000), oggFirstPage(500)); },
-     "Ogg Vorbis: truncated stream"},
+     kOggCutShort},
     {"OggTwoHeaderOnlyStreamsThenAThirdsFirstPage",
      [] { return joined(joined(oggHeaderPages(1000), oggHeaderPages(500)), oggFirstPage(250)); },
-     "Ogg Vorbis: truncated stream"},
+     kOggCutShort},
     {"OggHeadersThenAnotherStreamsFirstPageEnded",
      [] { return endFlagged(joined(oggHeaderPages(1000), oggFirstPage(500))); },
-     "Ogg Vorbis: decoding failed (not Vorbis data)"},
+     "Ogg Vorbis data is damaged before its first sound (not Vorbis data)"},
     {"OggTwoHeaderOnlyStreamsThenAThirdsFirstPageEnded",
      [] { return endFlagged(joined(joined(oggHeaderPages(1000), oggHeaderPages(500)), oggFirstPage(250))); },
-     "Ogg Vorbis: decoding failed (not Vorbis data)"},
-    {"OggCutInIdentificationHeader", [] { return cut(oggFile(), 27 + 1 + 20); }, "Ogg Vorbis: cannot open the stream"},
+     "Ogg Vorbis data is damaged before its first sound (not Vorbis data)"},
+    {"OggCutInIdentificationHeader", [] { return cut(oggFile(), 27 + 1 + 20); },
+     kOggStartDamaged},
     {"OggCutInCommentHeader", [] { return cut(oggFile(), oggFirstPage(1000).size() + 40); },
-     "Ogg Vorbis: cannot open the stream"},
+     kOggCutShort},
     {"OggCutInSetupHeader", [] { return cut(oggFile(), oggHeaderPages(1000).size() - 30); },
-     "Ogg Vorbis: cannot open the stream"},
+     kOggCutShort},
     {"OggSecondLinkWithoutSetup",
      [] { return joined(oggFile(), joined(oggFirstPage(500), oggPagesOf(500, 2, 1000))); },
-     "Ogg Vorbis: decoding failed (bad or truncated header)"},
-    {"OggHeaderDamaged", [] { return flipped(oggFile(), 40); }, "Ogg Vorbis: cannot open the stream"},
-    {"OggAudioDamaged", [] { return flipped(oggFile(), oggFile().size() / 2); }, "Ogg Vorbis: cannot open the stream"},
+     "Ogg Vorbis data is damaged after 1.00 seconds (bad or truncated header)"},
+    {"OggHeaderDamaged", [] { return flipped(oggFile(), 40); }, kOggStartDamaged},
+    // A short tone's setup header fills most of its file.
+    {"OggSetupHeaderDamaged", [] { return flipped(oggFile(), oggFile().size() / 2); },
+     "Ogg Vorbis data is damaged in its headers (bad or truncated header)"},
+    {"OggLastPageDamaged", [] { return flipped(oggFile(), oggFile().size() - 1); },
+     "Ogg Vorbis data is damaged at its end (the last page fails its checksum)"},
+    {"OggAudioPageDamaged", [] { return flipped(longOggFile(), oggPageRange(longOggFile(), 0, 4).size() - 1); },
+     "Ogg Vorbis data is damaged after 1.59 seconds (a page is missing or fails its checksum)"},
+    {"OggOfAnotherCodec", [] { return oggFirstPageHolding("OpusHead\x01\x02"); },
+     "Ogg data without Vorbis sound (its first page does not start a Vorbis stream)"},
+    {"Mp3AudioOverwritten", [] { return overwritten(mp3File(), mp3File().size() / 2, 4096); },
+     "MP3 data is damaged after 0.50 seconds (Failed to find valid MPEG data within limit on resync)"},
 };
 
 TEST(DecodeMp3, SkipsALeadingTagAndKeepsTheExactLength)

@@ -5,6 +5,8 @@
 
 #include "CaseName.h"
 #include "ManyResources.h"
+#include "MusicDamage.h"
+#include "ToneEncoder.h"
 
 #include "show/Meshes.h"
 #include "show/Music.h"
@@ -36,6 +38,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -98,6 +101,27 @@ std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t keep)
 {
     bytes.resize(keep);
     return bytes;
+}
+
+// Three seconds of music whose middle page fails its checksum: one byte of its sound flipped.
+std::vector<uint8_t> damagedOgg()
+{
+    std::vector<uint8_t> music = shortMusic(3.0);
+    const auto pages = PlayerTest::oggPages(music);
+    size_t at = 0;
+    for (size_t i = 0; i <= pages.size() / 2; ++i)
+        at += pages[i].size();
+    music[at - 1] ^= 0xFF;
+    return music;
+}
+
+// A second of MP3 whose middle is overwritten with text: more than the decoder searches
+// for its next frame.
+std::vector<uint8_t> damagedMp3()
+{
+    std::vector<uint8_t> music = PlayerTest::encode({PlayerTest::Codec::Mp3, 1000.0, 1.0, 44100, 2});
+    std::fill_n(music.begin() + std::ptrdiff_t(music.size() / 2), 4096, uint8_t('x'));
+    return music;
 }
 
 // "scenes.sg" with the scene `sceneName`: one row of `cells` tori of 2,304 triangles each.
@@ -203,7 +227,9 @@ const BadShow kBadShows[] = {
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addBytes("music.ogg", {'O', 'g', 'g', 'S', 1, 2, 3}, 0); });
      },
-     1, "std::runtime_error: demo.ppc: music \"music.ogg\": Ogg Vorbis: cannot open"},
+     1,
+     "std::runtime_error: demo.ppc: music \"music.ogg\": Ogg Vorbis data is damaged at its start (the first page "
+     "is cut or fails its checksum)\n"},
     {"TruncatedMusic",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppz", [](Show::ShowWriter& w) {
@@ -211,7 +237,33 @@ const BadShow kBadShows[] = {
              w.addMusic("music.ogg", cut(music, 100)); // inside the Vorbis headers
          });
      },
-     1, "std::runtime_error: demo.ppz: music \"music.ogg\": Ogg Vorbis: cannot open"},
+     1,
+     "std::runtime_error: demo.ppz: music \"music.ogg\": Ogg Vorbis data is cut short (its last page does not end "
+     "the stream)\n"},
+    {"DamagedOggMusic",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addMusic("music.ogg", damagedOgg()); });
+     },
+     1,
+     "std::runtime_error: demo.ppc: music \"music.ogg\": Ogg Vorbis data is damaged after 1.00 seconds (a page is "
+     "missing or fails its checksum)\n"},
+    {"DamagedMp3Music",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { w.addMusic("music.mp3", damagedMp3()); });
+     },
+     1,
+     "std::runtime_error: demo.ppc: music \"music.mp3\": MP3 data is damaged after 0.50 seconds (Failed to find "
+     "valid MPEG data within limit on resync)\n"},
+    {"MusicOfNeitherKind",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
+             const std::string text(3000, 'x');
+             w.addMusic("music.ogg", std::vector<uint8_t>(text.begin(), text.end()));
+         });
+     },
+     1,
+     "std::runtime_error: demo.ppc: music \"music.ogg\": not Ogg Vorbis or MP3 data (the decoders found no valid "
+     "stream)\n"},
     // MSH and LWO bytes a reader refuses give no mesh and no error (a model naming it draws
     // nothing); a mesh of a kind no reader knows is an error.
     {"MeshOfNoKnownKind",

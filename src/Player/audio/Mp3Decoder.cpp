@@ -1,5 +1,6 @@
 // MP3 through libmpg123 in feeder mode: the whole file is fed from memory and read back
 // as native 16-bit stereo; a partial frame left at the end means the file was cut short.
+// An error before the first frame means the data is no MP3 at all; after it, damage.
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/PcmConverter.h"
 
@@ -43,6 +44,19 @@ Handle openDecoder()
     return handle;
 }
 
+// The library's text for an error without its " (code N)" and closing full stop, to sit
+// in brackets after ours.
+std::string decoderText(int error)
+{
+    std::string text = mpg123_plain_strerror(error);
+    const size_t code = text.rfind(" (code ");
+    if (code != std::string::npos)
+        text.erase(code);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
 bool startsWithFrameSync(const uint8_t* bytes, size_t size)
 {
     return size >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
@@ -74,19 +88,20 @@ Pcm decodeMp3(const uint8_t* data, size_t size, double maxSeconds)
             continue;
         if (result == MPG123_NEED_MORE || result == MPG123_DONE)
             break; // all input used
-        throw std::runtime_error(std::string("MP3: ") + mpg123_strerror(mh));
+        if (!converter.hasFormat())
+            throw NotThisFormat("MP3: no MPEG audio frames found (" + decoderText(mpg123_errcode(mh)) + ")");
+        converter.damaged(decoderText(mpg123_errcode(mh)));
     }
     if (!converter.hasFormat())
-        throw std::runtime_error("MP3: no MPEG audio frames found (not an MP3 or Ogg Vorbis file)");
+        throw NotThisFormat("MP3: no MPEG audio frames found");
 
     long leftBytes = 0;
     double leftBytesF = 0.0;
     mpg123_getstate(mh, MPG123_BUFFERFILL, &leftBytes, &leftBytesF);
     if (leftBytes > 0 && static_cast<size_t>(leftBytes) <= size &&
         startsWithFrameSync(data + size - leftBytes, static_cast<size_t>(leftBytes)))
-        throw std::runtime_error("MP3: truncated, the last frame is missing " +
-                                 std::string("its end (") + std::to_string(leftBytes) +
-                                 " bytes of it present)");
+        throw std::runtime_error("MP3 data is cut short (its last frame lacks its end: " +
+                                 std::to_string(leftBytes) + " bytes of it present)");
     return converter.finish();
 }
 

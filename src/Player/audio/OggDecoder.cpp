@@ -2,7 +2,9 @@
 // link by link. The reader offers no seeking: opened seekable, the library scans the whole
 // chain of logical streams up front and leaks what it holds when that scan fails. A file
 // that does not end with a whole end-of-stream page is cut and refused; a lost page in the
-// middle (a hole) counts as corruption.
+// middle (a hole) counts as damage. The first and the last page are checked before the
+// library sees the bytes, so that a broken start, another codec's stream and a broken end
+// are told apart from damaged Vorbis headers and sound.
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/PcmConverter.h"
 
@@ -34,27 +36,61 @@ size_t readMemory(void* out, size_t itemSize, size_t count, void* source)
     return items;
 }
 
-// True when the bytes end with a whole Ogg page that closes its stream. A file cut exactly
-// between two pages opens and plays as a shorter piece; only the missing end-of-stream flag
-// tells it apart from a complete one.
-bool endsWithEndOfStream(const uint8_t* data, size_t size)
+constexpr size_t kPageHeaderSize = 27; // "OggS" .. segment count
+constexpr size_t kMaxPageSize = kPageHeaderSize + 255 + 255 * 255;
+
+// The page the bytes open with, when it is whole and its checksum is right.
+struct Page {
+    bool whole = false;
+    bool startsStream = false, endsStream = false;
+    bool vorbisIdentification = false; // it carries a Vorbis identification header
+};
+
+Page pageAt(const uint8_t* data, size_t size)
 {
-    constexpr size_t headerSize = 27;               // "OggS" .. segment count
-    constexpr size_t maxPageSize = headerSize + 255 + 255 * 255;
-    const size_t lowest = size > maxPageSize ? size - maxPageSize : 0;
-    for (size_t at = size >= headerSize ? size - headerSize + 1 : 0; at-- > lowest;) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    const size_t take = std::min(size, kMaxPageSize);
+    Page found;
+    if (char* buffer = ogg_sync_buffer(&sync, static_cast<long>(take))) {
+        std::memcpy(buffer, data, take);
+        ogg_sync_wrote(&sync, static_cast<long>(take));
+        ogg_page page;
+        if (ogg_sync_pageseek(&sync, &page) > 0) { // > 0: a checked page at the very start
+            found.whole = true;
+            found.startsStream = ogg_page_bos(&page) != 0;
+            found.endsStream = ogg_page_eos(&page) != 0;
+            found.vorbisIdentification = page.body_len >= 7 && std::memcmp(page.body, "\x01vorbis", 7) == 0;
+        }
+    }
+    ogg_sync_clear(&sync);
+    return found;
+}
+
+enum class Ending { EndOfStream, Cut, Damaged };
+
+// How the bytes end: with a whole Ogg page that closes its stream, cut, or with a page whose
+// checksum fails. A file cut exactly between two pages opens and plays as a shorter piece;
+// only the missing end-of-stream flag tells it apart from a complete one. A damaged last
+// page would be dropped unnoticed: nothing follows it to show the gap.
+Ending ending(const uint8_t* data, size_t size)
+{
+    const size_t lowest = size > kMaxPageSize ? size - kMaxPageSize : 0;
+    for (size_t at = size >= kPageHeaderSize ? size - kPageHeaderSize + 1 : 0; at-- > lowest;) {
         if (std::memcmp(data + at, "OggS", 4) != 0)
             continue;
         const size_t segments = data[at + 26];
-        if (at + headerSize + segments > size)
+        if (at + kPageHeaderSize + segments > size)
             continue;
-        size_t pageSize = headerSize + segments;
+        size_t pageSize = kPageHeaderSize + segments;
         for (size_t i = 0; i < segments; ++i)
-            pageSize += data[at + headerSize + i];
-        if (at + pageSize == size)
-            return (data[at + 5] & 0x04) != 0;
+            pageSize += data[at + kPageHeaderSize + i];
+        if (at + pageSize == size) {
+            const Page last = pageAt(data + at, pageSize);
+            return !last.whole ? Ending::Damaged : last.endsStream ? Ending::EndOfStream : Ending::Cut;
+        }
     }
-    return false;
+    return Ending::Cut;
 }
 
 std::string errorText(int code)
@@ -115,25 +151,34 @@ void mixDownToStereo(int16_t* samples, size_t frames, int channels)
 
 Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
 {
+    if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
+        throw NotThisFormat("Ogg Vorbis: the data does not start with an Ogg page");
+    const Page first = pageAt(data, size);
+    if (!first.whole)
+        throw std::runtime_error("Ogg Vorbis data is damaged at its start (the first page is cut or fails its "
+                                 "checksum)");
+    if (!first.startsStream || !first.vorbisIdentification)
+        throw std::runtime_error("Ogg data without Vorbis sound (its first page does not start a Vorbis stream)");
+    switch (ending(data, size)) {
+    case Ending::EndOfStream: break;
+    case Ending::Cut: throw std::runtime_error("Ogg Vorbis data is cut short (its last page does not end the stream)");
+    case Ending::Damaged:
+        throw std::runtime_error("Ogg Vorbis data is damaged at its end (the last page fails its checksum)");
+    }
     MemoryReader reader{data, size, 0};
     const ov_callbacks callbacks{readMemory, nullptr, nullptr, nullptr};
     VorbisFile vorbis;
     const int opened = ov_open_callbacks(&reader, &vorbis.file, nullptr, 0, callbacks);
     if (opened < 0)
-        throw std::runtime_error("Ogg Vorbis: cannot open the stream (" + errorText(opened) + ")");
+        throw std::runtime_error("Ogg Vorbis data is damaged in its headers (" + errorText(opened) + ")");
     vorbis.open = true;
-    if (!endsWithEndOfStream(data, size))
-        throw std::runtime_error("Ogg Vorbis: truncated stream (the last page does not end the stream)");
 
     PcmConverter converter("Ogg Vorbis", maxSeconds);
     int16_t buffer[8192];
     ogg_int64_t decodedFrames = 0;
     int lastLink = 0;
     bool holePending = false;
-    const auto corrupt = [&] {
-        return std::runtime_error("Ogg Vorbis: corrupt stream (data missing at frame " + std::to_string(decodedFrames) +
-                                  ")");
-    };
+    const auto corrupt = [&] { converter.damaged("a page is missing or fails its checksum"); };
     for (;;) {
         int link = 0;
         const long bytes = ov_read(&vorbis.file, reinterpret_cast<char*>(buffer), sizeof buffer, kBigEndian, 2, 1, &link);
@@ -143,19 +188,19 @@ Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
         // link; a hole not followed by a new link is data lost.
         if (bytes == OV_HOLE) {
             if (holePending)
-                throw corrupt();
+                corrupt();
             holePending = true;
             continue;
         }
         if (bytes < 0)
-            throw std::runtime_error("Ogg Vorbis: decoding failed (" + errorText(int(bytes)) + ")");
+            converter.damaged(errorText(int(bytes)));
         if (holePending && link == lastLink)
-            throw corrupt();
+            corrupt();
         holePending = false;
         lastLink = link;
         const vorbis_info* info = ov_info(&vorbis.file, link);
         if (!info)
-            throw std::runtime_error("Ogg Vorbis: no stream information");
+            converter.damaged("no stream information");
         if (info->channels < 1 || info->channels > kMaxChannels)
             throw std::runtime_error("Ogg Vorbis: unsupported channel count " + std::to_string(info->channels));
         const size_t frames = static_cast<size_t>(bytes) / (sizeof(int16_t) * static_cast<size_t>(info->channels));
@@ -166,7 +211,7 @@ Pcm decodeOgg(const uint8_t* data, size_t size, double maxSeconds)
         decodedFrames += static_cast<ogg_int64_t>(frames);
     }
     if (holePending)
-        throw corrupt();
+        corrupt();
     if (decodedFrames == 0)
         throw std::runtime_error("Ogg Vorbis: no audio in the stream");
     return converter.finish();

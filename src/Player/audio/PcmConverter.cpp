@@ -33,6 +33,15 @@ void PcmConverter::fail(const std::string& message) const
     throw std::runtime_error(what_ + ": " + message);
 }
 
+void PcmConverter::damaged(const std::string& reason) const
+{
+    if (sourceFrames_ == 0)
+        throw std::runtime_error(what_ + " data is damaged before its first sound (" + reason + ")");
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(sourceFrames_) / static_cast<double>(rate_));
+    throw std::runtime_error(what_ + " data is damaged after " + seconds + " seconds (" + reason + ")");
+}
+
 void PcmConverter::setFormat(int channels, long rate)
 {
     if (stream_) {

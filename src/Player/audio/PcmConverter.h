@@ -28,6 +28,9 @@ public:
     // Flushes the converter; throws when nothing was decoded.
     Pcm finish();
 
+    // Throws "<what> data is damaged after <seconds put> seconds (<reason>)".
+    [[noreturn]] void damaged(const std::string& reason) const;
+
 private:
     [[noreturn]] void fail(const std::string& message) const;
     void drain();
