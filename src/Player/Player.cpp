@@ -157,6 +157,7 @@ void Player::onIdle(float)
     const float timeSec = musicGetPosition();
     musicUpdateSpectrum(); // every function evaluated this frame reads the same spectrum
     if (track) {
+        updateTimeSec = timeSec;
         track->updateTree(timeSec);
         if (timeSec >= track->getTimeInterval().getEnd()) // a NaN time never ends the show
             quit();
@@ -183,8 +184,12 @@ void Player::onDisplay()
     resetStateMask();
     applyDefaultStates();
 
-    // The render reads the position afresh; it may be a little later than the update's.
-    const float timeSec = musicGetPosition();
+    // The render reads the position afresh; it may be a little later than the update's. A
+    // late frame whose update ran before the track's end is drawn at the update's time
+    // rather than past the end: the show ends with the next update.
+    float timeSec = musicGetPosition();
+    if (track && timeSec >= track->getTimeInterval().getEnd())
+        timeSec = updateTimeSec;
     if (track)
         track->renderTree(this, timeSec);
 

@@ -35,5 +35,6 @@ private:
 
     Core::Ref<EFX::Track> track; // null until start-up finds "track.efx", and after shut-down
     Core::Ref<Rend::Font> font;  // the font library's first font, if any
+    float updateTimeSec = 0;     // the music position the last update ran at
     std::unique_ptr<FrameCapture> capture; // test hook; null in normal runs
 };
