@@ -87,9 +87,10 @@ Picture rings(int width, int height)
 Picture ringSprite(int width, int height)
 {
     return paint(width, height, [width, height](double u, double v) {
-        // At pixel centres, so the picture is symmetric and its edge pixels wholly clear.
+        // At pixel centres, so the picture is symmetric. Clear from 0.42 out: grown by an
+        // eighth (the spiral blur's passes), it still ends inside its square.
         const double d = std::hypot(u + 0.5 / width - 0.5, v + 0.5 / height - 0.5);
-        const double edge = std::clamp((0.48 - d) / 0.12, 0.0, 1.0);
+        const double edge = std::clamp((0.42 - d) / 0.12, 0.0, 1.0);
         Rgba colour = ringsAt(d);
         colour.a = byte(edge * edge * (3 - 2 * edge));
         return colour;
