@@ -565,15 +565,18 @@ void stagesPart(EFX::Sequence& scene, float start, float end)
         scene.addChild(stage);
     }
     // A warm white flash added over the whole frame on each cut between stages, from four
-    // fifths of full light down to nothing in 0.3 s, falling fast at first (the finale
-    // comes in by fading in).
-    auto flash = image("cut flash", "flash.png", start, kFinaleStartSec - kStageSeconds, 640, 480);
+    // fifths of full light down to nothing in kFlashSec, falling fast at first; it lasts
+    // through the last stage's flash (the finale comes in by fading in).
+    constexpr float kFlashSec = 0.3f;
+    auto flash = image("cut flash", "flash.png", start, kFinaleStartSec - kStageSeconds + kFlashSec, 640, 480);
     setEnumByName(*flash, "DrawMode", "additive");
     const std::string sinceCut =
         "((time - " + first + ") - floor((time - " + first + ") / " + std::to_string(kStageSeconds) + ") * " +
         std::to_string(kStageSeconds) + ")"; // "-" binds to the right: the bracket keeps it a difference
-    const std::string left = "(0.3 - " + sinceCut + ")";
-    fadeColor(*flash, ("if " + sinceCut + " <= 0.3 then " + left + " * " + left + " * 9 else 0 endif").c_str());
+    const std::string flashSec = std::to_string(kFlashSec), left = "(" + flashSec + " - " + sinceCut + ")";
+    const std::string peak = std::to_string(0.8f / (kFlashSec * kFlashSec));
+    fadeColor(*flash, ("if " + sinceCut + " <= " + flashSec + " then " + left + " * " + left + " * " + peak +
+                       " else 0 endif").c_str());
     scene.addChild(flash);
 }
 
