@@ -14,11 +14,14 @@
 //   places it. What the text draws (its glyphs hang above the block's lines), drawn alone,
 //   keeps a margin from the window's edges.
 // - Every brush's stamp picture is read with its alpha, so the stamps take its shape.
+// - No deformed mesh of the 3D stages tears: played at the player's 60 frames a second
+//   through each stage, vertices that share a rest position stay together.
 #include "Rend/GLTest.h"
 
 #include "show/Music.h"
 #include "show/SampleShow.h"
 #include "show/ShowWriter.h"
+#include "show/stages/Stages.h"
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/budget/FrameBudget.h"
@@ -49,6 +52,7 @@
 #include "SG/core/Controller.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/Model.h"
 #include "SG/scene/Scene.h"
 #include "SG/scene/SceneLibrary.h"
 
@@ -62,6 +66,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -307,6 +312,71 @@ TEST_F(SampleShowTest, NoStretchNearlyRepeatsItself)
                                      << differing << " pixels differ by more than 24 levels";
         recent.erase(recent.begin());
     }
+}
+
+// Every model of a stage whose mesh its controllers deform, with the pairs of its drawn
+// vertices that share a rest position (each paired with the first vertex there).
+struct DeformedModel {
+    const SG::Model* model;
+    std::vector<std::pair<uint32_t, uint32_t>> sharing;
+    float tolerance; // a thousandth of the rest shape's size
+};
+
+void findDeformedModels(const SG::Node& node, std::vector<DeformedModel>& found)
+{
+    const auto* model = dynamic_cast<const SG::Model*>(&node);
+    if (model && model->getControllerCount() > 0 && !model->getRestPositions().empty()) {
+        const std::vector<Math::Vector3>& rest = model->getRestPositions();
+        std::vector<bool> drawn(rest.size());
+        for (const SG::MeshFace& face : model->getMesh()->getFaces())
+            for (uint32_t index : face.indices)
+                drawn.at(index) = true;
+        float size = 0;
+        for (const Math::Vector3& p : rest)
+            size = std::max(size, p.distance(rest[0]));
+        DeformedModel deformed{model, {}, size / 1000};
+        const float same = size * 1e-5f; // the writers' rounding
+        for (uint32_t i = 0; i < rest.size(); ++i)
+            for (uint32_t j = 0; j < i && drawn[i]; ++j)
+                if (drawn[j] && rest[i].distance(rest[j]) <= same) {
+                    deformed.sharing.push_back({j, i});
+                    break;
+                }
+        found.push_back(deformed);
+    }
+    for (const Core::Ref<Core::Node>& child : node.getChildren())
+        if (const auto* sceneChild = dynamic_cast<const SG::Node*>(child.get()))
+            findDeformedModels(*sceneChild, found);
+}
+
+// A deformer moves each vertex by what it knows of that vertex: copies of one point (a
+// pole, a seam, a sharp edge) must know the same, or the surface opens between them.
+TEST_F(SampleShowTest, NoDeformedMeshTearsAtAnyFrameOfItsStage)
+{
+    int models = 0, failures = 0;
+    for (size_t s = 0; s < Show::kStageCount; ++s) {
+        const char* name = Show::stages()[s].name;
+        const Core::Ref<SG::Scene> scene = SG::SceneLibrary::instance().find(name);
+        ASSERT_TRUE(scene && scene->getRoot()) << "no stage " << name;
+        std::vector<DeformedModel> deformed;
+        findDeformedModels(*scene->getRoot(), deformed);
+        models += int(deformed.size());
+        for (int frame = 0; frame <= int(Show::kStageSeconds / kPlayerFrameSec); ++frame) {
+            const float timeSec = float(frame * kPlayerFrameSec);
+            scene->update(timeSec);
+            for (const DeformedModel& d : deformed) {
+                const std::vector<SG::MeshVertex>& vertices = d.model->getMesh()->getVertices();
+                for (const auto& [first, copy] : d.sharing) {
+                    const float apart = vertices[first].position.distance(vertices[copy].position);
+                    if (!(apart <= d.tolerance) && failures++ < 8)
+                        ADD_FAILURE() << name << " / " << d.model->getName() << ": vertices " << first << " and "
+                                      << copy << " share a rest position but are " << apart << " apart at "
+                                      << timeSec << " s (at most " << d.tolerance << ")";
+                }
+            }
+        }
+    }
+    EXPECT_GT(models, 0) << "no stage deforms a mesh";
 }
 
 // The text's block as the text effect places it, against the virtual screen.

@@ -66,13 +66,34 @@ Picture plasma(int width, int height)
     });
 }
 
+namespace {
+
+// The rings' colour at distance d from the centre (0.5 at the middle of an edge), opaque:
+// black from there out.
+Rgba ringsAt(double d)
+{
+    const double ring = 0.5 + 0.5 * std::cos(d * 60.0);
+    const double glow = std::max(0.0, 1.0 - d * 2.0);
+    return Rgba{byte(ring * glow + 0.2 * glow), byte(ring * 0.6 * glow), byte(glow), 255};
+}
+
+} // namespace
+
 Picture rings(int width, int height)
 {
-    return paint(width, height, [](double u, double v) {
-        const double d = std::hypot(u - 0.5, v - 0.5);
-        const double ring = 0.5 + 0.5 * std::cos(d * 60.0);
-        const double glow = std::max(0.0, 1.0 - d * 2.0);
-        return Rgba{byte(ring * glow + 0.2 * glow), byte(ring * 0.6 * glow), byte(glow), 255};
+    return paint(width, height, [](double u, double v) { return ringsAt(std::hypot(u - 0.5, v - 0.5)); });
+}
+
+Picture ringSprite(int width, int height)
+{
+    return paint(width, height, [width, height](double u, double v) {
+        // At pixel centres, so the picture is symmetric. Clear from 0.42 out: grown by an
+        // eighth (the spiral blur's passes), it still ends inside its square.
+        const double d = std::hypot(u + 0.5 / width - 0.5, v + 0.5 / height - 0.5);
+        const double edge = std::clamp((0.42 - d) / 0.12, 0.0, 1.0);
+        Rgba colour = ringsAt(d);
+        colour.a = byte(edge * edge * (3 - 2 * edge));
+        return colour;
     });
 }
 

@@ -23,6 +23,7 @@ struct Picture {
 Picture solid(int width, int height, Rgba colour);
 Picture plasma(int width, int height);                // smooth interfering colour waves
 Picture rings(int width, int height);                 // concentric rings, bright centre
+Picture ringSprite(int width, int height);            // the rings as a round sprite, alpha 0 well inside its square
 Picture checker(int width, int height, int cells);    // two-tone checkerboard
 Picture stripes(int width, int height, int period);   // diagonal warm stripes
 Picture noise(int width, int height);                 // grey static, the same every time

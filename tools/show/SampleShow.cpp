@@ -161,13 +161,18 @@ void offscreen(EFX::Sequence& scene, float, float)
     parameter<StringVariable>(*glslBlur, "Destination")->setValue("soft");
     parameter<IntegerVariable>(*glslBlur, "Iterations")->setValue(1);
     auto spiral = timedNode<EFX::SpiralBlurEffect>("spiral blur", start, end);
-    parameter<StringVariable>(*spiral, "Source")->setValue("rings.png");
+    // The round sprite: nothing at all near its square's edge, where the edges filter of
+    // the scene's last second would outline the faintest step.
+    parameter<StringVariable>(*spiral, "Source")->setValue("ring sprite.png");
     parameter<StringVariable>(*spiral, "Destination")->setValue("spun");
     parameter<FloatVariable>(*spiral, "Twist")->setFunction(sine(0.25f, -45, 45));
     parameter<IntegerVariable>(*spiral, "Radius")->setValue(4);
+    // The spiral blur first, on the black the frame starts from: its passes turn, so the
+    // corners of their square keep what the frame held there, which the other blurs' passes
+    // would have left.
+    scene.addChild(spiral);
     scene.addChild(boxBlur);
     scene.addChild(glslBlur);
-    scene.addChild(spiral);
 }
 
 // The whole show: the screen cleared to a deep blue that flashes with the kick (the 3D
@@ -481,7 +486,7 @@ void finale(EFX::Sequence& scene, float start, float end)
     parameter<Vector2Variable>(*brush, "Position")->setFunction(1, sine(0.55f, 90, 390));
     // The tentacle reaches for a point circling above and below its line.
     auto tentacle = timedNode<EFX::TentacleEffect>("tentacle", start, end);
-    parameter<StringVariable>(*tentacle, "Texture")->setValue("rings.png");
+    parameter<StringVariable>(*tentacle, "Texture")->setValue("ring sprite.png");
     parameter<FloatVariable>(*tentacle, "Length")->setValue(480);
     // Joints 48 apart and at most 32 across: the squares never overlap, even where the
     // joints bend furthest (45 degrees between neighbours).
@@ -559,14 +564,19 @@ void stagesPart(EFX::Sequence& scene, float start, float end)
         parameter<FloatVariable>(*stage, "Time Offset")->setValue(-at);
         scene.addChild(stage);
     }
-    // Light added over the whole frame for a quarter of a second after each cut between
-    // stages (the finale comes in by fading in).
-    auto flash = image("cut flash", "flash.png", start, kFinaleStartSec - kStageSeconds, 640, 480);
+    // A warm white flash added over the whole frame on each cut between stages, from four
+    // fifths of full light down to nothing in kFlashSec, falling fast at first; it lasts
+    // through the last stage's flash (the finale comes in by fading in).
+    constexpr float kFlashSec = 0.3f;
+    auto flash = image("cut flash", "flash.png", start, kFinaleStartSec - kStageSeconds + kFlashSec, 640, 480);
     setEnumByName(*flash, "DrawMode", "additive");
     const std::string sinceCut =
         "((time - " + first + ") - floor((time - " + first + ") / " + std::to_string(kStageSeconds) + ") * " +
         std::to_string(kStageSeconds) + ")"; // "-" binds to the right: the bracket keeps it a difference
-    fadeColor(*flash, ("if " + sinceCut + " <= 0.25 then (0.25 - " + sinceCut + ") * 1.4 else 0 endif").c_str());
+    const std::string flashSec = std::to_string(kFlashSec), left = "(" + flashSec + " - " + sinceCut + ")";
+    const std::string peak = std::to_string(0.8f / (kFlashSec * kFlashSec));
+    fadeColor(*flash, ("if " + sinceCut + " <= " + flashSec + " then " + left + " * " + left + " * " + peak +
+                       " else 0 endif").c_str());
     scene.addChild(flash);
 }
 
@@ -641,6 +651,9 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("noise.png", noise(256, 256));
     writer.addImage("fade.png", radialFade(256, 256), ShowWriter::ImageAlpha::Kept); // the dissolve's order
     writer.addImage("small clouds.png", clouds(48, 48));
+    // The tentacle's joints and the spiral blur's source: round, their square's corners
+    // see-through.
+    writer.addImage("ring sprite.png", ringSprite(64, 64), ShowWriter::ImageAlpha::Kept);
     // The bitmap explosion's tiles stay opaque: over the greetings' echo they hold back its
     // feedback, which runs to white through translucent ones. The brush stamps round and soft.
     writer.addImage("dot.png", softDot(32, 32));

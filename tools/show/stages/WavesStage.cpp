@@ -58,7 +58,7 @@ Core::Ref<Rend::Shader> colour(const std::string& name, Math::Vector4 diffuse, b
 // Two triangles per cell of a grid of (columns + 1) x (rows + 1) vertices placed by `at`
 // (u, v in [0, 1]), counter-clockwise seen from the side the normals face.
 Core::Ref<SG::Mesh> gridMesh(uint32_t columns, uint32_t rows, const Core::Ref<Rend::Shader>& material,
-                             const std::function<Math::Vector3(float, float)>& at, bool wrapColumns = false)
+                             const std::function<Math::Vector3(float, float)>& at)
 {
     Core::Ref<SG::Mesh> mesh(new SG::Mesh);
     for (uint32_t row = 0; row <= rows; ++row)
@@ -73,8 +73,7 @@ Core::Ref<SG::Mesh> gridMesh(uint32_t columns, uint32_t rows, const Core::Ref<Re
     for (uint32_t row = 0; row < rows; ++row)
         for (uint32_t column = 0; column < columns; ++column) {
             const uint32_t a = row * stride + column;
-            const uint32_t b = wrapColumns && column + 1 == columns ? row * stride : a + 1;
-            addQuad(*mesh, material, a, b, b + stride, a + stride);
+            addQuad(*mesh, material, a, a + 1, a + 1 + stride, a + stride);
         }
     return mesh;
 }
@@ -85,24 +84,45 @@ std::vector<uint8_t> mshOf(SG::Mesh& mesh)
     return batchedMsh(mesh);
 }
 
-// An ellipsoid of half-axes `radii` about the origin, the columns wrapping round the y axis.
-// Each pole is a row of vertices at one point; they get the pole's own normal (the faces
-// around it would give each a different one), so a deformer pushing along the normals
-// moves them together instead of fraying the pole into a fringe.
+// An ellipsoid of half-axes `radii` about the origin, the rings of latitude going round the
+// y axis. Closed by index: one vertex at each pole and none repeated along the seam, so no
+// two vertices share a place. A deformer pushing along the normals (which it takes from
+// the shape of the frame before) then cannot tear it: copies of one point would each get
+// the normal of their own faces and part.
 std::vector<uint8_t> ellipsoidMsh(const Math::Vector3& radii, const Core::Ref<Rend::Shader>& material)
 {
-    constexpr uint32_t kColumns = 48, kRows = 32;
-    Core::Ref<SG::Mesh> mesh = gridMesh(kColumns, kRows, material, [&](float u, float v) {
+    constexpr uint32_t kColumns = 48, kRows = 32; // kRows - 1 rings between the poles
+    Core::Ref<SG::Mesh> mesh(new SG::Mesh);
+    const auto add = [&](float u, float v) {
         const float around = -2 * kPi * u, up = kPi * (v - 0.5f);
-        return Math::Vector3(radii.x * std::cos(up) * std::cos(around), radii.y * std::sin(up),
-                             radii.z * std::cos(up) * std::sin(around));
-    }, true);
-    mesh->computeNormals();
-    for (uint32_t column = 0; column <= kColumns; ++column) {
-        mesh->getVertex(column).normal = {0, -1, 0};
-        mesh->getVertex(kRows * (kColumns + 1) + column).normal = {0, 1, 0};
+        SG::MeshVertex vertex;
+        vertex.position = Math::Vector3(radii.x * std::cos(up) * std::cos(around), radii.y * std::sin(up),
+                                        radii.z * std::cos(up) * std::sin(around));
+        vertex.u = u;
+        vertex.v = v;
+        mesh->addVertex(vertex);
+    };
+    add(0, 0); // the south pole
+    for (uint32_t row = 1; row < kRows; ++row)
+        for (uint32_t column = 0; column < kColumns; ++column)
+            add(float(column) / float(kColumns), float(row) / float(kRows));
+    add(0, 1); // the north pole
+    const uint32_t north = mesh->getVertexCount() - 1;
+    const auto at = [](uint32_t row, uint32_t column) { return 1 + (row - 1) * kColumns + column % kColumns; };
+    for (uint32_t column = 0; column < kColumns; ++column) {
+        SG::MeshFace south;
+        south.material = material;
+        south.indices[0] = 0, south.indices[1] = at(1, column + 1), south.indices[2] = at(1, column);
+        mesh->addFace(south);
+        for (uint32_t row = 1; row + 1 < kRows; ++row)
+            addQuad(*mesh, material, at(row, column), at(row, column + 1), at(row + 1, column + 1),
+                    at(row + 1, column));
+        SG::MeshFace top;
+        top.material = material;
+        top.indices[0] = north, top.indices[1] = at(kRows - 1, column), top.indices[2] = at(kRows - 1, column + 1);
+        mesh->addFace(top);
     }
-    return batchedMsh(*mesh);
+    return mshOf(*mesh);
 }
 
 // A box of half-size `half` about the origin, each side its own grid so that the edges stay sharp.
