@@ -18,8 +18,11 @@
 // every part of the budget.
 #include "EFX/EffectBenchWindow.h"
 #include "Rend/ProgramText.h"
+#include "SG/support/FrameRenderer.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/ParticleContentScenes.h"
+#include "SG/support/ParticleFixtures.h"
 #include "SG/support/PPLPrograms.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SphereMesh.h"
@@ -520,6 +523,40 @@ void BM_PoolAskedForEveryFrame(benchmark::State& state)
     state.counters["particles"] = double(SG::ParticleBudget::kParticles - SG::ParticleBudget::left());
 }
 
+// Ordinary particle content (ParticleContent::kContent; the argument is the row), its
+// systems filled by two seconds of steps first; a frame updates and draws the scene once
+// for each scene effect that shows it, stepped by the frame time as a show is.
+void BM_OrdinaryParticleContent(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    SGFixtures::PPLPrograms programs(renderer);
+    if (!SG::MeshLibrary::instance().find(ParticleContent::kPebble))
+        ParticleContent::addMeshes();
+    const ParticleContent::Content& content = ParticleContent::kContent[state.range(0)];
+    state.SetLabel(content.name);
+    BudgetScene made;
+    made.scene = content.make();
+    made.camera = Core::refCast<SG::PerspectiveCamera>(made.scene->getRoot()->findNode("eye"));
+    {
+        SGFixtures::FrameRenderer stepper(1.0 / 30);
+        for (int frame = 1; frame <= 60; ++frame)
+            made.scene->update(float(frame) / 30);
+    }
+    Rend::currentRenderer = &renderer;
+    renderer.updateTimer();
+    measure(state, made, [&](float t) {
+        renderer.updateTimer();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        for (int view = 0; view < std::max(1, content.effects); ++view) {
+            made.scene->update(2 + t);
+            SG::CameraCollector collector(made.camera->getWorldPosition());
+            made.scene->render(&collector, &renderer, false);
+        }
+        glFinish();
+    });
+    state.counters["cut"] = renderer.isFrameCut() ? 1 : 0;
+}
+
 // A system holding the whole particle budget, drawn by itself and by as many clones as the
 // update budget holds (each draw sorts every particle).
 void BM_ClonesOfAFullBudget(benchmark::State& state)
@@ -528,6 +565,7 @@ void BM_ClonesOfAFullBudget(benchmark::State& state)
     Ref<SG::Group> group(new SG::Group);
     group->setName("clones");
     Ref<SG::SphereEmitter> emitter = steadyEmitter("still", 0, 1e6f);
+    SGFixtures::fillThePool(*emitter); // counted at the whole budget, as the records below
     group->addChild(emitter);
     Ref<SG::Particles> system(new SG::Particles);
     system->setName("full");
@@ -653,6 +691,7 @@ BENCHMARK(BM_EightSystemsOfEightOperators)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_HundredParticlesOfAMesh)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_LitSceneOfEightLights)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PoolAskedForEveryFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_OrdinaryParticleContent)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ClonesOfAFullBudget)->Arg(0)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlaresAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ArrayAroundTheEye)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -230,6 +230,17 @@ void fullSystem(SG::Group& root, const std::string& name, int operators)
     root.addChild(system);
 }
 
+// `count` clones of the system named `target`, found once the tree is resolved.
+void addClones(SG::Group& root, const std::string& target, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto clone = SGFixtures::namedNode<SG::Clone>("copy " + std::to_string(i));
+        clone->setTargetName(target);
+        root.addChild(clone);
+    }
+    root.resolveTree(Core::Ref<Core::Node>(&root));
+}
+
 struct Hostile {
     const char* name;
     std::function<Ref<SG::Scene>()> make;
@@ -254,12 +265,7 @@ const Hostile kHostile[] = {
      [] {
          Ref<SG::Group> root = SGFixtures::namedNode<SG::Group>("root");
          fullSystem(*root, "flood", 1);
-         for (int i = 0; i < 2; ++i) {
-             auto clone = SGFixtures::namedNode<SG::Clone>("copy " + std::to_string(i));
-             clone->setTargetName("flood");
-             root->addChild(clone);
-         }
-         root->resolveTree(Core::Ref<Core::Node>(root.get()));
+         addClones(*root, "flood", 2);
          return AnimationBudget::sceneOf("cloned flood", root);
      },
      kPool * (1 + 1 + 3 * kSort) + kBorn},
@@ -273,12 +279,7 @@ const Hostile kHostile[] = {
          auto system = SGFixtures::namedNode<SG::Particles>("kept");
          system->addEmitter(emitter);
          root->addChild(system);
-         for (int i = 0; i < 2; ++i) {
-             auto clone = SGFixtures::namedNode<SG::Clone>("copy " + std::to_string(i));
-             clone->setTargetName("kept");
-             root->addChild(clone);
-         }
-         root->resolveTree(Core::Ref<Core::Node>(root.get()));
+         addClones(*root, "kept", 2);
          return AnimationBudget::sceneOf("kept trickle", root);
      },
      kPool * (1 + 3 * kSort) + 3 * SG::ParticleSceneCost::kSpawnUpdates},
