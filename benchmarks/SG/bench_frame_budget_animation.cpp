@@ -193,7 +193,7 @@ Ref<SG::Scene> particleScene(Operators kind, int count)
     SG::ParticleEmitterProps& props = emitter->getProps();
     props.timeLeft = {1e6f, 0};
     props.lifeDecay = 0;
-    props.size = {0.5f, 40};
+    props.size = {20.5f, 20}; // 0.5 to 40.5: none below 0, which would die
     props.sizeChange = 0;
     props.turbulence = 1;
     root->addChild(emitter);
@@ -218,7 +218,10 @@ Ref<SG::Scene> particleScene(Operators kind, int count)
             switch (i % 4) {
             case 0: op = new SG::RadialForce; break;
             case 1: op = new SG::VortexForce; break;
-            case 2: op = new SG::ReflectionSphere; break;
+            case 2: // out of the particles' way: one that catches them kills them, and the budget never fills
+                op = new SG::ReflectionSphere;
+                op->setPosition({0, 1000, 0});
+                break;
             default: op = new SG::ForceToVelocity; break;
             }
             root->addChild(op);
@@ -246,8 +249,10 @@ void BM_ParticlesAtTheBudget(benchmark::State& state)
     SGBench::registerClassesOnce();
     window();
     const Operators kind = Operators(state.range(0));
-    timeFrames(state, [kind](int count) { return particleScene(kind, count); }, {0, 0, 10}, fillTheBudget);
-    state.counters["particles"] = double(SG::ParticleBudget::kParticles - SG::ParticleBudget::left());
+    timeFrames(state, [kind](int count) { return particleScene(kind, count); }, {0, 0, 10}, [&state](SG::Scene& scene) {
+        fillTheBudget(scene);
+        state.counters["particles"] = double(SG::ParticleBudget::kParticles - SG::ParticleBudget::left());
+    });
 }
 
 } // namespace
