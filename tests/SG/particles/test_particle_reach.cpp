@@ -3,6 +3,7 @@
 // the particle budget where nothing frees a record. And hostile particle scenes that hold
 // the whole budget, refused when read with their count.
 #include "SG/support/AnimationBudgetScenes.h"
+#include "SG/support/FrameRenderer.h"
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/StreamFixtures.h"
@@ -21,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -208,6 +211,52 @@ TEST(ParticleReach, AnimatedRateCountsAtItsReach)
     EXPECT_EQ(SG::ParticleReach::rate(*emitter), rate);
     const SG::ParticleReach reach(*systemOf({emitter}));
     EXPECT_EQ(reach.held(), std::min(kPool, std::floor(rate * 1.75 + 1)));
+}
+
+// Simulated, a system never holds more than its count, whatever the frame time: a frame
+// that stalls steps a quarter second.
+TEST(ParticleReach, SimulatedSystemsStayWithinWhatTheyHold)
+{
+    const std::function<Ref<SG::ParticleEmitter>()> emitters[] = {
+        [] { return hundred(); },
+        [] {
+            Ref<SG::BubbleEmitter> bubbles = hundred<SG::BubbleEmitter>();
+            bubbles->getProps().life = {1, 0.5f};
+            bubbles->getProps().lifeDecay = 1;
+            return bubbles;
+        },
+        [] {
+            Ref<SG::SphereEmitter> credited = hundred();
+            credited->getProps().timeLeft = {1, 0.5f};
+            credited->getProps().accumulator = 70;
+            return credited;
+        },
+    };
+    for (const double frameSec : {1.0 / 60, 0.25, 10.0})
+        for (size_t e = 0; e < std::size(emitters); ++e) {
+            SGFixtures::FrameRenderer renderer(frameSec);
+            const Ref<SG::ParticleEmitter> emitter = emitters[e]();
+            const Ref<SG::Particles> system = systemOf({emitter});
+            const double held = SG::ParticleReach(*system).held();
+            size_t most = 0;
+            for (int frame = 0; frame < 400; ++frame) {
+                emitter->update(0);
+                system->update(0);
+                most = std::max(most, system->getParticles().size());
+            }
+            EXPECT_LE(double(most), held) << "emitter " << e << " at frames of " << frameSec << " s";
+            EXPECT_GT(double(most), held * 0.5) << "emitter " << e << " at frames of " << frameSec << " s";
+        }
+}
+
+TEST(ParticleReach, AStalledFrameStepsAQuarterSecond)
+{
+    SGFixtures::FrameRenderer renderer(10);
+    const Ref<SG::SphereEmitter> emitter = hundred();
+    const Ref<SG::Particles> system = systemOf({emitter});
+    emitter->update(0);
+    system->update(0);
+    EXPECT_EQ(system->getParticles().size(), 25u);
 }
 
 // --- Hostile content: systems that hold the whole budget, drawn too often.
