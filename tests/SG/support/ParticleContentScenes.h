@@ -54,7 +54,7 @@ Ref<Emitter> stream(const std::string& name, float rate, float lifeSec, Math::Ve
 
 // A system of the emitter, named `name`, with its operators; drawn with `mesh` when given.
 inline Ref<SG::Group> systemOf(const std::string& name, const Ref<SG::ParticleEmitter>& emitter,
-                        const std::vector<Ref<SG::ParticleOperator>>& operators = {}, const char* mesh = nullptr)
+                               const std::vector<Ref<SG::ParticleOperator>>& operators = {}, const char* mesh = nullptr)
 {
     Ref<SG::Group> group = SGFixtures::namedNode<SG::Group>(name + " group");
     group->addChild(emitter);
