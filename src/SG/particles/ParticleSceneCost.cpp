@@ -25,6 +25,13 @@ void walk(const Node& node, Visit& visit)
             walk(*child, visit);
 }
 
+// Each draw's depth, sort and quad measure, per particle of a system holding `held`: the
+// sort as log2 of them (22 for the whole budget, as bench_frame_budget calibrates it).
+double drawUpdatesPerParticle(double held)
+{
+    return std::ceil(std::log2(std::max(held, 2.0))) + 2;
+}
+
 } // namespace
 
 ParticleSceneCost::ParticleSceneCost(const Node& root)
@@ -53,11 +60,6 @@ ParticleSceneCost::System& ParticleSceneCost::systemOf(const Particles& node)
     system.born = reach.born();
     systems_.push_back(system);
     return systems_.back();
-}
-
-double ParticleSceneCost::drawUpdatesPerParticle(double held)
-{
-    return std::ceil(std::log2(std::max(held, 2.0))) + 2;
 }
 
 Core::FrameCost ParticleSceneCost::frameCost(double passes) const

@@ -34,9 +34,6 @@ public:
     // light; 0 passes draw nothing).
     Core::FrameCost frameCost(double passes) const;
 
-    // Each draw's depth, sort and quad measure, per particle of a system holding `held`.
-    static double drawUpdatesPerParticle(double held);
-
 private:
     struct System {
         const Particles* node = nullptr;
