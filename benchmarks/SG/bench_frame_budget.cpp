@@ -18,8 +18,11 @@
 // every part of the budget.
 #include "EFX/EffectBenchWindow.h"
 #include "Rend/ProgramText.h"
+#include "SG/support/FrameRenderer.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/MeshFixtures.h"
+#include "SG/support/ParticleContentScenes.h"
+#include "SG/support/ParticleFixtures.h"
 #include "SG/support/PPLPrograms.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SphereMesh.h"
@@ -202,6 +205,54 @@ void BM_ClonesAtBudget(benchmark::State& state)
     measure(state, sceneOf(group, {0, 0, 150}, 2000));
 }
 
+// Frames of a particle scene at a steady frame time, the systems' step.
+void measureParticles(benchmark::State& state, const BudgetScene& made, const std::function<void()>& beforeFrame = {})
+{
+    Rend::Renderer& renderer = window();
+    measure(state, made, [&](float t) {
+        renderer.updateTimer();
+        if (beforeFrame)
+            beforeFrame();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        made.scene->update(t);
+        SG::CameraCollector collector(made.camera->getWorldPosition());
+        made.scene->render(&collector, &renderer, false);
+        glFinish();
+    });
+}
+
+// A system drawn with the mesh, holding `count` particles that never move nor die: a
+// burst emitter's stored credit (what the budget counts), spawned by the first update.
+Ref<SG::Particles> stillParticles(const std::string& name, const Ref<SG::Mesh>& mesh, size_t count)
+{
+    Ref<SG::SphereEmitter> burst(new SG::SphereEmitter);
+    SG::ParticleEmitterProps& props = burst->getProps();
+    props.flags = SG::ParticleEmitterProps::kBurst | SG::ParticleEmitterProps::kRecycle;
+    props.accumulator = float(count);
+    props.timeLeft = {1e9f, 0};
+    props.lifeDecay = 0;
+    props.speed = {0, 0};
+    props.sizeChange = 0;
+    Ref<SG::Particles> particles(new SG::Particles);
+    particles->setName(name);
+    particles->setMesh(mesh);
+    particles->addEmitter(burst);
+    return particles;
+}
+
+// Before each frame: once the system holds its particles, each placed by `place` (its
+// index, the particle), once.
+std::function<void()> placeOnce(SG::Particles& system, std::function<void(size_t, SG::Particle&)> place)
+{
+    return [&system, place, placed = false]() mutable {
+        if (placed || system.getParticles().empty())
+            return;
+        for (size_t i = 0; i < system.getParticles().size(); ++i)
+            place(i, system.getParticles()[i]);
+        placed = true;
+    };
+}
+
 void BM_MeshParticlesAtBudget(benchmark::State& state)
 {
     window();
@@ -209,17 +260,11 @@ void BM_MeshParticlesAtBudget(benchmark::State& state)
     const double triangles = FrameBudget::kTriangles / double(SG::Particles::kMaxMeshParticles);
     const uint32_t slices = std::max(3u, uint32_t(std::sqrt(triangles / 2)));
     const Ref<SG::Mesh> sphere = SGTest::makeSphere(slices, uint32_t(triangles / 2 / slices) + 1, 1);
-    Ref<SG::Particles> particles(new SG::Particles);
-    particles->setName("particles");
-    particles->setMesh(sphere);
-    for (size_t i = 0; i < SG::Particles::kMaxMeshParticles; ++i) {
-        SG::Particle p;
-        p.position = {float(i % 128) - 64, float(i / 128) - 32, -float(i % 7)};
-        p.size = 0.3f;
-        p.timeLeft = 1e9f;
-        particles->getParticles().push_back(p);
-    }
-    measure(state, sceneOf(particles, {0, 0, 60}, 2000));
+    const Ref<SG::Particles> particles = stillParticles("particles", sphere, SG::Particles::kMaxMeshParticles);
+    measureParticles(state, sceneOf(particles, {0, 0, 60}, 2000), placeOnce(*particles, [](size_t i, SG::Particle& p) {
+                         p.position = {float(i % 128) - 64, float(i / 128) - 32, -float(i % 7)};
+                         p.size = 0.3f;
+                     }));
 }
 
 void BM_PipeAtBudget(benchmark::State& state)
@@ -411,22 +456,6 @@ Ref<SG::SphereEmitter> steadyEmitter(const std::string& name, float rate, float 
     return emitter;
 }
 
-// Frames of a particle scene at a steady frame time, the systems' step.
-void measureParticles(benchmark::State& state, const BudgetScene& made, const std::function<void()>& beforeFrame = {})
-{
-    Rend::Renderer& renderer = window();
-    measure(state, made, [&](float t) {
-        renderer.updateTimer();
-        if (beforeFrame)
-            beforeFrame();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        made.scene->update(t);
-        SG::CameraCollector collector(made.camera->getWorldPosition());
-        made.scene->render(&collector, &renderer, false);
-        glFinish();
-    });
-}
-
 void BM_EightSystemsOfEightOperators(benchmark::State& state)
 {
     window();
@@ -459,17 +488,11 @@ void BM_HundredParticlesOfAMesh(benchmark::State& state)
 {
     window();
     const Ref<SG::Mesh> ball = SGTest::makeSphere(40, 26, 1); // 2,000 triangles
-    Ref<SG::Particles> particles(new SG::Particles);
-    particles->setName("balls");
-    particles->setMesh(ball);
-    for (int i = 0; i < 100; ++i) {
-        SG::Particle p;
-        p.position = {float(i % 10) * 2 - 9, float(i / 10) * 2 - 9, 0};
-        p.size = 0.8f;
-        p.timeLeft = 1e9f;
-        particles->getParticles().push_back(p);
-    }
-    measure(state, sceneOf(particles, {0, 0, 25}, 200));
+    const Ref<SG::Particles> particles = stillParticles("balls", ball, 100);
+    measureParticles(state, sceneOf(particles, {0, 0, 25}, 200), placeOnce(*particles, [](size_t i, SG::Particle& p) {
+                         p.position = {float(i % 10) * 2 - 9, float(i / 10) * 2 - 9, 0};
+                         p.size = 0.8f;
+                     }));
 }
 
 // 300,000 triangles (30 models of a 10,000-triangle sphere) under 8 point lights, one lit
@@ -520,6 +543,40 @@ void BM_PoolAskedForEveryFrame(benchmark::State& state)
     state.counters["particles"] = double(SG::ParticleBudget::kParticles - SG::ParticleBudget::left());
 }
 
+// Ordinary particle content (ParticleContent::kContent; the argument is the row), its
+// systems filled by two seconds of steps first; a frame updates and draws the scene once
+// for each scene effect that shows it, stepped by the frame time as a show is.
+void BM_OrdinaryParticleContent(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    SGFixtures::PPLPrograms programs(renderer);
+    if (!SG::MeshLibrary::instance().find(ParticleContent::kPebble))
+        ParticleContent::addMeshes();
+    const ParticleContent::Content& content = ParticleContent::kContent[state.range(0)];
+    state.SetLabel(content.name);
+    BudgetScene made;
+    made.scene = content.make();
+    made.camera = Core::refCast<SG::PerspectiveCamera>(made.scene->getRoot()->findNode("eye"));
+    {
+        SGFixtures::FrameRenderer stepper(1.0 / 30);
+        for (int frame = 1; frame <= 60; ++frame)
+            made.scene->update(float(frame) / 30);
+    }
+    Rend::currentRenderer = &renderer;
+    renderer.updateTimer();
+    measure(state, made, [&](float t) {
+        renderer.updateTimer();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        for (int view = 0; view < std::max(1, content.effects); ++view) {
+            made.scene->update(2 + t);
+            SG::CameraCollector collector(made.camera->getWorldPosition());
+            made.scene->render(&collector, &renderer, false);
+        }
+        glFinish();
+    });
+    state.counters["cut"] = renderer.isFrameCut() ? 1 : 0;
+}
+
 // A system holding the whole particle budget, drawn by itself and by as many clones as the
 // update budget holds (each draw sorts every particle).
 void BM_ClonesOfAFullBudget(benchmark::State& state)
@@ -528,6 +585,7 @@ void BM_ClonesOfAFullBudget(benchmark::State& state)
     Ref<SG::Group> group(new SG::Group);
     group->setName("clones");
     Ref<SG::SphereEmitter> emitter = steadyEmitter("still", 0, 1e6f);
+    SGFixtures::fillThePool(*emitter); // counted at the whole budget, as the records below
     group->addChild(emitter);
     Ref<SG::Particles> system(new SG::Particles);
     system->setName("full");
@@ -653,6 +711,7 @@ BENCHMARK(BM_EightSystemsOfEightOperators)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_HundredParticlesOfAMesh)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_LitSceneOfEightLights)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PoolAskedForEveryFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_OrdinaryParticleContent)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ClonesOfAFullBudget)->Arg(0)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlaresAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ArrayAroundTheEye)->Unit(benchmark::kMillisecond)->Iterations(1);

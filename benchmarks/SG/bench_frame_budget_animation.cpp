@@ -4,14 +4,15 @@
 // a grid with faces; the lagging one and turbulence on the same grid without faces, where
 // a vertex costs the most), a joint solve given goals up to the update budget, a
 // per-pixel-lit scene of lights with flares whose lights x nodes reach the draw budget,
-// and a particle system of all the particles there are whose operators reach the update
-// budget (forces, or reflecting meshes), its quads up to 80 times the view's height (the
-// fill bound stops them). Each reports its scene's share of the budget it reaches.
+// and a particle system whose emitter fills the particle budget, stepped until it holds
+// all of it, whose operators reach the update budget (forces, or reflecting meshes), its
+// quads up to 80 times the view's height (the fill bound stops them). Each reports its scene's share of the budget it reaches.
 #include "DeformGrid.h"
 #include "EFX/EffectBenchWindow.h"
 #include "SGClasses.h"
 #include "SG/support/AnimationBudgetScenes.h"
 #include "SG/support/PPLPrograms.h"
+#include "SG/support/FrameRenderer.h"
 #include "SG/support/SceneTreeFixture.h"
 #include "UpdateScene.h"
 
@@ -23,6 +24,7 @@
 #include "SG/camera/PerspectiveCamera.h"
 #include "SG/core/TransformController.h"
 #include "SG/particles/ParticleBudget.h"
+#include "SG/particles/ParticleClock.h"
 #include "SG/particles/Particles.h"
 #include "SG/particles/emitters/SmokeEmitter.h"
 #include "SG/particles/operators/ForceToVelocity.h"
@@ -37,6 +39,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -62,14 +65,17 @@ void addCamera(SG::Scene& scene, const Math::Vector3& eye)
     scene.addCameraKey(0, camera);
 }
 
-// The scene of the largest count the budget takes, seen from `eye`; frames of it timed,
-// its cost reported as shares of the budget.
-void timeFrames(benchmark::State& state, const AnimationBudget::Make& make, const Math::Vector3& eye)
+// The scene of the largest count the budget takes, seen from `eye`, readied by `prepare`
+// when given; frames of it timed, its cost reported as shares of the budget.
+void timeFrames(benchmark::State& state, const AnimationBudget::Make& make, const Math::Vector3& eye,
+                const std::function<void(SG::Scene&)>& prepare = {})
 {
     Rend::Renderer& renderer = window();
     const int count = AnimationBudget::largestWithinBudget(make);
     const Ref<SG::Scene> scene = make(count);
     addCamera(*scene, eye);
+    if (prepare)
+        prepare(*scene);
     float t = 0;
     const auto frame = [&] {
         t += 1.0f / 60;
@@ -183,12 +189,11 @@ Ref<SG::Scene> particleScene(Operators kind, int count)
     Ref<SG::Node> root = IKChains::sceneNode("root");
     Ref<SG::SmokeEmitter> emitter(new SG::SmokeEmitter);
     emitter->setName("smoke");
+    SGFixtures::fillThePool(*emitter); // a spawn cap's particles an update, until the budget is full
     SG::ParticleEmitterProps& props = emitter->getProps();
-    props.flags = SG::ParticleEmitterProps::kBurst | SG::ParticleEmitterProps::kRecycle;
-    props.accumulator = float(SG::ParticleBudget::kParticles);
     props.timeLeft = {1e6f, 0};
     props.lifeDecay = 0;
-    props.size = {0.5f, 40};
+    props.size = {20.5f, 20}; // 0.5 to 40.5: none below 0, which would die
     props.sizeChange = 0;
     props.turbulence = 1;
     root->addChild(emitter);
@@ -213,7 +218,10 @@ Ref<SG::Scene> particleScene(Operators kind, int count)
             switch (i % 4) {
             case 0: op = new SG::RadialForce; break;
             case 1: op = new SG::VortexForce; break;
-            case 2: op = new SG::ReflectionSphere; break;
+            case 2: // out of the particles' way: one that catches them kills them, and the budget never fills
+                op = new SG::ReflectionSphere;
+                op->setPosition({0, 1000, 0});
+                break;
             default: op = new SG::ForceToVelocity; break;
             }
             root->addChild(op);
@@ -224,12 +232,27 @@ Ref<SG::Scene> particleScene(Operators kind, int count)
     return AnimationBudget::sceneOf("particles", root);
 }
 
+// Steps the scene a longest step at a time until its system holds the whole budget.
+void fillTheBudget(SG::Scene& scene)
+{
+    Rend::Renderer* const drawing = Rend::currentRenderer;
+    {
+        SGFixtures::FrameRenderer stepper(SG::kLongestStepSec);
+        for (int step = 1; SG::ParticleBudget::left() > 0 && step <= 1000; ++step)
+            scene.update(float(step) * SG::kLongestStepSec);
+    }
+    Rend::currentRenderer = drawing;
+}
+
 void BM_ParticlesAtTheBudget(benchmark::State& state)
 {
     SGBench::registerClassesOnce();
     window();
     const Operators kind = Operators(state.range(0));
-    timeFrames(state, [kind](int count) { return particleScene(kind, count); }, {0, 0, 10});
+    timeFrames(state, [kind](int count) { return particleScene(kind, count); }, {0, 0, 10}, [&state](SG::Scene& scene) {
+        fillTheBudget(scene);
+        state.counters["particles"] = double(SG::ParticleBudget::kParticles - SG::ParticleBudget::left());
+    });
 }
 
 } // namespace

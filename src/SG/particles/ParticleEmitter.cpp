@@ -3,7 +3,9 @@
 #include "Math/Random.h"
 #include "SG/particles/ParticleClock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace SG {
 
@@ -64,6 +66,30 @@ bool ParticleEmitter::initWindParticle(Particle& particle)
     particle.position = particle.previousPosition = getWorldPosition();
     particle.velocity = wind + dir * props_.turbulence;
     return true;
+}
+
+namespace {
+
+constexpr double kForever = std::numeric_limits<double>::infinity();
+
+// Seconds of a count that falls by 1 a second from at most `most`: NaN never falls.
+double secondsFrom(double most)
+{
+    return std::isnan(most) ? kForever : std::max(most, 0.0);
+}
+
+} // namespace
+
+double ParticleEmitter::longestHold() const
+{
+    return props_.recycles() ? std::min(secondsFrom(props_.timeLeft.most()), lifeHold()) : kForever;
+}
+
+double ParticleEmitter::lifeHold() const
+{
+    const double decay = props_.lifeDecay;
+    const double hold = decay > 0 ? secondsFrom(props_.life.most()) / decay : kForever;
+    return std::isnan(hold) ? kForever : hold; // an endless life at an endless decay
 }
 
 void ParticleEmitter::recycleCheck(Particle& particle)

@@ -29,6 +29,10 @@ public:
     // False when no particle could be placed: the credit is spent all the same.
     virtual bool initParticle(Particle& particle);
     virtual void advance(Particle& particle, float dt) = 0;
+    // The most seconds of steps one of its particles keeps its record before the record
+    // can be used again (ParticleReach, at load): while the time left or, with a positive
+    // decay, the life lasts; +infinity when nothing frees it (no recycle bit, NaN settings).
+    virtual double longestHold() const;
 
     ParticleEmitterProps& getProps() { return props_; }
     const ParticleEmitterProps& getProps() const { return props_; }
@@ -39,6 +43,9 @@ protected:
     void recycleCheck(Particle& particle);
     // Colour alpha = life × the settings' alpha.
     void alphaFromLife(Particle& particle) const { particle.colour.w = particle.life * props_.colour.w; }
+    // The seconds the life lasts at its decay (+infinity without a positive decay or for
+    // NaN); 0 for a life that starts below 0.
+    double lifeHold() const;
 
     // The bubble and fire spawn: at the emitter, launched along the wind and spread by the
     // turbulence in a random direction scaled by the wind.

@@ -14,6 +14,7 @@
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
 
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
 
@@ -24,6 +25,7 @@ struct ParticleRange {
     float range = 0;
 
     float draw() const; // base + range × Math::random()
+    double most() const { return double(base) + std::fabs(double(range)); } // the largest draw (NaN stays)
 };
 
 class ParticleEmitterProps {

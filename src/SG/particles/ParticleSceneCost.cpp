@@ -4,10 +4,13 @@
 #include "Rend/Renderer.h"
 #include "SG/geometry/Clone.h"
 #include "SG/particles/ParticleBudget.h"
+#include "SG/particles/ParticleReach.h"
 #include "SG/particles/Particles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace SG {
 
@@ -22,56 +25,82 @@ void walk(const Node& node, Visit& visit)
             walk(*child, visit);
 }
 
+// Each draw's depth, sort and quad measure, per particle of a system holding `held`: the
+// sort as log2 of them (22 for the whole budget, as bench_frame_budget calibrates it).
+double drawUpdatesPerParticle(double held)
+{
+    return std::ceil(std::log2(std::max(held, 2.0))) + 2;
+}
+
 } // namespace
 
 ParticleSceneCost::ParticleSceneCost(const Node& root)
 {
     auto visit = [this](const Node& node) {
-        if (const auto* clone = dynamic_cast<const Clone*>(&node)) {
-            const auto* target = dynamic_cast<const Particles*>(clone->getTarget().get());
-            if (target)
-                meshCopies_ += target->meshDrawCost();
-            if (target && !target->getEmitters().empty())
-                clonedDraws_ += 1;
+        const auto* clone = dynamic_cast<const Clone*>(&node);
+        const auto* system = dynamic_cast<const Particles*>(clone ? clone->getTarget().get() : &node);
+        if (!system || system->getEmitters().empty())
             return;
-        }
-        const auto* system = dynamic_cast<const Particles*>(&node);
-        if (!system)
-            return;
-        meshCopies_ += system->meshDrawCost();
-        if (system->getEmitters().empty())
-            return;
-        emittingSystems_ += 1;
-        quadSystems_ += system->getMesh() ? 0 : 1;
-        mostOperatorUpdates_ = std::max(mostOperatorUpdates_, system->operatorUpdatesPerParticle());
+        System& counted = systemOf(*system);
+        counted.draws += 1;
+        counted.updated = counted.updated || !clone;
     };
     walk(root, visit);
 }
 
+ParticleSceneCost::System& ParticleSceneCost::systemOf(const Particles& node)
+{
+    for (System& system : systems_)
+        if (system.node == &node)
+            return system;
+    const ParticleReach reach(node);
+    System system;
+    system.node = &node;
+    system.held = reach.held();
+    system.born = reach.born();
+    systems_.push_back(system);
+    return systems_.back();
+}
+
 Core::FrameCost ParticleSceneCost::frameCost(double passes) const
 {
-    const double pool = double(ParticleBudget::kParticles);
-    Core::FrameCost cost;
-    if (emittingSystems_ > 0) {
-        const double spawned = std::min(pool, emittingSystems_ * double(Particles::kMaxSpawnPerFrame));
-        cost.updates = pool * (mostOperatorUpdates_ + 1) + spawned * kSpawnUpdates; // + 1: the advance
-    }
     if (!(passes > 0))
-        return cost;
-    if (emittingSystems_ > 0) {
-        // Each draw takes every particle's depth, sorts, and measures each quad.
-        const double draws = passes * (1 + clonedDraws_);
-        cost.updates += draws * pool * (std::ceil(std::log2(pool)) + 2);
-        cost.draws += draws * quadSystems_; // a system's quads in one flush
+        passes = 0;
+    // What a particle of each system costs in the frame, the dearest first: the budget's
+    // particles are counted there.
+    std::vector<std::pair<double, double>> perParticle; // (updates, held)
+    double born = 0, quads = 0;
+    Core::FrameCost cost, meshCopies;
+    for (const System& system : systems_) {
+        const double draws = passes * system.draws;
+        double updates = draws * drawUpdatesPerParticle(system.held);
+        if (system.updated) {
+            updates += system.node->operatorUpdatesPerParticle() + 1; // + 1: the advance
+            born += system.born;
+        }
+        perParticle.emplace_back(updates, system.held);
+        if (system.node->getMesh()) {
+            meshCopies += system.node->meshDrawCost(system.held) * draws;
+        } else {
+            cost.draws += draws; // its quads in one flush
+            quads += draws * system.held;
+        }
     }
-    if (quadSystems_ > 0) {
-        cost.triangles += 2 * double(Particles::kMaxQuadsPerFrame);
-        cost.vertices += 4 * double(Particles::kMaxQuadsPerFrame); // built on the CPU
-        cost.fill += Rend::Renderer::kParticleFillViews;
+    std::sort(perParticle.begin(), perParticle.end(), std::greater<>());
+    double left = double(ParticleBudget::kParticles);
+    for (const auto& [updates, held] : perParticle) {
+        const double counted = std::min(held, left);
+        cost.updates += updates * counted;
+        left -= counted;
     }
-    // Every draw of a system with a mesh, a clone's included, adds to the same tally.
-    cost.triangles += std::min(passes * meshCopies_.triangles, Particles::kMeshCopyShare * Core::FrameBudget::triangles());
-    cost.draws += std::min(passes * meshCopies_.draws, Particles::kMeshCopyDrawShare * Core::FrameBudget::draws());
+    cost.updates += std::min(born, double(ParticleBudget::kParticles)) * kSpawnUpdates;
+    quads = std::min(quads, double(Particles::kMaxQuadsPerFrame));
+    cost.triangles += 2 * quads;
+    cost.vertices += 4 * quads; // built on the CPU
+    cost.fill += quads > 0 ? Rend::Renderer::kParticleFillViews : 0;
+    // Every copy, a clone's included, adds to the same tally.
+    cost.triangles += std::min(meshCopies.triangles, Particles::kMeshCopyShare * Core::FrameBudget::triangles());
+    cost.draws += std::min(meshCopies.draws, Particles::kMeshCopyDrawShare * Core::FrameBudget::draws());
     return cost;
 }
 

@@ -1,21 +1,26 @@
-// SG::ParticleSceneCost: what a scene's particle systems ask of one frame together. They
-// share the particle budget (ParticleBudget::kParticles records in all), so the budget
-// bounds their work as a whole, not each system's: the operators run over at most the
-// budget's particles, with the longest operator list of any system; the emitters advance
-// each particle once and spawn at most Particles::kMaxSpawnPerFrame per system; and each
-// draw of the systems (the scene's own, a clone's, a per-pixel light pass) sorts at most
-// the budget's particles. The quads and mesh copies a frame draws stop at the renderer's
-// per-frame tallies (Particles::kMaxQuadsPerFrame, kMeshCopyShare of the budgets,
+// SG::ParticleSceneCost: what a scene's particle systems ask of one frame together. Each
+// system counts the particles it can really hold (ParticleReach), and all of them
+// together at most the particle budget they share (ParticleBudget::kParticles). Over those
+// particles: each update runs the system's operators and advances each particle once, and
+// brings to life what its emitters reach in one update; each draw of a system (the
+// scene's own, a clone's, a per-pixel light pass) takes their depths, sorts them and
+// measures each quad. Where the systems together could hold more than the budget, the
+// budget's particles are counted in the systems whose particles cost the most. The quads
+// and mesh copies a frame draws stop at the renderer's per-frame tallies
+// (Particles::kMaxQuadsPerFrame, kMeshCopyShare of the budgets,
 // Rend::Renderer::kParticleFillViews), however often the systems are drawn.
 //
-// A system without an emitter never holds a particle: only its mesh copies count.
+// A system without an emitter never holds a particle, nor draws anything.
 #pragma once
 
 #include "Core/budget/FrameCost.h"
 
+#include <vector>
+
 namespace SG {
 
 class Node;
+class Particles;
 
 class ParticleSceneCost {
 public:
@@ -30,11 +35,17 @@ public:
     Core::FrameCost frameCost(double passes) const;
 
 private:
-    double emittingSystems_ = 0; // systems with an emitter
-    double quadSystems_ = 0;     // of those, drawn as quads
-    double clonedDraws_ = 0;     // clones whose target is a system with an emitter
-    double mostOperatorUpdates_ = 0; // per particle, of any emitting system
-    Core::FrameCost meshCopies_;     // each system's and clone's mesh copies for one draw, summed
+    struct System {
+        const Particles* node = nullptr;
+        bool updated = false; // in the tree; a system only its clones name is updated elsewhere
+        double draws = 0;     // a pass: its own in the tree, and its clones'
+        double held = 0;
+        double born = 0; // in one update
+    };
+
+    System& systemOf(const Particles& node);
+
+    std::vector<System> systems_; // with an emitter
 };
 
 } // namespace SG

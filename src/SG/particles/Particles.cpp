@@ -173,11 +173,11 @@ void Particles::sortByDepth(const Math::Plane& nearPlane)
               [](const Particle& a, const Particle& b) { return fartherThan(a.depth, b.depth); });
 }
 
-Core::FrameCost Particles::meshDrawCost() const
+Core::FrameCost Particles::meshDrawCost(double particles) const
 {
     if (!mesh_)
         return {};
-    return meshCopyCost(*mesh_) * double(std::min(kMaxMeshParticles, ParticleBudget::kParticles));
+    return meshCopyCost(*mesh_) * std::min(double(kMaxMeshParticles), particles);
 }
 
 void Particles::draw(Rend::Renderer* renderer)

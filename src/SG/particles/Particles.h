@@ -24,7 +24,8 @@
 // kMaxListEntries operator passes, one name repeated included.
 //
 // The systems of a scene share the particle budget, so their work is counted for all of
-// them together (ParticleSceneCost), not by each: frameCost is nothing of its own.
+// them together (ParticleSceneCost), from what each can really hold (ParticleReach), not
+// by each: frameCost is nothing of its own.
 //
 // Stream part after the node part: shader name, mesh name, u32 emitter count and names,
 // u32 operator count and names. The names written are those of the resolved lists.
@@ -74,9 +75,9 @@ public:
     Core::FrameCost repeatDrawCost() const override { return {}; }
     // The operators' work on one particle in one update (their updatesPerParticle summed).
     double operatorUpdatesPerParticle() const;
-    // The mesh's copy (meshCopyCost) for as many particles as one draw draws it for
-    // (kMaxMeshParticles); nothing without a mesh.
-    Core::FrameCost meshDrawCost() const;
+    // The mesh's copy (meshCopyCost) for as many of `particles` as one draw draws it for
+    // (at most kMaxMeshParticles); nothing without a mesh.
+    Core::FrameCost meshDrawCost(double particles) const;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

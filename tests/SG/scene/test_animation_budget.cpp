@@ -232,7 +232,8 @@ TEST_F(AnimationCost, PerPixelLightingDrawsEveryNodeOncePerLight)
     }
 }
 
-// --- A scene's particle systems count their operators over every particle they may hold.
+// --- A scene's particle systems count their operators over every particle they may hold:
+// a system whose emitter fills the particle budget, all of it.
 
 TEST_F(AnimationCost, ParticleSystemCountsOperatorsOverAllParticles)
 {
@@ -248,7 +249,10 @@ TEST_F(AnimationCost, ParticleSystemCountsOperatorsOverAllParticles)
     system->addOperator(Core::Ref<SG::ParticleOperator>(new SG::ForceToVelocity));
     const auto updatesOf = [&system] { return SG::ParticleSceneCost(*system).frameCost(1).updates; };
     EXPECT_EQ(updatesOf(), 0);
-    system->addEmitter(Core::Ref<SG::ParticleEmitter>(new SG::BubbleEmitter));
+    Core::Ref<SG::ParticleEmitter> bubbles(new SG::BubbleEmitter);
+    system->addEmitter(bubbles);
+    EXPECT_EQ(updatesOf(), 0) << "an emitter of no rate and no credit brings nothing to life";
+    SGFixtures::fillThePool(*bubbles);
     EXPECT_EQ(system->operatorUpdatesPerParticle(), SG::ReflectionMesh::kFaceTestsPerParticle + 1);
     EXPECT_EQ(updatesOf(), particleUpdates(SG::ReflectionMesh::kFaceTestsPerParticle + 1) + kParticleDraw);
     reflector->setMesh(SGTest::makeFlatSheet(2)); // 8 faces

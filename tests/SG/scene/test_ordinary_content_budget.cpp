@@ -61,8 +61,9 @@ Ref<SG::Node> terrainOf(int32_t width, int32_t patchSize)
     return terrain;
 }
 
-// `count` systems of `operators` radial forces each, each system with its own emitter.
-Ref<SG::Node> systems(int count, int operators)
+// `count` systems of `operators` radial forces each, each system with its own emitter: 300
+// particles a second living a second, or as many as fill the particle budget.
+Ref<SG::Node> systems(int count, int operators, bool fillThePool = false)
 {
     Ref<SG::Group> group(new SG::Group);
     group->setName("systems");
@@ -70,6 +71,8 @@ Ref<SG::Node> systems(int count, int operators)
         const std::string n = std::to_string(s);
         auto emitter = SGFixtures::namedNode<SG::SphereEmitter>("emitter " + n);
         SGFixtures::setSteady(*emitter, 300, 1, SG::ParticleEmitterProps::kRecycle);
+        if (fillThePool)
+            SGFixtures::fillThePool(*emitter);
         group->addChild(emitter);
         auto system = SGFixtures::namedNode<SG::Particles>("system " + n);
         system->addEmitter(emitter);
@@ -183,17 +186,25 @@ TEST_F(OrdinaryContent, TerrainCountsFarFewerTrianglesThanItsGrid)
     }
 }
 
-// The systems hold the shared budget between them: eight of eight operators cost what one
-// of eight does, but for the spawns each may make.
+// Each system counts what it can hold: 300 a second for a second and a step, a step's
+// worth brought to life. Systems that could each fill the budget hold it between them:
+// eight of eight operators cost what one of eight does, but for the spawns each may make.
 TEST_F(OrdinaryContent, SystemsShareOneParticleBudget)
 {
     const FrameCost one = sceneOf("one", systems(1, 8))->frameCost();
     const FrameCost eight = sceneOf("eight", systems(8, 8))->frameCost();
+    const double held = 300 * 1.25 + 1, born = 300 * 0.25 + 1;
+    EXPECT_EQ(one.updates, held * (8 + 1 + 9 + 2) + born * SG::ParticleSceneCost::kSpawnUpdates);
+    EXPECT_EQ(eight.updates, 8 * one.updates);
+    EXPECT_EQ(eight.triangles, 8 * one.triangles) << "their quads";
+
+    const FrameCost full = sceneOf("one", systems(1, 8, true))->frameCost();
+    const FrameCost fullEight = sceneOf("eight", systems(8, 8, true))->frameCost();
     const double spawns = double(SG::Particles::kMaxSpawnPerFrame) * SG::ParticleSceneCost::kSpawnUpdates;
-    EXPECT_EQ(eight.updates, one.updates + 7 * spawns);
-    EXPECT_EQ(eight.triangles, one.triangles) << "the frame's quads";
-    EXPECT_EQ(eight.draws, one.draws + 7) << "a flush each";
-    EXPECT_EQ(one.updates, double(SG::ParticleBudget::kParticles) * (8 + 1 + 22) + spawns);
+    EXPECT_EQ(fullEight.updates, full.updates + 7 * spawns);
+    EXPECT_EQ(fullEight.triangles, full.triangles) << "the frame's quads";
+    EXPECT_EQ(fullEight.draws, full.draws + 7) << "a flush each";
+    EXPECT_EQ(full.updates, double(SG::ParticleBudget::kParticles) * (8 + 1 + 22) + spawns);
 }
 
 // However many systems draw a mesh, and however often they are drawn, their copies stop
@@ -201,7 +212,9 @@ TEST_F(OrdinaryContent, SystemsShareOneParticleBudget)
 TEST_F(OrdinaryContent, MeshCopiesCountAtMostTheirShare)
 {
     const double share = SG::Particles::kMeshCopyShare;
-    const FrameCost ball = sceneOf("ball", meshParticles(kBall, 100))->frameCost();
+    const FrameCost hundred = sceneOf("ball", meshParticles(kBall, 100))->frameCost();
+    EXPECT_EQ(hundred.triangles, (100 * 1.25 + 1) * 2000) << "a copy of each particle it holds";
+    const FrameCost ball = sceneOf("ball", meshParticles(kBall, 4000))->frameCost();
     EXPECT_EQ(ball.triangles, share * FrameBudget::triangles());
     EXPECT_EQ(ball.draws, SG::Particles::kMeshCopyDrawShare * FrameBudget::draws()); // 4,096 copies would pass it
 
@@ -210,7 +223,7 @@ TEST_F(OrdinaryContent, MeshCopiesCountAtMostTheirShare)
     cube->buildBatches();
     SG::MeshLibrary::instance().add(cube);
     const auto diceWithClones = [](int clones) {
-        Ref<SG::Node> dice = meshParticles("cube.msh", 10);
+        Ref<SG::Node> dice = meshParticles("cube.msh", 4000); // a draw's most copies
         for (int i = 0; i < clones; ++i) {
             auto clone = SGFixtures::namedNode<SG::Clone>("more dice " + std::to_string(i));
             clone->setTargetName("balls");

@@ -87,13 +87,14 @@ inline Core::Ref<SG::Scene> litScene(int count)
     return sceneOf("lit", root, true);
 }
 
-// A particle system with an emitter and `count` radial forces.
+// A particle system with an emitter that fills the particle budget, and `count` radial forces.
 inline Core::Ref<SG::Scene> particleOperators(int count)
 {
     // A system keeps kMaxListEntries operators: `count` of them take as many systems as
     // that needs, all fed by one emitter.
     Core::Ref<SG::Node> root = IKChains::sceneNode("root");
     auto emitter = SGFixtures::namedNode<SG::BubbleEmitter>("bubbles");
+    SGFixtures::fillThePool(*emitter);
     root->addChild(emitter);
     Core::Ref<SG::Particles> system;
     for (int i = 0; i < count; ++i) {
@@ -109,12 +110,13 @@ inline Core::Ref<SG::Scene> particleOperators(int count)
     return sceneOf("sparks", root);
 }
 
-// A particle system with an emitter, drawn again by `count` clones: each draw sorts the
-// whole particle budget.
+// A particle system whose emitter fills the particle budget, drawn again by `count`
+// clones: each draw sorts the whole budget.
 inline Core::Ref<SG::Scene> clonedParticles(int count)
 {
     Core::Ref<SG::Node> root = IKChains::sceneNode("root");
     auto emitter = SGFixtures::namedNode<SG::BubbleEmitter>("bubbles");
+    SGFixtures::fillThePool(*emitter);
     root->addChild(emitter);
     auto system = SGFixtures::namedNode<SG::Particles>("system");
     system->addEmitter(emitter);

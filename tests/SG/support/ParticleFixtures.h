@@ -31,6 +31,20 @@ inline void setSteady(SG::ParticleEmitter& emitter, float rate, float timeLeft, 
     props.flags = flags;
 }
 
+// Props of an emitter that fills the whole particle budget and brings a spawn cap's
+// particles to life in each update: its rate of kMaxSpawnPerFrame a second less one (a
+// quarter-second step adds a quarter of it and the fraction left), living a hundred
+// seconds by its time left and its life alike.
+inline void fillThePool(SG::ParticleEmitter& emitter)
+{
+    SG::ParticleEmitterProps& props = emitter.getProps();
+    props.spawnRate = float(4 * (SG::Particles::kMaxSpawnPerFrame - 1));
+    props.timeLeft = {100, 0};
+    props.life = {1, 0};
+    props.lifeDecay = 0.01f;
+    props.flags = SG::ParticleEmitterProps::kRecycle;
+}
+
 inline size_t liveCount(const SG::Particles& particles)
 {
     size_t live = 0;

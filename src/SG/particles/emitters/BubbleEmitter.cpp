@@ -26,4 +26,9 @@ void BubbleEmitter::advance(Particle& particle, float dt)
     recycleCheck(particle);
 }
 
+double BubbleEmitter::longestHold() const
+{
+    return props_.recycles() ? lifeHold() : ParticleEmitter::longestHold();
+}
+
 } // namespace SG

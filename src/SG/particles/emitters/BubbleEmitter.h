@@ -14,6 +14,8 @@ public:
 
     bool initParticle(Particle& particle) override;
     void advance(Particle& particle, float dt) override;
+    // Only the life: the time left runs out only beyond upper − lower of the emitter.
+    double longestHold() const override;
 };
 
 using BubbleEmitterCreator = Core::CreatorOf<BubbleEmitter>;

@@ -1,5 +1,7 @@
 #include "SG/particles/emitters/NewtonEmitter.h"
 
+#include <limits>
+
 namespace SG {
 
 bool NewtonEmitter::initParticle(Particle& particle)
@@ -10,5 +12,10 @@ bool NewtonEmitter::initParticle(Particle& particle)
 }
 
 void NewtonEmitter::advance(Particle&, float) {}
+
+double NewtonEmitter::longestHold() const
+{
+    return std::numeric_limits<double>::infinity();
+}
 
 } // namespace SG

@@ -11,6 +11,8 @@ class NewtonEmitter : public ParticleEmitter {
 public:
     bool initParticle(Particle& particle) override;
     void advance(Particle& particle, float dt) override;
+    // Never recycled: every spawn adds a record.
+    double longestHold() const override;
 };
 
 using NewtonEmitterCreator = Core::CreatorOf<NewtonEmitter>;
