@@ -1,13 +1,13 @@
-// The memory of the render targets a renderer resource names, counted against the frame
-// budget as the targets are made: a resource past it fails to load before the driver is
+// The memory of the render targets a renderer resource names, counted on the show's memory
+// account as the targets are made: a resource past it fails to load before the driver is
 // asked for the target that passes it. Each case reads in a window of its own, so its
-// renderer starts with no targets.
+// renderer starts with no targets, on an empty account.
 #include "Rend/RecordingApp.h"
 #include "Rend/SizedTarget.h"
 #include "Rend/StateFixtures.h"
 #include "Rend/VideoSession.h"
 
-#include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/Stream.h"
 #include "Rend/programs/ShaderLibrary.h"
 #include "Rend/resource/RendResourceWriter.h"
@@ -43,10 +43,10 @@ struct TargetsCase {
     size_t made;       // targets the renderer holds afterwards
 };
 
-// 4096 x 4096 without mip levels: 64 MB of colour and 64 MB of depth-stencil.
+// 8192 x 4096 without mip levels: 128 MB of colour and 128 MB of depth-stencil.
 constexpr Target kQuarter(const char* name)
 {
-    return {name, 4096, 4096, false};
+    return {name, 8192, 4096, false};
 }
 
 std::string rendResourceBytes(const std::vector<Target>& targets)
@@ -63,6 +63,7 @@ std::string rendResourceBytes(const std::vector<Target>& targets)
 
 class RenderTargetBudget : public testing::TestWithParam<TargetsCase> {
 protected:
+    void SetUp() override { Core::MemoryBudget::reset(); }
     void TearDown() override
     {
         Rend::TextureLibrary::destroyInstance();
@@ -96,22 +97,24 @@ const TargetsCase kCases[] = {
     {"FourLargeTargetsFillTheBudget", {kQuarter("a"), kQuarter("b"), kQuarter("c"), kQuarter("d")}, nullptr, 4},
     {"OnePixelMoreIsOver",
      {kQuarter("a"), kQuarter("b"), kQuarter("c"), kQuarter("d"), {"pixel", 1, 1, false}},
-     "render target 'pixel' with the 4 made before it: a frame would hold 536870920 bytes, over the budget of "
-     "536870912",
+     "render target 'pixel' 1 x 1: 8 bytes more would make the show hold 1073741832 bytes, over the budget of "
+     "1073741824",
      4},
-    {"MipLevelsCountAThirdMoreColour",
-     {kQuarter("a"), kQuarter("b"), kQuarter("c"), {"mipped", 4096, 4096, true}},
-     "render target 'mipped' with the 3 made before it: a frame would hold 559240533 bytes, over the budget of "
-     "536870912",
+    // Every level down to 1 x 1: 44,739,242 texels of colour.
+    {"MipLevelsCountEveryLevel",
+     {kQuarter("a"), kQuarter("b"), kQuarter("c"), {"mipped", 8192, 4096, true}},
+     "render target 'mipped' 8192 x 4096: 313174700 bytes more would make the show hold 1118481068 bytes, over "
+     "the budget of 1073741824",
      3},
     {"DriversLargestSizeIsRefusedByTheBudget",
      {{"huge", 16384, 16384, false}},
-     "render target 'huge': a frame would hold 2147483648 bytes, over the budget of 536870912",
+     "render target 'huge' 16384 x 16384: 2147483648 bytes more would make the show hold 2147483648 bytes, over "
+     "the budget of 1073741824",
      0},
 };
 INSTANTIATE_TEST_SUITE_P(Targets, RenderTargetBudget, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TargetsCase>& info) { return info.param.name; });
 
-static_assert(Core::FrameBudget::kBytes == 4 * 4096.0 * 4096 * 8, "the cases fill the budget with four targets");
+static_assert(Core::MemoryBudget::kBytes == 4 * 8192.0 * 4096 * 8, "the cases fill the budget with four targets");
 
 } // namespace
