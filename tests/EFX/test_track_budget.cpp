@@ -342,7 +342,7 @@ TEST_F(TrackBudgetTest, TrackReadBeforeItsScenesIsCountedOnceTheyAreFound)
 
 // Every effect holds its memory from init on, whether it plays then or not: effects at
 // disjoint times whose grids together pass the memory budget fail to load, and the init
-// walk stops at the effect that passed it. (A thousandth of the budgets: 536,871 bytes.)
+// walk stops at the effect that passed it. (Half a thousandth of the budgets: 536,871 bytes.)
 TEST_F(TrackBudgetTest, EffectsHoldTheirMemoryTogetherFromInitOn)
 {
     Ref<Img::Image2D> image(new Img::Image2D);
@@ -352,7 +352,7 @@ TEST_F(TrackBudgetTest, EffectsHoldTheirMemoryTogetherFromInitOn)
     texture->setImage(image);
     Rend::TextureLibrary::instance().addTexture(texture);
     struct Scale {
-        Scale() { Core::FrameBudget::setScale(0.001); }
+        Scale() { Core::FrameBudget::setScale(0.0005); }
         ~Scale() { Core::FrameBudget::setScale(1); }
     } scale;
 

@@ -9,9 +9,13 @@
 
 #include "show/Images.h"
 #include "show/ShowWriter.h"
+#include "show/TrackParts.h"
 
 #include "Core/budget/FrameBudget.h"
 #include "Core/budget/MemoryBudget.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
 #include "Img/ImageResource.h"
 #include "Img/PixelFormat.h"
 #include "Rend/SizedTarget.h"
@@ -55,13 +59,13 @@ struct Unbudgeted {
     }
 };
 
-// "renderer.rend" with the textures `add` puts into the texture library.
+// "renderer.rend" with the textures `add` puts into the texture library, which it is
+// written from when the show is saved.
 void addRendererResource(Show::ShowWriter& writer, const std::function<void(Rend::TextureLibrary&)>& add)
 {
     Rend::TextureLibrary::destroyInstance();
     add(Rend::TextureLibrary::instance());
     writer.add(Rend::makeRendResource(), Rend::RendResource::kLoadOrder);
-    Rend::TextureLibrary::destroyInstance();
 }
 
 class MemoryBombTest : public testing::TestWithParam<Bomb> {};
@@ -74,7 +78,12 @@ TEST_P(MemoryBombTest, RefusedNamingTheResourceAndBytesWithAPeakUnderOneAndAHalf
         Unbudgeted lifted;
         Show::ShowWriter writer;
         c.fill(writer);
+        // A track that ends at once: the player reads the renderer resource only for a show it can play.
+        EFX::registerClasses();
+        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 0))),
+                   EFX::TrackResource::kLoadOrder);
         writer.save(player.folder() + "/demo.ppc");
+        Rend::TextureLibrary::destroyInstance();
     }
     const PlayerRun run = player.run();
     ASSERT_FALSE(run.timedOut);

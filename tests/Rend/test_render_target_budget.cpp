@@ -1,12 +1,14 @@
 // The memory of the render targets a renderer resource names, counted on the show's memory
 // account as the targets are made: a resource past it fails to load before the driver is
 // asked for the target that passes it. Each case reads in a window of its own, so its
-// renderer starts with no targets, on an empty account.
+// renderer starts with no targets, on an empty account of half the budget (so that the
+// targets filling it hold what the driver can make quickly).
 #include "Rend/RecordingApp.h"
 #include "Rend/SizedTarget.h"
 #include "Rend/StateFixtures.h"
 #include "Rend/VideoSession.h"
 
+#include "Core/budget/FrameBudget.h"
 #include "Core/budget/MemoryBudget.h"
 #include "Core/stream/Stream.h"
 #include "Rend/programs/ShaderLibrary.h"
@@ -43,10 +45,10 @@ struct TargetsCase {
     size_t made;       // targets the renderer holds afterwards
 };
 
-// 8192 x 4096 without mip levels: 128 MB of colour and 128 MB of depth-stencil.
+// 4096 x 4096 without mip levels: 64 MB of colour and 64 MB of depth-stencil.
 constexpr Target kQuarter(const char* name)
 {
-    return {name, 8192, 4096, false};
+    return {name, 4096, 4096, false};
 }
 
 std::string rendResourceBytes(const std::vector<Target>& targets)
@@ -63,9 +65,14 @@ std::string rendResourceBytes(const std::vector<Target>& targets)
 
 class RenderTargetBudget : public testing::TestWithParam<TargetsCase> {
 protected:
-    void SetUp() override { Core::MemoryBudget::reset(); }
+    void SetUp() override
+    {
+        Core::FrameBudget::setScale(0.5);
+        Core::MemoryBudget::reset();
+    }
     void TearDown() override
     {
+        Core::FrameBudget::setScale(1);
         Rend::TextureLibrary::destroyInstance();
         Rend::ShaderLibrary::destroyInstance();
         Core::ClassRegistry::destroyInstance();
@@ -97,24 +104,24 @@ const TargetsCase kCases[] = {
     {"FourLargeTargetsFillTheBudget", {kQuarter("a"), kQuarter("b"), kQuarter("c"), kQuarter("d")}, nullptr, 4},
     {"OnePixelMoreIsOver",
      {kQuarter("a"), kQuarter("b"), kQuarter("c"), kQuarter("d"), {"pixel", 1, 1, false}},
-     "render target 'pixel' 1 x 1: 8 bytes more would make the show hold 1073741832 bytes, over the budget of "
-     "1073741824",
+     "render target 'pixel' 1 x 1: 8 bytes more would make the show hold 536870920 bytes, over the budget of "
+     "536870912",
      4},
-    // Every level down to 1 x 1: 44,739,242 texels of colour.
+    // Every level down to 1 x 1: 22,369,621 texels of colour.
     {"MipLevelsCountEveryLevel",
-     {kQuarter("a"), kQuarter("b"), kQuarter("c"), {"mipped", 8192, 4096, true}},
-     "render target 'mipped' 8192 x 4096: 313174700 bytes more would make the show hold 1118481068 bytes, over "
-     "the budget of 1073741824",
+     {kQuarter("a"), kQuarter("b"), kQuarter("c"), {"mipped", 4096, 4096, true}},
+     "render target 'mipped' 4096 x 4096: 156587348 bytes more would make the show hold 559240532 bytes, over "
+     "the budget of 536870912",
      3},
     {"DriversLargestSizeIsRefusedByTheBudget",
      {{"huge", 16384, 16384, false}},
      "render target 'huge' 16384 x 16384: 2147483648 bytes more would make the show hold 2147483648 bytes, over "
-     "the budget of 1073741824",
+     "the budget of 536870912",
      0},
 };
 INSTANTIATE_TEST_SUITE_P(Targets, RenderTargetBudget, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TargetsCase>& info) { return info.param.name; });
 
-static_assert(Core::MemoryBudget::kBytes == 4 * 8192.0 * 4096 * 8, "the cases fill the budget with four targets");
+static_assert(Core::MemoryBudget::kBytes / 2 == 4 * 4096.0 * 4096 * 8, "the cases fill the budget with four targets");
 
 } // namespace

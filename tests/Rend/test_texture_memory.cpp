@@ -6,6 +6,7 @@
 #include "Img/Image2D.h"
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
+#include "Rend/RendRegistration.h"
 #include "Rend/SizedTarget.h"
 #include "Rend/textures/DepthTexture.h"
 #include "Rend/textures/InternalTexture.h"
@@ -34,12 +35,8 @@ class TextureMemory : public testing::TestWithParam<TextureCase> {
 protected:
     void SetUp() override
     {
-        Core::ClassRegistry& registry = Core::ClassRegistry::instance();
-        registry.registerCoreClasses();
-        registry.registerClass<Rend::InternalTexture>("InternalTexture");
-        registry.registerClass<Rend::TextureImage>("TextureImage");
-        registry.registerClass<Rend::DepthTexture>("DepthTexture");
-        registry.registerClass<Rend::PBufferTexture>("PBufferTexture");
+        Core::ClassRegistry::instance().registerCoreClasses();
+        Rend::registerClasses();
         for (const int32_t format : {Img::RGB, Img::DXT1}) {
             Ref<Img::Image2D> image(new Img::Image2D);
             image->create(64, 64, format);
