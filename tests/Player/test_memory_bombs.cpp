@@ -21,6 +21,7 @@
 #include "Rend/SizedTarget.h"
 #include "Rend/resource/RendResourceWriter.h"
 #include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
 
 #include <gmock/gmock.h>
@@ -138,5 +139,44 @@ const Bomb kBombs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, MemoryBombTest, testing::ValuesIn(kBombs), PlayerTest::caseName<Bomb>);
+
+// What a demo maker writes often stays far inside the account: two 1024 x 1024 pictures
+// with mip-mapped textures, four 512 x 512 render targets and three internal textures.
+TEST(MemoryAccount, OrdinaryContentLoads)
+{
+    PlayerProcess player;
+    {
+        Show::ShowWriter writer;
+        writer.addImage("clouds.png", Show::clouds(1024, 1024));
+        writer.addImage("plasma.png", Show::plasma(1024, 1024), Show::ShowWriter::ImageAlpha::Kept);
+        addRendererResource(writer, [](Rend::TextureLibrary& library) {
+            for (const char* image : {"clouds.png", "plasma.png"}) {
+                Core::Ref<Rend::TextureImage> texture = Show::ShowWriter::imageTexture(image);
+                texture->setFilter(5);
+                library.addTexture(texture);
+            }
+            for (int i = 0; i < 4; ++i)
+                library.addTexture(RendTest::targetTexture("target" + std::to_string(i), 512, 512, i % 2 == 0));
+            for (const char* name : {"grab", "glow", "screen"}) {
+                Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
+                texture->setName(name);
+                texture->setFilter(5);
+                texture->setSize(1024, 1024, Img::RGBA);
+                library.addTexture(texture);
+            }
+        });
+        EFX::registerClasses();
+        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 0))),
+                   EFX::TrackResource::kLoadOrder);
+        writer.save(player.folder() + "/demo.ppc");
+        Rend::TextureLibrary::destroyInstance();
+        Core::MemoryBudget::reset();
+    }
+    const PlayerRun run = player.run();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_EQ(run.errorText, "");
+    std::printf("ordinary content: peak resident size %.0f MB\n", run.peakBytes / (1024 * 1024));
+}
 
 } // namespace
