@@ -69,23 +69,27 @@ void addRendererResource(Show::ShowWriter& writer, const std::function<void(Rend
     writer.add(Rend::makeRendResource(), Rend::RendResource::kLoadOrder);
 }
 
+// "demo.ppc" with what `fill` adds and a track that ends at once: the player reads the
+// renderer resource only for a show it can play. Written on a lifted account.
+void saveShow(const PlayerProcess& player, const std::function<void(Show::ShowWriter&)>& fill)
+{
+    Unbudgeted lifted;
+    Show::ShowWriter writer;
+    fill(writer);
+    EFX::registerClasses();
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 0))),
+               EFX::TrackResource::kLoadOrder);
+    writer.save(player.folder() + "/demo.ppc");
+    Rend::TextureLibrary::destroyInstance();
+}
+
 class MemoryBombTest : public testing::TestWithParam<Bomb> {};
 
 TEST_P(MemoryBombTest, RefusedNamingTheResourceAndBytesWithAPeakUnderOneAndAHalfGB)
 {
     const Bomb& c = GetParam();
     PlayerProcess player;
-    {
-        Unbudgeted lifted;
-        Show::ShowWriter writer;
-        c.fill(writer);
-        // A track that ends at once: the player reads the renderer resource only for a show it can play.
-        EFX::registerClasses();
-        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 0))),
-                   EFX::TrackResource::kLoadOrder);
-        writer.save(player.folder() + "/demo.ppc");
-        Rend::TextureLibrary::destroyInstance();
-    }
+    saveShow(player, c.fill);
     const PlayerRun run = player.run();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1) << run.errorText;
@@ -145,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Shows, MemoryBombTest, testing::ValuesIn(kBombs), Playe
 TEST(MemoryAccount, OrdinaryContentLoads)
 {
     PlayerProcess player;
-    {
-        Show::ShowWriter writer;
+    saveShow(player, [](Show::ShowWriter& writer) {
         writer.addImage("clouds.png", Show::clouds(1024, 1024));
         writer.addImage("plasma.png", Show::plasma(1024, 1024), Show::ShowWriter::ImageAlpha::Kept);
         addRendererResource(writer, [](Rend::TextureLibrary& library) {
@@ -165,13 +168,7 @@ TEST(MemoryAccount, OrdinaryContentLoads)
                 library.addTexture(texture);
             }
         });
-        EFX::registerClasses();
-        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 0))),
-                   EFX::TrackResource::kLoadOrder);
-        writer.save(player.folder() + "/demo.ppc");
-        Rend::TextureLibrary::destroyInstance();
-        Core::MemoryBudget::reset();
-    }
+    });
     const PlayerRun run = player.run();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.errorText;
