@@ -69,6 +69,15 @@ void addRendererResource(Show::ShowWriter& writer, const std::function<void(Rend
     writer.add(Rend::makeRendResource(), Rend::RendResource::kLoadOrder);
 }
 
+Core::Ref<Rend::Texture> mipmappedInternalTexture(const char* name, int32_t width, int32_t height)
+{
+    Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
+    texture->setName(name);
+    texture->setFilter(5);
+    texture->setSize(width, height, Img::RGBA);
+    return texture;
+}
+
 // "demo.ppc" with what `fill` adds and a track that ends at once: the player reads the
 // renderer resource only for a show it can play. Written on a lifted account.
 void saveShow(const PlayerProcess& player, const std::function<void(Show::ShowWriter&)>& fill)
@@ -119,13 +128,8 @@ const Bomb kBombs[] = {
     {"ThreeLargeMipmappedInternalTextures",
      [](Show::ShowWriter& w) {
          addRendererResource(w, [](Rend::TextureLibrary& library) {
-             for (const char* name : {"a", "b", "c"}) {
-                 Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
-                 texture->setName(name);
-                 texture->setFilter(5);
-                 texture->setSize(16384, 8192, Img::RGBA);
-                 library.addTexture(texture);
-             }
+             for (const char* name : {"a", "b", "c"})
+                 library.addTexture(mipmappedInternalTexture(name, 16384, 8192));
          });
      },
      "resource \"renderer.rend\": internal texture 'b' 16384 x 8192: 715827884 bytes more would make the show hold "
@@ -160,13 +164,8 @@ TEST(MemoryAccount, OrdinaryContentLoads)
             }
             for (int i = 0; i < 4; ++i)
                 library.addTexture(RendTest::targetTexture("target" + std::to_string(i), 512, 512, i % 2 == 0));
-            for (const char* name : {"grab", "glow", "screen"}) {
-                Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
-                texture->setName(name);
-                texture->setFilter(5);
-                texture->setSize(1024, 1024, Img::RGBA);
-                library.addTexture(texture);
-            }
+            for (const char* name : {"grab", "glow", "screen"})
+                library.addTexture(mipmappedInternalTexture(name, 1024, 1024));
         });
     });
     const PlayerRun run = player.run();
