@@ -7,6 +7,7 @@
 #include "FuzzBudget.h"
 #include "FuzzSeeds.h"
 #include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
@@ -133,7 +134,7 @@ std::string historiesOverBudgetBytes()
     longest->setHistoryLength(Math::FFTFunction::maxHistoryLength);
     const double historyBytes = Math::FFTFunction::maxHistoryLength * sizeof(float);
     Core::Ref<Core::VariableMap> map(new Core::VariableMap);
-    for (int i = 0; i <= int(Core::FrameBudget::bytes() / historyBytes); ++i) {
+    for (int i = 0; i <= int(Core::MemoryBudget::bytes() / historyBytes); ++i) {
         Core::Ref<Core::FloatVariable> v(new Core::FloatVariable);
         v->setFunction(longest);
         map->addVariable("Level" + std::to_string(i), v, "");

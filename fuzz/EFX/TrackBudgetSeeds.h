@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -87,7 +88,7 @@ inline void prepare(const char* seedFolder)
     Core::Ref<Math::FFTFunction> longest(new Math::FFTFunction); // written once per effect
     longest->setHistoryLength(Math::FFTFunction::maxHistoryLength);
     const double historyBytes = Math::FFTFunction::maxHistoryLength * sizeof(float);
-    const int effects = int(Core::FrameBudget::bytes() / historyBytes) + 1;
+    const int effects = int(Core::MemoryBudget::bytes() / historyBytes) + 1;
     Core::Ref<EFX::Track> idle = TrackFixture::node<EFX::Track>("histories", 0, 10);
     for (int i = 0; i < effects; ++i) {
         auto effect = TrackFixture::node<EFX::SceneEffect>("never", 20, 30);

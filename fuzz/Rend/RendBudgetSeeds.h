@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "FuzzSeeds.h"
 #include "Rend/SizedTarget.h" // from tests/
@@ -32,7 +33,7 @@ inline std::string rendResourceFrame()
 inline void write(const std::string& folder, char objects)
 {
     // 8192 pixels a row of colour and depth-stencil, one row more than the memory budget holds.
-    const int rows = int(Core::FrameBudget::bytes() / (8192.0 * 8)) + 1;
+    const int rows = int(Core::MemoryBudget::bytes() / (8192.0 * 8)) + 1;
     Rend::TextureLibrary::instance().addTexture(RendTest::targetTexture("over budget", 8192, rows));
     FuzzSeeds::writeSeed(folder, "rend_resource-target-over-budget", objects, rendResourceFrame());
 

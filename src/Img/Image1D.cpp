@@ -11,11 +11,12 @@ void Image1D::create(int32_t width, int32_t format)
     width_ = std::max(width, 0);
 }
 
-void Image1D::setData(int32_t width, int32_t format, std::unique_ptr<uint8_t[]> data)
+void Image1D::setData(int32_t width, int32_t format, std::unique_ptr<uint8_t[]> data,
+                      Core::MemoryBudget::Reservation memory)
 {
     setFormat(format);
     width_ = std::max(width, 0);
-    pixels_.setData(format, std::move(data));
+    pixels_.setData(format, std::move(data), std::move(memory));
 }
 
 uint32_t Image1D::getPixel(int32_t x) const

@@ -10,7 +10,8 @@ namespace Img {
 class Image2D : public Image {
 public:
     void create(int32_t width, int32_t height, int32_t format); // zeroed pixels
-    void setData(int32_t width, int32_t height, int32_t format, std::unique_ptr<uint8_t[]> data);
+    void setData(int32_t width, int32_t height, int32_t format, std::unique_ptr<uint8_t[]> data,
+                 Core::MemoryBudget::Reservation memory = {}); // what the data holds on the account
 
     int32_t getWidth() const { return width_; }
     int32_t getHeight() const { return height_; }

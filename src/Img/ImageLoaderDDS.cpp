@@ -4,6 +4,7 @@
 #include "Img/Image2D.h"
 #include "Img/Image3D.h"
 #include "Img/ImageCubeMap.h"
+#include "Img/PixelBuffer.h"
 #include "Img/PixelFormat.h"
 
 #include <algorithm>
@@ -101,9 +102,11 @@ uint64_t faceSize(const DDSHeader& header, int32_t format, uint64_t available)
     return total;
 }
 
-std::unique_ptr<uint8_t[]> copyBytes(const uint8_t* source, uint64_t size)
+// The pixels of one image, counted on the account as `memory` before they are taken.
+std::unique_ptr<uint8_t[]> copyBytes(const uint8_t* source, uint64_t size, Core::MemoryBudget::Reservation& memory,
+                                     const std::string& what)
 {
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+    std::unique_ptr<uint8_t[]> bytes = PixelBuffer::allocate(size, memory, what);
     std::memcpy(bytes.get(), source, size);
     return bytes;
 }
@@ -119,7 +122,10 @@ Core::Ref<Image> readCubeMap(const DDSHeader& header, int32_t format, const uint
     cube->setSize(width, height, format);
     for (int k = 0; k < ImageCubeMap::faceCount; ++k) {
         Core::Ref<Image2D> side(new Image2D());
-        side->setData(width, height, format, copyBytes(pixels + k * face, level0));
+        Core::MemoryBudget::Reservation memory;
+        std::unique_ptr<uint8_t[]> bytes =
+            copyBytes(pixels + k * face, level0, memory, PixelBuffer::describe(width, height) + " cube face " + std::to_string(k));
+        side->setData(width, height, format, std::move(bytes), std::move(memory));
         cube->setFace(k, side);
     }
     return cube;
@@ -143,21 +149,25 @@ Core::Ref<Image> readDDS(const Core::Ref<Core::Resource>& resource)
 
     const auto width = static_cast<int32_t>(header.width), height = static_cast<int32_t>(header.height);
     const uint64_t level0 = getLevelSize(header.width, header.height, format);
+    Core::MemoryBudget::Reservation memory;
     if (header.caps2 & volumeFlag) {
         checkDimension("depth", header.depth);
         checkFits(level0 * header.depth, available, "volume");
+        const auto depth = static_cast<int32_t>(header.depth);
         Core::Ref<Image3D> volume(new Image3D());
-        volume->setData(width, height, static_cast<int32_t>(header.depth), format, copyBytes(pixels, available));
+        std::unique_ptr<uint8_t[]> bytes = copyBytes(pixels, available, memory, PixelBuffer::describe(width, height, depth));
+        volume->setData(width, height, depth, format, std::move(bytes), std::move(memory));
         return volume;
     }
     checkFits(level0, available, "first level");
+    std::unique_ptr<uint8_t[]> bytes = copyBytes(pixels, available, memory, PixelBuffer::describe(width, height));
     if (header.height == 1) {
         Core::Ref<Image1D> row(new Image1D());
-        row->setData(width, format, copyBytes(pixels, available));
+        row->setData(width, format, std::move(bytes), std::move(memory));
         return row;
     }
     Core::Ref<Image2D> picture(new Image2D());
-    picture->setData(width, height, format, copyBytes(pixels, available));
+    picture->setData(width, height, format, std::move(bytes), std::move(memory));
     return picture;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"
+#include "Img/PixelBuffer.h"
 #include "Img/PixelConversion.h"
 #include "Img/PixelFormat.h"
 
@@ -173,13 +174,21 @@ Core::Ref<Image> decodeJPEG(const Core::Ref<Core::Resource>& resource, int32_t f
     const bool withAlpha = format == RGBA || format == BGRA;
     const bool direct = withAlpha || format == RGB || format == BGR;
     info.out_color_space = withAlpha ? JCS_EXT_RGBA : JCS_RGB;
+    // A progressive file is decoded into coefficients of the whole picture first, taken
+    // when decompression starts: held on the account while the decoder lives.
+    Core::MemoryBudget::Reservation coefficientMemory;
+    if (info.progressive_mode)
+        coefficientMemory.reserve(double(info.image_width) * info.image_height * info.num_components * sizeof(JCOEF),
+                                  PixelBuffer::describe(info.image_width, info.image_height) + ": coefficients");
     if (!guarded(decoder.error, [&] { jpeg_start_decompress(&info); }))
         return nullptr;
 
     const size_t width = info.output_width;
     const size_t rows = firstRowOnly ? 1 : info.output_height;
     const size_t pixelRowBytes = width * size_t(bytesPerPixel);
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[rows * pixelRowBytes]);
+    Core::MemoryBudget::Reservation memory;
+    std::unique_ptr<uint8_t[]> pixels =
+        PixelBuffer::allocate(uint64_t(rows) * pixelRowBytes, memory, PixelBuffer::describe(width, int64_t(rows)));
     std::unique_ptr<uint8_t[]> decoded(direct ? nullptr : new uint8_t[width * size_t(info.output_components)]);
     for (size_t y = 0; y < rows; ++y) {
         uint8_t* destination = pixels.get() + y * pixelRowBytes;
@@ -194,13 +203,13 @@ Core::Ref<Image> decodeJPEG(const Core::Ref<Core::Resource>& resource, int32_t f
     if (firstRowOnly) {
         // The decoder is destroyed unfinished: only the first row is wanted.
         Core::Ref<Image1D> image(new Image1D());
-        image->setData(int32_t(width), format, std::move(pixels));
+        image->setData(int32_t(width), format, std::move(pixels), std::move(memory));
         return image;
     }
     if (!guarded(decoder.error, [&] { jpeg_finish_decompress(&info); }))
         return nullptr;
     Core::Ref<Image2D> image(new Image2D());
-    image->setData(int32_t(width), int32_t(info.output_height), format, std::move(pixels));
+    image->setData(int32_t(width), int32_t(info.output_height), format, std::move(pixels), std::move(memory));
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"
+#include "Img/PixelBuffer.h"
 #include "Img/PixelConversion.h"
 #include "Img/PixelFormat.h"
 
@@ -170,9 +171,11 @@ struct RowTarget {
 bool readInterlaced(png_structp png, const PNGLayout& layout, const RowTarget& target)
 {
     std::unique_ptr<uint8_t[]> decoded;
+    Core::MemoryBudget::Reservation decodedMemory; // while the passes are decoded
     uint8_t* rows = target.pixels;
     if (!target.direct || target.rows < layout.height) {
-        decoded.reset(new uint8_t[size_t(layout.height) * layout.rowBytes]);
+        decoded = PixelBuffer::allocate(uint64_t(layout.height) * layout.rowBytes, decodedMemory,
+                                        PixelBuffer::describe(layout.width, layout.height) + ": interlaced passes");
         rows = decoded.get();
     }
     std::vector<png_bytep> rowPointers(layout.height);
@@ -226,18 +229,21 @@ Core::Ref<Image> decodePNG(const Core::Ref<Core::Resource>& resource, int32_t fo
 
     const size_t rows = firstRowOnly ? 1 : size_t(layout.height);
     const size_t rowBytes = width * size_t(bytesPerPixel);
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[rows * rowBytes]);
+    // Counted from the header, before a row is decoded.
+    Core::MemoryBudget::Reservation memory;
+    std::unique_ptr<uint8_t[]> pixels =
+        PixelBuffer::allocate(uint64_t(rows) * rowBytes, memory, PixelBuffer::describe(width, int64_t(rows)));
     const RowTarget target{pixels.get(), rows, rowBytes, format, storesRowsAsDecoded(layout.channels, format)};
     if (!(layout.passes > 1 ? readInterlaced(png, layout, target) : readSequential(png, layout, target)))
         return nullptr;
 
     if (firstRowOnly) {
         Core::Ref<Image1D> image(new Image1D());
-        image->setData(int32_t(width), format, std::move(pixels));
+        image->setData(int32_t(width), format, std::move(pixels), std::move(memory));
         return image;
     }
     Core::Ref<Image2D> image(new Image2D());
-    image->setData(int32_t(width), int32_t(layout.height), format, std::move(pixels));
+    image->setData(int32_t(width), int32_t(layout.height), format, std::move(pixels), std::move(memory));
     return image;
 }
 

@@ -161,9 +161,8 @@ Core::Ref<PBuffer> Renderer::createRenderTarget(const std::string& name, int wid
     if (!GLEW_EXT_framebuffer_object || !GLEW_EXT_packed_depth_stencil)
         throw std::runtime_error("render target '" + name +
                                  "': the driver lacks GL_EXT_framebuffer_object or GL_EXT_packed_depth_stencil");
-    // All the targets the renderer holds count against the frame budget's memory, checked
-    // before the driver is asked for any: a file names the sizes, up to the driver's limit.
-    PBuffer::checkMemory(name, width, height, mipmap, renderTargets);
+    // The target reserves its memory on the show's account before the driver is asked for
+    // any: a file names the sizes, up to the driver's limit.
     Core::Ref<PBuffer> target(new Framebuffer);
     target->setName(name);
     target->create(width, height, mipmap);

@@ -46,7 +46,7 @@ std::string over(const std::string& what, double bytes, double total)
 {
     char figures[200];
     std::snprintf(figures, sizeof figures, ": %.0f bytes more would make the show hold %.0f bytes, over the budget of %.0f",
-                  bytes, total, Core::FrameBudget::bytes());
+                  bytes, total, MemoryBudget::bytes());
     return what + figures;
 }
 
@@ -76,7 +76,7 @@ void readMap(const std::string& bytes)
 
 TEST_F(MemoryBudgetTest, ReservesUpToTheBudgetAndGivesBackWhenReleased)
 {
-    const double budget = Core::FrameBudget::bytes();
+    const double budget = MemoryBudget::bytes();
     MemoryBudget::Reservation most, more;
     most.reserve(budget - 10, "most");
     more.reserve(10, "the rest");
@@ -126,7 +126,7 @@ TEST_F(MemoryBudgetTest, ReadingAContainerStartsTheAccountAfresh)
 
 TEST_F(MemoryBudgetTest, SpectrumHistoryIsReservedBeforeItIsTaken)
 {
-    Core::FrameBudget::setScale(2.5 * kHistoryBytes / Core::FrameBudget::kBytes); // two histories fit
+    Core::FrameBudget::setScale(2.5 * kHistoryBytes / MemoryBudget::kBytes); // two histories fit
     try {
         readMap(spectrumMapBytes(3));
         FAIL() << "a third history was taken";
@@ -166,7 +166,7 @@ TEST_F(MemoryBudgetTest, TwentyThousandLongestHistoriesAreRefusedBeforeTheyAreHe
             MemoryBudget::reset();
             readMap(bytes);
         } catch (const std::runtime_error& e) {
-            status = std::string(e.what()).find("over the budget of 536870912") != std::string::npos ? 0 : 2;
+            status = std::string(e.what()).find("over the budget of 1073741824") != std::string::npos ? 0 : 2;
         }
         _exit(status);
     }

@@ -6,6 +6,7 @@
 #include "EFX/TrackFixture.h"
 
 #include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "EFX/procedural/DeformerEffect.h"
 #include "EFX/procedural/DiffusionEffect.h"
 #include "EFX/scene/SceneEffect.h"
@@ -265,7 +266,7 @@ TEST_F(TrackBudgetTest, RunningEffectsCountTheirParameters)
 
 // 20,000 effects outside the track's time never run, so the frame budget never counts them,
 // but their histories would be 5 GB: the read is refused once they pass the memory budget
-// (here a hundredth of it, 20 histories, so that the test holds little).
+// (here a hundredth of it, 40 histories, so that the test holds little).
 TEST_F(TrackBudgetTest, HistoriesOfEffectsThatNeverRunAreRefusedAsTheyAreRead)
 {
     struct Scale {
@@ -287,13 +288,13 @@ TEST_F(TrackBudgetTest, HistoriesOfEffectsThatNeverRunAreRefusedAsTheyAreRead)
         std::snprintf(figures, sizeof figures,
                       "FFTFunction: history of 65536 samples: 262144 bytes more would make the show hold %.0f bytes, "
                       "over the budget of %.0f",
-                      21 * 262144.0, Core::FrameBudget::bytes());
+                      41 * 262144.0, Core::MemoryBudget::bytes());
         EXPECT_EQ(std::string(e.what()), std::string("resource \"track.efx\": ") + figures);
     }
 }
 
 // A deformer effect plans its offsets when it is read (32 MB at its limit), whether or not
-// it runs: at a tenth of the budget, 51 MB, the second such plan is refused before it is taken.
+// it runs: at a tenth of the budget, 107 MB, the fourth such plan is refused before it is taken.
 TEST_F(TrackBudgetTest, DeformerPlansAreRefusedPastTheMemoryBudgetAsTheyAreRead)
 {
     struct Scale {
@@ -315,7 +316,7 @@ TEST_F(TrackBudgetTest, DeformerPlansAreRefusedPastTheMemoryBudgetAsTheyAreRead)
         const std::string message = e.what();
         EXPECT_EQ(message.rfind("resource \"track.efx\": deformer effect 'never': a plan of 4194", 0), 0u) << message;
         char budget[80];
-        std::snprintf(budget, sizeof budget, "over the budget of %.0f", Core::FrameBudget::bytes());
+        std::snprintf(budget, sizeof budget, "over the budget of %.0f", Core::MemoryBudget::bytes());
         EXPECT_NE(message.find(budget), std::string::npos) << message;
     }
 }
@@ -341,7 +342,7 @@ TEST_F(TrackBudgetTest, TrackReadBeforeItsScenesIsCountedOnceTheyAreFound)
 
 // Every effect holds its memory from init on, whether it plays then or not: effects at
 // disjoint times whose grids together pass the memory budget fail to load, and the init
-// walk stops at the effect that passed it. (A thousandth of the budgets: 536,871 bytes.)
+// walk stops at the effect that passed it. (Half a thousandth of the budgets: 536,871 bytes.)
 TEST_F(TrackBudgetTest, EffectsHoldTheirMemoryTogetherFromInitOn)
 {
     Ref<Img::Image2D> image(new Img::Image2D);
@@ -351,7 +352,7 @@ TEST_F(TrackBudgetTest, EffectsHoldTheirMemoryTogetherFromInitOn)
     texture->setImage(image);
     Rend::TextureLibrary::instance().addTexture(texture);
     struct Scale {
-        Scale() { Core::FrameBudget::setScale(0.001); }
+        Scale() { Core::FrameBudget::setScale(0.0005); }
         ~Scale() { Core::FrameBudget::setScale(1); }
     } scale;
 

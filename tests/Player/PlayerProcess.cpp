@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,8 +156,10 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
     double firstFrameSec = -1;
     for (;;) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+        rusage usage{};
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
             recordEnd(status, result);
+            result.peakBytes = double(usage.ru_maxrss) * 1024;
             break;
         }
         const double elapsed = secondsSince(startedAt);

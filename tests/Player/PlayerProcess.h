@@ -30,6 +30,7 @@ struct PlayerRun {
     double secondsAfterSignal = -1; // stopWhen: from the last signal sent until the player and every
                                     // process it made had ended (or the run timed out); -1: none sent
     std::string errorText;   // all it wrote to standard error
+    double peakBytes = 0;    // run: the player's peak resident size, once it exited by itself
 };
 
 // A signal of a stop plan, sent `afterSec` after the one before (the first: after `ready`

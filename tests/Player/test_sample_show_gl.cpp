@@ -531,7 +531,7 @@ TEST_F(SampleShowTest, ParametersCostASmallFractionOfTheFrameBudget)
                 trackUpdates, updates, 100 * updates / Core::FrameBudget::kUpdates, Core::MemoryBudget::held());
     EXPECT_GT(trackUpdates, 0);
     EXPECT_LE(updates, Core::FrameBudget::kUpdates / 1000);
-    EXPECT_LE(Core::MemoryBudget::held(), Core::FrameBudget::kBytes / 100);
+    EXPECT_LE(Core::MemoryBudget::held(), Core::MemoryBudget::kBytes / 10);
 }
 
 // The track's worst frame, every effect active then counted, is far from the budget too:

@@ -15,7 +15,7 @@ public:
     SizedTarget(const std::string& name, int32_t width, int32_t height, bool mipmap)
     {
         setName(name);
-        setSize(width, height, mipmap);
+        setSize(width, height, mipmap, {});
     }
     void create(int32_t, int32_t, bool) override {}
     void release() override {}

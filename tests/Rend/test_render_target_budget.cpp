@@ -1,13 +1,15 @@
-// The memory of the render targets a renderer resource names, counted against the frame
-// budget as the targets are made: a resource past it fails to load before the driver is
+// The memory of the render targets a renderer resource names, counted on the show's memory
+// account as the targets are made: a resource past it fails to load before the driver is
 // asked for the target that passes it. Each case reads in a window of its own, so its
-// renderer starts with no targets.
+// renderer starts with no targets, on an empty account of half the budget (so that the
+// targets filling it hold what the driver can make quickly).
 #include "Rend/RecordingApp.h"
 #include "Rend/SizedTarget.h"
 #include "Rend/StateFixtures.h"
 #include "Rend/VideoSession.h"
 
 #include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/Stream.h"
 #include "Rend/programs/ShaderLibrary.h"
 #include "Rend/resource/RendResourceWriter.h"
@@ -63,8 +65,14 @@ std::string rendResourceBytes(const std::vector<Target>& targets)
 
 class RenderTargetBudget : public testing::TestWithParam<TargetsCase> {
 protected:
+    void SetUp() override
+    {
+        Core::FrameBudget::setScale(0.5);
+        Core::MemoryBudget::reset();
+    }
     void TearDown() override
     {
+        Core::FrameBudget::setScale(1);
         Rend::TextureLibrary::destroyInstance();
         Rend::ShaderLibrary::destroyInstance();
         Core::ClassRegistry::destroyInstance();
@@ -96,22 +104,24 @@ const TargetsCase kCases[] = {
     {"FourLargeTargetsFillTheBudget", {kQuarter("a"), kQuarter("b"), kQuarter("c"), kQuarter("d")}, nullptr, 4},
     {"OnePixelMoreIsOver",
      {kQuarter("a"), kQuarter("b"), kQuarter("c"), kQuarter("d"), {"pixel", 1, 1, false}},
-     "render target 'pixel' with the 4 made before it: a frame would hold 536870920 bytes, over the budget of "
+     "render target 'pixel' 1 x 1: 8 bytes more would make the show hold 536870920 bytes, over the budget of "
      "536870912",
      4},
-    {"MipLevelsCountAThirdMoreColour",
+    // Every level down to 1 x 1: 22,369,621 texels of colour.
+    {"MipLevelsCountEveryLevel",
      {kQuarter("a"), kQuarter("b"), kQuarter("c"), {"mipped", 4096, 4096, true}},
-     "render target 'mipped' with the 3 made before it: a frame would hold 559240533 bytes, over the budget of "
-     "536870912",
+     "render target 'mipped' 4096 x 4096: 156587348 bytes more would make the show hold 559240532 bytes, over "
+     "the budget of 536870912",
      3},
     {"DriversLargestSizeIsRefusedByTheBudget",
      {{"huge", 16384, 16384, false}},
-     "render target 'huge': a frame would hold 2147483648 bytes, over the budget of 536870912",
+     "render target 'huge' 16384 x 16384: 2147483648 bytes more would make the show hold 2147483648 bytes, over "
+     "the budget of 536870912",
      0},
 };
 INSTANTIATE_TEST_SUITE_P(Targets, RenderTargetBudget, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TargetsCase>& info) { return info.param.name; });
 
-static_assert(Core::FrameBudget::kBytes == 4 * 4096.0 * 4096 * 8, "the cases fill the budget with four targets");
+static_assert(Core::MemoryBudget::kBytes / 2 == 4 * 4096.0 * 4096 * 8, "the cases fill the budget with four targets");
 
 } // namespace

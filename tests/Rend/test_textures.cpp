@@ -410,7 +410,9 @@ struct BadInternal {
 const BadInternal kBadInternals[] = {
     {"ZeroSize", 0, 0, Img::RGBA, "size 0 x 0"},
     {"NegativeHeight", 16, -4, Img::RGBA, "size 16 x -4"},
-    {"Giant", 1 << 20, 1 << 20, Img::RGBA, "outside 1.."},
+    {"PastTheDriversLimit", 1 << 16, 1, Img::RGBA, "outside 1.."},
+    // 4 TB: the show's memory account refuses it when the size is set.
+    {"Giant", 1 << 20, 1 << 20, Img::RGBA, "4398046511104 bytes more would make the show hold"},
     {"CompressedFormat", 16, 16, Img::DXT1, "pixel format 11"},
     {"UnknownFormat", 16, 16, 42, "pixel format 42"},
 };
@@ -421,8 +423,8 @@ TEST_P(BadInternalTexture, FailsClearlyAndLeavesNoTexture)
 {
     Rend::InternalTexture texture;
     texture.setName("target");
-    texture.setSize(GetParam().width, GetParam().height, GetParam().format);
     try {
+        texture.setSize(GetParam().width, GetParam().height, GetParam().format);
         texture.bind();
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
@@ -476,10 +478,14 @@ TEST_F(DepthTextureTest, CopiesTheDepthBufferAndAttachesToAFramebuffer)
 
 TEST_F(DepthTextureTest, ZeroOrGiantSizeFailsWithoutTexture)
 {
-    for (int side : {0, 1 << 20}) {
+    for (int side : {0, 1 << 20}) { // a giant size is refused by the memory account when it is set
         Rend::DepthTexture texture;
-        texture.setSize(side, side);
-        EXPECT_THROW(texture.bind(), std::runtime_error);
+        EXPECT_THROW(
+            {
+                texture.setSize(side, side);
+                texture.bind();
+            },
+            std::runtime_error);
         EXPECT_EQ(texture.getTextureId(), 0u);
     }
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));

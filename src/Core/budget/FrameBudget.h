@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Core/budget/FrameCost.h"
+#include "Core/budget/MemoryBudget.h"
 
 #include <string>
 
@@ -20,9 +21,10 @@ public:
     static constexpr double kDraws = 1.5e5;
     static constexpr double kVertices = 4e6;
     static constexpr double kUpdates = 64e6;
-    // Render targets, or a scene's rebuilt geometry: a show uses a few tens of MB (a 1024 x 768
-    // target holds 6 MB); half a GB still fits beside everything else on an ordinary machine.
-    static constexpr double kBytes = 512.0 * 1024 * 1024;
+    // Memory a frame's objects hold (a scene's rebuilt geometry, a track's grids and plans):
+    // the one total of the show's memory account (Core::MemoryBudget), so that what the
+    // account holds and what a frame holds are bounded by the same figure.
+    static constexpr double kBytes = MemoryBudget::kBytes;
     // Screen area covered by a frame's draws, in views: blending and texturing on the
     // software rasteriser cost per pixel, whatever the triangle count.
     static constexpr double kFill = 256;

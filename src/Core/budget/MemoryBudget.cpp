@@ -15,6 +15,11 @@ uint64_t gGeneration = 1; // a default reservation's 0 never matches
 
 } // namespace
 
+double MemoryBudget::bytes()
+{
+    return kBytes * FrameBudget::scale();
+}
+
 double MemoryBudget::held()
 {
     return gHeld;
@@ -45,10 +50,10 @@ void MemoryBudget::Reservation::reserve(double bytes, const std::string& what)
 {
     release();
     const double total = gHeld + bytes;
-    if (!(total <= FrameBudget::bytes())) {
+    if (!(total <= MemoryBudget::bytes())) {
         char figures[160];
         std::snprintf(figures, sizeof figures, "%.0f bytes more would make the show hold %.0f bytes, over the budget of %.0f",
-                      bytes, total, FrameBudget::bytes());
+                      bytes, total, MemoryBudget::bytes());
         throw std::runtime_error(what + ": " + figures);
     }
     gHeld = total;

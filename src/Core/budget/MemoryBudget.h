@@ -1,9 +1,9 @@
-// Core::MemoryBudget: the account of the memory a show's objects set aside while it is
-// read, counted before the memory is taken. An object that sizes a large buffer from what
-// a file says (a spectrum function's history) reserves it here first, so a hostile file
-// is refused at the budget instead of after it has taken gigabytes. The budget is the
-// frame budget's bytes (FrameBudget::bytes(), scaled). Reading a container starts the
-// account afresh. Load-time only: not thread-safe, and never touched by a frame.
+// Core::MemoryBudget: the one account of the memory a show holds, counted before the
+// memory is taken: decoded images, textures with all their levels, render targets, meshes,
+// spectrum histories, effect plans. An object that sizes a buffer from what a file says
+// reserves it here first, so a hostile file is refused at the budget instead of after it
+// has taken gigabytes. Reading a container starts the account afresh. Load-time only: not
+// thread-safe, and never touched by a frame.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
 
         // Gives back what is held, then holds `bytes`. Throws std::runtime_error when the
         // account would pass the budget, holding nothing then:
-        // "<what>: 262144 bytes more would make the show hold 536870976 bytes, over the budget of 536870912".
+        // "<what>: 262144 bytes more would make the show hold 1073742080 bytes, over the budget of 1073741824".
         void reserve(double bytes, const std::string& what);
         void release();
         double bytes() const { return bytes_; }
@@ -36,6 +36,12 @@ public:
         double bytes_ = 0;
         uint64_t generation_ = 0;
     };
+
+    // What a show may hold at once: a show uses a few tens of MB (a 1024 x 768 render
+    // target holds 6 MB, a 1024 x 1024 texture with its levels 5.3 MB); with what the
+    // process holds besides, a show at the budget stays under 1.5 GB resident.
+    static constexpr double kBytes = 1024.0 * 1024 * 1024;
+    static double bytes(); // kBytes times the frame budget's scale (Core::FrameBudget)
 
     static double held();  // bytes on the account now
     static void reset();   // a show is read afresh: the account holds nothing

@@ -28,6 +28,10 @@ void CopyTexture::setTextureSize(int32_t width, int32_t height)
 {
     if (texture)
         return;
+    Core::MemoryBudget::Reservation memory;
+    memory.reserve(heldBytes(width, height, 1, wantsMipmaps(filter)),
+                   describe() + " " + std::to_string(width) + " x " + std::to_string(height));
+    memory_ = std::move(memory);
     width_ = width;
     height_ = height;
 }

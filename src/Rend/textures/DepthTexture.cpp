@@ -8,7 +8,7 @@ void DepthTexture::create()
 {
     if (hasLiveTexture())
         return;
-    checkTextureSize("depth texture '" + name_ + "'", width_, height_);
+    checkTextureSize(describe(), width_, height_);
     texture = makeGlTexture();
     glBindTexture(GL_TEXTURE_2D, texture.get());
     glEnable(GL_TEXTURE_2D);

@@ -18,6 +18,7 @@ public:
 
     // Ignored once the GL texture exists.
     void setSize(int32_t width, int32_t height) { setTextureSize(width, height); }
+    std::string describe() const override { return "depth texture '" + name_ + "'"; }
 
 private:
     void beginCopy() override;

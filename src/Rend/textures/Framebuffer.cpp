@@ -63,6 +63,7 @@ void Framebuffer::create(int32_t width, int32_t height, bool mipmap)
                                  std::to_string(height) + " outside the driver's limit 1.." +
                                  std::to_string(limit));
 
+    Core::MemoryBudget::Reservation memory = reserveMemory(getName(), width, height, mipmap);
     if (active)
         end();
 
@@ -96,7 +97,7 @@ void Framebuffer::create(int32_t width, int32_t height, bool mipmap)
     framebuffer = std::move(newFramebuffer);
     colorTexture = std::move(newTexture);
     depthStencil = std::move(newDepthStencil);
-    setSize(width, height, mipmap);
+    setSize(width, height, mipmap, std::move(memory));
 }
 
 void Framebuffer::release()
@@ -106,6 +107,7 @@ void Framebuffer::release()
     framebuffer.reset();
     depthStencil.reset();
     colorTexture.reset();
+    releaseMemory();
 }
 
 void Framebuffer::begin()

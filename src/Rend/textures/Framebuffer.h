@@ -14,7 +14,9 @@ public:
     ~Framebuffer() override { release(); } // ends drawing into it first when still active
 
     // Throws std::runtime_error for a size outside 1..the driver's texture and renderbuffer
-    // limits and for an incomplete framebuffer; the target then keeps what it had before.
+    // limits, for memory the show's account refuses (before the driver is asked for any;
+    // the target it replaces counts until then) and for an incomplete framebuffer; the
+    // target then keeps what it had before.
     void create(int32_t width, int32_t height, bool mipmap) override;
     void release() override;
     void begin() override; // nothing when already active; throws for an incomplete framebuffer

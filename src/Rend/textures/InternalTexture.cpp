@@ -42,7 +42,7 @@ void InternalTexture::create()
     if (glFormat.internalFormat == 0 || isCompressedFormat(format_))
         throw std::runtime_error("internal texture '" + name_ + "': pixel format " + std::to_string(format_) +
                                  " cannot be rendered into");
-    checkTextureSize("internal texture '" + name_ + "'", width_, height_);
+    checkTextureSize(describe(), width_, height_);
 
     if (!hasLiveTexture())
         texture = makeGlTexture();

@@ -23,6 +23,7 @@ public:
 
     void setSize(int32_t width, int32_t height, int32_t format); // ignored once the GL texture exists
     int32_t getFormat() const { return format_; }
+    std::string describe() const override { return "internal texture '" + name_ + "'"; }
 
 private:
     void beginCopy() override;

@@ -1,6 +1,6 @@
 #include "Rend/textures/PBuffer.h"
 
-#include "Core/budget/FrameBudget.h"
+#include "Rend/textures/Texture.h"
 
 namespace Rend {
 
@@ -8,19 +8,16 @@ double PBuffer::memoryBytes(int32_t width, int32_t height, bool mipmap)
 {
     if (width < 1 || height < 1)
         return 0;
-    return double(width) * double(height) * ((mipmap ? 4.0 * 4 / 3 : 4.0) + 4.0);
+    return heldBytes(width, height, 1, mipmap) + double(width) * double(height) * 4;
 }
 
-void PBuffer::checkMemory(const std::string& name, int32_t width, int32_t height, bool mipmap,
-                          const std::vector<Core::Ref<PBuffer>>& held)
+Core::MemoryBudget::Reservation PBuffer::reserveMemory(const std::string& name, int32_t width, int32_t height,
+                                                       bool mipmap)
 {
-    Core::FrameCost cost;
-    cost.bytes = memoryBytes(width, height, mipmap);
-    for (const Core::Ref<PBuffer>& target : held)
-        cost.bytes += memoryBytes(target->getWidth(), target->getHeight(), target->hasMipmaps());
-    Core::FrameBudget::check(cost, "render target '" + name + "'" +
-                                       (held.empty() ? "" : " with the " + std::to_string(held.size()) +
-                                                                " made before it"));
+    Core::MemoryBudget::Reservation memory;
+    memory.reserve(memoryBytes(width, height, mipmap),
+                   "render target '" + name + "' " + std::to_string(width) + " x " + std::to_string(height));
+    return memory;
 }
 
 } // namespace Rend

@@ -1,9 +1,11 @@
 // PBuffer: a named off-screen render target (colour with depth and stencil) that drawing can
-// be redirected into and whose colour buffer can be bound as a texture. The interface only;
-// Framebuffer implements it with framebuffer objects.
+// be redirected into and whose colour buffer can be bound as a texture. What it holds is on
+// the show's memory account while it holds it. The interface only; Framebuffer implements
+// it with framebuffer objects.
 #pragma once
 
 #include "Core/Countable.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/Ref.h"
 
 #include <cstdint>
@@ -29,28 +31,31 @@ public:
     int32_t getHeight() const { return height_; }
     bool hasMipmaps() const { return mipmap_; }
 
-    // The memory a target of that size holds: RGBA8 colour (a third more with mip levels)
-    // and a packed 24/8 depth-stencil buffer; nothing for a size below 1.
+    // The memory a target of that size holds: RGBA8 colour with its mip levels and a packed
+    // 24/8 depth-stencil buffer; nothing for a size below 1.
     static double memoryBytes(int32_t width, int32_t height, bool mipmap);
-    // Throws std::runtime_error when a new target of that size, with the targets `held`,
-    // would hold more memory than the frame budget allows (Core::FrameBudget), e.g.
-    // "render target 'big' with the 3 made before it: a frame would hold ... bytes, ...".
-    static void checkMemory(const std::string& name, int32_t width, int32_t height, bool mipmap,
-                            const std::vector<Core::Ref<PBuffer>>& held);
+    // A reservation of that memory on the show's account, e.g. for "render target 'big'
+    // 4096 x 4096"; throws std::runtime_error when the account refuses it.
+    static Core::MemoryBudget::Reservation reserveMemory(const std::string& name, int32_t width, int32_t height,
+                                                         bool mipmap);
 
 protected:
-    void setSize(int32_t width, int32_t height, bool mipmap)
+    // The size made, with the reservation of what it holds.
+    void setSize(int32_t width, int32_t height, bool mipmap, Core::MemoryBudget::Reservation memory)
     {
         width_ = width;
         height_ = height;
         mipmap_ = mipmap;
+        memory_ = std::move(memory);
     }
+    void releaseMemory() { memory_.release(); }
 
 private:
     std::string name_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     bool mipmap_ = false;
+    Core::MemoryBudget::Reservation memory_;
 };
 
 } // namespace Rend

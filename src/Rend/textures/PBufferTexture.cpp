@@ -27,8 +27,8 @@ void PBufferTexture::read(std::istream& in)
         return;
     if (currentRenderer)
         setBuffer(currentRenderer->createRenderTarget(name, width, height, mipmap));
-    else
-        PBuffer::checkMemory(name, width, height, mipmap, {}); // what a renderer refuses fails without one too
+    else // the memory counts as if the target were made, so what a renderer refuses fails without one too
+        unmade_ = PBuffer::reserveMemory(name, width, height, mipmap);
 }
 
 void PBufferTexture::write(std::ostream& out)

@@ -16,7 +16,7 @@ public:
 
     // Makes the render target through the renderer (when there is one and the name is not
     // empty); throws std::runtime_error when the renderer cannot make it, and, with or
-    // without a renderer, when the target's memory passes the frame budget.
+    // without a renderer, when the show's memory account refuses the target's memory.
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
@@ -32,6 +32,7 @@ public:
 
 private:
     Core::Ref<PBuffer> buffer_;
+    Core::MemoryBudget::Reservation unmade_; // the target's memory, read without a renderer
 };
 
 using PBufferTextureCreator = Core::CreatorOf<PBufferTexture>;

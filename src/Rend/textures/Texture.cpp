@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Rend {
@@ -71,6 +72,21 @@ GlFormat glFormatOf(int32_t pixelFormat)
 bool isCompressedFormat(int32_t pixelFormat)
 {
     return pixelFormat == Img::DXT1 || pixelFormat == Img::DXT3 || pixelFormat == Img::DXT5;
+}
+
+double heldBytes(int64_t width, int64_t height, int64_t depth, bool mipmaps)
+{
+    if (width < 1 || height < 1 || depth < 1)
+        return 0;
+    double texels = 0;
+    for (;;) {
+        texels += double(width) * double(height) * double(depth);
+        if (!mipmaps || (width == 1 && height == 1 && depth == 1))
+            return 4 * texels;
+        width = std::max<int64_t>(width / 2, 1);
+        height = std::max<int64_t>(height / 2, 1);
+        depth = std::max<int64_t>(depth / 2, 1);
+    }
 }
 
 void checkTextureSize(const std::string& what, int32_t width, int32_t height)

@@ -57,6 +57,12 @@ struct GlFormat {
 GlFormat glFormatOf(int32_t pixelFormat);
 bool isCompressedFormat(int32_t pixelFormat);
 
+// The memory a driver holds for an uncompressed texture of that size: 4 bytes a texel
+// (three-channel formats are padded to four), and with mip levels every level down to
+// 1 x 1. 0 when a side is below 1. What textures and render targets count on the show's
+// memory account (Core/budget/MemoryBudget.h).
+double heldBytes(int64_t width, int64_t height, int64_t depth, bool mipmaps);
+
 // Throws std::runtime_error unless 1 <= width, height <= the driver's GL_MAX_TEXTURE_SIZE.
 void checkTextureSize(const std::string& what, int32_t width, int32_t height);
 

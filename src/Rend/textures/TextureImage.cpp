@@ -53,6 +53,23 @@ void checkMipmapResult(const Img::Image& image, GLint result)
                                  reinterpret_cast<const char*>(gluErrorString(result)));
 }
 
+// The bytes the driver holds for the image's texture. Compressed images are uploaded
+// without mip levels, 3D ones always.
+double textureBytes(const Img::Image& image, bool mipmaps)
+{
+    if (auto* image1D = dynamic_cast<const Img::Image1D*>(&image))
+        return heldBytes(image1D->getWidth(), 1, 1, mipmaps);
+    if (auto* image2D = dynamic_cast<const Img::Image2D*>(&image))
+        return isCompressedFormat(image2D->getFormat())
+                   ? double(Img::getLevelSize(image2D->getWidth(), image2D->getHeight(), image2D->getFormat()))
+                   : heldBytes(image2D->getWidth(), image2D->getHeight(), 1, mipmaps);
+    if (auto* image3D = dynamic_cast<const Img::Image3D*>(&image))
+        return heldBytes(image3D->getWidth(), image3D->getHeight(), image3D->getDepth(), false);
+    if (auto* cubeMap = dynamic_cast<const Img::ImageCubeMap*>(&image))
+        return Img::ImageCubeMap::faceCount * heldBytes(cubeMap->getWidth(), cubeMap->getHeight(), 1, mipmaps);
+    return 0;
+}
+
 } // namespace
 
 void TextureImage::read(std::istream& in)
@@ -82,6 +99,10 @@ void TextureImage::setImage(const Core::Ref<Img::Image>& image)
 {
     if (image_)
         release();
+    image_ = nullptr;
+    memory_.release();
+    if (image)
+        memory_.reserve(textureBytes(*image, wantsMipmaps(filter)), describe(*image));
     image_ = image;
 }
 

@@ -1,9 +1,12 @@
 // TextureImage: a texture made from an image of the image library, in one, two or three
-// dimensions or as a cube map; the GL texture is uploaded on the first bind or create.
+// dimensions or as a cube map; the GL texture is uploaded on the first bind or create. The
+// levels the driver will hold are on the show's memory account from setImage on, beside
+// the image's own pixels, which the image library keeps.
 // Stream form after the filter: the image's name (empty without image).
 #pragma once
 
 #include "Core/Ref.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Img/Image.h"
 #include "Rend/textures/Texture.h"
 
@@ -34,6 +37,8 @@ public:
     void release() override { texture.reset(); }
     const std::string& getName() const override; // the image's name; empty without image
 
+    // Reserves what the GL texture of the image will hold, with the mip levels the filter
+    // asks for; throws std::runtime_error when the account refuses it, holding no image then.
     void setImage(const Core::Ref<Img::Image>& image);
     Core::Ref<Img::Image> getImage() const { return image_; }
 
@@ -45,6 +50,7 @@ private:
     GlTexture beginUpload(uint32_t glTarget); // new bound and enabled texture with the filter set
 
     Core::Ref<Img::Image> image_;
+    Core::MemoryBudget::Reservation memory_; // the GL texture's levels
 };
 
 using TextureImageCreator = Core::CreatorOf<TextureImage>;

@@ -141,6 +141,25 @@ Core::FrameCost Mesh::drawCost() const
     return cost;
 }
 
+double Mesh::heldBytes() const
+{
+    const double vertexCount = double(vertices.size()), faceCount = double(faces.size());
+    double bytes = vertexCount * sizeof(MeshVertex) + faceCount * (sizeof(MeshFace) + 3 * sizeof(uint32_t));
+    if (hasFlags(kEdges)) // three edges a face at most, and the face's own record
+        bytes += faceCount * (3 * sizeof(MeshEdge) + sizeof(MeshFaceEdges));
+    if (hasFlags(kEdgePlanes))
+        bytes += faceCount * sizeof(MeshEdgePlanes);
+    if (hasFlags(kTangents))
+        bytes += vertexCount * sizeof(MeshTangent);
+    // The GL copy: every attribute of a vertex at most, and the indices.
+    return bytes + vertexCount * (sizeof(MeshVertex) + sizeof(MeshTangent)) + faceCount * 3 * sizeof(uint32_t);
+}
+
+void Mesh::account(const std::string& what)
+{
+    memory.reserve(heldBytes(), what);
+}
+
 Core::FrameCost Mesh::shadowVolumeCost() const
 {
     Core::FrameCost cost;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Core/budget/FrameCost.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/stream/Streamable.h"
 #include "Math/Vector4.h"
@@ -96,6 +97,14 @@ public:
     // the edges and the shadow flag the pass needs.
     Core::FrameCost shadowVolumeCost() const;
 
+    // What the mesh will hold once its flags' data is derived: vertices, faces and their
+    // indices, edges, edge planes and tangents as flagged, and a GL copy of the vertices and
+    // indices. Reserved on the show's memory account (Core/budget/MemoryBudget.h) by account,
+    // which throws std::runtime_error naming `what` when the account refuses it; the mesh
+    // holds it until it goes or is accounted again.
+    double heldBytes() const;
+    void account(const std::string& what);
+
     // Building.
     bool reserve(uint32_t vertexCount, uint32_t faceCount); // always true
     uint32_t addVertex(const MeshVertex& vertex);
@@ -174,6 +183,7 @@ private:
     void bindClientArrays() const;
 
     std::string name;
+    Core::MemoryBudget::Reservation memory;
     uint16_t flags = kDefaultFlags;
     uint32_t attributeOffsets[4] = {0, 0, 0, 0}; // position, then normal, texture, tangent as present
     uint32_t stride = 0;

@@ -29,6 +29,15 @@ void MeshResource::loadMesh()
         const auto content = static_cast<uint16_t>(flags->getValue() & kContentFlags);
         mesh->setFlags(static_cast<uint16_t>((mesh->getFlags() & ~Mesh::kBuffers) | content));
     }
+    // Counted before the derived data and the GL copy are made; a refused mesh leaves the library.
+    try {
+        mesh->account("mesh of " + std::to_string(mesh->getVertexCount()) + " vertices and " +
+                      std::to_string(mesh->getFaceCount()) + " faces");
+    } catch (...) {
+        MeshLibrary::instance().remove(mesh);
+        mesh = nullptr;
+        throw;
+    }
     // A reader that made no edges leaves them to us, or the mesh would claim edges it lacks.
     if (mesh->hasFlags(Mesh::kEdges) && mesh->getEdges().empty() && mesh->getFaceCount() > 0)
         mesh->buildEdges();

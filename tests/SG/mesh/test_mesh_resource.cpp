@@ -3,6 +3,8 @@
 #include "SG/support/LibraryFixture.h"
 #include "SG/support/MeshFixtures.h"
 
+#include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/container/Property.h"
 #include "Core/stream/Stream.h"
@@ -192,6 +194,46 @@ TEST_F(MeshLibraryTest, ShowWriterContainersReadBackToTheSameMeshes)
     std::ostringstream back;
     SG::writeMSH(back, *mesh);
     EXPECT_EQ(back.str(), msh);
+}
+
+// A read mesh is on the show's memory account, counted before its flags' data and GL copy are
+// made, at no less than the arrays it then holds.
+TEST_F(MeshLibraryTest, PreparedMeshHoldsNoMoreThanItsAccount)
+{
+    const std::string msh = gridMsh();
+    for (const int32_t flags : {0x08, 0x0C, 0x88, 0x148, 0x1FC}) {
+        Core::MemoryBudget::reset();
+        Ref<MeshResource> resource = readResource(resourceFrame("grid.msh", msh, flags));
+        const Ref<Mesh>& mesh = resource->getMesh();
+        ASSERT_TRUE(mesh);
+        const double arrays = double(mesh->getVertices().capacity()) * sizeof(SG::MeshVertex) +
+                              double(mesh->getFaces().capacity()) * sizeof(SG::MeshFace) +
+                              double(mesh->getEdges().capacity()) * sizeof(SG::MeshEdge) +
+                              double(mesh->getFaceEdges().capacity()) * sizeof(SG::MeshFaceEdges) +
+                              double(mesh->getEdgePlanes().capacity()) * sizeof(SG::MeshEdgePlanes) +
+                              double(mesh->getTangents().capacity()) * sizeof(SG::MeshTangent);
+        EXPECT_EQ(Core::MemoryBudget::held(), mesh->heldBytes()) << flags;
+        EXPECT_GE(mesh->heldBytes(), arrays) << flags;
+        MeshLibrary::destroyInstance();
+        resource = nullptr;
+        EXPECT_EQ(Core::MemoryBudget::held(), 0) << flags;
+    }
+}
+
+TEST_F(MeshLibraryTest, MeshTheAccountRefusesFailsTheReadAndLeavesTheLibrary)
+{
+    Core::MemoryBudget::reset();
+    Core::FrameBudget::setScale(1000 / Core::MemoryBudget::kBytes); // 1,000 bytes
+    try {
+        readResource(resourceFrame("grid.msh", gridMsh(), 0x08));
+        ADD_FAILURE() << "the mesh was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("mesh of 9 vertices and 8 faces: ", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("over the budget of 1000"), std::string::npos) << e.what();
+    }
+    Core::FrameBudget::setScale(1);
+    EXPECT_FALSE(MeshLibrary::instance().find("grid.msh"));
+    EXPECT_EQ(Core::MemoryBudget::held(), 0);
 }
 
 } // namespace
