@@ -18,6 +18,7 @@ using Instruction = SELProgram::Instruction;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kLibraryUlps = 2; // the maths library's float functions are off by less than this
 
 // Every float a stack slot may hold: [lo, hi] (ends may be infinite), and NaN when `nan`.
 struct Interval {
@@ -36,27 +37,34 @@ Interval point(double v)
     return std::isnan(v) ? everything() : Interval{v, v, false};
 }
 
-// [a, b] in either order; NaN ends make it everything. The ends are pushed out by a float
-// step or two (the operation ran in float) and past FLT_MAX to the infinity float rounds to.
-Interval rounded(double a, double b, bool nan)
+// The float nearest below (down) or above x, `ulps` floats further out; infinite past
+// the float range, as float rounding goes there.
+double toFloat(double x, bool down, int ulps)
+{
+    const float limit = down ? -INFINITY : INFINITY;
+    if (x > FLT_MAX)
+        return down ? FLT_MAX : kInf;
+    if (x < -FLT_MAX)
+        return down ? -kInf : -FLT_MAX;
+    float f = float(x);
+    if (down ? double(f) > x : double(f) < x)
+        f = std::nextafter(f, limit);
+    for (int i = 0; i < ulps; ++i)
+        f = std::nextafter(f, limit);
+    return f;
+}
+
+// [a, b] in either order, for values the operation computed in float: the ends pushed out
+// to floats, and `ulps` float steps more for a library function that may be that far off.
+// The operands are floats, so a double end is within far less than a float step of the
+// exact one, which a correctly rounded operation rounds to the float nearest it. NaN ends
+// make it everything.
+Interval rounded(double a, double b, bool nan, int ulps = 0)
 {
     if (std::isnan(a) || std::isnan(b))
         return everything();
-    double lo = std::min(a, b), hi = std::max(a, b);
-    const double pad = std::max(std::fabs(lo), std::fabs(hi));
-    if (std::isfinite(pad)) {
-        lo -= pad * 0x1p-22 + 0x1p-140;
-        hi += pad * 0x1p-22 + 0x1p-140;
-    }
-    if (hi > FLT_MAX)
-        hi = kInf;
-    if (lo > FLT_MAX)
-        lo = FLT_MAX;
-    if (lo < -FLT_MAX)
-        lo = -kInf;
-    if (hi < -FLT_MAX)
-        hi = -FLT_MAX;
-    return {lo, hi, nan};
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    return {toFloat(lo, true, ulps), toFloat(hi, false, ulps), nan};
 }
 
 Interval join(const Interval& a, const Interval& b)
@@ -65,7 +73,7 @@ Interval join(const Interval& a, const Interval& b)
 }
 
 // The smallest and largest of the values; everything when one is NaN.
-Interval extremes(std::initializer_list<double> values, bool nan)
+Interval extremes(std::initializer_list<double> values, bool nan, int ulps = 0)
 {
     double lo = kInf, hi = -kInf;
     for (double v : values) {
@@ -74,7 +82,7 @@ Interval extremes(std::initializer_list<double> values, bool nan)
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    return rounded(lo, hi, nan);
+    return rounded(lo, hi, nan, ulps);
 }
 
 Interval add(const Interval& a, const Interval& b)
@@ -115,7 +123,7 @@ Interval power(const Interval& a, const Interval& b)
                 return {-kInf, kInf, a.nan};
             // x^k is monotonic on each side of 0; an even k has its least value at 0.
             const double zero = a.contains(0) ? 0 : std::pow(a.lo, k);
-            return extremes({std::pow(a.lo, k), std::pow(a.hi, k), zero}, a.nan);
+            return extremes({std::pow(a.lo, k), std::pow(a.hi, k), zero}, a.nan, kLibraryUlps);
         }
     }
     if (a.lo < 0)
@@ -126,7 +134,8 @@ Interval power(const Interval& a, const Interval& b)
                                (a.contains(1) && !b.finite());
     if (indeterminate)
         return {0, kInf, nan};
-    return extremes({std::pow(a.lo, b.lo), std::pow(a.lo, b.hi), std::pow(a.hi, b.lo), std::pow(a.hi, b.hi)}, nan);
+    return extremes({std::pow(a.lo, b.lo), std::pow(a.lo, b.hi), std::pow(a.hi, b.lo), std::pow(a.hi, b.hi)}, nan,
+                    kLibraryUlps);
 }
 
 // fmod: the sign of a, less than |b| and no more than |a| in magnitude; NaN for b == 0 or
@@ -159,7 +168,7 @@ Interval wave(const Interval& x, double shift)
     const auto hits = [&](double at) { // some at + 2 pi k in [lo, hi]
         return std::ceil((lo - at) / (2 * kPi)) <= std::floor((hi - at) / (2 * kPi));
     };
-    Interval r = rounded(std::sin(lo), std::sin(hi), nan);
+    Interval r = rounded(std::sin(lo), std::sin(hi), nan, kLibraryUlps);
     if (hits(kPi / 2))
         r.hi = 1;
     if (hits(-kPi / 2))
@@ -175,7 +184,7 @@ Interval tangent(const Interval& x)
     if (!x.finite() || x.hi - x.lo >= kPi ||
         std::ceil((x.lo - kPi / 2) / kPi) <= std::floor((x.hi - kPi / 2) / kPi)) // a pole inside
         return {-kInf, kInf, nan};
-    return rounded(std::tan(x.lo), std::tan(x.hi), nan);
+    return rounded(std::tan(x.lo), std::tan(x.hi), nan, kLibraryUlps);
 }
 
 // f increasing on [lo, hi] clamped to its domain [from, to]; NaN outside it.
@@ -184,7 +193,7 @@ Interval increasing(const Interval& x, F f, double from, double to)
 {
     const bool nan = x.nan || x.lo < from || x.hi > to;
     const double lo = std::clamp(x.lo, from, to), hi = std::clamp(x.hi, from, to);
-    return rounded(f(lo), f(hi), nan);
+    return rounded(f(lo), f(hi), nan, kLibraryUlps);
 }
 
 Interval absolute(const Interval& x)
@@ -214,7 +223,10 @@ Interval unary(Op op, const Interval& x)
     case Op::Floor: return {std::floor(x.lo), std::floor(x.hi), x.nan};
     case Op::Ceil: return {std::ceil(x.lo), std::ceil(x.hi), x.nan};
     case Op::Abs: return absolute(x);
-    case Op::Fft: return {0, spectrumBound, false}; // NaN or a band outside the spectrum reads 0
+    case Op::Fft: // NaN or a band outside the spectrum reads 0
+        if (!x.nan && (x.hi + 0.5 < 0 || x.lo + 0.5 >= spectrumSize))
+            return point(0);
+        return {0, spectrumBound, false};
     case Op::Deg: return multiply(x, point(57.2957763671875));
     case Op::Rad: return multiply(x, point(0.01745329238474369));
     default: return point(0);
