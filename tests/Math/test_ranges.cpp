@@ -287,6 +287,16 @@ TEST(EnvelopeRange, WhatCannotBeBoundedIsUnbounded)
     const Ref<Math::Envelope> withNaN = keys(KeyShape::Linear, {{0, 0}, {1, 1}});
     withNaN->setKeyTime(withNaN->lastKey(), NAN);
     EXPECT_FALSE(withNaN->range(0, 1).bounded());
+    for (int32_t shape : {KeyShape::Linear, KeyShape::TCB, KeyShape::Bezier2D}) {
+        const Ref<Math::Envelope> valueNaN = keys(shape, {{0, 0}, {1, 1}, {2, 0}});
+        valueNaN->keyAt(2)->value = NAN;
+        EXPECT_FALSE(valueNaN->range(0.2f, 0.4f).bounded()) << shape;
+        EXPECT_TRUE(valueNaN->range(5, 6).bounded()) << shape; // the last key's value held
+        if (shape == KeyShape::Linear) {
+            valueNaN->setPost(Behaviour::Linear); // the last span's slope runs on: NaN
+            EXPECT_FALSE(valueNaN->range(5, 6).bounded());
+        }
+    }
     const Ref<Math::Envelope> plain = keys(KeyShape::Linear, {{0, 0}, {1, 1}});
     EXPECT_FALSE(plain->range(2, 1).bounded());
     EXPECT_FALSE(plain->range(NAN, 1).bounded());

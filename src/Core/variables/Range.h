@@ -16,7 +16,12 @@ struct Range {
 
     static Range unbounded() { return {}; }
     static Range of(double v) { return {v, v}; }
-    static Range between(double a, double b) { return {std::min(a, b), std::max(a, b)}; } // NaN: unbounded
+    static Range between(double a, double b) // either order; a NaN end: unbounded
+    {
+        if (std::isnan(a) || std::isnan(b))
+            return unbounded();
+        return {std::min(a, b), std::max(a, b)};
+    }
 
     bool bounded() const { return std::isfinite(lo) && std::isfinite(hi); }
     // The largest magnitude in the range; +infinity when unbounded.

@@ -87,6 +87,13 @@ void EffectCost::activeTimes(const Node& node, float& from, float& to)
 
 double EffectCost::reach(const Node& node, std::string_view key, double bound)
 {
+    float from = 0.0f, to = 0.0f;
+    activeTimes(node, from, to);
+    return reach(node, key, bound, from, to);
+}
+
+double EffectCost::reach(const Node& node, std::string_view key, double bound, float fromSec, float toSec)
+{
     const Core::Ref<Core::Variable> variable = node.findVariable(key);
     if (const auto* f = dynamic_cast<const Core::FloatVariable*>(variable.get())) {
         if (!animated<Core::FloatVariable, 1>(*f))
@@ -106,9 +113,7 @@ double EffectCost::reach(const Node& node, std::string_view key, double bound)
     } else {
         return bound;
     }
-    float from = 0.0f, to = 0.0f;
-    activeTimes(node, from, to);
-    const double reached = variable->reach(from, to);
+    const double reached = variable->reach(fromSec, toSec);
     return reached < bound ? reached : bound; // NaN: the bound
 }
 

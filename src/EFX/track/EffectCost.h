@@ -72,6 +72,9 @@ public:
     // (see activeTimes), at most `bound`; `bound` too for a missing key or one of another
     // kind. Floats, integers and the components of vectors (the largest magnitude among them).
     static double reach(const Node& node, std::string_view key, double bound);
+    // The same for a parameter the effect reads at the show times [fromSec, toSec] (for one
+    // it reads at time 0, whatever the time, [0, 0]).
+    static double reach(const Node& node, std::string_view key, double bound, float fromSec, float toSec);
     // The show times at which the node can run: its interval, or any time for a node that
     // is no child (a track's root runs whatever the time).
     static void activeTimes(const Node& node, float& from, float& to);
