@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the parameter system. First byte even: the rest is an SEL
-// expression, compiled and evaluated at a few times. Odd: the rest is a variable map
-// stream (variables with envelopes, functions and expressions), read, evaluated into
-// every value kind (unless that would pass the frame budget's updates), time-edited and
-// written back. Any exception other than
+// expression, compiled, bounded over spans of time and evaluated at a few times. Odd: the
+// rest is a variable map stream (variables with envelopes, functions and expressions), read,
+// bounded over spans of time, evaluated into every value kind (unless that would pass the
+// frame budget's updates), time-edited and written back. Any exception other than
 // std::runtime_error, or any sanitizer report, is a bug.
 #include "FuzzBudget.h"
 #include "FuzzSeeds.h"
@@ -13,6 +13,7 @@
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/sel/SEL.h"
+#include "Core/sel/SELRange.h"
 #include "Core/SelFormulas.h" // from tests/: realistic formulas for the seeds
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -43,6 +44,8 @@ void evaluateExpression(const std::string& text)
         return;
     }
     for (float t : times)
+        Core::SELRange::of(program.code(), t, t + 10.0f);
+    for (float t : times)
         program.evaluate(t);
 }
 
@@ -59,6 +62,9 @@ void evaluateMap(const std::string& bytes)
     const double evaluations = 8.0 * double(std::size(times));
     static const Core::VariableMap::Variables none;
     const bool withinBudget = map->evaluationCost().updates * evaluations <= Core::FrameBudget::updates();
+    for (const auto& [key, variable] : map->getVariables())
+        for (float t : times)
+            variable->reach(t, t + 10.0f); // load-time work, linear in the keys and the code
     for (const auto& [key, variable] : withinBudget ? map->getVariables() : none) {
         for (float t : times) {
             Core::FloatValue f;

@@ -128,7 +128,7 @@ float bezier2D(const Key& key0, const Key& key1, float t)
 
 // Folds v into [lo, hi) by whole ranges; cycles counts the ranges removed (negative
 // before lo). Kept as a float so extreme times cannot overflow an integer.
-float range(float v, float lo, float hi, float& cycles)
+float fold(float v, float lo, float hi, float& cycles)
 {
     const float r = hi - lo;
     if (r == 0.0f) {
@@ -138,6 +138,74 @@ float range(float v, float lo, float hi, float& cycles)
     const float w = lo + v - r * std::floor(v / r);
     cycles = -std::trunc((w - v) / r + (w > v ? 0.5f : -0.5f));
     return w;
+}
+
+
+// Collects the hull of ranges; empty until the first.
+struct Hull {
+    bool any = false;
+    Core::Range range = Core::Range::of(0);
+    void add(const Core::Range& r)
+    {
+        range = any ? range.hull(r) : r;
+        any = true;
+    }
+};
+
+// Every value of the Hermite cubic from v0 (tangent m0) to v1 (tangent m1) for u in
+// [u0, u1]: its ends and the turning points between, padded for float's rounding.
+Core::Range cubicRange(double v0, double v1, double m0, double m1, double u0, double u1)
+{
+    const double a = 2 * v0 - 2 * v1 + m0 + m1;
+    const double b = -3 * v0 + 3 * v1 - 2 * m0 - m1;
+    const double c = m0;
+    const auto at = [&](double u) { return ((a * u + b) * u + c) * u + v0; };
+    Core::Range r = Core::Range::between(at(u0), at(u1));
+    const auto turn = [&](double u) {
+        if (u > u0 && u < u1)
+            r = r.hull(Core::Range::of(at(u)));
+    };
+    // p'(u) = 3a u^2 + 2b u + c
+    if (a != 0) {
+        const double disc = b * b - 3 * a * c;
+        if (disc >= 0) {
+            const double root = std::sqrt(disc);
+            turn((-b + root) / (3 * a));
+            turn((-b - root) / (3 * a));
+        }
+    } else if (b != 0) {
+        turn(-c / (2 * b));
+    }
+    const double reach = std::max({1.0, std::fabs(u0), std::fabs(u1)});
+    const double pad = (std::fabs(v0) + std::fabs(v1) + std::fabs(m0) + std::fabs(m1)) * reach * reach * reach * 0x1p-18;
+    return r.bounded() && std::isfinite(pad) ? Core::Range{r.lo - pad, r.hi + pad} : Core::Range::unbounded();
+}
+
+// Every value of the span from key0 to key1 for a curve parameter in [u0, u1], by key1's
+// shape, as evaluate computes it.
+Core::Range spanRange(const Key& key0, const Key& key1, double u0, double u1)
+{
+    const double v0 = key0.value, v1 = key1.value;
+    switch (key1.shape) {
+    case KeyShape::Linear: return Core::Range::between(v0 + (v1 - v0) * u0, v0 + (v1 - v0) * u1).widened();
+    case KeyShape::Stepped: return Core::Range::of(v0);
+    case KeyShape::Bezier2D: {
+        // The curve parameter stays in [0, 1] whatever the time: within its control values.
+        const bool handle0 = key0.shape == KeyShape::Bezier2D;
+        const double y1 = handle0 ? v0 + key0.param[3] : v0 + key0.param[1] / 3.0;
+        const double y2 = v1 + key1.param[1];
+        const double pad = (std::fabs(v0) + std::fabs(y1) + std::fabs(y2) + std::fabs(v1)) * 0x1p-18;
+        const Core::Range r = Core::Range::between(std::min(v0, y1), std::max(v0, y1))
+                                  .hull(Core::Range::between(std::min(y2, v1), std::max(y2, v1)));
+        return std::isfinite(pad) ? Core::Range{r.lo - pad, r.hi + pad} : Core::Range::unbounded();
+    }
+    case KeyShape::TCB:
+    case KeyShape::Hermite:
+    case KeyShape::Bezier:
+    case KeyShape::AutoHermite:
+        return cubicRange(v0, v1, outgoing(key0, key1), incoming(key0, key1), u0, u1);
+    default: return Core::Range::of(0);
+    }
 }
 
 } // namespace
@@ -397,14 +465,14 @@ bool Envelope::applyBehaviour(int32_t behaviour, bool before, float& time, float
     switch (behaviour) {
     case Behaviour::Reset: result = 0.0f; return true;
     case Behaviour::Constant: result = before ? first.value : last.value; return true;
-    case Behaviour::Repeat: time = range(time, first.time, last.time, cycles); return false;
+    case Behaviour::Repeat: time = fold(time, first.time, last.time, cycles); return false;
     case Behaviour::Oscillate:
-        time = range(time, first.time, last.time, cycles);
+        time = fold(time, first.time, last.time, cycles);
         if (std::fmod(cycles, 2.0f) != 0.0f) // odd cycles run mirrored
             time = last.time - first.time - time;
         return false;
     case Behaviour::OffsetRepeat:
-        time = range(time, first.time, last.time, cycles);
+        time = fold(time, first.time, last.time, cycles);
         offset = cycles * (last.value - first.value);
         return false;
     case Behaviour::Linear:
@@ -493,6 +561,99 @@ float Envelope::evaluate(float time) const
     }
     default: return offset;
     }
+}
+
+// --- ranges
+
+Core::Range Envelope::range(float from, float to) const
+{
+    if (!(from <= to))
+        return Core::Range::unbounded();
+    if (!first_)
+        return Core::Range::of(0);
+    if (first_ == last_)
+        return Core::Range::of(first_->value);
+    for (const Key* key = first_; key->next; key = key->next)
+        if (!(key->time <= key->next->time)) // out of order, or NaN
+            return Core::Range::unbounded();
+
+    Hull hull;
+    if (from < first_->time)
+        hull.add(behaviourRange(pre_, true, from, std::min(to, first_->time)));
+    if (to > last_->time)
+        hull.add(behaviourRange(post_, false, std::max(from, last_->time), to));
+    if (from <= last_->time && to >= first_->time)
+        hull.add(valuesAt(std::max(from, first_->time), std::min(to, last_->time)));
+    return hull.range;
+}
+
+Core::Range Envelope::behaviourRange(int32_t behaviour, bool before, float a, float b) const
+{
+    const Key& first = *first_;
+    const Key& last = *last_;
+    const double r = double(last.time) - first.time;
+    // A time folded into the keys lands within float steps of them; far from the keys the
+    // fold's rounding grows, so it is trusted only up to 2^12 ranges away.
+    const auto folded = [&](double lo, double hi) {
+        const double slop = r * 0x1p-11;
+        return valuesAt(lo - slop, hi + slop);
+    };
+    const bool foldable = r == 0 || std::max({std::fabs(double(a)), std::fabs(double(b)), std::fabs(double(first.time))}) / r <= 0x1p12;
+    switch (behaviour) {
+    case Behaviour::Reset: return Core::Range::of(0);
+    case Behaviour::Constant: return Core::Range::of(before ? first.value : last.value);
+    case Behaviour::Repeat: return foldable ? folded(first.time, last.time) : Core::Range::unbounded();
+    case Behaviour::Oscillate:
+        // Odd cycles read the time last - first - t, which lies outside the keys unless the
+        // first key is at 0.
+        return foldable ? folded(first.time, last.time).hull(folded(-double(first.time), r - first.time))
+                        : Core::Range::unbounded();
+    case Behaviour::OffsetRepeat: {
+        if (!foldable)
+            return Core::Range::unbounded();
+        float cyclesA = 0.0f, cyclesB = 0.0f;
+        fold(a, first.time, last.time, cyclesA);
+        fold(b, first.time, last.time, cyclesB);
+        const double step = double(last.value) - first.value;
+        const Core::Range offsets =
+            Core::Range::between(std::min(cyclesA, cyclesB) - 1.0, std::max(cyclesA, cyclesB) + 1.0) * Core::Range::of(step);
+        return (folded(first.time, last.time) + offsets).widened();
+    }
+    case Behaviour::Linear: {
+        const Key& inner = before ? *first.next : *last.prev;
+        const Key& end = before ? first : last;
+        const double span = before ? double(inner.time) - first.time : double(last.time) - inner.time;
+        if (span == 0)
+            return Core::Range::of(end.value);
+        const double slope = (before ? outgoing(first, inner) : incoming(inner, last)) / span;
+        return Core::Range::between(end.value + (a - end.time) * slope, end.value + (b - end.time) * slope).widened();
+    }
+    default: return valuesAt(a, b); // the time is left as it is
+    }
+}
+
+Core::Range Envelope::valuesAt(double a, double b) const
+{
+    Hull hull;
+    const Key& first = *first_;
+    if (a < first.time) { // the first span's curve, continued backwards
+        const double span = double(first.next->time) - first.time;
+        const double u0 = span == 0 ? 0 : (a - first.time) / span;
+        const double u1 = span == 0 ? 0 : (std::min(b, double(first.time)) - first.time) / span;
+        hull.add(spanRange(first, *first.next, u0, u1));
+    }
+    for (const Key* key = first_; key; key = key->next) {
+        if (a <= key->time && key->time <= b)
+            hull.add(Core::Range::of(key->value));
+        const Key* next = key->next;
+        if (!next || !(key->time < b && next->time > a) || next->time == key->time)
+            continue;
+        const double span = double(next->time) - key->time;
+        hull.add(spanRange(*key, *next, std::max(0.0, (a - key->time) / span), std::min(1.0, (b - key->time) / span)));
+    }
+    if (b > last_->time)
+        hull.add(Core::Range::of(last_->value));
+    return hull.range;
 }
 
 // --- stream

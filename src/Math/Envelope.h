@@ -8,6 +8,7 @@
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
 #include "Core/stream/Streamable.h"
+#include "Core/variables/Range.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     ~Envelope() override;
 
     float evaluate(float time) const; // keeps no state between calls
+    // Every value evaluate can give at the times [from, to]: the keys and spans those times
+    // reach, directly or through the behaviours, with what a span's curve passes between
+    // its keys. Unbounded for keys out of order or at NaN times, for a repeat folding times
+    // too far from the keys to fold exactly, and for NaN or reversed times. No keys: 0.
+    Core::Range range(float from, float to) const;
     // What one evaluate costs in element updates: a binary search over the keys, and a
     // bisection of up to 256 steps when a span is a 2D Bezier curve. Walks the keys.
     double evaluationCost() const;
@@ -116,6 +122,11 @@ private:
     };
 
     bool applyBehaviour(int32_t behaviour, bool before, float& time, float& offset, float& result) const;
+    // range() of the times [a, b] before the first key (before) or after the last, by the behaviour.
+    Core::Range behaviourRange(int32_t behaviour, bool before, float a, float b) const;
+    // range() of the times [a, b] taken as they are, as a behaviour that leaves the time
+    // does: before the first key the first span's curve continues, after the last its value holds.
+    Core::Range valuesAt(double a, double b) const;
     const Key& spanStart(float time) const;
     size_t indexOf(const Key* key) const; // count_ when the key is not this envelope's
     void reindexFrom(size_t position);    // after keys at or after position changed

@@ -4,6 +4,7 @@
 #include "Core/stream/Stream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,18 @@ float FFTFunction::evaluate(float)
             ++count;
         }
     return count > 0 ? sum / float(count) : v;
+}
+
+Core::Range FFTFunction::range(float, float) const
+{
+    const float loudest = Core::spectrumBound * scale_;
+    if (!std::isfinite(loudest) || !std::isfinite(offset_))
+        return Core::Range::unbounded();
+    const Core::Range samples = Core::Range::between(offset_, double(loudest) + offset_);
+    if (history_.empty())
+        return samples.widened();
+    // The average of a history of n float samples may round off by n float steps.
+    return samples.hull(Core::Range::of(0)).widened(std::max(0x1p-20, double(history_.size()) * 0x1p-23));
 }
 
 Core::FrameCost FFTFunction::evaluationCost() const

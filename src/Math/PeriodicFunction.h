@@ -17,6 +17,8 @@ namespace Math {
 class PeriodicFunction : public RangedFunction {
 public:
     float evaluate(float time) override;
+    // Every shape stays between min and max (the pause rests at min): the whole span at any time.
+    Core::Range range(float, float) const override { return lerpRange(0, 1); }
 
     void setPhase(float phase) { phase_ = phase; } // in periods
     float getPhase() const { return phase_; }

@@ -12,6 +12,7 @@ namespace Math {
 class RandomFunction : public RangedFunction {
 public:
     float evaluate(float time) override;
+    Core::Range range(float, float) const override { return lerpRange(0.5, 1.5); }
 
     // the ranged fields and nothing more
     void read(std::istream& in) override;

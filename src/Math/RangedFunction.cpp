@@ -2,7 +2,17 @@
 
 #include "Core/stream/Stream.h"
 
+#include <cmath>
+
 namespace Math {
+
+Core::Range RangedFunction::lerpRange(double s0, double s1) const
+{
+    const float width = max_ - min_;
+    if (!std::isfinite(width) || !std::isfinite(min_))
+        return Core::Range::unbounded();
+    return Core::Range::between(double(width) * s0 + min_, double(width) * s1 + min_).widened();
+}
 
 void RangedFunction::read(std::istream& in)
 {

@@ -23,6 +23,9 @@ public:
 protected:
     // The point a share s of the way from min to max.
     float lerp(float s) const { return (max_ - min_) * s + min_; }
+    // Every lerp(s) for s in [s0, s1]: unbounded when max - min overflows a float (the
+    // lerp is then infinite or NaN).
+    Core::Range lerpRange(double s0, double s1) const;
 
 private:
     float min_ = 0.0f;

@@ -15,6 +15,7 @@
 #include "EFX/track/DrawModes.h"
 #include "EFX/track/Effect.h"
 #include "EFX/track/TrackBudget.h"
+#include "Math/FFTFunction.h"
 #include "Math/MathRegistration.h"
 #include "Math/VectorEnvelope.h"
 #include "Rend/fonts/Font.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -341,23 +343,32 @@ TEST_F(EffectCostTest, EveryEffectClassReportsACostThatGrowsWithItsSize)
     EXPECT_EQ(size_t(effects), setups().size()) << "a row for a class the registry lacks";
 }
 
-// A parameter that an envelope or a function animates is counted at the effect's bound:
-// a radius that a curve drives is a radius of 2^30 (31 passes), iterations the blur's limit.
-TEST_F(EffectCostTest, AnimatedSizesCountAtTheirBound)
+// A parameter that an envelope or a function animates counts at what it reaches while the
+// effect is active, and at most at the effect's bound: a radius that a curve takes from 1 to 2
+// is two passes, one a function drives to 10^12 the bound's 31 (2^30); a text scale pulsing
+// to 1.3 covers 1.69 times the steady text, one growing without end the draw-time bound.
+TEST_F(EffectCostTest, AnimatedSizesCountAtWhatTheyReach)
 {
-    const Ref<EFX::Node> steady = create("RadialBlurEffect"), animated = create("RadialBlurEffect");
-    setups().at("RadialBlurEffect")(*steady, true);
-    setups().at("RadialBlurEffect")(*animated, true);
-    parameter<Core::IntegerVariable>(*animated, "Radius")->setEnvelope(TrackFixture::linearEnvelope(0, 1, 10, 2));
+    const Ref<EFX::Node> steady = create("RadialBlurEffect"), curved = create("RadialBlurEffect"),
+                         driven = create("RadialBlurEffect");
+    for (const Ref<EFX::Node>& blur : {steady, curved, driven})
+        setups().at("RadialBlurEffect")(*blur, true);
+    parameter<Core::IntegerVariable>(*curved, "Radius")->setEnvelope(TrackFixture::linearEnvelope(0, 1, 10, 2));
+    parameter<Core::IntegerVariable>(*driven, "Radius")->setFunction(TrackFixture::sine(1, 0, 1e12f));
     const double views = 256.0 * 256.0 / (640.0 * 480.0);
-    EXPECT_DOUBLE_EQ(costOf(*steady).fill, 9 * 2 * views);   // passes 1 .. 256, each drawn and copied
-    EXPECT_DOUBLE_EQ(costOf(*animated).fill, 31 * 2 * views); // 1 .. 2^30
+    EXPECT_DOUBLE_EQ(costOf(*steady).fill, 9 * 2 * views); // passes 1 .. 256, each drawn and copied
+    EXPECT_DOUBLE_EQ(costOf(*curved).fill, 2 * 2 * views); // 1, 2
+    EXPECT_DOUBLE_EQ(costOf(*driven).fill, 31 * 2 * views); // 1 .. 2^30
 
     const Ref<EFX::Node> text = create("TextEffect");
     setups().at("TextEffect")(*text, true);
     const double steadyFill = costOf(*text).fill;
     EXPECT_LT(steadyFill, 1);
-    parameter<Core::Vector2Variable>(*text, "Scale")->setEnvelope(Core::Ref<Math::Vector2Envelope>(new Math::Vector2Envelope));
+    const Ref<Core::Vector2Variable> scale = parameter<Core::Vector2Variable>(*text, "Scale");
+    scale->setFunction(0, TrackFixture::sine(1, 0, 0.3f));
+    scale->setFunction(1, TrackFixture::sine(1, 0, 0.3f));
+    EXPECT_NEAR(costOf(*text).fill, steadyFill * 1.3 * 1.3, 1e-3 * steadyFill);
+    scale->setFunction(1, TrackFixture::expression("1 / (time - 5)"));
     EXPECT_EQ(costOf(*text).fill, EFX::TextEffect::kMaxFillViews); // the draw-time bound
 }
 
@@ -425,8 +436,104 @@ const HostileCase kHostile[] = {
          setInteger(e, "Radius", 256);
      },
      "views of the screen"},
+    // A function that drives a size to huge values counts at the effect's bound.
+    {"SevenHundredRadialBlursWhoseRadiusAFunctionDrivesHuge", "RadialBlurEffect", 700,
+     [](EFX::Node& e) {
+         setString(e, "Source", "picture");
+         setString(e, "Destination", "screen");
+         setInteger(e, "Radius", 1);
+         parameter<Core::IntegerVariable>(e, "Radius")->setFunction(TrackFixture::sine(0.5f, 0, 1e12f));
+     },
+     "views of the screen"},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, HostileTracks, ::testing::ValuesIn(kHostile), ::caseName<HostileCase>);
+
+// What a demo maker often writes, with sizes that envelopes, waves, the music and
+// expressions animate: each loads, its animated sizes counted at what they reach.
+struct OrdinaryCase {
+    const char* name;
+    const char* className;
+    int count;
+    std::function<void(EFX::Node&)> setup;
+};
+
+class OrdinaryTracks : public EffectCostTest, public ::testing::WithParamInterface<OrdinaryCase> {};
+
+TEST_P(OrdinaryTracks, Load)
+{
+    const OrdinaryCase& c = GetParam();
+    addInternal("512 target", 512, 512);
+    const Ref<EFX::Track> track = trackOf(c.className, c.count, c.setup);
+    EXPECT_EQ(loadError(track), "");
+    const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*track);
+    std::printf("%-40s fill %6.2f views (%5.2f %%)\n", c.name, worst.fill, 100 * worst.fill / Core::FrameBudget::fill());
+}
+
+Ref<Core::Function> spectrumBand(int32_t band, float scale)
+{
+    Ref<Math::FFTFunction> f(new Math::FFTFunction);
+    f->setBand(band);
+    f->setScale(scale);
+    return f;
+}
+
+const OrdinaryCase kOrdinary[] = {
+    {"SeventeenTitleLinesPulsingTo1_3", "TextEffect", 17,
+     [](EFX::Node& e) {
+         setString(e, "Font", "sans");
+         setString(e, "Text", "A TITLE LINE OF THE DEMO");
+         for (int c = 0; c < 2; ++c)
+             parameter<Core::Vector2Variable>(e, "Scale")->setFunction(c, TrackFixture::sine(2, 0, 0.3f));
+     }},
+    {"GLSLBlurOf512WhoseIterationsPulse1To4", "BlurEffect", 1,
+     [](EFX::Node& e) {
+         setString(e, "Source", "picture");
+         setString(e, "Destination", "512 target");
+         setInteger(e, "Iterations", 0);
+         parameter<Core::IntegerVariable>(e, "Iterations")->setFunction(TrackFixture::sine(1, 1, 4));
+     }},
+    {"TwoBoxBlursWhoseRadiusFollowsABand", "BoxBlurEffect", 2,
+     [](EFX::Node& e) {
+         setString(e, "Source", "picture");
+         setString(e, "Destination", "screen");
+         setInteger(e, "Radius", 1);
+         parameter<Core::IntegerVariable>(e, "Radius")->setFunction(spectrumBand(2, 15));
+     }},
+    {"PulsingGlow", "GlowEffect", 1,
+     [](EFX::Node& e) {
+         setString(e, "Source", "picture");
+         setString(e, "Destination", "screen");
+         setInteger(e, "Iterations", 2);
+         parameter<Core::IntegerVariable>(e, "Iterations")->setFunction(TrackFixture::sine(0.5f, 0, 4));
+         parameter<Core::FloatVariable>(e, "Multiply")->setFunction(spectrumBand(2, 2));
+     }},
+    {"NoisePictureWhoseSizeFollowsAnEnvelope", "ImageEffect", 1,
+     [](EFX::Node& e) {
+         setString(e, "Texture", "picture");
+         parameter<Core::IntegerVariable>(e, "Width")->setEnvelope(TrackFixture::linearEnvelope(0, 64, 10, 640));
+         parameter<Core::IntegerVariable>(e, "Height")->setEnvelope(TrackFixture::linearEnvelope(0, 48, 10, 480));
+     }},
+    {"PictureZoomingIn", "ImageEffect", 3,
+     [](EFX::Node& e) {
+         setString(e, "Texture", "picture");
+         parameter<Core::Vector2Variable>(e, "Scale")->setFunction(0, TrackFixture::expression("1 + time * 0.2"));
+     }},
+    {"TextFadingIn", "TextEffect", 4,
+     [](EFX::Node& e) {
+         setString(e, "Font", "sans");
+         setString(e, "Text", "GREETINGS");
+         parameter<Core::Vector4Variable>(e, "Color")->setFunction(3, TrackFixture::expression("time * 0.5 - 1"));
+         parameter<Core::Vector2Variable>(e, "Scale")->setFunction(0, TrackFixture::expression("if time <= 2 then time * 0.5 else 1 endif"));
+     }},
+    {"BrushFollowingTheBass", "SplineBrushEffect", 1,
+     [](EFX::Node& e) {
+         setString(e, "Texture", "picture");
+         setString(e, "Brush", "small picture");
+         parameter<Core::FloatVariable>(e, "Segments")->setValue(64.0f);
+         parameter<Core::FloatVariable>(e, "BrushSize")->setFunction(TrackFixture::expression("fft(1) * 24"));
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, OrdinaryTracks, ::testing::ValuesIn(kOrdinary), ::caseName<OrdinaryCase>);
 
 // Ordinary content: one effect of every class, each at the larger of its table's sizes, all
 // active at once, loads (the sample show's own track is checked against a tenth of the

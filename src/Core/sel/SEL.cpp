@@ -1,5 +1,6 @@
 #include "Core/sel/SEL.h"
 
+#include "Core/sel/SELRange.h"
 #include "Core/stream/Stream.h"
 
 namespace Core {
@@ -17,6 +18,11 @@ FrameCost SEL::evaluationCost() const
     FrameCost cost;
     cost.updates = 1 + double(program_.instructionCount()) / kInstructionsPerUpdate;
     return cost;
+}
+
+Range SEL::range(float from, float to) const
+{
+    return SELRange::of(program_.code(), from, to);
 }
 
 void SEL::read(std::istream& in)

@@ -22,6 +22,7 @@ public:
     static constexpr double kInstructionsPerUpdate = 1;
 
     float evaluate(float time) override { return program_.evaluate(time); } // 0 before any text
+    Range range(float from, float to) const override; // see Core/sel/SELRange.h
     // One update and the program's instructions in updates.
     FrameCost evaluationCost() const override;
 

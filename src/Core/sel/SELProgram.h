@@ -38,6 +38,7 @@ public:
     float evaluate(float time);
     // The most instructions one evaluation runs: the code's length, as jumps only go forward.
     size_t instructionCount() const { return code_.size(); }
+    const std::vector<Instruction>& code() const { return code_; }
 
 private:
     SELProgram(std::vector<Instruction> code, size_t stackSize);

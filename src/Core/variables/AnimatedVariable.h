@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <limits>
 #include <type_traits>
 
 namespace Core {
@@ -76,10 +75,12 @@ protected:
                 return true;
         return false;
     }
-    // reach() of a value that is `steady` unless animated.
-    double steadyReach(double steady) const
+    // Every value a component takes at the times [from, to] when it starts within `value`
+    // (the stored value, or the envelope's range): `value` through the component's function.
+    Range functionRange(int component, const Range& value, float from, float to) const
     {
-        return animated() ? std::numeric_limits<double>::infinity() : steady;
+        const Function* function = functions_[component].get();
+        return function ? function->combined(value, from, to) : value;
     }
 
     // One component through its function, when it has one.

@@ -2,8 +2,6 @@
 // is combined with it. Evaluates into a FloatValue.
 #pragma once
 
-#include <cmath>
-
 #include "Core/variables/AnimatedVariable.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Math/Envelope.h"
@@ -20,7 +18,11 @@ public:
     float getValue() const { return value_; } // the envelope's last value once evaluated
 
     void evaluate(float time, Value* out) override;
-    double reach(float, float) const override { return steadyReach(std::fabs(double(value_))); }
+    double reach(float from, float to) const override
+    {
+        const Range value = envelope_ ? envelope_->range(from, to) : Range::of(value_);
+        return functionRange(0, value, from, to).magnitude();
+    }
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

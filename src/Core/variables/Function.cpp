@@ -16,6 +16,22 @@ FrameCost Function::evaluationCost() const
     return cost;
 }
 
+Range Function::range(float, float) const
+{
+    return Range::unbounded();
+}
+
+Range Function::combined(const Range& value, float from, float to) const
+{
+    // The result is computed in float: pushed out by its rounding.
+    switch (combineMode_) {
+    case Add: return (value + range(from, to)).widened();
+    case Subtract: return (value - range(from, to)).widened();
+    case Multiply: return (value * range(from, to)).widened();
+    default: return value;
+    }
+}
+
 void Function::read(std::istream& in)
 {
     combineMode_ = readI32(in);

@@ -5,6 +5,7 @@
 
 #include "Core/budget/FrameCost.h"
 #include "Core/stream/Streamable.h"
+#include "Core/variables/Range.h"
 
 #include <cstdint>
 
@@ -18,6 +19,9 @@ public:
     // What one evaluation costs, in element updates (FrameCost::updates), and the memory
     // the function holds (bytes). One update for a function of a few arithmetic steps.
     virtual FrameCost evaluationCost() const;
+    // Every value evaluate can return at the times [from, to] (and, for functions that
+    // ignore the time, at any time); unbounded where the function cannot say. Load-time only.
+    virtual Range range(float from, float to) const;
 
     // Evaluates the function at the time (always, so stateful functions advance) and
     // applies it to the value by the combine mode.
@@ -31,6 +35,9 @@ public:
         default: return value;
         }
     }
+
+    // Every value combine can give at the times [from, to] for a value within `value`.
+    Range combined(const Range& value, float from, float to) const;
 
     void setCombineMode(int32_t mode) { combineMode_ = mode; }
     int32_t getCombineMode() const { return combineMode_; }

@@ -2,8 +2,6 @@
 // value, and the result after the function is floored again. Evaluates into an IntegerValue.
 #pragma once
 
-#include <cmath>
-
 #include "Core/variables/AnimatedVariable.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Math/Envelope.h"
@@ -22,7 +20,8 @@ public:
     int32_t getValue() const { return value_; }
 
     void evaluate(float time, Value* out) override;
-    double reach(float, float) const override { return steadyReach(std::fabs(double(value_))); }
+    // The envelope's range floored, through the function, floored again.
+    double reach(float from, float to) const override;
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -9,7 +9,6 @@
 #include "Math/VectorEnvelope.h"
 
 #include <algorithm>
-#include <cmath>
 #include <typeinfo>
 
 namespace Core {
@@ -35,12 +34,15 @@ public:
             static_cast<VectorValue<V>*>(out)->setValue(result);
     }
 
-    double reach(float, float) const override
+    double reach(float from, float to) const override
     {
         double most = 0;
-        for (int i = 0; i < N; ++i)
-            most = std::max(most, std::fabs(double(value_[i])));
-        return this->steadyReach(most);
+        for (int i = 0; i < N; ++i) {
+            const Range value =
+                this->envelope_ ? this->envelope_->getComponent(i)->range(from, to) : Range::of(value_[i]);
+            most = std::max(most, this->functionRange(i, value, from, to).magnitude());
+        }
+        return most;
     }
 
     void read(std::istream& in) override

@@ -111,9 +111,9 @@ void ImageEffect::render(Rend::Renderer* renderer, float timeSec)
 
 Core::FrameCost ImageEffect::frameCost(SharedCosts&) const
 {
-    const double scale = EffectCost::steadyOr(*this, "Scale", INFINITY);
-    const double pixels = std::fabs(EffectCost::steadyOr(*this, "Width", INFINITY) *
-                                    EffectCost::steadyOr(*this, "Height", INFINITY)) * scale * scale;
+    const double scale = EffectCost::reach(*this, "Scale", INFINITY);
+    const double pixels = std::fabs(EffectCost::reach(*this, "Width", INFINITY) *
+                                    EffectCost::reach(*this, "Height", INFINITY)) * scale * scale;
     return EffectCost::rect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
 }
 

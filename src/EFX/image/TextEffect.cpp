@@ -95,8 +95,8 @@ Core::FrameCost TextEffect::frameCost(SharedCosts&) const
     const std::string& text = variable->getValue();
     const double glyphs = double(text.size() - size_t(std::count(text.begin(), text.end(), '\n')));
     // A glyph's box is taken as two font heights square (bitmaps may pass their advances);
-    // the fill of an animated scale, or past the draw-time bound, is the bound.
-    const double scale = EffectCost::steadyOr(*this, "Scale", INFINITY);
+    // an animated scale counts at the most it reaches; past the draw-time bound, the bound.
+    const double scale = EffectCost::reach(*this, "Scale", INFINITY);
     const double side = 2.0 * double(font_->getHeight()) * scale;
     const double fill = glyphs > 0 ? std::min(glyphs * side * side / EffectCost::kViewPixels, kMaxFillViews) : 0;
     Core::FrameCost cost;

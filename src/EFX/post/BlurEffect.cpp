@@ -54,7 +54,7 @@ Core::FrameCost BlurEffect::frameCost(SharedCosts&) const
 {
     if (!source_ || !program_)
         return {};
-    const double iterations = EffectCost::steadyOr(*this, "Iterations", kMaxBlurIterations);
+    const double iterations = EffectCost::reach(*this, "Iterations", kMaxBlurIterations);
     return EffectCost::feedback(2 * EffectCost::count(iterations, kMaxBlurIterations), destination_.get(),
                                 EffectCost::kProgramView);
 }

@@ -159,7 +159,7 @@ Core::FrameCost BoxBlurEffect::frameCost(SharedCosts&) const
         return {};
     // A horizontal and a vertical average per doubling of the spacing, each sampling two
     // units over the destination and copied back.
-    const double passes = EffectCost::doublings(EffectCost::steadyOr(*this, "Radius", INFINITY));
+    const double passes = EffectCost::doublings(EffectCost::reach(*this, "Radius", INFINITY));
     return EffectCost::feedback(2 * passes, destination_.get(), 2);
 }
 

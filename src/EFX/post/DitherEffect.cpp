@@ -124,8 +124,8 @@ Core::FrameCost DitherEffect::frameCost(SharedCosts&) const
 {
     if (!program_)
         return {};
-    const double pixels = std::fabs(EffectCost::steadyOr(*this, "Rect. Width", INFINITY) *
-                                    EffectCost::steadyOr(*this, "Rect. Height", INFINITY));
+    const double pixels = std::fabs(EffectCost::reach(*this, "Rect. Width", INFINITY) *
+                                    EffectCost::reach(*this, "Rect. Height", INFINITY));
     return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
 }
 

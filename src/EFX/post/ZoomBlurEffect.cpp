@@ -94,7 +94,7 @@ Core::FrameCost ZoomBlurEffect::frameCost(SharedCosts&) const
         return {};
     // Passes 1, 2, 4, ... up to the radius, each a grown copy blended over the destination
     // and copied back.
-    return EffectCost::feedback(EffectCost::doublings(EffectCost::steadyOr(*this, "Radius", INFINITY)),
+    return EffectCost::feedback(EffectCost::doublings(EffectCost::reach(*this, "Radius", INFINITY)),
                                 destination_.get());
 }
 

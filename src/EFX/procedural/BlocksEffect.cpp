@@ -153,7 +153,7 @@ Core::FrameCost BlocksEffect::frameCost(SharedCosts&) const
     const double blocks = double(blocks_.size());
     const double tileViews = 4.0 * double(halfTileWidth_) * double(halfTileHeight_); // of the unit square
     const double perimeterPixels = 4.0 * (double(halfTileWidth_) * kScreenWidth + double(halfTileHeight_) * kScreenHeight);
-    const double outline = EffectCost::lineWidth(EffectCost::steadyOr(*this, "Outline", EffectCost::kMaxLineWidth));
+    const double outline = EffectCost::lineWidth(EffectCost::reach(*this, "Outline", EffectCost::kMaxLineWidth));
     Core::FrameCost cost = EffectCost::quads(blocks, blocks, blocks * std::min(tileViews, 1.0), 1);
     if (outline > 0.5) { // each block's outline: a loop of four lines
         cost.triangles += blocks * 4 * EffectCost::kLineSegment;

@@ -108,7 +108,7 @@ Core::FrameCost CreationRaysEffect::frameCost(SharedCosts&) const
 {
     if (rays_.empty())
         return {};
-    const double width = EffectCost::lineWidth(EffectCost::steadyOr(*this, "LineSize", EffectCost::kMaxLineWidth));
+    const double width = EffectCost::lineWidth(EffectCost::reach(*this, "LineSize", EffectCost::kMaxLineWidth));
     double fill = 0;
     for (const Ray& ray : rays_)
         fill += EffectCost::views(std::fabs(double(ray.size)) * kScreenWidth * width);

@@ -281,7 +281,7 @@ Core::FrameCost KnifeExplosionEffect::frameCost(SharedCosts&) const
     cost.draws = shards;
     cost.vertices = corners;
     cost.fill = 1;
-    const double outline = EffectCost::lineWidth(EffectCost::steadyOr(*this, "Outline", EffectCost::kMaxLineWidth));
+    const double outline = EffectCost::lineWidth(EffectCost::reach(*this, "Outline", EffectCost::kMaxLineWidth));
     if (outline > 0.5) { // each shard's outline: a loop of lines
         cost.triangles += corners * EffectCost::kLineSegment;
         cost.draws += shards;

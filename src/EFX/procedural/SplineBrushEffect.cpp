@@ -163,12 +163,12 @@ Core::FrameCost SplineBrushEffect::frameCost(SharedCosts&) const
         return {};
     // Stamps from the start up to the time, one a segment: the most at the interval's end.
     const TimeInterval& interval = getTimeInterval();
-    const double segments = EffectCost::steadyOr(*this, "Segments", double(kMaxBrushStamps));
+    const double segments = EffectCost::reach(*this, "Segments", double(kMaxBrushStamps));
     const double span = double(interval.getEnd()) - double(interval.getStart());
     double stamps = kMaxBrushStamps;
     if (segments >= 0 && std::isfinite(span) && span >= 0)
         stamps = std::min(stamps, std::floor(span * segments) + 1);
-    const double half = std::fabs(EffectCost::steadyOr(*this, "BrushSize", INFINITY));
+    const double half = std::fabs(EffectCost::reach(*this, "BrushSize", INFINITY));
     Core::FrameCost cost = EffectCost::quads(stamps + 2, 3, 2 + stamps * EffectCost::views(4 * half * half), 1);
     cost.updates = stamps; // the path evaluated once a stamp
     return cost;

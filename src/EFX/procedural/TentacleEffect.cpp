@@ -260,7 +260,7 @@ Core::FrameCost TentacleEffect::frameCost(SharedCosts&) const
     cost.fill = std::max(fill, 1.0); // each pass tallies a whole view: the joints can land anywhere
     cost = cost * double(EffectCost::passes(getDrawMode()));
     const double most = double(kMaxTentacleJointUpdates);
-    const double iterations = EffectCost::count(EffectCost::steadyOr(*this, "Num. Iterations", most), most);
+    const double iterations = EffectCost::count(EffectCost::reach(*this, "Num. Iterations", most, 0, 0), most); // read at 0
     const int rounds = clampTentacleIterations(int(iterations), int(joints));
     cost.updates = double(rounds) * joints * joints;
     cost.bytes = joints * sizeof(Joint);

@@ -74,20 +74,47 @@ double EffectCost::textureViews(const Rend::Texture* texture)
     return views(double(internal->getWidth()) * double(internal->getHeight()));
 }
 
-double EffectCost::steadyOr(const Core::VariableMap& parameters, std::string_view key, double bound)
+void EffectCost::activeTimes(const Node& node, float& from, float& to)
 {
-    const Core::Ref<Core::Variable> variable = parameters.findVariable(key);
-    if (const auto* f = dynamic_cast<const Core::FloatVariable*>(variable.get()))
-        return animated<Core::FloatVariable, 1>(*f) ? bound : double(f->getValue());
-    if (const auto* i = dynamic_cast<const Core::IntegerVariable*>(variable.get()))
-        return animated<Core::IntegerVariable, 1>(*i) ? bound : double(i->getValue());
-    if (const auto* v = dynamic_cast<const Core::Vector2Variable*>(variable.get()))
-        return animated<Core::Vector2Variable, 2>(*v) ? bound : largest(v->getValue(), 2);
-    if (const auto* v = dynamic_cast<const Core::Vector3Variable*>(variable.get()))
-        return animated<Core::Vector3Variable, 3>(*v) ? bound : largest(v->getValue(), 3);
-    if (const auto* v = dynamic_cast<const Core::Vector4Variable*>(variable.get()))
-        return animated<Core::Vector4Variable, 4>(*v) ? bound : largest(v->getValue(), 4);
-    return bound;
+    if (node.getParent()) {
+        from = node.getTimeInterval().getStart();
+        to = node.getTimeInterval().getEnd();
+    } else {
+        from = -INFINITY;
+        to = INFINITY;
+    }
+}
+
+double EffectCost::reach(const Node& node, std::string_view key, double bound)
+{
+    float from = 0.0f, to = 0.0f;
+    activeTimes(node, from, to);
+    return reach(node, key, bound, from, to);
+}
+
+double EffectCost::reach(const Node& node, std::string_view key, double bound, float fromSec, float toSec)
+{
+    const Core::Ref<Core::Variable> variable = node.findVariable(key);
+    if (const auto* f = dynamic_cast<const Core::FloatVariable*>(variable.get())) {
+        if (!animated<Core::FloatVariable, 1>(*f))
+            return double(f->getValue());
+    } else if (const auto* i = dynamic_cast<const Core::IntegerVariable*>(variable.get())) {
+        if (!animated<Core::IntegerVariable, 1>(*i))
+            return double(i->getValue());
+    } else if (const auto* v2 = dynamic_cast<const Core::Vector2Variable*>(variable.get())) {
+        if (!animated<Core::Vector2Variable, 2>(*v2))
+            return largest(v2->getValue(), 2);
+    } else if (const auto* v3 = dynamic_cast<const Core::Vector3Variable*>(variable.get())) {
+        if (!animated<Core::Vector3Variable, 3>(*v3))
+            return largest(v3->getValue(), 3);
+    } else if (const auto* v4 = dynamic_cast<const Core::Vector4Variable*>(variable.get())) {
+        if (!animated<Core::Vector4Variable, 4>(*v4))
+            return largest(v4->getValue(), 4);
+    } else {
+        return bound;
+    }
+    const double reached = variable->reach(fromSec, toSec);
+    return reached < bound ? reached : bound; // NaN: the bound
 }
 
 Core::FrameCost EffectCost::quads(double quads, double batches, double fillViews, int passes)

@@ -16,22 +16,21 @@
 //              view drawn through a program counts kProgramView, and a frame-buffer copy
 //              counts the area it reads (a blur's passes count so).
 // Sizes come from what init resolved; a parameter that an envelope or a function animates
-// is counted at the bound its effect clamps it to (or at a whole view when nothing bounds it).
+// is counted at the largest magnitude it reaches while its node is active
+// (Core::Variable::reach), and never past the bound its effect clamps it to.
 #pragma once
 
 #include "Core/budget/FrameCost.h"
 
 #include <string_view>
 
-namespace Core {
-class VariableMap;
-}
-
 namespace Rend {
 class Texture;
 }
 
 namespace EFX {
+
+class Node;
 
 class EffectCost {
 public:
@@ -68,10 +67,17 @@ public:
     // texture that is not an internal one or has no area.
     static double textureViews(const Rend::Texture* texture);
 
-    // A parameter's stored value when nothing animates it (no envelope, no function), else
-    // `bound`; `bound` too for a missing key or one of another kind. Floats, integers and
-    // the components of vectors (the largest magnitude among them).
-    static double steadyOr(const Core::VariableMap& parameters, std::string_view key, double bound);
+    // A parameter of the node as counted: its stored value when nothing animates it (no
+    // envelope, no function); else the largest magnitude it reaches while the node is active
+    // (see activeTimes), at most `bound`; `bound` too for a missing key or one of another
+    // kind. Floats, integers and the components of vectors (the largest magnitude among them).
+    static double reach(const Node& node, std::string_view key, double bound);
+    // The same for a parameter the effect reads at the show times [fromSec, toSec] (for one
+    // it reads at time 0, whatever the time, [0, 0]).
+    static double reach(const Node& node, std::string_view key, double bound, float fromSec, float toSec);
+    // The show times at which the node can run: its interval, or any time for a node that
+    // is no child (a track's root runs whatever the time).
+    static void activeTimes(const Node& node, float& from, float& to);
 
     // The memory part of a cost alone: what an effect that draws nothing (its texture is
     // missing) still holds from init.
