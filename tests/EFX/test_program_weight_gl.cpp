@@ -26,21 +26,7 @@ constexpr int kBackground = 128;
 // Reads every sampler the effects bind, then folds the sum `steps` times a pixel.
 std::string looping(int steps)
 {
-    return "#vertexprogram\n"
-           "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n"
-           "#fragmentprogram\n"
-           "uniform sampler2D Texture, Texture0, Texture1, DisplacementMap;\n"
-           "void main() {\n"
-           "    vec2 t = gl_TexCoord[0].xy;\n"
-           "    vec4 c = texture2D(Texture, t) + texture2D(Texture0, t) + texture2D(Texture1, t)"
-           " + texture2D(DisplacementMap, t);\n"
-           "    float a = c.r;\n"
-           "    for (int i = 0; i < " +
-           std::to_string(steps) +
-           "; ++i)\n"
-           "        a = fract(a * 1.37 + 0.11);\n"
-           "    gl_FragColor = vec4(a, c.gba);\n"
-           "}\n";
+    return RendTest::foldingProgramText(steps, 1, {"Texture", "Texture0", "Texture1", "DisplacementMap"});
 }
 
 struct WeightedCase {
@@ -71,6 +57,11 @@ protected:
             return;
         addImage("white", 2, 2, [](int, int) { return grey(255); });
         addInternal("target", 640, 480);
+    }
+    void TearDown() override
+    {
+        renderer().resetStatistics(); // a cut frame would refuse the next test's draws
+        OnGreyTest::TearDown();
     }
 
     // The effect through a program of `steps` folds a pixel: its load-time cost, and one frame

@@ -17,27 +17,15 @@ namespace {
 
 using RendTest::GLTest;
 
-const char* const kVertex = "#vertexprogram\n"
-                            "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n"
-                            "#fragmentprogram\n";
-
-// A fragment program that reads the texture, then folds its red `steps` times in a loop,
-// `folds` times a step.
+// A program reading "Texture" that folds its red `steps` times a pixel, `folds` times a step.
 std::string looping(int steps, int folds)
 {
-    std::string fold;
-    for (int i = 0; i < folds; ++i)
-        fold += "        a = fract(a * 1.37 + 0.11);\n";
-    return std::string(kVertex) + "uniform sampler2D Texture;\n"
-                                  "void main() {\n"
-                                  "    vec4 c = texture2D(Texture, gl_TexCoord[0].xy);\n"
-                                  "    float a = c.r;\n"
-                                  "    for (int i = 0; i < " +
-           std::to_string(steps) + "; ++i) {\n" + fold +
-           "    }\n"
-           "    gl_FragColor = vec4(a, c.gba);\n"
-           "}\n";
+    return RendTest::foldingProgramText(steps, folds, {"Texture"});
 }
+
+const char* const kPlainSections = "#vertexprogram\n"
+                                   "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n"
+                                   "#fragmentprogram\n";
 
 class ProgramWeights : public GLTest {
 protected:
@@ -67,10 +55,10 @@ TEST_P(WeightOf, FallsInItsBand)
 
 const WeightCase kWeights[] = {
     {"plainTexture",
-     std::string(kVertex) + "uniform sampler2D Texture;\n"
+     std::string(kPlainSections) + "uniform sampler2D Texture;\n"
                             "void main() { gl_FragColor = texture2D(Texture, gl_TexCoord[0].xy) * gl_Color; }\n",
      1, 2.5},
-    {"constantColour", std::string(kVertex) + "void main() { gl_FragColor = vec4(1.0, 0.5, 0.25, 1.0); }\n", 1, 2.5},
+    {"constantColour", std::string(kPlainSections) + "void main() { gl_FragColor = vec4(1.0, 0.5, 0.25, 1.0); }\n", 1, 2.5},
     {"twentyThousandLoops", looping(20000, 1), 30, Rend::ProgramWeight::kMaxWeight},
     // Four million folds a pixel: timing it on the whole target would take minutes.
     {"hostileIsCapped", looping(60000, 64), Rend::ProgramWeight::kMaxWeight, Rend::ProgramWeight::kMaxWeight},

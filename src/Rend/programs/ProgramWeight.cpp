@@ -8,6 +8,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace Rend {
@@ -98,6 +100,8 @@ public:
                            GL_LIGHTING, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
             glDisable(cap);
         glColor4f(1, 1, 1, 1);
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     }
 
     bool ready() const { return ready_; }
@@ -143,11 +147,11 @@ public:
     }
 
 private:
-    static double timed(int side, int layers)
+    double timed(int side, int layers) const
     {
         glViewport(0, 0, side, side);
         glFinish();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = nowSec();
         glBegin(GL_QUADS);
         for (int i = 0; i < layers; ++i) {
             glTexCoord2f(0, 0);
@@ -161,13 +165,27 @@ private:
         }
         glEnd();
         glFinish();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return nowSec() - start;
+    }
+
+    // A software rasteriser draws on this process's threads: their CPU time is the draw's
+    // work, and stays so while other processes take the cores. A GPU's work shows only in the
+    // wall time.
+    double nowSec() const
+    {
+        if (software_) {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
     GlFramebuffer framebuffer_;
     GlTexture target_;
     GlTexture source_;
     bool ready_ = false;
+    bool software_ = false; // Mesa's software rasterisers
 };
 
 } // namespace
@@ -186,14 +204,16 @@ double ProgramWeight::measure(uint32_t programHandle, int samplerCount)
 
     bench.usePlain();
     bench.warmUp();
-    const double plainProbeSec = bench.perPixel(fullPixels(), 1);
+    double plainSec = bench.perPixel(fullPixels(), kRuns);
+    if (!(plainSec > 0))
+        return kUnmeasured;
     bench.useProgram(programHandle, units);
     bench.warmUp();
 
     // A few pixels first: a program already past the largest weight on them is not drawn again.
     double pixels = double(kProbeSide) * kProbeSide;
     double programSec = bench.perPixel(pixels, 1);
-    if (!(programSec < kMaxWeight * plainProbeSec))
+    if (!(programSec < kMaxWeight * plainSec))
         return kMaxWeight;
     // Then on more pixels, as many as the time per pixel so far says one run may take (that
     // time falls as the draw's own overhead spreads), up to the whole target the plain draw
@@ -206,15 +226,12 @@ double ProgramWeight::measure(uint32_t programHandle, int samplerCount)
         programSec = bench.perPixel(pixels, 1);
     }
     // The plain and the program runs take turns, so that both see the machine as busy.
-    double plainSec = plainProbeSec;
     for (int i = 1; i < kRuns; ++i) {
         bench.usePlain();
         plainSec = std::min(plainSec, bench.perPixel(fullPixels(), 1));
         bench.useProgram(programHandle, units);
         programSec = std::min(programSec, bench.perPixel(pixels, 1));
     }
-    if (!(plainSec > 0))
-        return kUnmeasured;
     return std::clamp(programSec / plainSec, 1.0, kMaxWeight);
 }
 
