@@ -21,6 +21,9 @@ public:
     ProgramDraw& operator=(const ProgramDraw&) = delete;
 
     Rend::GLSLProgram& program() { return *program_; }
+    // What the program's pixels cost in plain ones: the factor of the fill of every draw in
+    // the scope.
+    double weight() const { return program_->getWeight(); }
 
     // The unit the program gave the sampler; -1 when it declares none.
     int unitOf(const std::string& sampler) const { return program_->findSamplerUnit(sampler); }

@@ -25,10 +25,10 @@ ScreenRect ScreenRect::evaluate(const Core::VariableMap& effect, float timeSec)
     return rect;
 }
 
-void ScreenRect::draw(int drawMode) const
+void ScreenRect::draw(int drawMode, double fillWeight) const
 {
     const float hw = halfWidth, hh = halfHeight;
-    drawWithMode(drawMode, [hw, hh] { drawTexturedRect(-hw, -hh, hw, hh); });
+    drawWithMode(drawMode, [hw, hh, fillWeight] { drawTexturedRect(-hw, -hh, hw, hh, fillWeight); });
 }
 
 ScreenRectScope::ScreenRectScope(const ScreenRect& rect)

@@ -21,8 +21,9 @@ struct ScreenRect {
     // Reads "Position", "Rect. Width" and "Rect. Height", in that order.
     static ScreenRect evaluate(const Core::VariableMap& effect, float timeSec);
 
-    // The textured rectangle about the current origin, under the drawing mode's passes.
-    void draw(int drawMode) const;
+    // The textured rectangle about the current origin, under the drawing mode's passes; its
+    // fill counts `fillWeight` times (the program's weight).
+    void draw(int drawMode, double fillWeight) const;
 };
 
 // For the length of a scope: EffectDrawScope's set-up, white, and the virtual screen from

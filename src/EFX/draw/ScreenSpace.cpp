@@ -21,16 +21,18 @@ void setTextureWrap(unsigned target, int wrap)
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 }
 
-bool admitRectDraw(Rend::Renderer* renderer, double triangles, float x0, float y0, float x1, float y1)
+bool admitRectDraw(Rend::Renderer* renderer, double triangles, float x0, float y0, float x1, float y1,
+                   double fillWeight)
 {
     if (!renderer)
         renderer = Rend::currentRenderer;
-    return !renderer || renderer->admitDraw(triangles, Rend::Renderer::screenFillOfRect(x0, y0, x1, y1));
+    return !renderer ||
+           renderer->admitDraw(triangles, fillWeight * Rend::Renderer::screenFillOfRect(x0, y0, x1, y1));
 }
 
-void drawTexturedRect(float x0, float y0, float x1, float y1)
+void drawTexturedRect(float x0, float y0, float x1, float y1, double fillWeight)
 {
-    if (!admitRectDraw(nullptr, 2, x0, y0, x1, y1))
+    if (!admitRectDraw(nullptr, 2, x0, y0, x1, y1, fillWeight))
         return;
     glBegin(GL_QUADS);
     glColor4f(1, 1, 1, 1);

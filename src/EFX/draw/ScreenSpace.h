@@ -17,12 +17,15 @@ void setPlainTextureEnvironment();
 void setTextureWrap(unsigned target, int wrap);
 
 // A white quad from (x0, y0) to (x1, y1) with texture coordinates (0, 0) at (x0, y0),
-// (0, 1) at (x0, y1), (1, 1) at (x1, y1) and (1, 0) at (x1, y0), in that order.
-void drawTexturedRect(float x0, float y0, float x1, float y1);
+// (0, 1) at (x0, y1), (1, 1) at (x1, y1) and (1, 0) at (x1, y0), in that order; admitted
+// (admitRectDraw) with its fill times `fillWeight`, the weight of the program it runs.
+void drawTexturedRect(float x0, float y0, float x1, float y1, double fillWeight = 1);
 
 // Asks the renderer (Rend::currentRenderer when null) to admit one draw of `triangles` over
-// the rectangle, in the current model space at z = 0; true without a renderer.
-bool admitRectDraw(Rend::Renderer* renderer, double triangles, float x0, float y0, float x1, float y1);
+// the rectangle, in the current model space at z = 0, its fill counted `fillWeight` times;
+// true without a renderer.
+bool admitRectDraw(Rend::Renderer* renderer, double triangles, float x0, float y0, float x1, float y1,
+                   double fillWeight = 1);
 
 // 1 / x, or 0 for x = 0, so a zero size gives no offset instead of an infinite one.
 inline float reciprocalOrZero(float x)

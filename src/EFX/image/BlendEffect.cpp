@@ -68,14 +68,14 @@ void BlendEffect::render(Rend::Renderer* renderer, float timeSec)
         setPlainTextureEnvironment();
     if (draw.bind(decalUnit, decal_))
         setPlainTextureEnvironment();
-    drawWithMode(getDrawMode(), [] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight); });
+    drawWithMode(getDrawMode(), [&draw] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight, draw.weight()); });
 }
 
 Core::FrameCost BlendEffect::frameCost(SharedCosts&) const
 {
     if (!program_)
         return {};
-    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // the whole screen
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode()), *program_); // the whole screen
 }
 
 } // namespace EFX

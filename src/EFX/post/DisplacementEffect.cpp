@@ -89,14 +89,14 @@ void DisplacementEffect::render(Rend::Renderer* renderer, float timeSec)
         setTextureWrap(GL_TEXTURE_2D, GL_REPEAT);
         setPlainTextureEnvironment();
     }
-    drawWithMode(getDrawMode(), [w, h] { drawTexturedRect(0, 0, w, h); });
+    drawWithMode(getDrawMode(), [w, h, &draw] { drawTexturedRect(0, 0, w, h, draw.weight()); });
 }
 
 Core::FrameCost DisplacementEffect::frameCost(SharedCosts&) const
 {
     if (!program_)
         return {};
-    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // its virtual screen: the view
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode()), *program_); // its virtual screen: the view
 }
 
 } // namespace EFX

@@ -117,7 +117,7 @@ void DitherEffect::render(Rend::Renderer* renderer, float timeSec)
     bindPattern(pattern2Unit, pattern2_);
     if (draw.bind(textureUnit, texture_))
         setPlainTextureEnvironment();
-    rect.draw(getDrawMode());
+    rect.draw(getDrawMode(), draw.weight());
 }
 
 Core::FrameCost DitherEffect::frameCost(SharedCosts&) const
@@ -126,7 +126,7 @@ Core::FrameCost DitherEffect::frameCost(SharedCosts&) const
         return {};
     const double pixels = std::fabs(EffectCost::reach(*this, "Rect. Width", INFINITY) *
                                     EffectCost::reach(*this, "Rect. Height", INFINITY));
-    return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
+    return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()), *program_);
 }
 
 } // namespace EFX

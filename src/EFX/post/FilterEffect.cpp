@@ -65,7 +65,7 @@ void FilterEffect::render(Rend::Renderer* renderer, float timeSec)
     draw.program().setUniform4f(kColor, c.x, c.y, c.z, c.w);
     draw.program().setUniform2f(kTexelSize, reciprocalOrZero(width.getValue()), reciprocalOrZero(height.getValue()));
     draw.bindPlain(kTextureSampler, texture_);
-    rect.draw(getDrawMode());
+    rect.draw(getDrawMode(), draw.weight());
 }
 
 Core::FrameCost FilterEffect::frameCost(SharedCosts&) const
@@ -74,7 +74,7 @@ Core::FrameCost FilterEffect::frameCost(SharedCosts&) const
         return {};
     const double pixels = std::fabs(EffectCost::reach(*this, "Rect. Width", INFINITY) *
                                     EffectCost::reach(*this, "Rect. Height", INFINITY));
-    return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()));
+    return EffectCost::programRect(EffectCost::views(pixels), EffectCost::passes(getDrawMode()), *program_);
 }
 
 } // namespace EFX

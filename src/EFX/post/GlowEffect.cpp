@@ -64,7 +64,7 @@ Core::FrameCost GlowEffect::frameCost(SharedCosts&) const
         return {};
     const double iterations = EffectCost::reach(*this, "Iterations", kMaxBlurIterations);
     return EffectCost::feedback(2 * EffectCost::count(iterations, kMaxBlurIterations), destination_.get(),
-                                EffectCost::kProgramView);
+                                program_->getWeight());
 }
 
 } // namespace EFX

@@ -35,7 +35,7 @@ void renderSeparableBlur(Rend::Renderer& renderer, const Core::Ref<Rend::GLSLPro
         renderer.bindTexture(unit, texture);
         setTextureWrap(GL_TEXTURE_2D, GL_CLAMP_TO_EDGE);
         setPlainTextureEnvironment();
-        drawTexturedRect(0, 0, w, h);
+        drawTexturedRect(0, 0, w, h, program->getWeight());
         renderer.unbindTexture(unit, texture);
         frame.copy();
     };

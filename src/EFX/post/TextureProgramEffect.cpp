@@ -67,14 +67,14 @@ void TextureProgramEffect::render(Rend::Renderer* renderer, float timeSec)
     if (!floatKey_.empty())
         draw.program().setUniform1f(floatKey_, own.getValue());
     draw.bindPlain(kTextureSampler, texture_);
-    drawWithMode(getDrawMode(), [] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight); });
+    drawWithMode(getDrawMode(), [&draw] { drawTexturedRect(0, 0, kScreenWidth, kScreenHeight, draw.weight()); });
 }
 
 Core::FrameCost TextureProgramEffect::frameCost(SharedCosts&) const
 {
     if (!texture_ || !program_)
         return {};
-    return EffectCost::programRect(1, EffectCost::passes(getDrawMode())); // the whole screen
+    return EffectCost::programRect(1, EffectCost::passes(getDrawMode()), *program_); // the whole screen
 }
 
 } // namespace EFX

@@ -5,6 +5,7 @@
 #include "Core/variables/VariableMap.h"
 #include "Core/variables/VectorVariable.h"
 #include "EFX/track/Node.h"
+#include "Rend/programs/Program.h"
 #include "Rend/textures/InternalTexture.h"
 
 #include <algorithm>
@@ -132,9 +133,9 @@ Core::FrameCost EffectCost::rect(double fillViews, int passes)
     return quads(1, 1, fillViews, passes);
 }
 
-Core::FrameCost EffectCost::programRect(double fillViews, int passes)
+Core::FrameCost EffectCost::programRect(double fillViews, int passes, const Rend::Program& program)
 {
-    return rect(fillViews * kProgramView, passes);
+    return rect(fillViews * program.getWeight(), passes);
 }
 
 Core::FrameCost EffectCost::feedback(double passes, const Rend::Texture* destination, double drawViews)

@@ -13,7 +13,8 @@
 //              updates, glyphs laid out;
 //   bytes      memory the effect holds for its frames (grids, vertices, plans);
 //   fill       views covered: a full-screen pass is 1, a draw covers at most the view, a
-//              view drawn through a program counts kProgramView, and a frame-buffer copy
+//              view drawn through a program counts the program's weight (what one of its
+//              pixels costs in plain textured ones, timed at load), and a frame-buffer copy
 //              counts the area it reads (a blur's passes count so).
 // Sizes come from what init resolved; a parameter that an envelope or a function animates
 // is counted at the largest magnitude it reaches while its node is active
@@ -25,6 +26,7 @@
 #include <string_view>
 
 namespace Rend {
+class Program;
 class Texture;
 }
 
@@ -46,10 +48,6 @@ public:
     // count as that many.
     static constexpr double kEffectTriangle = 2;
     static constexpr double kLineSegment = 16;
-    // A view covered through a GLSL program costs up to three covered by fixed-function
-    // texturing (the blur's passes), so it counts three.
-    static constexpr double kProgramView = 3;
-
     // 2 for a two-pass drawing mode, else 1.
     static int passes(int drawMode);
     // A line width as drawn: none for NaN or below 0, at most kMaxLineWidth.
@@ -93,11 +91,11 @@ public:
     static Core::FrameCost quads(double quads, double batches, double fillViews, int passes);
     // One textured rectangle drawn `passes` times, covering `fillViews` each time.
     static Core::FrameCost rect(double fillViews, int passes);
-    // The same through a GLSL program (kProgramView).
-    static Core::FrameCost programRect(double fillViews, int passes);
+    // The same through a GLSL program: its fill times the program's weight.
+    static Core::FrameCost programRect(double fillViews, int passes, const Rend::Program& program);
     // `passes` feedback passes into an internal texture: each draws a rectangle of the
-    // texture's size, its area counted `drawViews` times (kProgramView through a program, the
-    // units' count for a multitexture average), and copies it back (its area once more).
+    // texture's size, its area counted `drawViews` times (the program's weight through a
+    // program, the units' count for a multitexture average), and copies it back (its area once more).
     static Core::FrameCost feedback(double passes, const Rend::Texture* destination, double drawViews = 1);
 };
 

@@ -6,6 +6,7 @@
 #include "Core/Ref.h"
 #include "Core/container/Resource.h"
 #include "Rend/GlObject.h"
+#include "Rend/programs/ProgramWeight.h"
 
 #include <string>
 
@@ -24,9 +25,13 @@ public:
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
     uint32_t getHandle() const { return handle.get(); } // 0 while not compiled
+    // What a pixel drawn through the program costs, in plain textured pixels (at least 1):
+    // measured when it compiles (ProgramWeight), kUnmeasured before or where it cannot be.
+    double getWeight() const { return weight; }
 
 protected:
     GlShaderObject handle; // the linked program object
+    double weight = ProgramWeight::kUnmeasured;
 
 private:
     std::string name_;
