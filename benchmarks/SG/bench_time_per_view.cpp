@@ -1,7 +1,7 @@
 // Time per tallied view: the frame tally's fill against the time the frame takes, for each
 // kind of work it counts. Every case draws one frame in a 1024 x 768 window, each frame on
-// a new tally, and reports `fill` (views of the window the tally counted), `cut` and
-// `per_view` (the frame's time over its fill). The tally is honest when per_view stays
+// a new tally, and reports `fill` (views of the window the tally counted), `triangles`, `cut`
+// and `per_view` (the frame's time over its fill). The tally is honest when per_view stays
 // within one constant for every case: a kind whose views cost more than the others would
 // let a frame at the fill budget run long. The hostile cases (work many times the budget)
 // show the frame after its cut, which must stay well within 2 s.
@@ -22,6 +22,7 @@
 #include "EFX/EFXRegistration.h"
 #include "EFX/procedural/TunnelEffect.h"
 #include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
 #include "Rend/textures/InternalTexture.h"
 #include "Rend/textures/TextureImage.h"
@@ -82,6 +83,7 @@ void measure(benchmark::State& state, const std::function<void()>& frame)
         once();
     const double fill = renderer.getFrameTally().fill;
     state.counters["fill"] = fill;
+    state.counters["triangles"] = renderer.getFrameTally().triangles;
     state.counters["cut"] = renderer.isFrameCut() ? 1 : 0;
     state.counters["per_view"] =
         benchmark::Counter(fill, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
