@@ -68,7 +68,7 @@ public:
         double draws = 0;     // draws admitted
         double triangles = 0; // triangles (quads count two) they sent
         double vertices = 0;  // vertices built or rebuilt on the CPU for them
-        double fill = 0;      // screen area their bounds covered, in views
+        double fill = 0;      // pixels they may write (every layer, pass, clear and copy), in views of the window
     };
 
     // Per-frame counters: the drawing code adds to them, the application zeroes them.
@@ -213,6 +213,10 @@ public:
     // that slips past its load-time estimate draws a partial frame, never an unbounded one.
     // The first cut of a run says so on standard error. The tally starts again with the
     // statistics, or when the clock has stepped (getTime) since the last draw.
+    // A draw's fill is every pixel it may write, in views of the window: its screen area
+    // (screenFill, in the target it draws into) times the layers inside it (a mesh's
+    // getLayers) and its passes. That product is the one fill argument a site passes; a
+    // per-pixel cost multiplies into it there. Clears and copies take admitWork.
     const FrameTally& getFrameTally() const { return statistics.tally; }
     bool isFrameCut() const { return statistics.cut; }
     bool admitDraw(double triangles, double fillViews);
@@ -220,6 +224,13 @@ public:
     // nothing and cutting the frame, where admitDraw would refuse.
     bool admitMore(double triangles, double fillViews);
     void tallyVertices(double count); // built on the CPU this frame; never refuses
+    // Work that is not a draw (a clear, a copy, the mipmap levels a driver makes after a
+    // copy or a target), counted as fill like a draw: false, cutting the frame, where a draw
+    // of that fill would be refused. The caller then skips the work.
+    bool admitWork(double fillViews);
+    // Pixels of the current target as views of the window; the current viewport's pixels.
+    double pixelViews(double pixels) const;
+    static double viewportViews();
     // The screen rectangle around these points (in the current model space) under the
     // current GL projection and model-view, clipped to the GL viewport, in views of the
     // current renderer's window (the viewport's share when the window size is unknown):
@@ -449,9 +460,9 @@ private:
     uint32_t stateMask = kAllStates;
     std::array<Core::Ref<State>, State::kTypeCount> defaultStates; // by kind; none for programs
 
-    // The volume through beginShadowVolume and endShadowVolume with the extrusion program.
+    // The mesh's volume through beginShadowVolume and endShadowVolume with the extrusion program.
     void drawShadowVolume(const Core::Ref<Program>& program, const std::string& uniform,
-                          const Math::Vector3& light, const std::vector<Math::Vector4>& volume);
+                          const Math::Vector3& light, SG::Mesh& mesh);
 
     void releaseBindings(); // shutdown's part for the bindings
     int samplerUnit(const std::string& sampler) const; // -1 when binding by sampler cannot work

@@ -179,6 +179,23 @@ bool Renderer::admitMore(double triangles, double fillViews)
     return admit(0, triangles, fillViews);
 }
 
+bool Renderer::admitWork(double fillViews)
+{
+    startTally();
+    return admit(0, 0, fillViews);
+}
+
+double Renderer::pixelViews(double pixels) const
+{
+    const double window = double(windowWidth) * double(windowHeight);
+    return window > 0 ? pixels / window : 1;
+}
+
+double Renderer::viewportViews()
+{
+    return ScreenRect().wholeView();
+}
+
 void Renderer::tallyVertices(double count)
 {
     startTally();

@@ -86,13 +86,26 @@ void Renderer::clear(int mask)
         buffers |= GL_STENCIL_BUFFER_BIT;
     if (mask & 0x8)
         buffers |= GL_ACCUM_BUFFER_BIT;
+    if (buffers == 0)
+        return;
+    // A clear writes the whole target, or its scissor box, whatever the viewport.
+    double pixels = currentRenderTarget
+                        ? double(currentRenderTarget->getWidth()) * double(currentRenderTarget->getHeight())
+                        : double(windowWidth) * double(windowHeight);
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        pixels = std::min(pixels, double(std::max(box[2], 0)) * double(std::max(box[3], 0)));
+    }
+    if (!admitWork(pixelViews(pixels)))
+        return;
     glClear(buffers);
 }
 
-void Renderer::clearColorBuffer() { glClear(GL_COLOR_BUFFER_BIT); }
-void Renderer::clearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
-void Renderer::clearStencilBuffer() { glClear(GL_STENCIL_BUFFER_BIT); }
-void Renderer::clearAccumBuffer() { glClear(GL_ACCUM_BUFFER_BIT); }
+void Renderer::clearColorBuffer() { clear(0x1); }
+void Renderer::clearDepthBuffer() { clear(0x2); }
+void Renderer::clearStencilBuffer() { clear(0x4); }
+void Renderer::clearAccumBuffer() { clear(0x8); }
 
 void Renderer::setMatrixMode(int mode)
 {

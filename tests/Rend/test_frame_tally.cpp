@@ -1,17 +1,23 @@
 // The renderer's frame tally and its cut: what admitDraw lets through, where it cuts the
 // frame (the fill budget, twice the triangle, draw or vertex budget, a count that is not a
 // number), that every later draw of the frame is refused, and that the statistics or the
-// clock start it again. Then the screen area of a draw's bounds under the GL matrices.
+// clock start it again. Then the screen area of a draw's bounds under the GL matrices, the
+// layers a set of triangles stacks, and the work that is not a draw (clears and copies).
 #include "Rend/GLTest.h"
 
 #include "Core/budget/FrameBudget.h"
+#include "Img/PixelFormat.h"
+#include "Rend/LayerBound.h"
+#include "Rend/textures/InternalTexture.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +157,142 @@ TEST_F(GLTest, ASphereCountsTheCubeAroundIt)
     glLoadIdentity();
     EXPECT_NEAR(Rend::Renderer::screenFill(Math::Vector3(0.5f, 0.5f, 0), 0.5f), 0.25, 1e-6);
     EXPECT_EQ(Rend::Renderer::screenFill(Math::Vector3(0, 0, 0), std::numeric_limits<float>::infinity()), 1);
+}
+
+// ---- The layers a set of triangles stacks over its bounds.
+
+struct LayerCase {
+    const char* name;
+    std::vector<Math::Vector3> triangles; // three corners each
+    double layers;
+};
+
+// `count` unit squares stacked along Z, each two triangles; `tilt` leans each along X.
+std::vector<Math::Vector3> squares(int count, float tilt = 0)
+{
+    std::vector<Math::Vector3> corners;
+    for (int i = 0; i < count; ++i) {
+        const float z = 0.001f * float(i);
+        const Math::Vector3 a(0, 0, z), b(1, 0, z + tilt), c(1, 1, z + tilt), d(0, 1, z);
+        corners.insert(corners.end(), {a, b, c, a, c, d});
+    }
+    return corners;
+}
+
+std::vector<Math::Vector3> cube()
+{
+    std::vector<Math::Vector3> corners;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {0.0f, 1.0f}) {
+            const auto at = [&](float u, float v) {
+                float p[3];
+                p[axis] = side, p[(axis + 1) % 3] = u, p[(axis + 2) % 3] = v;
+                return Math::Vector3(p[0], p[1], p[2]);
+            };
+            corners.insert(corners.end(), {at(0, 0), at(1, 0), at(1, 1), at(0, 0), at(1, 1), at(0, 1)});
+        }
+    return corners;
+}
+
+const std::vector<LayerCase> kLayers = {
+    {"OneSquare", squares(1), 1},
+    {"TwentyStackedSquares", squares(20), 20},
+    {"ACubeFrontAndBack", cube(), 2},
+    {"LeaningSquaresStillStack", squares(20, 0.01f), 20},
+    {"NoAreaCountsOnce", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, 1},
+    {"NothingCountsOnce", {}, 1},
+};
+
+class Layers : public testing::TestWithParam<LayerCase> {};
+
+TEST_P(Layers, CountTheTimesTheTrianglesCoverTheirBounds)
+{
+    const LayerCase& c = GetParam();
+    Rend::LayerBound bound;
+    for (size_t i = 0; i + 2 < c.triangles.size(); i += 3)
+        bound.add(c.triangles[i], c.triangles[i + 1], c.triangles[i + 2]);
+    EXPECT_NEAR(bound.layers(), c.layers, 1e-3 * c.layers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rend, Layers, testing::ValuesIn(kLayers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Work that is not a draw counts its area in the window's 640 x 480 pixels.
+
+struct WorkCase {
+    const char* name;
+    std::function<void(Rend::Renderer&)> work;
+    double views;
+};
+
+Core::Ref<Rend::InternalTexture> copied(int width, int height, int filter)
+{
+    Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
+    texture->setName("copied");
+    texture->setSize(width, height, Img::RGBA);
+    texture->setFilter(filter);
+    return texture;
+}
+
+const std::vector<WorkCase> kWork = {
+    {"AClearOfTheWindow", [](Rend::Renderer& r) { r.clear(1 | 2 | 4); }, 1},
+    {"AClearIgnoresTheViewport",
+     [](Rend::Renderer& r) {
+         glViewport(0, 0, 64, 64);
+         r.clear(1);
+     },
+     1},
+    {"AScissoredClearCountsTheBox",
+     [](Rend::Renderer& r) {
+         glEnable(GL_SCISSOR_TEST);
+         glScissor(0, 0, 320, 240);
+         r.clear(2);
+         glDisable(GL_SCISSOR_TEST);
+     },
+     0.25},
+    {"NoBuffersNoClear", [](Rend::Renderer& r) { r.clear(0); }, 0},
+    {"ACopyCountsItsPixels", [](Rend::Renderer&) { copied(320, 240, 1)->copySubImage(0, 0, 0, 0, 320, 240); }, 0.25},
+    {"AMipmappedCopyCountsItsLevels",
+     [](Rend::Renderer&) { copied(320, 240, 5)->copyImage(0, 0, 320, 240); },
+     0.25 * 4 / 3},
+    {"ACopyLargerThanTheWindow",
+     [](Rend::Renderer&) { copied(1280, 960, 1)->copySubImage(0, 0, 0, 0, 1280, 960); },
+     4},
+};
+
+class NonDrawWork : public GLTest, public testing::WithParamInterface<WorkCase> {};
+
+TEST_P(NonDrawWork, CountsTheAreaItWrites)
+{
+    Rend::Renderer& r = renderer();
+    r.resetStatistics();
+    GetParam().work(r);
+    EXPECT_NEAR(r.getFrameTally().fill, GetParam().views, 1e-9);
+    EXPECT_EQ(r.getFrameTally().draws, 0);
+    EXPECT_EQ(glError(), 0u);
+    r.resetStatistics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rend, NonDrawWork, testing::ValuesIn(kWork),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GLTest, ClearsAndCopiesPastTheFillBudgetAreSkipped)
+{
+    Rend::Renderer& r = renderer();
+    r.resetStatistics();
+    r.setClearColor(1, 0, 0, 1);
+    int clears = 0;
+    for (; clears < 1000 && !r.isFrameCut(); ++clears)
+        r.clear(1);
+    EXPECT_EQ(clears, int(FrameBudget::fill()) + 1) << "the clear past the budget cuts the frame";
+    r.setClearColor(0, 1, 0, 1);
+    r.clear(1);
+    EXPECT_EQ(readPixel(10, 10)[1], 0) << "a clear in a cut frame is skipped";
+    const Core::Ref<Rend::InternalTexture> texture = copied(64, 64, 1);
+    texture->copySubImage(0, 0, 0, 0, 64, 64);
+    EXPECT_LE(r.getFrameTally().fill, FrameBudget::fill());
+    r.resetStatistics();
+    r.setClearColor(0, 0, 0, 1);
 }
 
 } // namespace

@@ -144,7 +144,8 @@ void BitmapExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     const float xScale = width.getValue() * scale.getValue();
     const float yScale = height.getValue() * scale.getValue();
     drawWithMode(getDrawMode(), [&] {
-        if (renderer->admitDraw(2.0 * double(particles_.size()), 1)) // the pieces fly anywhere
+        // The pieces fly anywhere, and may pile up.
+        if (renderer->admitDraw(2.0 * double(particles_.size()), fillViews() * Rend::Renderer::viewportViews()))
             drawParticles(xScale, yScale, explode.getValue(), color.getValue());
     });
     renderer->unbindTexture(0);
@@ -174,15 +175,20 @@ void BitmapExplosionEffect::drawParticles(float xScale, float yScale, float expl
     glEnd();
 }
 
+double BitmapExplosionEffect::fillViews() const
+{
+    double fill = 0; // a particle is a square of side 2 size in the unit view, whatever the scales
+    for (const Particle& particle : particles_)
+        fill += std::min(4.0 * double(particle.size) * double(particle.size), 1.0);
+    return fill;
+}
+
 Core::FrameCost BitmapExplosionEffect::frameCost(SharedCosts&) const
 {
     if (!texture_ || !particleTexture_ || particles_.empty())
         return {};
-    double fill = 0; // a particle is a square of side 2 size in the unit view, whatever the scales
-    for (const Particle& particle : particles_)
-        fill += std::min(4.0 * double(particle.size) * double(particle.size), 1.0);
     const double count = double(particles_.size());
-    Core::FrameCost cost = EffectCost::quads(count, 1, fill, EffectCost::passes(getDrawMode()));
+    Core::FrameCost cost = EffectCost::quads(count, 1, fillViews(), EffectCost::passes(getDrawMode()));
     cost.updates = count; // moved on every draw
     cost.bytes = count * sizeof(Particle);
     return cost;

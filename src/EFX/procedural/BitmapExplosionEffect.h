@@ -37,6 +37,7 @@ public:
 
 private:
     void drawParticles(float xScale, float yScale, float explode, Math::Vector4 color);
+    double fillViews() const; // a pass of the particles' squares, each at most the view
 
     Core::Ref<Rend::Texture> texture_;
     Core::Ref<Rend::Texture> particleTexture_;

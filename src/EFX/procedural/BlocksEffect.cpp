@@ -105,7 +105,7 @@ void BlocksEffect::render(Rend::Renderer* renderer, float timeSec)
         glLineWidth(width);
     glEnable(GL_LINE_SMOOTH);
     drawWithMode(getDrawMode(), [&] {
-        if (!renderer->admitDraw(2.0 * double(blocks_.size()), 1))
+        if (!renderer->admitDraw(2.0 * double(blocks_.size()), Rend::Renderer::viewportViews()))
             return;
         drawBlocks(timeSec, closure.getValue(), width, position.getValue(), color.getValue());
     });

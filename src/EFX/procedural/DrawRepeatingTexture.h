@@ -28,7 +28,8 @@ void drawRepeatingTexture(Rend::Renderer& renderer, const Core::Ref<Rend::Textur
     setTextureWrap(GL_TEXTURE_2D, GL_REPEAT);
     setPlainTextureEnvironment();
     drawWithMode(drawMode, [&] {
-        if (!renderer.admitDraw(triangles, 1)) // the grid may reach anywhere on the screen
+        // The grid may reach anywhere on the screen.
+        if (!renderer.admitDraw(triangles, Rend::Renderer::viewportViews()))
             return;
         glColor4fv(&color.x);
         draw();

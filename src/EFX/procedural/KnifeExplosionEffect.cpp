@@ -250,7 +250,8 @@ void KnifeExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     for (const Shard& shard : shards_)
         triangles += double(shard.vertices.size()) - 2;
     drawWithMode(getDrawMode(), [&] {
-        if (!renderer->admitDraw(triangles, 1)) // the shards fly anywhere on the screen
+        // The shards fly anywhere on the screen.
+        if (!renderer->admitDraw(triangles, fillViews(EffectCost::lineWidth(width)) * Rend::Renderer::viewportViews()))
             return;
         drawShards(color.getValue(), explode.getValue(), gravity.getValue(), outlined ? width : 0.0f);
     });
@@ -260,33 +261,41 @@ void KnifeExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
         renderer->unbindTexture(0);
 }
 
-Core::FrameCost KnifeExplosionEffect::frameCost(SharedCosts&) const
+double KnifeExplosionEffect::fillViews(double outline) const
 {
-    if (shards_.empty())
-        return {};
     // The shards cut the unit square: together they cover one view, and turning one about
-    // any axis only narrows it on the screen.
-    double corners = 0, perimeterPixels = 0;
-    for (const Shard& shard : shards_) {
-        corners += double(shard.vertices.size());
+    // any axis only narrows it on the screen. Outlines add their lines' bands: the width,
+    // and a pixel each side where smoothing shades the edge.
+    if (!(outline > 0.5))
+        return 1;
+    double perimeterPixels = 0;
+    for (const Shard& shard : shards_)
         for (size_t i = 0; i < shard.vertices.size(); ++i) {
             const Math::Vector3& a = shard.vertices[i].position;
             const Math::Vector3& b = shard.vertices[(i + 1) % shard.vertices.size()].position;
             perimeterPixels += std::hypot(double(b.x - a.x) * kScreenWidth, double(b.y - a.y) * kScreenHeight);
         }
-    }
+    return 1 + EffectCost::views(perimeterPixels * (outline + 2));
+}
+
+Core::FrameCost KnifeExplosionEffect::frameCost(SharedCosts&) const
+{
+    if (shards_.empty())
+        return {};
+    double corners = 0;
+    for (const Shard& shard : shards_)
+        corners += double(shard.vertices.size());
     const double shards = double(shards_.size());
     Core::FrameCost cost;
     cost.triangles = (corners - 2 * shards) * EffectCost::kEffectTriangle;
     cost.draws = shards;
     cost.vertices = corners;
-    cost.fill = 1;
     const double outline = EffectCost::lineWidth(EffectCost::reach(*this, "Outline", EffectCost::kMaxLineWidth));
+    cost.fill = fillViews(outline);
     if (outline > 0.5) { // each shard's outline: a loop of lines
         cost.triangles += corners * EffectCost::kLineSegment;
         cost.draws += shards;
         cost.vertices += corners;
-        cost.fill += EffectCost::views(perimeterPixels * outline);
     }
     cost = cost * double(EffectCost::passes(getDrawMode()));
     cost.updates = shards; // each placed and turned

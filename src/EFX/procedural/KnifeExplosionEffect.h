@@ -59,6 +59,8 @@ public:
 
 private:
     void finishShards(float randomness);
+    // The views a pass of the shards covers, with outlines of that width (none at 0.5 or below).
+    double fillViews(double outline) const;
 
     Core::Ref<Rend::Texture> texture_;
     std::list<Shard> shards_; // drawing order; splitting inserts at the front mid-walk

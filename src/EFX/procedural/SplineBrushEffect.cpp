@@ -101,7 +101,8 @@ void SplineBrushEffect::render(Rend::Renderer* renderer, float timeSec)
         // The three draws are admitted together: a part alone would show a wrong picture.
         const int stamps = countStamps(timeSec, segments.getValue());
         const bool admitted = admitRectDraw(renderer, 2, 0, 0, w, h) &&
-                              renderer->admitDraw(2.0 * stamps, 1) && admitRectDraw(renderer, 2, 0, 0, w, h);
+                              renderer->admitDraw(2.0 * stamps, Rend::Renderer::viewportViews()) &&
+                              admitRectDraw(renderer, 2, 0, 0, w, h);
         if (admitted) {
             glBegin(GL_QUADS);
             glColor4f(0, 0, 0, 0);

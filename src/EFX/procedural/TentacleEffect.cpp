@@ -212,7 +212,7 @@ void TentacleEffect::render(Rend::Renderer* renderer, float timeSec)
     for (const Joint* joint = firstJoint_.get(); joint; joint = joint->next)
         triangles += 2;
     drawWithMode(getDrawMode(), [&] {
-        if (!renderer->admitDraw(triangles, 1))
+        if (!renderer->admitDraw(triangles, Rend::Renderer::viewportViews()))
             return;
         glColor4fv(&color.getValue().x);
         drawJoints();

@@ -1,8 +1,11 @@
 #include "Rend/textures/CopyTexture.h"
 
 #include "Core/stream/Stream.h"
+#include "Rend/Renderer.h"
 
 #include <GL/glew.h>
+
+#include <algorithm>
 
 namespace Rend {
 
@@ -36,8 +39,20 @@ void CopyTexture::setTextureSize(int32_t width, int32_t height)
     height_ = height;
 }
 
+bool CopyTexture::admitCopy(int32_t width, int32_t height) const
+{
+    if (!currentRenderer)
+        return true;
+    // The copied pixels, and a third more for the levels the driver then makes.
+    const double levels = wantsMipmaps(filter) ? 4.0 / 3 : 1;
+    return currentRenderer->admitWork(
+        currentRenderer->pixelViews(levels * double(std::max(width, 0)) * double(std::max(height, 0))));
+}
+
 void CopyTexture::copyImage(int32_t x, int32_t y, int32_t width, int32_t height)
 {
+    if (!admitCopy(width, height))
+        return;
     beginCopy();
     glCopyTexImage2D(GL_TEXTURE_2D, 0, copyFormat(), x, y, width, height, 0);
     glDisable(GL_TEXTURE_2D);
@@ -45,6 +60,8 @@ void CopyTexture::copyImage(int32_t x, int32_t y, int32_t width, int32_t height)
 
 void CopyTexture::copySubImage(int32_t xOffset, int32_t yOffset, int32_t x, int32_t y, int32_t width, int32_t height)
 {
+    if (!admitCopy(width, height))
+        return;
     beginCopy();
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, x, y, width, height);
     glDisable(GL_TEXTURE_2D);

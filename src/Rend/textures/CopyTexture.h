@@ -23,7 +23,9 @@ public:
     int32_t getWidth() const { return width_; }
     int32_t getHeight() const { return height_; }
 
-    // Copy a rectangle of the read buffer (window coordinates, origin lower left).
+    // Copy a rectangle of the read buffer (window coordinates, origin lower left). Each
+    // copy counts in the current renderer's frame tally (Renderer::admitWork) and is
+    // skipped where the frame is cut.
     void copyImage(int32_t x, int32_t y, int32_t width, int32_t height);
     void copySubImage(int32_t xOffset, int32_t yOffset, int32_t x, int32_t y, int32_t width, int32_t height);
 
@@ -35,6 +37,7 @@ protected:
     void setTextureSize(int32_t width, int32_t height);
     virtual void beginCopy() = 0;            // creates when needed; leaves the texture bound and enabled
     virtual uint32_t copyFormat() const = 0; // the internal format copyImage stores
+    bool admitCopy(int32_t width, int32_t height) const;
 
     std::string name_;
     int32_t width_ = 0;

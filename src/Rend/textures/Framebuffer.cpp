@@ -1,5 +1,7 @@
 #include "Rend/textures/Framebuffer.h"
 
+#include "Rend/Renderer.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -136,7 +138,9 @@ void Framebuffer::end()
     if (!GLEW_EXT_framebuffer_object || !active)
         return;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    if (hasMipmaps()) {
+    // The levels read the target and write a third of it again; skipped in a cut frame.
+    if (hasMipmaps() && (!currentRenderer || currentRenderer->admitWork(currentRenderer->pixelViews(
+                                                 4.0 / 3 * double(getWidth()) * double(getHeight()))))) {
         glBindTexture(GL_TEXTURE_2D, colorTexture.get());
         glGenerateMipmapEXT(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);

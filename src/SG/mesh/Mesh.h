@@ -87,6 +87,9 @@ public:
     const std::vector<Rend::IndexBatch>& getBatches() const { return batches; }
     Vis::BoundingSphere& getBounds() { return bounds; }
     const Vis::BoundingSphere& getBounds() const { return bounds; }
+    // How many times, at most, the faces cover their bounds' screen rectangle from any side
+    // (Rend::LayerBound), set by computeBounds: at least 1.
+    double getLayers() const { return layers; }
 
     // The work of one drawMesh: every batch a draw call (one without batches still binds
     // its arrays) and a third of its indices triangles. Nothing for a mesh drawMesh skips.
@@ -199,6 +202,7 @@ private:
     std::vector<Math::Vector4> shadowVolume;
     std::vector<Rend::IndexBatch> batches;
     Vis::BoundingSphere bounds;
+    double layers = 1;
     mutable MeshEdgeIndex edgeIndex; // a lookup cache: findEdge stays a query
     uint64_t planesVersion = 0;      // counts the changes of face and edge planes
     mutable MeshHitTree hitTree;     // follows planesVersion: intersectSegment stays a query

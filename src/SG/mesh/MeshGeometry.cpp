@@ -1,6 +1,8 @@
 // Mesh: normals, face and edge planes, tangents and bounds.
 #include "SG/mesh/Mesh.h"
 
+#include "Rend/LayerBound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,6 +176,14 @@ void Mesh::computeBounds()
     }
     const Math::Vector3 diagonal = high - low;
     bounds.set(low + diagonal * 0.5f, 0.51f * diagonal.length());
+
+    Rend::LayerBound bound;
+    const size_t count = vertices.size();
+    for (const MeshFace& face : faces)
+        if (face.indices[0] < count && face.indices[1] < count && face.indices[2] < count)
+            bound.add(vertices[face.indices[0]].position, vertices[face.indices[1]].position,
+                      vertices[face.indices[2]].position);
+    layers = bound.layers();
 }
 
 } // namespace SG

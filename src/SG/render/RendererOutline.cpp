@@ -2,6 +2,7 @@
 // quads from client-side arrays, between their shader's begin and end.
 #include "Rend/Renderer.h"
 
+#include "Rend/LayerBound.h"
 #include "Rend/programs/Shader.h"
 #include "SG/geometry/LightShaft.h"
 #include "SG/geometry/SplineOutline.h"
@@ -10,6 +11,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Rend {
 
@@ -22,8 +24,13 @@ void Renderer::drawSplineOutline(const SG::SplineOutline& outline)
     // Never more points than the array holds, whatever the count says.
     const size_t pointCount = std::min(points.size() & ~size_t(1), 2 * size_t(outline.getVisibleEdgeCount()));
 
-    // Lines: no triangles, but the pixels of their screen rectangle at most.
-    if (!admitDraw(0, screenFill(points.data(), pointCount)))
+    // Lines: no triangles. Each writes at most a band as wide as the smoothed line and as
+    // long as the viewport's diagonal, however many cross the same pixels.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double diagonal = std::hypot(double(viewport[2]), double(viewport[3]));
+    constexpr double kBand = 5; // 2.5 pixels and the smoothing's edge on each side
+    if (!admitDraw(0, pixelViews(double(pointCount / 2) * (diagonal + kBand) * kBand)))
         return;
     const LightingBracket lighting(outline, lightSlotBits);
     statistics.drawCalls += 1;
@@ -49,7 +56,20 @@ void Renderer::drawLightShaft(const SG::LightShaft& shaft)
         return;
     const size_t cornerCount = std::min(vertices.size(), texCoords.size()) & ~size_t(3);
 
-    if (!admitDraw(double(cornerCount / 2), screenFill(vertices.data(), cornerCount)))
+    // The quads' own box: its cube's rectangle, times the layers they stack in it.
+    LayerBound layers;
+    Math::Vector3 low = vertices[0], high = low;
+    for (size_t i = 0; i < cornerCount; ++i) {
+        const Math::Vector3& p = vertices[i];
+        low.set(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high.set(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        if (i % 4 == 3) {
+            layers.add(vertices[i - 3], vertices[i - 2], vertices[i - 1]);
+            layers.add(vertices[i - 3], vertices[i - 1], p);
+        }
+    }
+    const float radius = 0.5f * (high - low).length();
+    if (!admitDraw(double(cornerCount / 2), layers.layers() * screenFill((low + high) * 0.5f, radius)))
         return;
     const LightingBracket lighting(shaft, lightSlotBits);
     statistics.drawCalls += 1;

@@ -84,7 +84,8 @@ void Renderer::drawParticles(SG::Particles* node)
             glPushMatrix();
             glTranslatef(p.position.x, p.position.y, p.position.z);
             glScalef(p.size, p.size, p.size);
-            const bool admitted = admitBatches(mesh->getBatches(), screenFill(bounds.getCenter(), bounds.getRadius()));
+            const double fill = mesh->getLayers() * screenFill(bounds.getCenter(), bounds.getRadius());
+            const bool admitted = admitBatches(mesh->getBatches(), fill);
             if (admitted) {
                 ++statistics.objects;
                 ++statistics.particles;

@@ -2,6 +2,7 @@
 // client-side arrays, between its shader's begin and end.
 #include "Rend/Renderer.h"
 
+#include "Rend/LayerBound.h"
 #include "Rend/programs/Shader.h"
 #include "SG/geometry/Pipe.h"
 #include "SG/render/LightingBracket.h"
@@ -19,7 +20,9 @@ void Renderer::drawPipe(const SG::Pipe& pipe)
     if (!shader || vertices.empty() || normals.empty() || indices.empty())
         return;
     const Vis::BoundingSphere& bounds = pipe.getBoundingSphere();
-    if (!admitDraw(double(indices.size() / 3), screenFill(bounds.getCenter(), bounds.getRadius())))
+    const double layers =
+        LayerBound::ofTriangles(indices.data(), indices.size(), vertices.size(), [&](uint32_t i) { return vertices[i]; });
+    if (!admitDraw(double(indices.size() / 3), layers * screenFill(bounds.getCenter(), bounds.getRadius())))
         return;
 
     statistics.drawCalls += 1;

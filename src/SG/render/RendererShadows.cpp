@@ -69,7 +69,7 @@ void Renderer::drawPointLightShadow(SG::Mesh* mesh, const Math::Vector3& lightPo
     if (!program)
         return;
     SG::buildPointLightShadowVolume(*mesh, lightPosition);
-    drawShadowVolume(program, kLightPosition, lightPosition, mesh->getShadowVolume());
+    drawShadowVolume(program, kLightPosition, lightPosition, *mesh);
 }
 
 void Renderer::drawDirectionalLightShadow(SG::Mesh* mesh, const Math::Vector3& towardsLight)
@@ -80,16 +80,19 @@ void Renderer::drawDirectionalLightShadow(SG::Mesh* mesh, const Math::Vector3& t
     if (!program)
         return;
     SG::buildDirectionalLightShadowVolume(*mesh, towardsLight);
-    drawShadowVolume(program, kLightDirection, towardsLight, mesh->getShadowVolume());
+    drawShadowVolume(program, kLightDirection, towardsLight, *mesh);
 }
 
 void Renderer::drawShadowVolume(const Core::Ref<Program>& program, const std::string& uniform,
-                                const Math::Vector3& light, const std::vector<Math::Vector4>& volume)
+                                const Math::Vector3& light, SG::Mesh& mesh)
 {
-    // Two passes over the volume, each over at most the whole view (it reaches to infinity).
+    // Two passes over the volume. It reaches to infinity: each pass may cover the whole
+    // view, once where a layer of the mesh turns to the light and once where it turns away.
+    const std::vector<Math::Vector4>& volume = mesh.getShadowVolume();
     const double triangles = double(volume.size() / 3);
+    const double fill = 2 * mesh.getLayers() * viewportViews();
     tallyVertices(double(volume.size()));
-    if (!admitDraw(triangles, 1) || !admitDraw(triangles, 1))
+    if (!admitDraw(triangles, fill) || !admitDraw(triangles, fill))
         return;
     beginShadowVolume();
     bindProgram(program);

@@ -2,6 +2,7 @@
 // vertices as client-side arrays, between its shader's begin and end.
 #include "Rend/Renderer.h"
 
+#include "Rend/LayerBound.h"
 #include "Rend/programs/Shader.h"
 #include "SG/geometry/Terrain.h"
 #include "SG/render/LightingBracket.h"
@@ -19,7 +20,9 @@ void Renderer::drawTerrain(const SG::Terrain& terrain)
         return;
 
     const Vis::BoundingSphere& bounds = terrain.getBoundingSphere();
-    if (!admitDraw(double(indices.size() / 3), screenFill(bounds.getCenter(), bounds.getRadius())))
+    const double layers = LayerBound::ofTriangles(indices.data(), indices.size(), vertices.size(),
+                                                  [&](uint32_t i) { return vertices[i].position; });
+    if (!admitDraw(double(indices.size() / 3), layers * screenFill(bounds.getCenter(), bounds.getRadius())))
         return;
     const LightingBracket lighting(terrain, lightSlotBits);
     statistics.drawCalls += 1;

@@ -5,6 +5,9 @@
 // node), or alone in a track (an effect); its load-time cost (Scene::frameCost,
 // TrackBudget::worstFrame) must be at least the renderer's tally in draws, triangles,
 // vertices and fill. A class registered later without a case here fails the first test.
+// A second witness is the GL itself: an occlusion query around the frame counts the
+// samples that passed the depth and stencil tests the draws set, and the tally's fill, in
+// pixels, must cover them.
 #include "Rend/GLTest.h"
 #include "SG/support/GeometryFixtures.h"
 #include "SG/support/PPLPrograms.h"
@@ -15,6 +18,7 @@
 #include "Core/budget/FrameBudget.h"
 #include "Core/container/Resource.h"
 #include "Core/stream/ClassRegistry.h"
+#include "Core/variables/EnumVariable.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
@@ -53,8 +57,10 @@
 #include "SG/scene/SceneLibrary.h"
 #include "SG/scene/ScenePPL.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -63,6 +69,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -318,6 +325,47 @@ bool fillBoundedWhereDrawn(const std::string& what)
     return what.rfind("Particles DrawnWithAMesh ", 0) == 0; // copies of a mesh, like models
 }
 
+// The samples that pass the depth and stencil tests between construction and count().
+class SamplesPassed {
+public:
+    SamplesPassed()
+    {
+        glGenQueries(1, &query_);
+        glBeginQuery(GL_SAMPLES_PASSED, query_);
+    }
+    ~SamplesPassed() { glDeleteQueries(1, &query_); }
+    SamplesPassed(const SamplesPassed&) = delete;
+    SamplesPassed& operator=(const SamplesPassed&) = delete;
+
+    double count()
+    {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query_, GL_QUERY_RESULT, &samples);
+        return double(samples);
+    }
+
+private:
+    GLuint query_ = 0;
+};
+
+// What one frame drew: the renderer's tally and the GL's count of samples passed.
+struct FrameDrawn {
+    Rend::Renderer::FrameTally tally;
+    bool cut = false; // the frame passed a budget
+    double samples = 0;
+    double samplesPerView = 0; // the window's pixels times its samples per pixel
+};
+
+// The tally's fill, as many views as it says of the window's samples, covers the samples
+// the GL let through.
+void expectSamplesCovered(const FrameDrawn& drawn, const std::string& what)
+{
+    EXPECT_GE(drawn.tally.fill * drawn.samplesPerView, drawn.samples)
+        << what << ": the tally counts " << drawn.tally.fill << " views, the GL passed "
+        << drawn.samples / drawn.samplesPerView << " views of samples";
+}
+
 // The four parts the renderer tallies, each at most what the load-time cost says.
 void expectCovered(const Core::FrameCost& cost, const Rend::Renderer::FrameTally& tally, const std::string& what)
 {
@@ -360,17 +408,33 @@ protected:
         Core::ClassRegistry::destroyInstance();
     }
 
-    // The tally of one frame drawn by `draw`, after `warmUp` frames (particles spawn).
+    // The tally and samples of one frame drawn by `draw`, after `warmUp` frames (particles
+    // spawn).
     template <class Draw>
-    Rend::Renderer::FrameTally frame(Draw&& draw, int warmUp = 2)
+    FrameDrawn frameDrawn(Draw&& draw, int warmUp = 2)
     {
         for (int i = 0; i < warmUp; ++i)
             draw(0.1f * float(i));
         renderer().resetStatistics();
-        draw(0.1f * float(warmUp));
-        const Rend::Renderer::FrameTally tally = renderer().getFrameTally();
+        FrameDrawn drawn;
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        drawn.samplesPerView =
+            double(renderer().getWindowWidth()) * double(renderer().getWindowHeight()) * double(std::max(samples, 1));
+        {
+            SamplesPassed passed;
+            draw(0.1f * float(warmUp));
+            drawn.samples = passed.count();
+        }
+        drawn.tally = renderer().getFrameTally();
+        drawn.cut = renderer().isFrameCut();
         renderer().resetStatistics();
-        return tally;
+        return drawn;
+    }
+    template <class Draw>
+    Rend::Renderer::FrameTally frame(Draw&& draw, int warmUp = 2)
+    {
+        return frameDrawn(std::forward<Draw>(draw), warmUp).tally;
     }
 
     std::unique_ptr<SGFixtures::PPLPrograms> programs_;
@@ -440,24 +504,26 @@ TEST_P(NodeTally, LoadTimeCostCoversTheFrameDrawn)
     SG::SceneLibrary::instance().add(scene);
 
     Core::FrameCost cost;
-    Rend::Renderer::FrameTally tally;
+    FrameDrawn drawn;
     if (setting == Setting::InASceneEffect) {
         Ref<EFX::SceneEffect> effect(new EFX::SceneEffect);
         Core::refCast<Core::StringVariable>(effect->findVariable("Scene"))->setValue(kShownScene);
         effect->setTimeInterval(EFX::TimeInterval(0, 10));
         effect->init();
         cost = EFX::TrackBudget::worstFrame(*effect);
-        tally = frame([&](float t) { effect->render(&renderer(), t); });
+        drawn = frameDrawn([&](float t) { effect->render(&renderer(), t); });
     } else {
         cost = scene->frameCost();
-        tally = frame([&](float t) {
+        drawn = frameDrawn([&](float t) {
             scene->update(t);
             SG::CameraCollector collector(Math::Vector3{});
             scene->render(&collector, &renderer(), false);
         });
     }
-    EXPECT_GT(tally.draws, 0) << "the case draws nothing: it proves nothing";
-    expectCovered(cost, tally, std::string(c.name) + " " + c.variant + " " + settingName(setting));
+    EXPECT_GT(drawn.tally.draws, 0) << "the case draws nothing: it proves nothing";
+    const std::string what = std::string(c.name) + " " + c.variant + " " + settingName(setting);
+    expectCovered(cost, drawn.tally, what);
+    expectSamplesCovered(drawn, what);
     EXPECT_EQ(glError(), 0u);
 }
 
@@ -583,12 +649,13 @@ TEST_P(EffectTally, LoadTimeCostCoversTheFrameDrawn)
     effect->setTimeInterval(EFX::TimeInterval(0, 10));
     effect->init();
     const Core::FrameCost cost = EFX::TrackBudget::worstFrame(*effect);
-    const Rend::Renderer::FrameTally tally = frame([&](float t) {
+    const FrameDrawn drawn = frameDrawn([&](float t) {
         effect->update(t);
         effect->render(&renderer(), t);
     });
-    EXPECT_GT(tally.draws, 0) << "the case draws nothing: it proves nothing";
-    expectCovered(cost, tally, GetParam());
+    EXPECT_GT(drawn.tally.draws, 0) << "the case draws nothing: it proves nothing";
+    expectCovered(cost, drawn.tally, GetParam());
+    expectSamplesCovered(drawn, GetParam());
     effect->release();
     EXPECT_EQ(glError(), 0u);
 }
@@ -627,16 +694,155 @@ TEST_P(CrowdTally, LoadTimeCostCoversTheFrameDrawn)
         track->addChild(effect);
     }
     const Core::FrameCost cost = EFX::TrackBudget::worstFrame(*track);
-    const Rend::Renderer::FrameTally tally = frame([&](float t) {
+    const FrameDrawn drawn = frameDrawn([&](float t) {
         track->updateTree(t);
         track->renderTree(&renderer(), t);
     });
-    EXPECT_GT(tally.draws, 0) << "the case draws nothing: it proves nothing";
-    expectCovered(cost, tally, crowd.name);
+    EXPECT_GT(drawn.tally.draws, 0) << "the case draws nothing: it proves nothing";
+    expectCovered(cost, drawn.tally, crowd.name);
+    expectSamplesCovered(drawn, crowd.name);
     EXPECT_EQ(glError(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EFX, CrowdTally, testing::ValuesIn(kCrowds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Hostile frames: work the tally must count in full, cut where it is done. Each frame
+// would take many times the fill budget; the tally stops inside the budget, the frame is
+// cut, and the GL passes no more samples than the budget's views hold.
+
+constexpr const char* kHugeTarget = "tally huge target";     // 2048 x 2048
+constexpr const char* kLevelledTarget = "tally level target"; // 1024 x 1024, mipmapped
+constexpr const char* kLevelledTexture = "tally level texture";
+
+// A mesh of `count` view-sized squares stacked along Z, each two triangles.
+Ref<SG::Mesh> stackedQuads(uint32_t count, float half)
+{
+    Ref<SG::Mesh> mesh(new SG::Mesh(4 * count, 2 * count));
+    for (uint32_t i = 0; i < count; ++i) {
+        const float z = -0.0001f * float(i);
+        static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : kCorners) {
+            SG::MeshVertex v;
+            v.position.set(half * corner[0], half * corner[1], z);
+            v.normal.set(0, 0, 1);
+            mesh->addVertex(v);
+        }
+        static const uint32_t kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& corners : kTriangles) {
+            SG::MeshFace f;
+            for (int k = 0; k < 3; ++k)
+                f.indices[k] = 4 * i + corners[k];
+            f.material = material();
+            mesh->addFace(f);
+        }
+    }
+    mesh->buildBatches();
+    mesh->computeBounds();
+    return mesh;
+}
+
+Ref<EFX::Effect> renderTarget(const std::string& target, int clearMask)
+{
+    Ref<EFX::Effect> effect = Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create("RenderTargetEffect"));
+    Core::refCast<Core::StringVariable>(effect->findVariable("RenderTarget"))->setValue(target);
+    Core::refCast<Core::EnumVariable>(effect->findVariable("ClearMask"))->setValue(clearMask);
+    return effect;
+}
+
+struct HostileCase {
+    const char* name;
+    int count; // effects in the track, or quads in the model
+    // Builds the track's i-th effect; null: the case is the stacked-quads model instead.
+    Ref<EFX::Effect> (*effect)(int i);
+};
+
+const std::vector<HostileCase> kHostile = {
+    {"StackedQuadsInOneModel", 20000, nullptr},
+    {"TunnelsIntoAHugeTarget", 250,
+     [](int i) {
+         return i == 0 ? renderTarget(kHugeTarget, 0)
+                       : Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create("TunnelEffect"));
+     }},
+    {"ClearsOfAHugeTarget", 400, [](int) { return renderTarget(kHugeTarget, 7); }},
+    {"MipmappedTargetsEnded", 400, [](int i) { return renderTarget(i % 2 ? "screen" : kLevelledTarget, 0); }},
+    {"CopiesIntoAMipmappedTexture", 400,
+     [](int) {
+         Ref<EFX::Effect> effect =
+             Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create("CopyTextureEffect"));
+         Core::refCast<Core::StringVariable>(effect->findVariable("Destination"))->setValue(kLevelledTexture);
+         return effect;
+     }},
+};
+
+class HostileFrame : public EffectResources, public testing::WithParamInterface<HostileCase> {
+protected:
+    void SetUp() override
+    {
+        EffectResources::SetUp();
+        // Held by the shared renderer for the rest of the binary: made once.
+        if (!renderer().findRenderTarget(kHugeTarget))
+            renderer().createRenderTarget(kHugeTarget, 2048, 2048, false);
+        if (!renderer().findRenderTarget(kLevelledTarget))
+            renderer().createRenderTarget(kLevelledTarget, 1024, 1024, true);
+        Ref<Rend::InternalTexture> levelled(new Rend::InternalTexture);
+        levelled->setName(kLevelledTexture);
+        levelled->setSize(1024, 1024, Img::RGBA);
+        levelled->setFilter(5); // linear-mipmap-linear: the driver makes the levels after each copy
+        Rend::TextureLibrary::instance().addTexture(levelled);
+    }
+    void TearDown() override
+    {
+        renderer().setRenderTarget("screen");
+        EffectResources::TearDown();
+    }
+};
+
+TEST_P(HostileFrame, IsCutWhereItsWorkPassesTheFillBudget)
+{
+    const HostileCase& c = GetParam();
+    std::function<void(float)> draw;
+    Ref<SG::Scene> scene(new SG::Scene);
+    Ref<EFX::Track> track(new EFX::Track);
+    if (!c.effect) {
+        Ref<SG::Group> root = named<SG::Group>("root");
+        Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
+        root->addChild(eye);
+        Ref<SG::Model> model = named<SG::Model>("stack", {0, 0, -2});
+        model->setMesh(stackedQuads(uint32_t(c.count), 4));
+        root->addChild(model);
+        root->resolveTree(Core::Ref<Core::Node>(root.get()));
+        scene->setRoot(root);
+        scene->addCameraKey(0, eye);
+        draw = [&](float t) {
+            scene->update(t);
+            SG::CameraCollector collector(Math::Vector3{});
+            scene->render(&collector, &renderer(), false);
+        };
+    } else {
+        track->setTimeInterval(EFX::TimeInterval(0, 10));
+        for (int i = 0; i < c.count; ++i) {
+            const Ref<EFX::Effect> effect = c.effect(i);
+            ASSERT_TRUE(effect);
+            provide(*effect);
+            effect->setTimeInterval(EFX::TimeInterval(0, 10));
+            effect->init();
+            track->addChild(effect);
+        }
+        draw = [&](float t) {
+            track->updateTree(t);
+            track->renderTree(&renderer(), t);
+            renderer().setRenderTarget("screen");
+        };
+    }
+    const FrameDrawn drawn = frameDrawn(draw, 0);
+    EXPECT_TRUE(drawn.cut) << c.name << ": the frame was not cut";
+    EXPECT_LE(drawn.tally.fill, Core::FrameBudget::fill()) << c.name;
+    EXPECT_LE(drawn.samples, Core::FrameBudget::fill() * drawn.samplesPerView) << c.name;
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileFrame, testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The frame cut: a show past its estimate draws a partial frame.

@@ -1,0 +1,235 @@
+// Time per tallied view: the frame tally's fill against the time the frame takes, for each
+// kind of work it counts. Every case draws one frame in a 1024 x 768 window, each frame on
+// a new tally, and reports `fill` (views of the window the tally counted), `triangles`, `cut`
+// and `per_view` (the frame's time over its fill). The tally is honest when per_view stays
+// within one constant for every case: a kind whose views cost more than the others would
+// let a frame at the fill budget run long. The hostile cases (work many times the budget)
+// show the frame after its cut, which must stay well within 2 s.
+//   PlainQuads:            full-view camera-facing quads, one layer each (the reference);
+//   StackedQuads/<n>:      one model of n view-filling squares stacked in depth;
+//   TunnelsInto/<side>:    tunnels drawn into a side x side render target;
+//   Clears/<side>:         colour, depth and stencil clears of a side x side target;
+//   Copies/<side>:         copies of the window into a side x side mipmapped texture;
+//   TargetLevels/<side>:   a mipmapped side x side target ended (its levels made) again and
+//                          again.
+// Run in Release under xvfb, LP_NUM_THREADS=0 (llvmpipe on one thread).
+#include "EFX/EffectBenchWindow.h"
+#include "SG/support/GeometryFixtures.h"
+
+#include "Core/budget/FrameBudget.h"
+#include "Core/stream/ClassRegistry.h"
+#include "Core/variables/StringVariable.h"
+#include "EFX/EFXRegistration.h"
+#include "EFX/procedural/TunnelEffect.h"
+#include "Img/Image2D.h"
+#include "Img/PixelFormat.h"
+#include "Math/MathRegistration.h"
+#include "Rend/textures/InternalTexture.h"
+#include "Rend/textures/TextureImage.h"
+#include "Rend/textures/TextureLibrary.h"
+#include "SG/camera/PerspectiveCamera.h"
+#include "SG/core/Group.h"
+#include "SG/geometry/Billboard.h"
+#include "SG/mesh/Model.h"
+#include "SG/scene/CameraCollector.h"
+#include "SG/scene/Scene.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::Ref;
+
+EffectBenchWindow& window()
+{
+    static std::unique_ptr<EffectBenchWindow> shared = [] {
+        std::unique_ptr<EffectBenchWindow> made(new EffectBenchWindow(1024, 768));
+        Core::ClassRegistry::instance().registerCoreClasses();
+        Math::registerClasses();
+        EFX::registerClasses();
+        Ref<Img::Image2D> image(new Img::Image2D);
+        image->create(256, 256, Img::RGBA);
+        image->setName("picture");
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                image->setPixel(x, y, 0xff000000u | uint32_t((x ^ y) & 0xff) << 8 | uint32_t(x));
+        Ref<Rend::TextureImage> texture(new Rend::TextureImage);
+        texture->setImage(image);
+        Rend::TextureLibrary::instance().addTexture(texture);
+        return made;
+    }();
+    return *shared;
+}
+
+// Frames of `frame`, each on a new tally; the counters give the last one's.
+void measure(benchmark::State& state, const std::function<void()>& frame)
+{
+    Rend::Renderer& renderer = window();
+    const auto once = [&] {
+        renderer.resetStatistics();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        frame();
+        renderer.setRenderTarget("screen");
+        glFinish();
+    };
+    once(); // buffers and llvmpipe's drawing code are made on the first frame
+    for (auto _ : state)
+        once();
+    const double fill = renderer.getFrameTally().fill;
+    state.counters["fill"] = fill;
+    state.counters["triangles"] = renderer.getFrameTally().triangles;
+    state.counters["cut"] = renderer.isFrameCut() ? 1 : 0;
+    state.counters["per_view"] =
+        benchmark::Counter(fill, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    renderer.resetStatistics();
+}
+
+// A scene of `content` seen from the origin down -Z.
+std::function<void()> sceneFrame(const Ref<SG::Node>& content)
+{
+    Ref<SG::Group> root(new SG::Group);
+    root->setName("root");
+    root->addChild(content);
+    Ref<SG::PerspectiveCamera> camera(new SG::PerspectiveCamera);
+    camera->setName("eye");
+    camera->setRange(0.1f, 1000);
+    root->addChild(camera);
+    Ref<SG::Scene> scene(new SG::Scene);
+    scene->setName("tally");
+    scene->setRoot(root);
+    scene->addCameraKey(0, camera);
+    root->resolveTree(Ref<Core::Node>(root.get()));
+    return [scene, camera] {
+        scene->update(0);
+        SG::CameraCollector collector(camera->getWorldPosition());
+        scene->render(&collector, &window(), false);
+    };
+}
+
+void BM_PlainQuads(benchmark::State& state)
+{
+    window();
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("boards");
+    for (int i = 0; i < 64; ++i) {
+        Ref<SG::Billboard> board = GeometryFixtures::billboard("board " + std::to_string(i), 0, {50, 50});
+        board->setPosition({0, 0, -10 - 0.01f * float(i)});
+        group->addChild(board);
+    }
+    measure(state, sceneFrame(group));
+}
+
+void BM_StackedQuads(benchmark::State& state)
+{
+    window();
+    const uint32_t count = uint32_t(state.range(0));
+    Ref<SG::Mesh> mesh(new SG::Mesh(4 * count, 2 * count));
+    for (uint32_t i = 0; i < count; ++i) {
+        static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : kCorners) {
+            SG::MeshVertex v;
+            v.position.set(4 * corner[0], 4 * corner[1], -0.0001f * float(i));
+            mesh->addVertex(v);
+        }
+        static const uint32_t kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& corners : kTriangles) {
+            SG::MeshFace f;
+            for (int k = 0; k < 3; ++k)
+                f.indices[k] = 4 * i + corners[k];
+            mesh->addFace(f);
+        }
+    }
+    mesh->buildBatches();
+    mesh->computeBounds();
+    Ref<SG::Model> model(new SG::Model);
+    model->setName("stack");
+    model->setMesh(mesh);
+    model->setPosition({0, 0, -2});
+    measure(state, sceneFrame(model));
+}
+
+// The render target of that side, made once.
+const std::string& target(int side, bool mipmap)
+{
+    static std::vector<std::string> made;
+    const std::string name = "target " + std::to_string(side) + (mipmap ? " levels" : "");
+    for (const std::string& known : made)
+        if (known == name)
+            return known;
+    window().createRenderTarget(name, side, side, mipmap);
+    made.push_back(name);
+    return made.back();
+}
+
+void BM_TunnelsInto(benchmark::State& state)
+{
+    window();
+    const std::string& into = target(int(state.range(0)), false);
+    std::vector<Ref<EFX::TunnelEffect>> tunnels;
+    for (int i = 0; i < 250; ++i) {
+        Ref<EFX::TunnelEffect> tunnel(new EFX::TunnelEffect);
+        Core::refCast<Core::StringVariable>(tunnel->findVariable("Texture"))->setValue("picture");
+        tunnel->setTimeInterval(EFX::TimeInterval(0, 10));
+        tunnel->init();
+        tunnels.push_back(tunnel);
+    }
+    measure(state, [&] {
+        window().setRenderTarget(into);
+        for (const Ref<EFX::TunnelEffect>& tunnel : tunnels) {
+            tunnel->update(1);
+            tunnel->render(&window(), 1);
+        }
+    });
+}
+
+void BM_Clears(benchmark::State& state)
+{
+    window();
+    const std::string& into = target(int(state.range(0)), false);
+    measure(state, [&] {
+        window().setRenderTarget(into);
+        for (int i = 0; i < 1000; ++i)
+            window().clear(1 | 2 | 4);
+    });
+}
+
+void BM_Copies(benchmark::State& state)
+{
+    window();
+    const int side = int(state.range(0));
+    Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
+    texture->setName("copies");
+    texture->setSize(side, side, Img::RGBA);
+    texture->setFilter(5); // the driver makes the levels after every copy
+    measure(state, [&] {
+        for (int i = 0; i < 1000; ++i)
+            texture->copySubImage(0, 0, 0, 0, side, side);
+    });
+}
+
+void BM_TargetLevels(benchmark::State& state)
+{
+    window();
+    const std::string& levelled = target(int(state.range(0)), true);
+    measure(state, [&] {
+        for (int i = 0; i < 1000; ++i) {
+            window().setRenderTarget(levelled);
+            window().setRenderTarget("screen");
+        }
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StackedQuads)->Arg(64)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TunnelsInto)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Clears)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Copies)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TargetLevels)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
