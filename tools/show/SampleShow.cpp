@@ -395,8 +395,8 @@ void feedback(EFX::Sequence& scene, float start, float end)
     parameter<FloatVariable>(*echo, "Angle")->setFunction(sine(0.3f, -0.4f, 0.4f));
     auto bitmap = timedNode<EFX::BitmapExplosionEffect>("bitmap explosion", start, end);
     // Small clouds, which have no black: the rings' dark pixels flew at the viewer as black squares.
-    // A particle a pixel: the player's thread sends each one's four corners to the driver, so
-    // 48 x 48 of them (bigger, as the picture keeps its size) cost a little over half of 64 x 64.
+    // A particle a pixel, each tile four pixels wide over the picture's square: 64 x 32 of them
+    // stack eight layers of tiles where a square picture would stack sixteen.
     parameter<StringVariable>(*bitmap, "Texture")->setValue("small clouds.png");
     parameter<StringVariable>(*bitmap, "Particle")->setValue("dot.png");
     parameter<FloatVariable>(*bitmap, "Scale")->setValue(0.8f);
@@ -650,7 +650,7 @@ void writeSampleShow(ShowWriter& writer, const SampleShowDesc& desc)
     writer.addImage("sunburst.png", sunburst(256, 256));
     writer.addImage("noise.png", noise(256, 256));
     writer.addImage("fade.png", radialFade(256, 256), ShowWriter::ImageAlpha::Kept); // the dissolve's order
-    writer.addImage("small clouds.png", clouds(48, 48));
+    writer.addImage("small clouds.png", clouds(64, 32));
     // The tentacle's joints and the spiral blur's source: round, their square's corners
     // see-through.
     writer.addImage("ring sprite.png", ringSprite(64, 64), ShowWriter::ImageAlpha::Kept);

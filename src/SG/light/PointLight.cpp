@@ -32,8 +32,7 @@ Core::FrameCost PointLight::frameCost() const
     if (!shader_)
         return cost;
     cost.triangles = 2;
-    cost.draws = 1;
-    cost.fill = 1;
+    cost.draws = 1; // its fill depends on the eye: counted where the flare is drawn
     return cost;
 }
 

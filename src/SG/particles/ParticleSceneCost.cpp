@@ -97,7 +97,8 @@ Core::FrameCost ParticleSceneCost::frameCost(double passes) const
     quads = std::min(quads, double(Particles::kMaxQuadsPerFrame));
     cost.triangles += 2 * quads;
     cost.vertices += 4 * quads; // built on the CPU
-    cost.fill += quads > 0 ? Rend::Renderer::kParticleFillViews : 0;
+    // Their fill is not counted here: how much of the screen a quad covers depends on the
+    // eye, and where it is drawn the renderer stops a frame's quads at kParticleFillViews.
     // Every copy, a clone's included, adds to the same tally.
     cost.triangles += std::min(meshCopies.triangles, Particles::kMeshCopyShare * Core::FrameBudget::triangles());
     cost.draws += std::min(meshCopies.draws, Particles::kMeshCopyDrawShare * Core::FrameBudget::draws());

@@ -7,8 +7,9 @@
 // measures each quad. Where the systems together could hold more than the budget, the
 // budget's particles are counted in the systems whose particles cost the most. The quads
 // and mesh copies a frame draws stop at the renderer's per-frame tallies
-// (Particles::kMaxQuadsPerFrame, kMeshCopyShare of the budgets,
-// Rend::Renderer::kParticleFillViews), however often the systems are drawn.
+// (Particles::kMaxQuadsPerFrame, kMeshCopyShare of the budgets), however often the systems
+// are drawn. The screen they cover is counted where they are drawn, not here: it depends
+// on the eye, and the renderer stops a frame's quads at Rend::Renderer::kParticleFillViews.
 //
 // A system without an emitter never holds a particle, nor draws anything.
 #pragma once

@@ -202,11 +202,12 @@ const std::vector<CostCase>& costCases()
              model->setMesh(edgedCube(SG::Mesh::kDefaultFlags | SG::Mesh::kCastsShadows));
              return cloneOf(model);
          }, costOf(12 + 120, 1 + 2, 12 + 18 + 180)},
-        {"PointLightWithAFlareCoversAtMostTheView", [] {
+        // Its fill depends on the eye: counted where the flare is drawn.
+        {"PointLightWithAFlareIsOneDraw", [] {
              Ref<SG::PointLight> light(new SG::PointLight);
              light->setShader(Ref<Rend::Shader>(new Rend::Shader("flare")));
              return Ref<SG::Node>(light);
-         }, costOf(2, 1, 0, 0, 0, 1)},
+         }, costOf(2, 1)},
         {"PointLightWithoutAFlare", [] { return Ref<SG::Node>(new SG::PointLight); }, costOf(0, 0)},
         {"ParticlesWithoutMesh", [] { return Ref<SG::Node>(new SG::Particles); }, costOf(0, 0)},
         {"PipeAtItsEnd", [] { return Ref<SG::Node>(PipeFixtures::pipe(0, 2, 10, 8)); },

@@ -311,18 +311,20 @@ const char* settingName(Setting s)
     return "";
 }
 
-// What a scene's geometry covers depends on where the eye is, which a scene does not know
-// when it loads: its fill is bounded where it is drawn, by the frame's fill budget, and the
-// load-time cost counts fill only for what is bounded at load (particle quads, flares, array
-// copies that can hold the eye, 2D effects).
+// What a scene's geometry, its particles and its flares cover depends on where the eye is,
+// which a scene does not know when it loads: their fill is bounded where they are drawn (by
+// the frame's fill budget, particle quads and flares by the particle share of it), and the
+// load-time cost counts fill only for what is certain at load (array copies that can hold
+// the eye, 2D effects).
 bool fillBoundedWhereDrawn(const std::string& what)
 {
-    static const char* const kByTheEye[] = {"Model",   "Clone",         "Billboard",  "Pipe",       "Terrain",
-                                            "SoftMesh", "SplineOutline", "LightShaft", "ParticleMesh", "SceneEffect"};
+    static const char* const kByTheEye[] = {"Model",        "Clone",       "Billboard", "Pipe",
+                                            "Terrain",      "SoftMesh",    "SplineOutline", "LightShaft",
+                                            "ParticleMesh", "SceneEffect", "Particles", "PointLight"};
     for (const char* name : kByTheEye)
         if (what.rfind(std::string(name) + " ", 0) == 0 || what == name)
             return true;
-    return what.rfind("Particles DrawnWithAMesh ", 0) == 0; // copies of a mesh, like models
+    return false;
 }
 
 // The samples that pass the depth and stencil tests between construction and count().
@@ -375,7 +377,7 @@ void expectCovered(const Core::FrameCost& cost, const Rend::Renderer::FrameTally
     if (fillBoundedWhereDrawn(what))
         EXPECT_LE(tally.fill, Core::FrameBudget::fill()) << what << ": fill, bounded where drawn";
     else
-        EXPECT_GE(cost.fill, tally.fill) << what << ": fill";
+        EXPECT_GE(cost.fill * (1 + 1e-9), tally.fill) << what << ": fill"; // the same product, in another order
 }
 
 class FrameTallyTest : public RendTest::GLTest {

@@ -226,7 +226,7 @@ TEST_F(AnimationCost, PerPixelLightingDrawsEveryNodeOncePerLight)
         // passes stop at the frame's count and fill.
         EXPECT_EQ(cost.draws, (nodes + 1) * lights) << lights << " lights";
         EXPECT_EQ(cost.triangles, lights > 0 ? 2.0 * SG::Particles::kMaxQuadsPerFrame : 0) << lights << " lights";
-        EXPECT_EQ(cost.fill, lights > 0 ? Rend::Renderer::kParticleFillViews : 0) << lights << " lights";
+        EXPECT_EQ(cost.fill, 0) << "the quads' fill is counted where they are drawn";
         EXPECT_EQ(cost.updates, particleUpdates(1) + lights * kParticleDraw) << "updated once, sorted per pass";
         EXPECT_EQ(plain.updates, particleUpdates(1) + kParticleDraw);
     }

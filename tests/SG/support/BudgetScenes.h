@@ -118,13 +118,6 @@ inline const std::vector<Row>& rows()
              clone->setTargetName("grid 0");
              return Ref<SG::Node>(clone);
          }},
-        // Each flare may cover the whole view.
-        {"PointLightsWithFlares", nullptr, &FrameCost::fill, FrameBudget::fill(), [](int i) {
-             Ref<SG::PointLight> light(new SG::PointLight);
-             light->setName("lamp " + std::to_string(i));
-             light->setShader(Rend::ShaderLibrary::instance().findShader(kMaterial));
-             return Ref<SG::Node>(light);
-         }},
         {"Pipes", nullptr, &FrameCost::triangles, FrameBudget::triangles(), [](int i) {
              Ref<SG::Pipe> pipe = PipeFixtures::pipe(0, 10, 100, 100); // 1,001 rings of 100 sides
              pipe->setName("pipe " + std::to_string(i));
