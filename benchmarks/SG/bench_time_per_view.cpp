@@ -129,24 +129,7 @@ void BM_StackedQuads(benchmark::State& state)
 {
     window();
     const uint32_t count = uint32_t(state.range(0));
-    Ref<SG::Mesh> mesh(new SG::Mesh(4 * count, 2 * count));
-    for (uint32_t i = 0; i < count; ++i) {
-        static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& corner : kCorners) {
-            SG::MeshVertex v;
-            v.position.set(4 * corner[0], 4 * corner[1], -0.0001f * float(i));
-            mesh->addVertex(v);
-        }
-        static const uint32_t kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (const auto& corners : kTriangles) {
-            SG::MeshFace f;
-            for (int k = 0; k < 3; ++k)
-                f.indices[k] = 4 * i + corners[k];
-            mesh->addFace(f);
-        }
-    }
-    mesh->buildBatches();
-    mesh->computeBounds();
+    Ref<SG::Mesh> mesh = GeometryFixtures::stackedQuads(count, 4, nullptr);
     Ref<SG::Model> model(new SG::Model);
     model->setName("stack");
     model->setMesh(mesh);

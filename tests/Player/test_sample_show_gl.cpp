@@ -534,11 +534,9 @@ TEST_F(SampleShowTest, ParametersCostASmallFractionOfTheFrameBudget)
     EXPECT_LE(Core::MemoryBudget::held(), Core::MemoryBudget::kBytes / 10);
 }
 
-// The track's worst frame, every effect active then counted, is far from the budget too:
-// under a tenth of the triangles, draw calls, rebuilt vertices and memory. Its fill stays
-// under half: the finale's brush stamps and pulsing words have sizes the music drives,
-// counted at a whole view a stamp and the text's 16-view bound, though they cover about a
-// tenth of that. The element updates are the particle scene's. The shares are printed.
+// The track's worst frame, every effect active then counted with the scenes it shows, is
+// far from the budget too: under a tenth of every part, so that shows several times as rich
+// still load. The shares are printed.
 TEST_F(SampleShowTest, TheTrackUsesASmallFractionOfTheFrameBudget)
 {
     ASSERT_TRUE(track_);
@@ -553,8 +551,9 @@ TEST_F(SampleShowTest, TheTrackUsesASmallFractionOfTheFrameBudget)
     EXPECT_LE(worst.triangles, Core::FrameBudget::triangles() / 10);
     EXPECT_LE(worst.draws, Core::FrameBudget::draws() / 10);
     EXPECT_LE(worst.vertices, Core::FrameBudget::vertices() / 10);
+    EXPECT_LE(worst.updates, Core::FrameBudget::updates() / 10);
     EXPECT_LE(worst.bytes, Core::FrameBudget::bytes() / 10);
-    EXPECT_LE(worst.fill, Core::FrameBudget::fill() / 2);
+    EXPECT_LE(worst.fill, Core::FrameBudget::fill() / 10);
 }
 
 } // namespace

@@ -717,33 +717,6 @@ constexpr const char* kHugeTarget = "tally huge target";     // 2048 x 2048
 constexpr const char* kLevelledTarget = "tally level target"; // 1024 x 1024, mipmapped
 constexpr const char* kLevelledTexture = "tally level texture";
 
-// A mesh of `count` view-sized squares stacked along Z, each two triangles.
-Ref<SG::Mesh> stackedQuads(uint32_t count, float half)
-{
-    Ref<SG::Mesh> mesh(new SG::Mesh(4 * count, 2 * count));
-    for (uint32_t i = 0; i < count; ++i) {
-        const float z = -0.0001f * float(i);
-        static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& corner : kCorners) {
-            SG::MeshVertex v;
-            v.position.set(half * corner[0], half * corner[1], z);
-            v.normal.set(0, 0, 1);
-            mesh->addVertex(v);
-        }
-        static const uint32_t kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (const auto& corners : kTriangles) {
-            SG::MeshFace f;
-            for (int k = 0; k < 3; ++k)
-                f.indices[k] = 4 * i + corners[k];
-            f.material = material();
-            mesh->addFace(f);
-        }
-    }
-    mesh->buildBatches();
-    mesh->computeBounds();
-    return mesh;
-}
-
 Ref<EFX::Effect> renderTarget(const std::string& target, int clearMask)
 {
     Ref<EFX::Effect> effect = Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create("RenderTargetEffect"));
@@ -811,7 +784,7 @@ TEST_P(HostileFrame, IsCutWhereItsWorkPassesTheFillBudget)
         Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
         root->addChild(eye);
         Ref<SG::Model> model = named<SG::Model>("stack", {0, 0, -2});
-        model->setMesh(stackedQuads(uint32_t(c.count), 4));
+        model->setMesh(GeometryFixtures::stackedQuads(uint32_t(c.count), 4, material()));
         root->addChild(model);
         root->resolveTree(Core::Ref<Core::Node>(root.get()));
         scene->setRoot(root);

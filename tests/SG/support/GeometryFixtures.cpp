@@ -5,6 +5,31 @@
 
 namespace GeometryFixtures {
 
+Core::Ref<SG::Mesh> stackedQuads(uint32_t count, float half, const Core::Ref<Rend::Shader>& material)
+{
+    Core::Ref<SG::Mesh> mesh(new SG::Mesh(4 * count, 2 * count));
+    for (uint32_t i = 0; i < count; ++i) {
+        static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : kCorners) {
+            SG::MeshVertex v;
+            v.position.set(half * corner[0], half * corner[1], -0.0001f * float(i));
+            v.normal.set(0, 0, 1);
+            mesh->addVertex(v);
+        }
+        static const uint32_t kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& corners : kTriangles) {
+            SG::MeshFace f;
+            for (int k = 0; k < 3; ++k)
+                f.indices[k] = 4 * i + corners[k];
+            f.material = material;
+            mesh->addFace(f);
+        }
+    }
+    mesh->buildBatches();
+    mesh->computeBounds();
+    return mesh;
+}
+
 Core::Ref<SG::Mesh> cube(const std::string& name, float half, const Math::Vector3& centre)
 {
     Core::Ref<SG::Mesh> mesh = SGTest::makeCube();

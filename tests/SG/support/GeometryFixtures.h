@@ -19,6 +19,10 @@ namespace GeometryFixtures {
 // The cube from centre - half to centre + half, bounds computed, batches built.
 Core::Ref<SG::Mesh> cube(const std::string& name, float half, const Math::Vector3& centre = {});
 
+// `count` squares from -half to half in X and Y, stacked along -Z a hair apart, each two
+// triangles of `material` (may be null) facing +Z; bounds computed, batches built.
+Core::Ref<SG::Mesh> stackedQuads(uint32_t count, float half, const Core::Ref<Rend::Shader>& material);
+
 // A shader whose Blend state (additive) is enabled or disabled; none at all when
 // `withBlendState` is false.
 Core::Ref<Rend::Shader> shader(const std::string& name, bool withBlendState, bool blendEnabled = true);
