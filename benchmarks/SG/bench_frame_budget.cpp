@@ -611,14 +611,13 @@ void BM_ClonesOfAFullBudget(benchmark::State& state)
     });
 }
 
-// As many flaring point lights as the fill budget holds, each flare larger than the view.
+// As many flaring point lights as the frame's fill budget has views, each flare larger than
+// the view: where they are drawn, the flares stop at the particles' share of the fill.
 void BM_FlaresAtBudget(benchmark::State& state)
 {
     window();
     const Ref<Rend::Shader> flare = GeometryFixtures::shader("flare", false);
-    Ref<SG::PointLight> probe(new SG::PointLight);
-    probe->setShader(flare);
-    const int lights = int(FrameBudget::fill() / probe->frameCost().fill) - 1; // the scene's own light
+    const int lights = int(FrameBudget::kFill) - 1; // the scene's own light
     Ref<SG::Group> group(new SG::Group);
     group->setName("flares");
     for (int i = 0; i < lights; ++i) {
