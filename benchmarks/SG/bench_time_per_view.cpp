@@ -1,13 +1,16 @@
-// Time per tallied view: the frame tally's fill against the time the frame takes, for each
-// kind of work it counts. Every case draws one frame in a 1024 x 768 window, each frame on
-// a new tally, and reports `fill` (views of the window the tally counted), `triangles`, `cut`
-// and `per_view` (the frame's time over its fill). The tally is honest when per_view stays
-// within one constant for every case: a kind whose views cost more than the others would
-// let a frame at the fill budget run long. The hostile cases (work many times the budget)
+// Time per tallied view: the frame tally against the time the frame takes, for each kind of
+// work it counts. Every case draws one frame in a 1024 x 768 window, each frame on a new
+// tally, and reports `fill` (views of the window the tally counted), `triangles`, `views`
+// (the fill plus the triangles' share of the triangle budget in views, what the frame cut
+// counts), `cut` and `per_view` (the frame's time over its views). The tally is honest when
+// per_view stays within one constant for every case: a kind whose views cost more than the
+// others would let a frame at the budget run long. The hostile cases (work many times the budget)
 // show the frame after its cut, which must stay well within 2 s.
 //   PlainQuads:            full-view camera-facing quads, one layer each (the reference);
 //   StackedQuads/<n>:      one model of n view-filling squares stacked in depth;
 //   TunnelsInto/<side>:    tunnels drawn into a side x side render target;
+//   TunnelTriangles:       tunnels into a 64 x 64 target: their triangles, next to no pixels;
+//   TinyTriangles/<n>:     one model of n squares too small to cover a pixel;
 //   Clears/<side>:         colour, depth and stencil clears of a side x side target;
 //   Copies/<side>:         copies of the window into a side x side mipmapped texture;
 //   TargetLevels/<side>:   a mipmapped side x side target ended (its levels made) again and
@@ -81,12 +84,15 @@ void measure(benchmark::State& state, const std::function<void()>& frame)
     once(); // buffers and llvmpipe's drawing code are made on the first frame
     for (auto _ : state)
         once();
-    const double fill = renderer.getFrameTally().fill;
-    state.counters["fill"] = fill;
-    state.counters["triangles"] = renderer.getFrameTally().triangles;
+    const Rend::Renderer::FrameTally& tally = renderer.getFrameTally();
+    // The views the cut counts: the fill, and the triangles' share of the budget in views.
+    const double views = tally.fill + tally.triangles * Core::FrameBudget::kFill / Core::FrameBudget::kTriangles;
+    state.counters["fill"] = tally.fill;
+    state.counters["triangles"] = tally.triangles;
+    state.counters["views"] = views;
     state.counters["cut"] = renderer.isFrameCut() ? 1 : 0;
     state.counters["per_view"] =
-        benchmark::Counter(fill, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(views, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     renderer.resetStatistics();
 }
 
@@ -171,6 +177,38 @@ void BM_TunnelsInto(benchmark::State& state)
     });
 }
 
+void BM_TunnelTriangles(benchmark::State& state)
+{
+    window();
+    const std::string& into = target(64, false);
+    std::vector<Ref<EFX::TunnelEffect>> tunnels;
+    for (int i = 0; i < 250; ++i) {
+        Ref<EFX::TunnelEffect> tunnel(new EFX::TunnelEffect);
+        Core::refCast<Core::StringVariable>(tunnel->findVariable("Texture"))->setValue("picture");
+        tunnel->setTimeInterval(EFX::TimeInterval(0, 10));
+        tunnel->init();
+        tunnels.push_back(tunnel);
+    }
+    measure(state, [&] {
+        window().setRenderTarget(into);
+        for (const Ref<EFX::TunnelEffect>& tunnel : tunnels) {
+            tunnel->update(1);
+            tunnel->render(&window(), 1);
+        }
+    });
+}
+
+void BM_TinyTriangles(benchmark::State& state)
+{
+    window();
+    Ref<SG::Mesh> mesh = GeometryFixtures::stackedQuads(uint32_t(state.range(0)), 0.001f, nullptr);
+    Ref<SG::Model> model(new SG::Model);
+    model->setName("dust");
+    model->setMesh(mesh);
+    model->setPosition({0, 0, -2});
+    measure(state, sceneFrame(model));
+}
+
 void BM_Clears(benchmark::State& state)
 {
     window();
@@ -213,6 +251,8 @@ void BM_TargetLevels(benchmark::State& state)
 BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StackedQuads)->Arg(64)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TunnelsInto)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TunnelTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TinyTriangles)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Clears)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Copies)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TargetLevels)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);

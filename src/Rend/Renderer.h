@@ -208,8 +208,9 @@ public:
 
     // The frame's draw bound (RendererTally.cpp). Every draw asks admitDraw first and skips
     // itself on false. It counts the draw in the tally, unless the tally would pass the fill
-    // budget (Core::FrameBudget::fill()) or twice the load-time triangle, draw or vertex
-    // budget: then the frame is cut, and every later draw of it is refused as well. So a show
+    // or the triangle budget (Core::FrameBudget), their shares added (half the fill budget
+    // leaves half the triangles), or twice the load-time draw or vertex budget: then the
+    // frame is cut, and every later draw of it is refused as well. So a show
     // that slips past its load-time estimate draws a partial frame, never an unbounded one.
     // The first cut of a run says so on standard error. The tally starts again with the
     // statistics, or when the clock has stepped (getTime) since the last draw.

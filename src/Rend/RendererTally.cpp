@@ -25,6 +25,17 @@ void reportCut(const char* what, double limit, const char* unit)
     std::fprintf(stderr, "frame cut: it would %s more than %.0f %s\n", what, limit, unit);
 }
 
+void reportSharedCut(double views, double triangles)
+{
+    if (cutReported)
+        return;
+    cutReported = true;
+    std::fprintf(stderr,
+                 "frame cut: it would cover %.0f views of the screen and draw %.0f triangles, more than a frame's "
+                 "budget of the two together (%.0f views, or %.0f triangles)\n",
+                 views, triangles, Core::FrameBudget::fill(), Core::FrameBudget::triangles());
+}
+
 // Screen rectangle of points under one clip-space transform, in normalised device
 // coordinates clipped to the viewport; its area in views of the window (a pass into a
 // smaller viewport or target covers less of it, a larger target more).
@@ -140,11 +151,18 @@ bool Renderer::admit(double draws, double triangles, double fillViews)
     if (statistics.cut)
         return false;
     // Negated, so that a count that is not a number cuts the frame too.
+    // Pixels and triangles share one bound: on the software rasteriser a frame at the fill
+    // budget takes about as long as one at the triangle budget (an effect's triangles count
+    // as many as its frame's estimate does), so a frame may spend either whole, or shares of
+    // both that add up to one.
     const FrameTally& t = statistics.tally;
-    if (!(t.fill + fillViews <= Core::FrameBudget::fill()))
+    const double views = t.fill + fillViews, drawn = t.triangles + triangles;
+    if (!(views <= Core::FrameBudget::fill()))
         reportCut("cover", Core::FrameBudget::fill(), "views of the screen");
-    else if (!(t.triangles + triangles <= 2 * Core::FrameBudget::triangles()))
-        reportCut("draw", 2 * Core::FrameBudget::triangles(), "triangles");
+    else if (!(drawn <= Core::FrameBudget::triangles()))
+        reportCut("draw", Core::FrameBudget::triangles(), "triangles");
+    else if (!(views / Core::FrameBudget::fill() + drawn / Core::FrameBudget::triangles() <= 1))
+        reportSharedCut(views, drawn);
     else if (!(t.draws + draws <= 2 * Core::FrameBudget::draws()))
         reportCut("make", 2 * Core::FrameBudget::draws(), "draw calls");
     else if (!(t.vertices <= 2 * Core::FrameBudget::vertices()))

@@ -244,6 +244,7 @@ TEST_F(PictureEffects, LargestBitmapBlendsAsASmallOneInEveryPass)
         setString(*explosion, "Texture", picture);
         setString(*explosion, "Particle", "dot");
         clearWindow(100 / 255.0f, 150 / 255.0f, 200 / 255.0f);
+        renderer().resetStatistics(); // a frame of its own: the tally starts afresh
         explosion->render(&renderer(), 1);
         return readWindow();
     };
@@ -270,8 +271,10 @@ TEST_F(PictureEffects, LargestBitmapBlendsAsASmallOneInEveryPass)
     track->addChild(explosion);
     track->initTree();
     clearWindow(100 / 255.0f, 150 / 255.0f, 200 / 255.0f);
+    renderer().resetStatistics();
     track->updateTree(1);
     track->renderTree(&renderer(), 1);
+    EXPECT_FALSE(renderer().isFrameCut());
     EXPECT_EQ(countDifferent(readWindow(), frame("largest", "screen")), 0u);
 }
 

@@ -34,9 +34,11 @@ struct CutCase {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const std::vector<CutCase> kCuts = {
-    {"FullViewDrawsStopAtTheFillBudget", 2, 1, 0, FrameBudget::kFill},
-    {"HalfViewDrawsTwiceAsMany", 2, 0.5, 0, 2 * FrameBudget::kFill},
-    {"LargeMeshesStopAtTwiceTheTriangleBudget", FrameBudget::kTriangles / 2, 0, 0, 4},
+    {"FullViewDrawsStopAtTheFillBudget", 0, 1, 0, FrameBudget::kFill},
+    {"HalfViewDrawsTwiceAsMany", 0, 0.5, 0, 2 * FrameBudget::kFill},
+    {"LargeMeshesStopAtTheTriangleBudget", FrameBudget::kTriangles / 2, 0, 0, 2},
+    // Each draw a 256th of both budgets: half as many draws as either alone would take.
+    {"FillAndTrianglesShareOneBound", FrameBudget::kTriangles / FrameBudget::kFill, 1, 0, FrameBudget::kFill / 2},
     {"RebuiltVerticesStopPastTwiceTheVertexBudget", 0, 0, FrameBudget::kVertices, 2},
     {"NotANumberOfViewsCutsAtOnce", 2, kNaN, 0, 0},
     {"NotANumberOfTrianglesCutsAtOnce", kNaN, 0, 0, 0},

@@ -1,5 +1,6 @@
 #include "EFX/draw/ScreenSpace.h"
 
+#include "EFX/track/EffectCost.h"
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>
@@ -21,13 +22,19 @@ void setTextureWrap(unsigned target, int wrap)
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 }
 
-bool admitRectDraw(Rend::Renderer* renderer, double triangles, float x0, float y0, float x1, float y1,
-                   double fillWeight)
+bool admitEffectDraw(Rend::Renderer* renderer, double triangles, double fillViews, double lineSegments)
 {
     if (!renderer)
         renderer = Rend::currentRenderer;
-    return !renderer ||
-           renderer->admitDraw(triangles, fillWeight * Rend::Renderer::screenFillOfRect(x0, y0, x1, y1));
+    return !renderer || renderer->admitDraw(triangles * EffectCost::kEffectTriangle +
+                                                lineSegments * EffectCost::kLineSegment,
+                                            fillViews);
+}
+
+bool admitRectDraw(Rend::Renderer* renderer, double triangles, float x0, float y0, float x1, float y1,
+                   double fillWeight)
+{
+    return admitEffectDraw(renderer, triangles, fillWeight * Rend::Renderer::screenFillOfRect(x0, y0, x1, y1));
 }
 
 void drawTexturedRect(float x0, float y0, float x1, float y1, double fillWeight)

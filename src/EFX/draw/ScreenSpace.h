@@ -21,6 +21,11 @@ void setTextureWrap(unsigned target, int wrap);
 // (admitRectDraw) with its fill times `fillWeight`, the weight of the program it runs.
 void drawTexturedRect(float x0, float y0, float x1, float y1, double fillWeight = 1);
 
+// Asks the renderer (Rend::currentRenderer when null) to admit one draw of an effect's
+// `triangles` and smooth `lineSegments`, weighed as the effect's frame is counted at load
+// (EffectCost::kEffectTriangle, kLineSegment), covering `fillViews`; true without a renderer.
+bool admitEffectDraw(Rend::Renderer* renderer, double triangles, double fillViews, double lineSegments = 0);
+
 // Asks the renderer (Rend::currentRenderer when null) to admit one draw of `triangles` over
 // the rectangle, in the current model space at z = 0, its fill counted `fillWeight` times;
 // true without a renderer.

@@ -1,3 +1,4 @@
+#include "EFX/draw/ScreenSpace.h"
 #include "EFX/image/TextEffect.h"
 
 #include "EFX/track/EffectCost.h"
@@ -78,7 +79,7 @@ void TextEffect::render(Rend::Renderer* renderer, float timeSec)
     font_->begin(); // before the drawing mode, so the mode's blend is the one in force
     drawWithMode(getDrawMode(), [&] {
         // A quad per character at most; the fill in viewports of the current target.
-        if (!renderer->admitDraw(2.0 * double(shown.size()), filledViews * Rend::Renderer::viewportViews()))
+        if (!admitEffectDraw(renderer, 2.0 * double(shown.size()), filledViews * Rend::Renderer::viewportViews()))
             return;
         glColor4f(c.x, c.y, c.z, c.w);
         font_->print(0, 0, shown);

@@ -145,7 +145,7 @@ void BitmapExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     const float yScale = height.getValue() * scale.getValue();
     drawWithMode(getDrawMode(), [&] {
         // The pieces fly anywhere, and may pile up.
-        if (renderer->admitDraw(2.0 * double(particles_.size()), fillViews() * Rend::Renderer::viewportViews()))
+        if (admitEffectDraw(renderer, 2.0 * double(particles_.size()), fillViews() * Rend::Renderer::viewportViews()))
             drawParticles(xScale, yScale, explode.getValue(), color.getValue());
     });
     renderer->unbindTexture(0);

@@ -105,7 +105,8 @@ void BlocksEffect::render(Rend::Renderer* renderer, float timeSec)
         glLineWidth(width);
     glEnable(GL_LINE_SMOOTH);
     drawWithMode(getDrawMode(), [&] {
-        if (!renderer->admitDraw(2.0 * double(blocks_.size()), Rend::Renderer::viewportViews()))
+        const double blocks = double(blocks_.size());
+        if (!admitEffectDraw(renderer, 2 * blocks, Rend::Renderer::viewportViews(), width > 0.5f ? 4 * blocks : 0))
             return;
         drawBlocks(timeSec, closure.getValue(), width, position.getValue(), color.getValue());
     });

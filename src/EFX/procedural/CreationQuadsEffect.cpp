@@ -94,7 +94,7 @@ void CreationQuadsEffect::render(Rend::Renderer* renderer, float timeSec)
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(2);
     drawWithMode(getDrawMode(), [&] {
-        if (renderer->admitDraw(2.0 * double(quads_.size()), Rend::Renderer::viewportViews()))
+        if (admitEffectDraw(renderer, 2.0 * double(quads_.size()), Rend::Renderer::viewportViews()))
             drawQuad(timeSec, color.getValue().w, color.getValue());
     });
     renderer->unbindTexture(0);

@@ -80,7 +80,7 @@ void CreationRaysEffect::render(Rend::Renderer* renderer, float timeSec)
     setTextureWrap(GL_TEXTURE_2D, GL_CLAMP); // stays on the texture
     setPlainTextureEnvironment();
     drawOnceWithMode(getDrawMode(), [&] {
-        if (!renderer->admitDraw(0, Rend::Renderer::viewportViews())) // lines, anywhere on the screen
+        if (!admitEffectDraw(renderer, 0, Rend::Renderer::viewportViews(), double(rays_.size()))) // lines, anywhere
             return;
         glEnable(GL_LINE_SMOOTH);
         glLineWidth(width);

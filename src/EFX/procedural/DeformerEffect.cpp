@@ -226,7 +226,7 @@ void DeformerEffect::render(Rend::Renderer* renderer, float timeSec)
         return;
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
-    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Off, 2.0 * double(grid_.size()),
+    drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Off, 2.0 * double(rows_) * double(cols_),
                          [this] { drawGrid(); });
 }
 

@@ -128,7 +128,7 @@ void DiffusionEffect::render(Rend::Renderer* renderer, float timeSec)
     setTextureWrap(GL_TEXTURE_2D, GL_REPEAT); // stays on the texture
     setPlainTextureEnvironment();
     drawWithMode(getDrawMode(), [&] {
-        if (!renderer->admitDraw(2.0 * double(grid_.size()), Rend::Renderer::viewportViews()))
+        if (!admitEffectDraw(renderer, 2.0 * double(resolution_) * double(resolution_), Rend::Renderer::viewportViews()))
             return;
         glColor4fv(&color.getValue().x);
         drawGrid();

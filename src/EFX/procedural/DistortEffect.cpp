@@ -93,7 +93,7 @@ void DistortEffect::render(Rend::Renderer* renderer, float timeSec)
     Core::Vector4Value color;
     evaluate("Color", timeSec, &color);
     drawRepeatingTexture(*renderer, texture_, getDrawMode(), color.getValue(), FaceCulling::Unchanged,
-                         2.0 * double(positions_.size()), [this] { drawGrid(); });
+                         2.0 * double(rows_) * double(cols_), [this] { drawGrid(); });
 }
 
 void DistortEffect::drawGrid() const

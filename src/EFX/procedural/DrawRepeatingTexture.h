@@ -29,7 +29,7 @@ void drawRepeatingTexture(Rend::Renderer& renderer, const Core::Ref<Rend::Textur
     setPlainTextureEnvironment();
     drawWithMode(drawMode, [&] {
         // The grid may reach anywhere on the screen.
-        if (!renderer.admitDraw(triangles, Rend::Renderer::viewportViews()))
+        if (!admitEffectDraw(&renderer, triangles, Rend::Renderer::viewportViews()))
             return;
         glColor4fv(&color.x);
         draw();

@@ -246,12 +246,15 @@ void KnifeExplosionEffect::render(Rend::Renderer* renderer, float timeSec)
     if (outlined)
         glLineWidth(width);
     glEnable(GL_LINE_SMOOTH);
-    double triangles = 0;
-    for (const Shard& shard : shards_)
+    double triangles = 0, corners = 0;
+    for (const Shard& shard : shards_) {
         triangles += double(shard.vertices.size()) - 2;
+        corners += double(shard.vertices.size());
+    }
     drawWithMode(getDrawMode(), [&] {
-        // The shards fly anywhere on the screen.
-        if (!renderer->admitDraw(triangles, fillViews(EffectCost::lineWidth(width)) * Rend::Renderer::viewportViews()))
+        // The shards fly anywhere on the screen; an outline is a segment per corner.
+        if (!admitEffectDraw(renderer, triangles, fillViews(EffectCost::lineWidth(width)) * Rend::Renderer::viewportViews(),
+                             outlined ? corners : 0))
             return;
         drawShards(color.getValue(), explode.getValue(), gravity.getValue(), outlined ? width : 0.0f);
     });

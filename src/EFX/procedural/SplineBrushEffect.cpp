@@ -101,7 +101,7 @@ void SplineBrushEffect::render(Rend::Renderer* renderer, float timeSec)
         // The three draws are admitted together: a part alone would show a wrong picture.
         const int stamps = countStamps(timeSec, segments.getValue());
         const bool admitted = admitRectDraw(renderer, 2, 0, 0, w, h) &&
-                              renderer->admitDraw(2.0 * stamps, Rend::Renderer::viewportViews()) &&
+                              admitEffectDraw(renderer, 2.0 * stamps, Rend::Renderer::viewportViews()) &&
                               admitRectDraw(renderer, 2, 0, 0, w, h);
         if (admitted) {
             glBegin(GL_QUADS);

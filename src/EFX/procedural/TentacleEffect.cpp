@@ -208,11 +208,12 @@ void TentacleEffect::render(Rend::Renderer* renderer, float timeSec)
     }
     glLineWidth(2);
     glEnable(GL_LINE_SMOOTH);
-    double triangles = 0;
+    double joints = 0;
     for (const Joint* joint = firstJoint_.get(); joint; joint = joint->next)
-        triangles += 2;
+        ++joints;
     drawWithMode(getDrawMode(), [&] {
-        if (!renderer->admitDraw(triangles, Rend::Renderer::viewportViews()))
+        // Each joint a quad and a loop of four segments.
+        if (!admitEffectDraw(renderer, 2 * joints, Rend::Renderer::viewportViews(), 4 * joints))
             return;
         glColor4fv(&color.getValue().x);
         drawJoints();

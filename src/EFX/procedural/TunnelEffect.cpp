@@ -1,3 +1,4 @@
+#include "EFX/draw/ScreenSpace.h"
 #include "EFX/procedural/TunnelEffect.h"
 
 #include "EFX/track/EffectCost.h"
@@ -235,7 +236,7 @@ void TunnelEffect::render(Rend::Renderer* renderer, float timeSec)
     glEnableClientState(GL_COLOR_ARRAY);
     drawOnceWithMode(mode, [&] {
         // Seen from inside: the tube covers the view.
-        if (!renderer->admitDraw(double(indices_.size() / 2), Rend::Renderer::viewportViews()))
+        if (!admitEffectDraw(renderer, double(indices_.size() / 2), Rend::Renderer::viewportViews()))
             return;
         renderer->bindTexture(0, texture_);
         glDrawElements(GL_QUADS, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());

@@ -846,7 +846,7 @@ TEST_F(FrameTallyTest, AFramePastTheFillBudgetIsCutAndTheRestSkipped)
     EXPECT_LT(tally.draws, 30.0 * 30 * 30);
     // Said once per run: empty when an earlier test of this binary already cut a frame.
     if (!said.empty())
-        EXPECT_NE(said.find("frame cut: it would cover more than"), std::string::npos) << said;
+        EXPECT_NE(said.find("frame cut: it would cover"), std::string::npos) << said;
 }
 
 } // namespace
