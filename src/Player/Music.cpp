@@ -90,12 +90,12 @@ bool musicLoad(const Core::Ref<Core::Resource>& resource)
     MusicState& s = state();
     float peaks[Audio::SpectrumAnalyzer::kBands];
     s.analyzer.peaks(pcm.samples.data(), pcm.frames(), peaks);
-    Core::setSpectrumReach(peaks, Audio::SpectrumAnalyzer::kBands);
     auto stream = std::make_unique<Stream>(std::move(pcm));
     s.output.attach(stream.get());
     s.stream.swap(stream); // the old stream dies here, after the callback let go of it
     s.remembered.reset();
     s.resource = resource;
+    Core::setSpectrumReach(peaks, Audio::SpectrumAnalyzer::kBands);
     return true;
 }
 
