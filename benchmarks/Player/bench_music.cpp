@@ -1,5 +1,6 @@
 // The music's per-frame work (the spectrum), the audio thread's work per device buffer,
-// and the one-off decoding of ten seconds of MP3 and Ogg Vorbis at load.
+// and the one-off work at load: decoding ten seconds of MP3 and Ogg Vorbis, and measuring
+// what each spectrum band reaches over a whole music.
 #include "Player/audio/AudioOutput.h"
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
@@ -57,5 +58,22 @@ void BM_DecodeTenSeconds(benchmark::State& state)
         benchmark::DoNotOptimize(Audio::decodeMusic(bytes.data(), bytes.size()));
 }
 BENCHMARK(BM_DecodeTenSeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The one-off measure of what each spectrum band reaches, at load, over a whole music of
+// the argument's seconds: the sample show's 76 and the longest music the player takes.
+void BM_MeasurePeaks(benchmark::State& state)
+{
+    PlayerTest::Tone tone;
+    tone.seconds = double(state.range(0));
+    Audio::Pcm pcm;
+    pcm.samples = PlayerTest::synthesise(tone);
+    Audio::SpectrumAnalyzer analyzer;
+    float peaks[Audio::SpectrumAnalyzer::kBands];
+    for (auto _ : state) {
+        analyzer.peaks(pcm.samples.data(), pcm.frames(), peaks);
+        benchmark::DoNotOptimize(peaks);
+    }
+}
+BENCHMARK(BM_MeasurePeaks)->Arg(76)->Arg(int(Audio::kMaxMusicSeconds))->Unit(benchmark::kMillisecond);
 
 } // namespace

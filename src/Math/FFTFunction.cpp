@@ -32,7 +32,7 @@ float FFTFunction::evaluate(float)
 
 Core::Range FFTFunction::range(float, float) const
 {
-    const float loudest = Core::spectrumBound * scale_;
+    const float loudest = Core::spectrumReach(band_) * scale_;
     if (!std::isfinite(loudest) || !std::isfinite(offset_))
         return Core::Range::unbounded();
     const Core::Range samples = Core::Range::between(offset_, double(loudest) + offset_);

@@ -22,8 +22,9 @@ public:
     static constexpr double kSamplesPerUpdate = 8;
 
     float evaluate(float time) override; // time is ignored
-    // The band times the scale plus the offset for a band between 0 and Core::spectrumBound;
-    // with a history, its zeros too.
+    // The band times the scale plus the offset for a band between 0 and what it reaches
+    // (Core::spectrumReach: the music's measured peak, else Core::spectrumBound); with a
+    // history, its zeros too.
     Core::Range range(float, float) const override;
     // One update and the history's length in updates; bytes: the history.
     Core::FrameCost evaluationCost() const override;

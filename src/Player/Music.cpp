@@ -88,11 +88,14 @@ bool musicLoad(const Core::Ref<Core::Resource>& resource)
         Core::rethrowWithContext("music \"" + resource->getName() + "\"");
     }
     MusicState& s = state();
+    float peaks[Audio::SpectrumAnalyzer::kBands];
+    s.analyzer.peaks(pcm.samples.data(), pcm.frames(), peaks);
     auto stream = std::make_unique<Stream>(std::move(pcm));
     s.output.attach(stream.get());
     s.stream.swap(stream); // the old stream dies here, after the callback let go of it
     s.remembered.reset();
     s.resource = resource;
+    Core::setSpectrumReach(peaks, Audio::SpectrumAnalyzer::kBands);
     return true;
 }
 
@@ -156,6 +159,7 @@ void musicFree()
     s.output.attach(nullptr);
     s.stream.reset();
     s.remembered.reset();
+    Core::clearSpectrumReach();
 }
 
 void musicSilence()

@@ -13,8 +13,10 @@ constexpr int kMusicSpectrumSize = Core::spectrumSize; // floats behind musicGet
 // Opens the audio device (the dummy driver when no real one opens). Call before playing.
 void musicInit();
 // Decodes the resource's bytes and makes them the music, replacing the music before;
-// keeps a reference to the resource. Throws std::runtime_error for empty, non-audio,
-// truncated or corrupt data, and then leaves the previous music as it was.
+// keeps a reference to the resource. Measures what each band of its spectrum reaches
+// (Core::setSpectrumReach, from Audio::SpectrumAnalyzer::peaks). Throws std::runtime_error
+// for empty, non-audio, truncated or corrupt data, and then leaves the previous music and
+// its reach as they were.
 bool musicLoad(const Core::Ref<Core::Resource>& resource);
 void musicPlay(); // from the start
 // False, changing nothing, without music or for a time outside [0, length].
@@ -26,8 +28,8 @@ void musicUpdateSpectrum();
 // last refresh (band k around k * 44100 / 512 Hz, a full-scale sine reads about 1),
 // 256-511 stay 0. Zeros before the first refresh; still valid after musicFree.
 float* musicGetSpectrum();
-// Stops and closes the audio device and drops the decoded music; the resource stays
-// referenced until the next load.
+// Stops and closes the audio device and drops the decoded music and its measured reach
+// (Core::clearSpectrumReach); the resource stays referenced until the next load.
 void musicFree();
 // Any thread: the music falls silent from the next buffer on, for good, without waiting on
 // the main thread. For a process about to end in the middle of a frame.

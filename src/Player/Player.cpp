@@ -1,6 +1,7 @@
 #include "Player/Player.h"
 
 #include "Core/ErrorContext.h"
+#include "Core/Spectrum.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/container/ResourceReader.h"
@@ -95,6 +96,11 @@ void Player::readContainer()
     // while it is read, with the loading bar drawn after each one.
     const bool plainExists = std::ifstream("demo.ppc", std::ios::binary).is_open();
     const char* fileName = plainExists ? "demo.ppc" : "demo.ppz";
+    // The spectrum is silent until the show's music is decoded, and stays so in a show
+    // without music. So the track's own check while it is read counts every spectrum band at
+    // 0, refusing only what it would surely refuse at any music; the check below, once the
+    // music has been decoded and measured, is the one that counts the bands at their peaks.
+    Core::setSpectrumReach(nullptr, 0);
     reader->open(fileName);
     loadingBar.finish();
 
@@ -110,7 +116,8 @@ void Player::readContainer()
 
     // Reading the resource initialised the track once; this second walk resolves every
     // effect's textures, fonts, programs and scenes by name again, now that all are loaded,
-    // so the track's frame is counted again too (a file may hold the track before its scenes).
+    // so the track's frame is counted again too (a file may hold the track before its scenes),
+    // with each spectrum band at what the music reaches.
     if (Core::Ref<EFX::TrackResource> resource = Core::refCast<EFX::TrackResource>(reader->get("track.efx"))) {
         track = resource->getTrack();
         if (track) {

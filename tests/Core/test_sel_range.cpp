@@ -131,6 +131,36 @@ const RangeCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Expressions, SELRange, ::testing::ValuesIn(kCases), caseName<RangeCase>);
 
+// With the music measured, a band read by an expression reaches its measured peak: the
+// most of the bands its argument can name (rounded to the nearest band), not the bound.
+TEST(SELRangeOfAMeasuredSpectrum, ReachesTheMeasuredPeaks)
+{
+    float peaks[Core::spectrumSize] = {};
+    peaks[1] = 0.5f;
+    peaks[4] = 1.5f;
+    peaks[9] = 0.25f;
+    const struct {
+        const char* text;
+        float from, to;
+        double hi;
+    } cases[] = {
+        {"fft(1) * 24", 0, 1, 12},
+        {"fft(2) * 24", 0, 1, 12},         // a neighbour's peak: float rounding may name it
+        {"fft(7) * 24", 0, 1, 0},          // silent bands around it
+        {"fft(time) * 2", 7.6f, 9.4f, 0.5}, // bands 8 and 9 and their neighbours 7 and 10
+        {"fft(time)", 0, 20, 1.5},
+        {"fft(9999) + 2", 0, 1, 2},
+    };
+    Core::setSpectrumReach(peaks, Core::spectrumSize);
+    for (const auto& c : cases) {
+        const Core::Range range = compiled(c.text).range(c.from, c.to);
+        ASSERT_TRUE(range.bounded()) << c.text;
+        EXPECT_NEAR(range.hi, c.hi, 1e-5) << c.text;
+    }
+    Core::clearSpectrumReach();
+    EXPECT_NEAR(compiled("fft(7) * 24").range(0, 1).hi, 24 * Core::spectrumBound, 1e-5) << "unmeasured: the bound";
+}
+
 // The formulas a demo maker writes hold every value over spans before, around and after 0.
 class SELFormulaRange : public ::testing::TestWithParam<SelReference::Formula> {};
 

@@ -10,6 +10,7 @@
 
 #include "Core/budget/FrameBudget.h"
 #include "Core/container/Resource.h"
+#include "Core/Spectrum.h"
 #include "Core/stream/ClassRegistry.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/track/DrawModes.h"
@@ -534,6 +535,55 @@ const OrdinaryCase kOrdinary[] = {
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, OrdinaryTracks, ::testing::ValuesIn(kOrdinary), ::caseName<OrdinaryCase>);
+
+// Eight box blurs whose radius is 100 times a band: at the spectrum's bound (a radius of
+// 200, 8 doublings) or a loud music's peak (90, 7) their frame passes the fill budget; at a
+// quiet or silent music's peak it is far inside. A read with no music measured counts the
+// bound, as every reader but the player does.
+struct SpectrumReachCase {
+    const char* name;
+    float peak; // the band's measured peak; negative: no music measured
+    bool refused;
+};
+
+class SpectrumDrivenBlurs : public EffectCostTest, public ::testing::WithParamInterface<SpectrumReachCase> {
+protected:
+    void TearDown() override
+    {
+        Core::clearSpectrumReach();
+        EffectCostTest::TearDown();
+    }
+};
+
+TEST_P(SpectrumDrivenBlurs, CountAtWhatTheBandReaches)
+{
+    const SpectrumReachCase& c = GetParam();
+    constexpr int kBand = 12;
+    if (c.peak >= 0) {
+        float peaks[kBand + 1] = {};
+        peaks[kBand] = c.peak;
+        Core::setSpectrumReach(peaks, kBand + 1);
+    }
+    const std::string error = loadError(trackOf("BoxBlurEffect", 8, [](EFX::Node& e) {
+        setString(e, "Source", "picture");
+        setString(e, "Destination", "screen");
+        setInteger(e, "Radius", 0);
+        parameter<Core::IntegerVariable>(e, "Radius")->setFunction(spectrumBand(kBand, 100));
+    }));
+    if (c.refused)
+        EXPECT_NE(error.find("views of the screen, over the budget of"), std::string::npos) << error;
+    else
+        EXPECT_EQ(error, "");
+}
+
+const SpectrumReachCase kSpectrumReaches[] = {
+    {"NoMusicMeasured", -1, true},
+    {"LoudMusic", 0.9f, true},
+    {"QuietMusic", 0.01f, false},
+    {"SilentMusic", 0, false},
+};
+INSTANTIATE_TEST_SUITE_P(Music, SpectrumDrivenBlurs, ::testing::ValuesIn(kSpectrumReaches),
+                         ::caseName<SpectrumReachCase>);
 
 // Ordinary content: one effect of every class, each at the larger of its table's sizes, all
 // active at once, loads (the sample show's own track is checked against a tenth of the

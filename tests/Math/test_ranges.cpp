@@ -95,11 +95,11 @@ std::function<Ref<Core::Function>()> random(float min, float max)
     };
 }
 
-std::function<Ref<Core::Function>()> band(float scale, float offset, int history)
+std::function<Ref<Core::Function>()> band(int32_t index, float scale, float offset, int history)
 {
     return [=] {
         Ref<Math::FFTFunction> f(new Math::FFTFunction);
-        f->setBand(3);
+        f->setBand(index);
         f->setScale(scale);
         f->setOffset(offset);
         f->setHistoryLength(history);
@@ -143,11 +143,11 @@ const FunctionCase kFunctions[] = {
     {"Triangle", wave<Math::TriangleFunction>(0, 10, 0.25f), 0, 20, 1e-2},
     {"Quad", wave<Math::QuadFunction>(5, 2, 1), 0, 4, 1e-4}, // min above max
     {"Random", random(1, 3), 0, 1, 0.01},
-    {"SpectrumBand", band(15, 0, 0), 0, 1, 1e-3},
-    {"SpectrumBandNegativeScaleAndOffset", band(-2, 1, 0), 0, 1, 1e-5},
+    {"SpectrumBand", band(3, 15, 0, 0), 0, 1, 1e-3},
+    {"SpectrumBandNegativeScaleAndOffset", band(3, -2, 1, 0), 0, 1, 1e-5},
     // The history's first zeros count as values of their own: the average's least value, a
     // quiet sample among seven zeros, is an eighth of the band's, which the range rounds to 0.
-    {"SpectrumBandAveraged", band(15, 2, 8), 0, 1, 2.01},
+    {"SpectrumBandAveraged", band(3, 15, 2, 8), 0, 1, 2.01},
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, FunctionRange, ::testing::ValuesIn(kFunctions), caseName<FunctionCase>);
 
@@ -158,11 +158,48 @@ TEST(FunctionRange, OverflowAndNaNAreUnbounded)
         wave<Math::SinusFunction>(-3e38f, 3e38f, 1), // max - min overflows
         wave<Math::TriangleFunction>(0, NAN, 1),
         random(-INFINITY, 0),
-        band(NAN, 0, 0),
-        band(1, INFINITY, 4),
+        band(3, NAN, 0, 0),
+        band(3, 1, INFINITY, 4),
     };
     for (const auto& make : cases)
         EXPECT_FALSE(make()->range(0, 1).bounded());
+}
+
+// A band reaches its measured peak once the music is measured, else the spectrum's bound;
+// bands the measure does not fill reach 0. The range is the band's, scaled and offset (with
+// a history, its zeros too), up to the widening for rounding.
+struct ReachCase {
+    const char* name;
+    bool measured;
+    int32_t band;
+    float scale, offset;
+    int history;
+    double lo, hi;
+};
+
+TEST(FunctionRange, SpectrumBandReachesWhatTheMusicReaches)
+{
+    const float peaks[4] = {1.5f, 0.0f, 0.25f, 0.5f}; // bands 0 to 3; the rest are silent
+    const ReachCase cases[] = {
+        {"Unmeasured", false, 3, 15, 0, 0, 0, 30},
+        {"UnmeasuredNegativeScale", false, 3, -2, 1, 0, -3, 1},
+        {"Measured", true, 3, 15, 0, 0, 0, 7.5},
+        {"MeasuredNegativeScale", true, 3, -2, 1, 0, 0, 1},
+        {"MeasuredAveraged", true, 2, 15, 2, 8, 0, 5.75},
+        {"MeasuredSilentBand", true, 1, 15, 2, 0, 2, 2},
+        {"BandPastTheMeasure", true, 300, 15, 2, 0, 2, 2},
+    };
+    for (const ReachCase& c : cases) {
+        if (c.measured)
+            Core::setSpectrumReach(peaks, 4);
+        else
+            Core::clearSpectrumReach();
+        const Core::Range range = band(c.band, c.scale, c.offset, c.history)()->range(0, 1);
+        ASSERT_TRUE(range.bounded()) << c.name;
+        EXPECT_NEAR(range.lo, c.lo, 1e-4) << c.name;
+        EXPECT_NEAR(range.hi, c.hi, 1e-4) << c.name;
+    }
+    Core::clearSpectrumReach();
 }
 
 // ---- envelopes

@@ -6,6 +6,8 @@
 // the wall-clock time that passed, never by a fixed sleep.
 #include "Player/Music.h"
 #include "Player/audio/AudioOutput.h"
+#include "Player/audio/MusicDecoder.h"
+#include "Player/audio/SpectrumAnalyzer.h"
 #include "Player/audio/Stream.h"
 #include "CaseName.h"
 #include "ToneEncoder.h"
@@ -23,6 +25,7 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace PlayerTest;
 using ::testing::HasSubstr;
@@ -67,11 +70,12 @@ Core::Ref<Core::Resource> resource(const std::string& name, const std::vector<ui
     return r;
 }
 
-Core::Ref<Core::Resource> toneResource(Codec codec, double seconds)
+Core::Ref<Core::Resource> toneResource(Codec codec, double seconds, double amplitude = 0.5)
 {
     Tone tone;
     tone.codec = codec;
     tone.seconds = seconds;
+    tone.amplitude = amplitude;
     tone.frequencyHz = kToneBand * 44100.0 / 512.0;
     return resource(codec == Codec::Mp3 ? "music.mp3" : "music.ogg", encode(tone));
 }
@@ -126,6 +130,38 @@ TEST_P(MusicCodecTest, SpectrumOfAToneShowsItsBand)
     EXPECT_NEAR(spectrum[kToneBand], 0.5f, 0.1f);
     for (int k = 256; k < kMusicSpectrumSize; ++k)
         ASSERT_EQ(spectrum[k], 0.0f) << "band " << k;
+}
+
+// Loading measures what each band reaches: exactly the most the per-frame spectrum reads
+// with its window centred on the measured frames (every hop), so never more than it reads
+// somewhere; for a steady tone, all but what the hop's rounding misses. Bands the spectrum
+// never fills reach 0.
+TEST_P(MusicCodecTest, LoadMeasuresWhatEachBandReaches)
+{
+    using Audio::SpectrumAnalyzer;
+    const Core::Ref<Core::Resource> music = toneResource(GetParam(), 0.5);
+    ASSERT_TRUE(musicLoad(music));
+
+    const Audio::Pcm pcm = Audio::decodeMusic(music->getData(), music->getSize());
+    SpectrumAnalyzer analyzer;
+    float bands[SpectrumAnalyzer::kBands];
+    std::vector<float> atHops(SpectrumAnalyzer::kBands), anywhere(SpectrumAnalyzer::kBands);
+    for (uint64_t heard = 0; heard <= pcm.frames(); heard += 16) { // the per-frame spectrum at the frame heard
+        analyzer.analyse(pcm.samples.data(), pcm.frames(), int64_t(heard) - SpectrumAnalyzer::kSize / 2, bands);
+        for (int k = 0; k < SpectrumAnalyzer::kBands; ++k) {
+            anywhere[k] = std::max(anywhere[k], bands[k]);
+            if (heard % SpectrumAnalyzer::kPeakHop == 0)
+                atHops[k] = std::max(atHops[k], bands[k]);
+        }
+    }
+    for (int k = 0; k < SpectrumAnalyzer::kBands; ++k) {
+        ASSERT_EQ(Core::spectrumReach(k), atHops[k]) << "band " << k;
+        ASSERT_LE(Core::spectrumReach(k), anywhere[k]) << "band " << k;
+    }
+    EXPECT_NEAR(Core::spectrumReach(kToneBand), 0.5f, 0.1f);
+    EXPECT_GE(Core::spectrumReach(kToneBand), 0.98f * anywhere[kToneBand]);
+    for (int k = SpectrumAnalyzer::kBands; k < kMusicSpectrumSize; ++k)
+        ASSERT_EQ(Core::spectrumReach(k), 0.0f) << "band " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, MusicCodecTest, ::testing::Values(Codec::Mp3, Codec::Ogg),
@@ -258,6 +294,23 @@ TEST_F(MusicTest, BadMusicThrowsAndKeepsThePreviousMusic)
 
     EXPECT_NEAR(musicGetLength(), 2.0f, 0.01f);
     EXPECT_GE(musicGetPosition(), 1.0f - 1e-4f);
+}
+
+// The reach is the music's loaded last: a quieter music lowers it, music that does not
+// decode leaves it, and freeing the music leaves the bands unmeasured, at the bound.
+TEST_F(MusicTest, TheReachIsTheMusicLoadedLast)
+{
+    EXPECT_EQ(Core::spectrumReach(kToneBand), Core::spectrumBound) << "before any music";
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Ogg, 0.5, 0.8)));
+    EXPECT_NEAR(Core::spectrumReach(kToneBand), 0.8f, 0.1f);
+    ASSERT_TRUE(musicLoad(toneResource(Codec::Mp3, 0.5, 0.05)));
+    const float quiet = Core::spectrumReach(kToneBand);
+    EXPECT_NEAR(quiet, 0.05f, 0.01f);
+
+    EXPECT_THROW(musicLoad(resource("broken.ogg", {'O', 'g', 'g', 'S', 1, 2, 3})), std::runtime_error);
+    EXPECT_EQ(Core::spectrumReach(kToneBand), quiet);
+    musicFree();
+    EXPECT_EQ(Core::spectrumReach(kToneBand), Core::spectrumBound);
 }
 
 TEST_F(MusicTest, WithoutMusicEverythingIsHarmless)

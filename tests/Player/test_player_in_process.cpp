@@ -1,15 +1,21 @@
 // The Player in this process: the window it asks for; Escape ends the show when it is released, not pressed; a
 // frame after the end (the track and libraries gone) is harmless; a start-up ended by an
-// exception leaves no audio device open once the Player is deleted.
+// exception leaves no audio device open once the Player is deleted; a show's spectrum-driven
+// values count at what its music reaches.
 #include "Player/Player.h"
 
+#include "show/Images.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
+#include "Core/variables/IntegerVariable.h"
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/post/BoxBlurEffect.h"
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackResource.h"
 #include "Rend/VideoSession.h"
+#include "ToneEncoder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,7 +24,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -103,5 +111,83 @@ TEST_F(PlayerInProcess, StartUpEndedByAnErrorLeavesNoAudioDeviceOpen)
     player.reset(); // what the program entry does before it shows the error
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio device is still open";
 }
+
+// Box blurs whose radius follows a spectrum band: at the spectrum's bound their frame
+// would pass the fill budget, at a quiet music's measured peak it is far inside. The show
+// plays when its music is quiet or missing (a silent spectrum), and is refused when the
+// music is loud; the track is read before its music is decoded either way.
+struct SpectrumShowCase {
+    const char* name;
+    double amplitude; // of the music's tone; negative: no music
+    bool refused;
+};
+
+std::ostream& operator<<(std::ostream& out, const SpectrumShowCase& c) { return out << c.name; }
+
+class SpectrumDrivenShow : public PlayerInProcess, public testing::WithParamInterface<SpectrumShowCase> {
+protected:
+    static constexpr int kBand = 12; // the tone's band
+    static constexpr int kBlurs = 8;
+
+    void writeShow(double amplitude)
+    {
+        Show::ShowWriter writer;
+        writer.addImage("picture.png", Show::plasma(64, 64));
+        writer.addInternalTexture("blur", 640, 480);
+        writer.addRendererResource();
+        if (amplitude >= 0) {
+            PlayerTest::Tone tone;
+            tone.codec = PlayerTest::Codec::Ogg;
+            tone.seconds = 1.0;
+            tone.amplitude = amplitude;
+            tone.frequencyHz = kBand * 44100.0 / 512.0;
+            writer.addMusic("music.ogg", PlayerTest::encode(tone));
+        }
+        // Each blur's radius reaches 100 times the band: 200 passes the budget (8 blurs of
+        // 8 doublings of 3 views, horizontal and vertical), the loud tone's 90 too.
+        auto track = Show::timedNode<EFX::Track>("show", 0, 100);
+        for (int i = 0; i < kBlurs; ++i) {
+            auto blur = Show::timedNode<EFX::BoxBlurEffect>("blur " + std::to_string(i), 0, 100);
+            Show::parameter<Core::StringVariable>(*blur, "Source")->setValue("picture.png");
+            Show::parameter<Core::StringVariable>(*blur, "Destination")->setValue("blur");
+            Show::parameter<Core::IntegerVariable>(*blur, "Radius")->setValue(0);
+            Show::parameter<Core::IntegerVariable>(*blur, "Radius")->setFunction(Show::spectrumBand(kBand, 100));
+            track->addChild(blur);
+        }
+        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+        writer.save("demo.ppc");
+    }
+};
+
+TEST_P(SpectrumDrivenShow, PlaysUnlessItsMusicIsLoud)
+{
+    const SpectrumShowCase& c = GetParam();
+    writeShow(c.amplitude);
+    Player player;
+    if (c.refused) {
+        try {
+            player.open();
+            FAIL() << "a show over the budget played";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("over the budget"), std::string::npos) << e.what();
+        }
+        return;
+    }
+    player.open();
+    ASSERT_TRUE(player.hasWindow());
+    player.onIdle(0);
+    player.onDisplay();
+    player.onKeyUp(Player::kEscape);
+    EXPECT_FALSE(player.hasWindow());
+}
+
+const SpectrumShowCase kSpectrumShows[] = {
+    {"NoMusic", -1, false},
+    {"SilentMusic", 0, false},
+    {"QuietMusic", 0.01, false},
+    {"LoudMusic", 0.9, true},
+};
+INSTANTIATE_TEST_SUITE_P(Music, SpectrumDrivenShow, testing::ValuesIn(kSpectrumShows),
+                         [](const testing::TestParamInfo<SpectrumShowCase>& info) { return std::string(info.param.name); });
 
 } // namespace

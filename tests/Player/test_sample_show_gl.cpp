@@ -42,6 +42,8 @@
 #include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
 #include "Math/Random.h"
+#include "Player/Music.h"
+#include "Player/MusicLoader.h"
 #include "Player/audio/SpectrumAnalyzer.h"
 #include "Rend/fonts/FontLibrary.h"
 #include "Rend/textures/InternalTexture.h"
@@ -128,6 +130,9 @@ protected:
         std::filesystem::remove(file);
         if (auto resource = Core::refCast<EFX::TrackResource>(container_->find("track.efx")))
             track_ = resource->getTrack();
+        // The music is decoded as the player decodes it, which measures what each band of
+        // its spectrum reaches: the budget's count below is the player's.
+        container_->forEach(MusicLoader());
         if (track_)
             track_->initTree();
     }
@@ -136,6 +141,7 @@ protected:
     {
         track_ = nullptr;
         container_ = nullptr;
+        musicFree();
         destroyLibraries();
         Math::Perlin::destroyInstance();
         Core::ClassRegistry::destroyInstance();
@@ -534,9 +540,9 @@ TEST_F(SampleShowTest, ParametersCostASmallFractionOfTheFrameBudget)
     EXPECT_LE(Core::MemoryBudget::held(), Core::MemoryBudget::kBytes / 10);
 }
 
-// The track's worst frame, every effect active then counted with the scenes it shows, is
-// far from the budget too: under a tenth of every part, so that shows several times as rich
-// still load. The shares are printed.
+// The track's worst frame, every effect active then counted with the scenes it shows and
+// its spectrum bands at what the music reaches, is far from the budget too: under a tenth
+// of every part, so that shows several times as rich still load. The shares are printed.
 TEST_F(SampleShowTest, TheTrackUsesASmallFractionOfTheFrameBudget)
 {
     ASSERT_TRUE(track_);

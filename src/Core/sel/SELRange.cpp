@@ -205,6 +205,18 @@ Interval absolute(const Interval& x)
     return {0, std::max(-x.lo, x.hi), x.nan};
 }
 
+// The most any band x may name reaches: the bands the evaluator rounds x to, and one more
+// on each side for its float rounding.
+double bandsReach(const Interval& x)
+{
+    const double first = std::max(0.0, std::floor(x.lo + 0.5) - 1);
+    const double last = std::min(spectrumSize - 1.0, std::floor(x.hi + 0.5) + 1);
+    float most = 0;
+    for (double band = first; band <= last; ++band)
+        most = std::max(most, Core::spectrumReach(int(band)));
+    return most;
+}
+
 Interval unary(Op op, const Interval& x)
 {
     switch (op) {
@@ -226,7 +238,7 @@ Interval unary(Op op, const Interval& x)
     case Op::Fft: // NaN or a band outside the spectrum reads 0
         if (!x.nan && (x.hi + 0.5 < 0 || x.lo + 0.5 >= spectrumSize))
             return point(0);
-        return {0, spectrumBound, false};
+        return {0, bandsReach(x), false};
     case Op::Deg: return multiply(x, point(57.2957763671875));
     case Op::Rad: return multiply(x, point(0.01745329238474369));
     default: return point(0);

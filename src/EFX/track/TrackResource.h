@@ -24,7 +24,8 @@ public:
 
     // Throws std::runtime_error on a wrong magic ("unable to read effect resource"),
     // version or flags, when the framed object is not a track, and when the initialised
-    // track's worst frame passes the frame budget (EFX/track/TrackBudget.h).
+    // track's worst frame passes the frame budget (EFX/track/TrackBudget.h), its spectrum
+    // bands counted at the reach in force (Core/Spectrum.h: the bound unless one is set).
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 

@@ -1,5 +1,6 @@
 #include "Player/audio/SpectrumAnalyzer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -49,6 +50,17 @@ void SpectrumAnalyzer::analyse(const int16_t* samples, uint64_t frames, int64_t 
     fftwf_execute(plan_);
     for (int k = 0; k < kBands; ++k)
         bands[k] = std::hypot(output_[k][0], output_[k][1]);
+}
+
+void SpectrumAnalyzer::peaks(const int16_t* samples, uint64_t frames, float* peaks)
+{
+    std::fill(peaks, peaks + kBands, 0.0f);
+    float bands[kBands];
+    for (uint64_t heard = 0; heard <= frames; heard += kPeakHop) {
+        analyse(samples, frames, static_cast<int64_t>(heard) - kSize / 2, bands);
+        for (int k = 0; k < kBands; ++k)
+            peaks[k] = std::max(peaks[k], bands[k]);
+    }
 }
 
 } // namespace Audio

@@ -14,6 +14,7 @@ class SpectrumAnalyzer {
 public:
     static constexpr int kSize = 512;         // samples per transform
     static constexpr int kBands = kSize / 2;  // magnitudes written
+    static constexpr int kPeakHop = kSize / 2; // frames between two windows measured by peaks()
 
     SpectrumAnalyzer();
     ~SpectrumAnalyzer();
@@ -23,6 +24,11 @@ public:
     // Transforms frames [firstFrame, firstFrame + kSize) of the interleaved stereo samples
     // (frames outside [0, frames) are silence) and writes kBands magnitudes to bands.
     void analyse(const int16_t* samples, uint64_t frames, int64_t firstFrame, float* bands);
+    // The most each band reads over the whole music, written to peaks (kBands values): the
+    // transform of analyse() with its window centred on every kPeakHop-th frame from 0 to
+    // frames, as the per-frame spectrum centres it on the frame heard. Every value is one
+    // the per-frame spectrum reads at such a frame, so the peaks never pass its true most.
+    void peaks(const int16_t* samples, uint64_t frames, float* peaks);
 
 private:
     float window_[kSize];
