@@ -34,7 +34,6 @@
 #include "Rend/fonts/FontLibrary.h"
 #include "Rend/programs/GLSLProgram.h"
 #include "Rend/programs/ShaderLibrary.h"
-#include "Rend/states/ProgramState.h"
 #include "Rend/textures/InternalTexture.h"
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
@@ -167,17 +166,6 @@ Ref<SG::Mesh> sphere(float radius)
     mesh->buildBatches();
     mesh->computeBounds();
     return mesh;
-}
-
-// A material whose shader binds `program` through an enabled program state.
-Ref<Rend::Shader> programMaterial(const Ref<Rend::Program>& program)
-{
-    Ref<Rend::ProgramState> state(new Rend::ProgramState);
-    state->setEnabled(true);
-    state->setProgram(program);
-    Ref<Rend::Shader> shader(new Rend::Shader("tally program material"));
-    shader->addState(state);
-    return shader;
 }
 
 // A program that folds its red `steps` times a pixel, `folds` times a step.
@@ -812,7 +800,7 @@ TEST_P(HostileFrame, IsCutWhereItsWorkPassesTheFillBudget)
             // Four million folds a pixel: the largest weight, a view of it far past the budget.
             const Ref<Rend::GLSLProgram> program = loopingProgram("tally heavy", 60000, 64);
             ASSERT_GT(program->getWeight(), Core::FrameBudget::fill()) << c.name;
-            surface = programMaterial(program);
+            surface = GeometryFixtures::programShader("tally heavy material", program);
         }
         model->setMesh(GeometryFixtures::stackedQuads(uint32_t(c.count), 4, surface));
         root->addChild(model);
@@ -926,7 +914,7 @@ TEST_P(WeightTally, CountsTheProgramsWeightTimesTheArea)
     const FrameDrawn plain = drawnOn(material(), plainCost);
     if (c.lit)
         renderer().addProgram(heavy);
-    const FrameDrawn weighed = drawnOn(c.lit ? material() : programMaterial(heavy), heavyCost);
+    const FrameDrawn weighed = drawnOn(c.lit ? material() : GeometryFixtures::programShader("tally heavy material", heavy), heavyCost);
     if (c.lit)
         renderer().removeProgram(heavy);
 
