@@ -79,13 +79,13 @@ void Renderer::drawParticles(SG::Particles* node)
         mesh->bindArrays();
         const size_t drawn = std::min(particles.size(), SG::Particles::kMaxMeshParticles);
         const Vis::BoundingSphere& bounds = mesh->getBounds();
-        const double layers = mesh->getLayers() * programWeight(mesh->getBatches());
+        const double weightedLayers = mesh->getLayers() * programWeight(mesh->getBatches());
         for (size_t i = 0; i < drawn && takeMeshCopy(copy.triangles, copy.draws); ++i) {
             const SG::Particle& p = particles[i];
             glPushMatrix();
             glTranslatef(p.position.x, p.position.y, p.position.z);
             glScalef(p.size, p.size, p.size);
-            const double fill = layers * screenFill(bounds.getCenter(), bounds.getRadius());
+            const double fill = weightedLayers * screenFill(bounds.getCenter(), bounds.getRadius());
             const bool admitted = admitBatches(mesh->getBatches(), fill);
             if (admitted) {
                 ++statistics.objects;
