@@ -8,6 +8,10 @@
 // show the frame after its cut, which must stay well within 2 s.
 //   PlainQuads:            full-view camera-facing quads, one layer each (the reference);
 //   StackedQuads/<n>:      one model of n view-filling squares stacked in depth;
+//   HeavyProgramModel/<k>: one model of a square whose shader binds a program that loops
+//                          20,000 times a pixel: over the whole view (k = 0; cut where
+//                          drawn), or as large as the fill budget lets it be drawn (k = 1;
+//                          the slowest frame such a program can make);
 //   TunnelsInto/<side>:    tunnels drawn into a side x side render target;
 //   TunnelTriangles:       tunnels into a 64 x 64 target: their triangles, next to no pixels;
 //   TinyTriangles/<n>:     one model of n squares too small to cover a pixel;
@@ -27,6 +31,7 @@
 #include "Img/Image2D.h"
 #include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
+#include "Rend/ProgramText.h"
 #include "Rend/textures/InternalTexture.h"
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
@@ -40,6 +45,8 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,6 +148,32 @@ void BM_StackedQuads(benchmark::State& state)
     model->setMesh(mesh);
     model->setPosition({0, 0, -2});
     measure(state, sceneFrame(model));
+}
+
+void BM_HeavyProgramModel(benchmark::State& state)
+{
+    window();
+    static const Ref<Rend::GLSLProgram> heavy =
+        RendTest::programFromText("heavy", RendTest::foldingProgramText(20000, 1, {"Texture"}));
+    const Ref<Rend::Shader> material = GeometryFixtures::programShader("heavy material", heavy);
+    const auto sized = [&](float half) {
+        Ref<SG::Model> model(new SG::Model);
+        model->setName("heavy");
+        model->setPosition({0, 0, -2});
+        model->setMesh(GeometryFixtures::stackedQuads(1, half, material));
+        return sceneFrame(model);
+    };
+    float half = 4; // the view and more
+    if (state.range(0) == 1)
+        // Smaller squares until one is drawn: a cut frame draws nothing, so only the last costs.
+        for (; half > 0.01f; half *= 0.95f) {
+            window().resetStatistics();
+            sized(half)();
+            if (!window().isFrameCut())
+                break;
+        }
+    state.counters["weight"] = heavy->getWeight();
+    measure(state, sized(half));
 }
 
 // The render target of that side, made once.
@@ -250,6 +283,7 @@ void BM_TargetLevels(benchmark::State& state)
 
 BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StackedQuads)->Arg(64)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeavyProgramModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TunnelsInto)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TunnelTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TinyTriangles)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -50,11 +50,13 @@ class BlendState;
 class CullState;
 class DitherState;
 class FogState;
+class GLSLProgram;
 class IndexBatch;
 class LogicOpState;
 class MaterialState;
 class PolygonState;
 class ProgramState;
+class Shader;
 class StencilState;
 class TextureEnv;
 class TextureState;
@@ -384,6 +386,15 @@ public:
     void unbindProgram(Core::Ref<Program> program); // the given one, current or not; by value: may be currentProgram
     Core::Ref<Program> getCurrentProgram() const { return currentProgram; }
     int32_t getProgramFlags() const { return programFlags; }
+    // What a pixel costs through the program (its measured getWeight, at least 1); 1 for
+    // none, which is fixed function.
+    static double weightOf(const Program* program);
+    // The weight of the program a draw with the shader runs: the one the shader binds (its
+    // last enabled program state, while the Program kind is writable), else the one in use
+    // (bindProgram's, as a per-pixel-lit pass or a shader begun earlier left it). The scene
+    // graph's draws multiply their fill by it; for batches, by the heaviest batch's.
+    double programWeight(const Shader* shader = nullptr) const;
+    double programWeight(const std::vector<IndexBatch>& batches) const;
 
     // Makes, names and lists a framebuffer target. Throws std::runtime_error when the driver
     // has no framebuffer objects with packed depth-stencil or refuses the size, and when the
@@ -447,13 +458,16 @@ private:
     bool admitBatches(const std::vector<IndexBatch>& batches, double fillViews);
     // Zeroes the particle fill tally when the clock has stepped since the last quad.
     void startParticleFill();
-    // Adds a particle quad's share of the view to the fill tally; false, adding nothing,
-    // when that would pass kParticleFillViews.
-    bool takeFill(float views);
+    // Adds a particle quad's share of the view (times its program's weight) to the fill
+    // tally; false, adding nothing, when that would pass kParticleFillViews.
+    bool takeFill(double views);
     double particleFillClockSec = 0; // getTime() when the tally last took a quad
     // Adds one particle's mesh copy to its tally; false, adding nothing, past the share.
     bool takeMeshCopy(double triangles, double draws);
 
+    // The GLSL program an enabled program state binds while the Program kind is writable;
+    // null when it binds none.
+    Core::Ref<GLSLProgram> programOf(const ProgramState* state) const;
     void createDefaultStates();
     void applyDefaultState(int32_t type); // culling's defaults when the slot is empty
     // Enabled, writable and on a unit (or sampler) the texture can be bound to.

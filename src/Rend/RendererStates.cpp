@@ -376,20 +376,47 @@ void Renderer::endTextureState(const TextureState* state)
     disableTexGen(texture ? texture->getTarget() : 0, state->getTextureEnv());
 }
 
-void Renderer::beginProgramState(const ProgramState* state)
+Core::Ref<GLSLProgram> Renderer::programOf(const ProgramState* state) const
 {
     if (!state || !isStateWritable(State::Program) || !state->isEnabled())
-        return;
-    if (const auto program = Core::refCast<GLSLProgram>(state->getProgram()))
+        return nullptr;
+    return Core::refCast<GLSLProgram>(state->getProgram());
+}
+
+void Renderer::beginProgramState(const ProgramState* state)
+{
+    if (const auto program = programOf(state))
         bindProgram(program);
 }
 
 void Renderer::endProgramState(const ProgramState* state)
 {
-    if (!state || !isStateWritable(State::Program) || !state->isEnabled())
-        return;
-    if (const auto program = Core::refCast<GLSLProgram>(state->getProgram()))
+    if (const auto program = programOf(state))
         unbindProgram(program);
+}
+
+double Renderer::weightOf(const Program* program)
+{
+    return program ? std::max(1.0, program->getWeight()) : 1;
+}
+
+double Renderer::programWeight(const Shader* shader) const
+{
+    Core::Ref<Program> program = currentProgram;
+    if (shader)
+        for (const Core::Ref<State>& state : shader->getStates())
+            if (state->getType() == State::Program)
+                if (Core::Ref<GLSLProgram> bound = programOf(static_cast<const ProgramState*>(state.get())))
+                    program = bound; // each binds in turn: the last one draws
+    return weightOf(program.get());
+}
+
+double Renderer::programWeight(const std::vector<IndexBatch>& batches) const
+{
+    double weight = 1;
+    for (const IndexBatch& batch : batches)
+        weight = std::max(weight, programWeight(batch.getShader().get()));
+    return weight;
 }
 
 void Renderer::applyTextureEnv(uint32_t target, const Core::Ref<TextureEnv>& env)

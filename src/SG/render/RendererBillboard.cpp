@@ -45,12 +45,12 @@ void Renderer::drawBillboard(SG::Billboard* billboard)
                                            {corners[1][0], corners[1][1], corners[1][2]},
                                            {corners[2][0], corners[2][1], corners[2][2]},
                                            {corners[3][0], corners[3][1], corners[3][2]}};
-    if (!admitDraw(2, screenFill(cornerPoints, 4)))
+    const Core::Ref<Shader> shader = billboard->getShader();
+    if (!admitDraw(2, programWeight(shader.get()) * screenFill(cornerPoints, 4)))
         return;
     statistics.billboards += 1;
     statistics.primitives += 2;
     LightingBracket lighting(*billboard, lightSlotBits);
-    const Core::Ref<Shader> shader = billboard->getShader();
     if (shader)
         shader->begin(*this);
     glNormal3f(normal.x, normal.y, normal.z);

@@ -152,7 +152,7 @@ void Renderer::drawFlare(SG::PointLight* light)
     if (!admitDraw(0, 0))
         return;
     startParticleFill();
-    if (!takeFill(BillboardView().coverage({0, 0, 0}, 1 / linear)))
+    if (!takeFill(programWeight(shader.get()) * BillboardView().coverage({0, 0, 0}, 1 / linear)))
         return;
 
     GLfloat m[16];

@@ -14,7 +14,8 @@ void Renderer::drawMesh(SG::Mesh* mesh)
     if (!mesh || mesh->getVertexCount() == 0 || mesh->getFaceCount() == 0)
         return;
     const Vis::BoundingSphere& bounds = mesh->getBounds();
-    if (!admitBatches(mesh->getBatches(), mesh->getLayers() * screenFill(bounds.getCenter(), bounds.getRadius())))
+    const double weightedLayers = mesh->getLayers() * programWeight(mesh->getBatches());
+    if (!admitBatches(mesh->getBatches(), weightedLayers * screenFill(bounds.getCenter(), bounds.getRadius())))
         return;
     ++statistics.objects;
     mesh->bindArrays();

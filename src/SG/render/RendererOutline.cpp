@@ -30,7 +30,7 @@ void Renderer::drawSplineOutline(const SG::SplineOutline& outline)
     glGetIntegerv(GL_VIEWPORT, viewport);
     const double diagonal = std::hypot(double(viewport[2]), double(viewport[3]));
     constexpr double kBand = 5; // 2.5 pixels and the smoothing's edge on each side
-    if (!admitDraw(0, pixelViews(double(pointCount / 2) * (diagonal + kBand) * kBand)))
+    if (!admitDraw(0, programWeight(shader.get()) * pixelViews(double(pointCount / 2) * (diagonal + kBand) * kBand)))
         return;
     const LightingBracket lighting(outline, lightSlotBits);
     statistics.drawCalls += 1;
@@ -69,7 +69,8 @@ void Renderer::drawLightShaft(const SG::LightShaft& shaft)
         }
     }
     const float radius = 0.5f * (high - low).length();
-    if (!admitDraw(double(cornerCount / 2), layers.layers() * screenFill((low + high) * 0.5f, radius)))
+    if (!admitDraw(double(cornerCount / 2),
+                   programWeight(shader.get()) * layers.layers() * screenFill((low + high) * 0.5f, radius)))
         return;
     const LightingBracket lighting(shaft, lightSlotBits);
     statistics.drawCalls += 1;

@@ -58,7 +58,7 @@ bool Renderer::takeMeshCopy(double triangles, double draws)
     return true;
 }
 
-bool Renderer::takeFill(float views)
+bool Renderer::takeFill(double views)
 {
     if (statistics.particleFill + views > kParticleFillViews || !admitMore(2, views))
         return false;
@@ -79,12 +79,13 @@ void Renderer::drawParticles(SG::Particles* node)
         mesh->bindArrays();
         const size_t drawn = std::min(particles.size(), SG::Particles::kMaxMeshParticles);
         const Vis::BoundingSphere& bounds = mesh->getBounds();
+        const double weightedLayers = mesh->getLayers() * programWeight(mesh->getBatches());
         for (size_t i = 0; i < drawn && takeMeshCopy(copy.triangles, copy.draws); ++i) {
             const SG::Particle& p = particles[i];
             glPushMatrix();
             glTranslatef(p.position.x, p.position.y, p.position.z);
             glScalef(p.size, p.size, p.size);
-            const double fill = mesh->getLayers() * screenFill(bounds.getCenter(), bounds.getRadius());
+            const double fill = weightedLayers * screenFill(bounds.getCenter(), bounds.getRadius());
             const bool admitted = admitBatches(mesh->getBatches(), fill);
             if (admitted) {
                 ++statistics.objects;
@@ -107,6 +108,7 @@ void Renderer::drawParticles(SG::Particles* node)
         return;
     if (shader)
         shader->begin(*this);
+    const double weight = programWeight();
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
     const BillboardView view;
     reserveVertexBuffer(reserve);
@@ -114,7 +116,7 @@ void Renderer::drawParticles(SG::Particles* node)
     uint32_t used = 0;
     if (reserve != 0)
         for (const SG::Particle& p : particles)
-            if (p.timeLeft > 0 && takeFill(view.coverage(p.position, p.size))) {
+            if (p.timeLeft > 0 && takeFill(weight * view.coverage(p.position, p.size))) {
                 out = view.emit(out, p.position, p.size, p.colour);
                 used += 4;
                 if (used == reserve)
@@ -146,6 +148,7 @@ void Renderer::drawParticleMesh(SG::ParticleMesh* node)
     // The quads are counted once, by the flush.
     statistics.drawCalls += 1;
     shader->begin(*this);
+    const double weight = programWeight();
     const BillboardView view;
     startParticleFill();
     const float s = node->getScale();
@@ -156,7 +159,7 @@ void Renderer::drawParticleMesh(SG::ParticleMesh* node)
     const Math::Vector4 white(1, 1, 1, 1);
     uint32_t used = 0;
     for (uint32_t i = 0; i < count; ++i)
-        if (takeFill(view.coverage(points[order[i]], s))) {
+        if (takeFill(weight * view.coverage(points[order[i]], s))) {
             out = view.emit(out, points[order[i]], s, white);
             used += 4;
         }

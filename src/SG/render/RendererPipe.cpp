@@ -22,7 +22,8 @@ void Renderer::drawPipe(const SG::Pipe& pipe)
     const Vis::BoundingSphere& bounds = pipe.getBoundingSphere();
     const double layers =
         LayerBound::ofTriangles(indices.data(), indices.size(), vertices.size(), [&](uint32_t i) { return vertices[i]; });
-    if (!admitDraw(double(indices.size() / 3), layers * screenFill(bounds.getCenter(), bounds.getRadius())))
+    if (!admitDraw(double(indices.size() / 3),
+                   programWeight(shader.get()) * layers * screenFill(bounds.getCenter(), bounds.getRadius())))
         return;
 
     statistics.drawCalls += 1;

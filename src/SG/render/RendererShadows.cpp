@@ -90,7 +90,7 @@ void Renderer::drawShadowVolume(const Core::Ref<Program>& program, const std::st
     // view, once where a layer of the mesh turns to the light and once where it turns away.
     const std::vector<Math::Vector4>& volume = mesh.getShadowVolume();
     const double triangles = double(volume.size() / 3);
-    const double fill = 2 * mesh.getLayers() * viewportViews();
+    const double fill = 2 * mesh.getLayers() * weightOf(program.get()) * viewportViews();
     tallyVertices(double(volume.size()));
     if (!admitDraw(triangles, fill) || !admitDraw(triangles, fill))
         return;

@@ -22,7 +22,8 @@ void Renderer::drawTerrain(const SG::Terrain& terrain)
     const Vis::BoundingSphere& bounds = terrain.getBoundingSphere();
     const double layers = LayerBound::ofTriangles(indices.data(), indices.size(), vertices.size(),
                                                   [&](uint32_t i) { return vertices[i].position; });
-    if (!admitDraw(double(indices.size() / 3), layers * screenFill(bounds.getCenter(), bounds.getRadius())))
+    if (!admitDraw(double(indices.size() / 3),
+                   programWeight(shader.get()) * layers * screenFill(bounds.getCenter(), bounds.getRadius())))
         return;
     const LightingBracket lighting(terrain, lightSlotBits);
     statistics.drawCalls += 1;

@@ -29,15 +29,29 @@ const std::string* programNameOf(const Light* light)
     return nullptr;
 }
 
+// The weight of the program a light's passes draw through, as the renderer's list holds it
+// now (the show's programs load before its scenes); 1 without one: fixed function.
+double passWeight(const Light& light)
+{
+    const std::string* name = programNameOf(&light);
+    if (!name || !Rend::currentRenderer)
+        return 1;
+    return Rend::Renderer::weightOf(Rend::currentRenderer->findProgram(*name).get());
+}
+
 struct TreeCount {
     double nodes = 0;
     double lights = 0;
+    double passWeights = 0; // the lights' pass weights, summed
 };
 
 void countTree(const Node& node, TreeCount& count)
 {
     count.nodes += 1;
-    count.lights += dynamic_cast<const Light*>(&node) ? 1 : 0;
+    if (const auto* light = dynamic_cast<const Light*>(&node)) {
+        count.lights += 1;
+        count.passWeights += passWeight(*light);
+    }
     for (size_t i = 0; i < node.getChildren().size(); ++i)
         if (const Node* child = node.getSceneChild(i))
             countTree(*child, count);
@@ -54,7 +68,7 @@ Core::FrameCost ScenePPL::frameCost() const
     countTree(*getRoot(), count);
     cost.triangles *= count.lights;
     cost.draws = (cost.draws + count.nodes) * count.lights;
-    cost.fill *= count.lights;
+    cost.fill *= count.passWeights;
     return cost + ParticleSceneCost(*getRoot()).frameCost(count.lights);
 }
 

@@ -28,7 +28,8 @@ public:
     // Blend, ZBuffer and Program kinds writable, no program bound and no light unit in use.
     void render(Collector* collector, Rend::Renderer* renderer, bool keepCamera) override;
     // The tree's cost with its drawing (triangles, draws and fill) done once per light in
-    // the tree, plus a draw per node per pass: any light may be collected, and any node, as
+    // the tree, its fill times the weight of the light's program (Rend::Renderer::weightOf),
+    // plus a draw per node per pass: any light may be collected, and any node, as
     // a drawable controller can make any node drawable; and the particle systems' work
     // (ParticleSceneCost) with a draw per light. No light, no drawing.
     Core::FrameCost frameCost() const override;

@@ -32,6 +32,7 @@
 #include "Rend/ProgramText.h"
 #include "Rend/fonts/Font.h"
 #include "Rend/fonts/FontLibrary.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "Rend/programs/ShaderLibrary.h"
 #include "Rend/textures/InternalTexture.h"
 #include "Rend/textures/TextureImage.h"
@@ -165,6 +166,12 @@ Ref<SG::Mesh> sphere(float radius)
     mesh->buildBatches();
     mesh->computeBounds();
     return mesh;
+}
+
+// A program that folds its red `steps` times a pixel, `folds` times a step.
+Ref<Rend::GLSLProgram> loopingProgram(const std::string& name, int steps, int folds)
+{
+    return RendTest::programFromText(name, RendTest::foldingProgramText(steps, folds, {"Texture"}));
 }
 
 template <class T>
@@ -728,12 +735,16 @@ Ref<EFX::Effect> renderTarget(const std::string& target, int clearMask)
 struct HostileCase {
     const char* name;
     int count; // effects in the track, or quads in the model
-    // Builds the track's i-th effect; null: the case is the stacked-quads model instead.
+    // Builds the track's i-th effect; null: the case is a model of view-filling quads
+    // stacked in depth instead, through a program that loops millions of times a pixel
+    // when `heavy` (fixed function otherwise).
     Ref<EFX::Effect> (*effect)(int i);
+    bool heavy = false;
 };
 
 const std::vector<HostileCase> kHostile = {
     {"StackedQuadsInOneModel", 20000, nullptr},
+    {"HeavyProgramModel", 1, nullptr, true},
     {"TunnelsIntoAHugeTarget", 250,
      [](int i) {
          return i == 0 ? renderTarget(kHugeTarget, 0)
@@ -784,7 +795,14 @@ TEST_P(HostileFrame, IsCutWhereItsWorkPassesTheFillBudget)
         Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
         root->addChild(eye);
         Ref<SG::Model> model = named<SG::Model>("stack", {0, 0, -2});
-        model->setMesh(GeometryFixtures::stackedQuads(uint32_t(c.count), 4, material()));
+        Ref<Rend::Shader> surface = material();
+        if (c.heavy) {
+            // Four million folds a pixel: the largest weight, a view of it far past the budget.
+            const Ref<Rend::GLSLProgram> program = loopingProgram("tally heavy", 60000, 64);
+            ASSERT_GT(program->getWeight(), Core::FrameBudget::fill()) << c.name;
+            surface = GeometryFixtures::programShader("tally heavy material", program);
+        }
+        model->setMesh(GeometryFixtures::stackedQuads(uint32_t(c.count), 4, surface));
         root->addChild(model);
         root->resolveTree(Core::Ref<Core::Node>(root.get()));
         scene->setRoot(root);
@@ -818,6 +836,103 @@ TEST_P(HostileFrame, IsCutWhereItsWorkPassesTheFillBudget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileFrame, testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Program weights: a scene-graph draw counts its fill times the weight of the program
+// it runs, whether its shader binds the program or a per-pixel-lit pass does. Each case
+// draws a small subject through a program that loops 20,000 times a pixel, then through
+// none: the first frame's fill is the program's weight times the second's.
+
+struct WeightCase {
+    const char* name;
+    bool lit; // the program is the per-pixel-lit pass's; else the subject's shader binds it
+    // Adds the subject, on `surface`, to the root of a scene seen from the origin down -Z.
+    std::function<void(SG::Group& root, const Ref<Rend::Shader>& surface)> build;
+};
+
+const WeightCase kWeightCases[] = {
+    {"AModelsMaterial", false,
+     [](SG::Group& root, const Ref<Rend::Shader>& surface) {
+         Ref<SG::Model> model = subject<SG::Model>({0, 0, -2});
+         model->setMesh(GeometryFixtures::stackedQuads(1, 0.05f, surface));
+         root.addChild(model);
+     }},
+    {"ABillboardsShader", false,
+     [](SG::Group& root, const Ref<Rend::Shader>& surface) {
+         Ref<SG::Billboard> board = GeometryFixtures::billboard("subject", 0, {0.05f, 0.05f}, surface);
+         board->setPosition({0, 0, -2});
+         root.addChild(board);
+     }},
+    // An array: its fill is counted at load too, where the lit scene counts the weight.
+    {"APerPixelLitPass", true, [](SG::Group& root, const Ref<Rend::Shader>& surface) {
+         Ref<SG::Array> array =
+             GeometryFixtures::array("subject", GeometryFixtures::stackedQuads(1, 0.05f, surface), 1, 1, 1, {1, 1, 1});
+         array->setPosition({0, 0, -2});
+         root.addChild(array);
+         root.addChild(named<SG::DirectionalLight>("sun"));
+     }},
+};
+
+class WeightTally : public FrameTallyTest, public testing::WithParamInterface<WeightCase> {
+protected:
+    void SetUp() override
+    {
+        FrameTallyTest::SetUp();
+        // A program's measured weight may reach the largest on a busy machine: the budget
+        // holds the subject's area at that weight, so no frame here is cut.
+        Core::FrameBudget::setScale(4);
+    }
+
+    // The frame of the case's scene, its subject on `surface`; and the scene's load-time cost.
+    FrameDrawn drawnOn(const Ref<Rend::Shader>& surface, Core::FrameCost& cost)
+    {
+        Ref<SG::Scene> scene(GetParam().lit ? new SG::ScenePPL : new SG::Scene);
+        Ref<SG::Group> root = named<SG::Group>("root");
+        Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
+        root->addChild(eye);
+        GetParam().build(*root, surface);
+        root->resolveTree(Core::Ref<Core::Node>(root.get()));
+        scene->setRoot(root);
+        scene->addCameraKey(0, eye);
+        cost = scene->frameCost();
+        return frameDrawn([&](float t) {
+            scene->update(t);
+            SG::CameraCollector collector(Math::Vector3{});
+            scene->render(&collector, &renderer(), false);
+        });
+    }
+};
+
+TEST_P(WeightTally, CountsTheProgramsWeightTimesTheArea)
+{
+    const WeightCase& c = GetParam();
+    programs_.reset(new SGFixtures::PPLPrograms(renderer(), false)); // no lighting program: fixed function
+    const Ref<Rend::GLSLProgram> heavy = loopingProgram(c.lit ? "ppl_dirlight.glsl" : "tally heavy", 20000, 1);
+    ASSERT_GT(heavy->getWeight(), 1) << "the program was not weighed: the case proves nothing";
+
+    Core::FrameCost plainCost, heavyCost;
+    const FrameDrawn plain = drawnOn(material(), plainCost);
+    if (c.lit)
+        renderer().addProgram(heavy);
+    const FrameDrawn weighed = drawnOn(c.lit ? material() : GeometryFixtures::programShader("tally heavy material", heavy), heavyCost);
+    if (c.lit)
+        renderer().removeProgram(heavy);
+
+    ASSERT_GT(plain.tally.fill, 0) << c.name << ": the subject is not in view";
+    ASSERT_LT(Rend::ProgramWeight::kMaxWeight * plain.tally.fill, Core::FrameBudget::fill()) << c.name;
+    EXPECT_FALSE(plain.cut || weighed.cut) << c.name;
+    EXPECT_NEAR(weighed.tally.fill, heavy->getWeight() * plain.tally.fill, 1e-9 * weighed.tally.fill) << c.name;
+    EXPECT_EQ(weighed.tally.draws, plain.tally.draws) << c.name;
+    expectSamplesCovered(weighed, c.name);
+    if (c.lit) {
+        EXPECT_GE(plainCost.fill, plain.tally.fill) << c.name;
+        EXPECT_GE(heavyCost.fill, weighed.tally.fill) << c.name;
+        EXPECT_NEAR(heavyCost.fill, heavy->getWeight() * plainCost.fill, 1e-9 * heavyCost.fill) << c.name;
+    }
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SG, WeightTally, testing::ValuesIn(kWeightCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The frame cut: a show past its estimate draws a partial frame.

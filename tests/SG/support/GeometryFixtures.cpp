@@ -1,6 +1,7 @@
 #include "SG/support/GeometryFixtures.h"
 
 #include "Rend/states/BlendState.h"
+#include "Rend/states/ProgramState.h"
 #include "SG/support/MeshFixtures.h"
 
 namespace GeometryFixtures {
@@ -51,6 +52,16 @@ Core::Ref<Rend::Shader> shader(const std::string& name, bool withBlendState, boo
         blend->setDestination(1); // GL_ONE
         result->addState(blend);
     }
+    return result;
+}
+
+Core::Ref<Rend::Shader> programShader(const std::string& name, const Core::Ref<Rend::Program>& program)
+{
+    Core::Ref<Rend::ProgramState> state(new Rend::ProgramState);
+    state->setEnabled(true);
+    state->setProgram(program);
+    Core::Ref<Rend::Shader> result(new Rend::Shader(name));
+    result->addState(state);
     return result;
 }
 

@@ -1,10 +1,12 @@
 // Builders for the array, billboard and clone tests, fuzz seeds and benchmarks: a cube
-// mesh of any size and place, shaders with or without blending, and the nodes themselves.
+// mesh of any size and place, shaders with or without blending or a program, and the nodes
+// themselves.
 #pragma once
 
 #include "Core/Ref.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
+#include "Rend/programs/Program.h"
 #include "Rend/programs/Shader.h"
 #include "SG/geometry/Array.h"
 #include "SG/geometry/Billboard.h"
@@ -26,6 +28,8 @@ Core::Ref<SG::Mesh> stackedQuads(uint32_t count, float half, const Core::Ref<Ren
 // A shader whose Blend state (additive) is enabled or disabled; none at all when
 // `withBlendState` is false.
 Core::Ref<Rend::Shader> shader(const std::string& name, bool withBlendState, bool blendEnabled = true);
+// A shader that binds `program` through an enabled program state.
+Core::Ref<Rend::Shader> programShader(const std::string& name, const Core::Ref<Rend::Program>& program);
 
 Core::Ref<SG::Array> array(const std::string& name, const Core::Ref<SG::Mesh>& mesh, int32_t x, int32_t y, int32_t z,
                            const Math::Vector3& spacing);
