@@ -4,8 +4,9 @@
 // window (llvmpipe under a virtual X server). Each row's track is read back through the
 // track resource first, so it is one the budget lets load; the music's spectrum is at its
 // bound in every band, so what follows the music is at its largest. After a warm-up frame
-// at each time, the iterations take turns over three times of the row's active span: its
-// peak, 2.5 s and 7.5 s. Each frame updates and renders the track and ends with glFinish.
+// at each time, an iteration is a frame at one of three times of the row's active span, in
+// turn: its peak, 2.5 s and 7.5 s. Each frame updates and renders the track and ends with
+// glFinish.
 // Counters: the largest fill (views of the window) and triangles the renderer's tally
 // counted in a frame, whether any frame was cut (none may be), the time of the frame at
 // the peak, and the fill the budget estimated at load. The particle content is timed by
@@ -42,7 +43,6 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kTimes = 3; // the peak, 2.5 s and 7.5 s
-constexpr int kIterations = 2 * kTimes;
 
 // The window and what the rows draw from, made on first use and kept.
 struct Stage {
@@ -152,6 +152,6 @@ void BM_OrdinaryTrackContent(benchmark::State& state)
 BENCHMARK(BM_OrdinaryTrackContent)
     ->DenseRange(0, int(std::size(TrackContent::kRows)) - 1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations);
+    ->Iterations(kTimes); // a frame at each time: the whole file stays within seconds
 
 } // namespace
