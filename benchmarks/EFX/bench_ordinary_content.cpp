@@ -12,6 +12,7 @@
 // the peak, and the fill the budget estimated at load. The particle content is timed by
 // bench_frame_budget (BM_OrdinaryParticleContent).
 #include "BenchFont.h"
+#include "BenchTextures.h"
 #include "EffectBenchWindow.h"
 
 #include "EFX/OrdinaryTrackContent.h" // from tests/
@@ -22,12 +23,8 @@
 #include "Core/stream/ClassRegistry.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/track/TrackBudget.h"
-#include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
 #include "Rend/fonts/FontLibrary.h"
-#include "Rend/textures/InternalTexture.h"
-#include "Rend/textures/TextureImage.h"
-#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -53,31 +50,14 @@ struct Stage {
         Core::ClassRegistry::instance().registerCoreClasses();
         Math::registerClasses();
         EFX::registerClasses();
-        addImage("picture", 64);
-        addImage("small picture", 8);
-        addInternal("screen", 640, 480);
-        addInternal("512 target", 512, 512);
+        addBenchImage("picture", 64, 64);
+        addBenchImage("small picture", 8, 8);
+        addBenchTarget("screen", 640, 480);
+        addBenchTarget("512 target", 512, 512);
         for (const char* file : {"blur.glsl", "glow.glsl"})
             window.addProgram(RendTest::programFromText(file, RendTest::showProgramText(file)));
         Rend::FontLibrary::instance().addFont(loadSansFont());
         std::fill_n(Core::musicGetSpectrum(), Core::spectrumSize, Core::spectrumBound);
-    }
-
-    static void addImage(const std::string& name, int size)
-    {
-        Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
-        texture->setImage(EffectTesting::rgbaImage(name, size, size, [](int x, int y) {
-            return EffectTesting::RGBA{uint8_t(x * 7 + y * 3), uint8_t(x * 7 + y * 3), uint8_t(x * 7 + y * 3), 255};
-        }));
-        Rend::TextureLibrary::instance().addTexture(texture);
-    }
-
-    static void addInternal(const std::string& name, int width, int height)
-    {
-        Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
-        texture->setName(name);
-        texture->setSize(width, height, Img::RGBA);
-        Rend::TextureLibrary::instance().addTexture(texture);
     }
 };
 
