@@ -95,13 +95,12 @@ void BM_OrdinaryTrackContent(benchmark::State& state)
     Rend::Renderer& renderer = stage().window;
     Core::Ref<EFX::Track> track;
     try {
-        track = TrackFixture::readTrack(
+        track = TrackFixture::readTrack( // checked and initialised as the player loads it
             TrackFixture::containerBytes(TrackFixture::trackOf(row.className, row.count, row.setup)));
     } catch (const std::runtime_error& e) {
         state.SkipWithError(e.what()); // the budget refuses the row
         return;
     }
-    track->initTree();
     const float times[kTimes] = {row.peakSec, 2.5f, 7.5f};
     for (float t : times)
         drawFrame(renderer, *track, t); // first-use work: buffers, programs, llvmpipe's code

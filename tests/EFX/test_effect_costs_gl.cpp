@@ -9,6 +9,7 @@
 #include "EFX/OrdinaryTrackContent.h"
 #include "EFX/TrackFixture.h"
 
+#include "Core/Spectrum.h"
 #include "Core/budget/FrameBudget.h"
 #include "Core/container/Resource.h"
 #include "Core/stream/ClassRegistry.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -434,18 +436,37 @@ const HostileCase kHostile[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, HostileTracks, ::testing::ValuesIn(kHostile), ::caseName<HostileCase>);
 
-// What a demo maker often writes (OrdinaryTrackContent.h): each loads, its animated sizes counted
-// at what they reach.
-class OrdinaryTracks : public EffectCostTest, public ::testing::WithParamInterface<TrackContent::Row> {};
+// What a demo maker often writes (OrdinaryTrackContent.h): each loads, its animated sizes
+// counted at what they reach, and its frame where they peak, with the music at its bound in
+// every band, is drawn whole.
+class OrdinaryTracks : public EffectCostTest, public ::testing::WithParamInterface<TrackContent::Row> {
+protected:
+    void TearDown() override
+    {
+        std::fill_n(Core::musicGetSpectrum(), Core::spectrumSize, 0.0f);
+        EffectCostTest::TearDown();
+    }
+};
 
-TEST_P(OrdinaryTracks, Load)
+TEST_P(OrdinaryTracks, LoadsAndItsPeakFrameIsDrawnWithoutACut)
 {
     const TrackContent::Row& row = GetParam();
     addInternal("512 target", 512, 512);
-    const Ref<EFX::Track> track = TrackFixture::trackOf(row.className, row.count, row.setup);
-    EXPECT_EQ(loadError(track), "");
+    Ref<EFX::Track> track;
+    ASSERT_NO_THROW(track = TrackFixture::readTrack(TrackFixture::containerBytes(
+                        TrackFixture::trackOf(row.className, row.count, row.setup))));
     const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*track);
     std::printf("%-40s fill %6.2f views (%5.2f %%)\n", row.name, worst.fill, 100 * worst.fill / Core::FrameBudget::fill());
+
+    std::fill_n(Core::musicGetSpectrum(), Core::spectrumSize, Core::spectrumBound);
+    renderer().resetStatistics();
+    track->updateTree(row.peakSec);
+    track->renderTree(&renderer(), row.peakSec);
+    EXPECT_FALSE(renderer().isFrameCut());
+    EXPECT_GT(renderer().getFrameTally().draws, 0) << "the frame draws nothing: it proves nothing";
+    EXPECT_LE(renderer().getFrameTally().fill, worst.fill);
+    EXPECT_EQ(glError(), 0u);
+    renderer().resetStatistics();
 }
 INSTANTIATE_TEST_SUITE_P(Rows, OrdinaryTracks, ::testing::ValuesIn(TrackContent::kRows), ::caseName<TrackContent::Row>);
 
