@@ -102,7 +102,7 @@ inline const Row kRows[] = {
          parameter<Core::FloatVariable>(e, "Segments")->setValue(64.0f);
          parameter<Core::FloatVariable>(e, "BrushSize")->setFunction(TrackFixture::expression("fft(1) * 24"));
      },
-     5},
+     9.9f}, // its stamps add up to the end
 };
 
 } // namespace TrackContent
