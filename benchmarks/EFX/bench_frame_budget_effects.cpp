@@ -7,6 +7,7 @@
 // Text (1,000 texts of 400 glyphs), RadialBlur and RadialBlurSmall (2,000 of radius 256, into
 // the whole window and into a 64 x 64 texture).
 #include "BenchFont.h"
+#include "BenchTextures.h"
 #include "EffectBenchWindow.h"
 
 #include "Core/budget/FrameBudget.h"
@@ -20,14 +21,10 @@
 #include "EFX/EffectTestHelpers.h" // from tests/
 #include "EFX/TrackFixture.h"      // from tests/
 #include "EFX/track/TrackBudget.h"
-#include "Img/PixelFormat.h"
 #include "Math/MathRegistration.h"
 #include "Rend/ProgramText.h" // from tests/
 #include "Rend/fonts/Font.h"
 #include "Rend/fonts/FontLibrary.h"
-#include "Rend/textures/InternalTexture.h"
-#include "Rend/textures/TextureImage.h"
-#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -58,31 +55,14 @@ struct Stage {
         Core::ClassRegistry::instance().registerCoreClasses();
         Math::registerClasses();
         EFX::registerClasses();
-        addImage("picture", 256, 256); // also the bitmap explosion's largest: 65,536 particles
-        addImage("brush", 16, 16);
-        addInternal("target", kWidth, kHeight);
-        addInternal("small target", 64, 64);
+        addBenchImage("picture", 256, 256); // also the bitmap explosion's largest: 65,536 particles
+        addBenchImage("brush", 16, 16);
+        addBenchTarget("target", kWidth, kHeight);
+        addBenchTarget("small target", 64, 64);
         for (const char* file : {"blur.glsl", "glow.glsl", "displacement.glsl", "tonemapping.glsl", "pixelate.glsl",
                                  "posterize.glsl", "dither_average.glsl", "edges.glsl", "screenmix.glsl"})
             window.addProgram(RendTest::programFromText(file, RendTest::showProgramText(file)));
         Rend::FontLibrary::instance().addFont(loadSansFont());
-    }
-
-    static void addImage(const std::string& name, int width, int height)
-    {
-        Core::Ref<Rend::TextureImage> texture(new Rend::TextureImage);
-        texture->setImage(EffectTesting::rgbaImage(name, width, height, [](int x, int y) {
-            return EffectTesting::RGBA{uint8_t(x ^ y), uint8_t(x * 3), uint8_t(y * 5), 255};
-        }));
-        Rend::TextureLibrary::instance().addTexture(texture);
-    }
-
-    static void addInternal(const std::string& name, int width, int height)
-    {
-        Core::Ref<Rend::InternalTexture> texture(new Rend::InternalTexture);
-        texture->setName(name);
-        texture->setSize(width, height, Img::RGBA);
-        Rend::TextureLibrary::instance().addTexture(texture);
     }
 };
 

@@ -575,6 +575,8 @@ void BM_OrdinaryParticleContent(benchmark::State& state)
         glFinish();
     });
     state.counters["cut"] = renderer.isFrameCut() ? 1 : 0;
+    state.counters["tally fill"] = renderer.getFrameTally().fill; // the last frame's
+    state.counters["tally triangles"] = renderer.getFrameTally().triangles;
 }
 
 // A system holding the whole particle budget, drawn by itself and by as many clones as the

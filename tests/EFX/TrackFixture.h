@@ -8,6 +8,7 @@
 #include "Core/variables/IntegerVariable.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/sel/SEL.h"
+#include "Core/stream/ClassRegistry.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/VectorVariable.h"
 #include "EFX/procedural/BlocksEffect.h"
@@ -26,6 +27,7 @@
 #include "Math/Envelope.h"
 #include "Math/PeriodicFunction.h"
 
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <stdexcept>
@@ -146,6 +148,22 @@ inline Core::Ref<EFX::Track> makeSampleTrack()
     track->addChild(intro);
     track->addChild(main);
     track->addChild(outro);
+    return track;
+}
+
+// A track "show" over [0, 10] of `count` effects of the registered class, each named
+// "effect", active over the whole track and set up by `setup`.
+inline Core::Ref<EFX::Track> trackOf(const std::string& className, int count,
+                                     const std::function<void(EFX::Node&)>& setup)
+{
+    Core::Ref<EFX::Track> track = node<EFX::Track>("show", 0, 10);
+    for (int i = 0; i < count; ++i) {
+        Core::Ref<EFX::Node> effect = Core::refCast<EFX::Node>(Core::ClassRegistry::instance().create(className));
+        effect->setName("effect");
+        effect->setTimeInterval(EFX::TimeInterval(0, 10));
+        setup(*effect);
+        track->addChild(effect);
+    }
     return track;
 }
 

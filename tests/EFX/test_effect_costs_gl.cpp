@@ -6,8 +6,10 @@
 #include "EFX/CostScene.h"
 #include "EFX/EFXFixture.h"
 #include "EFX/PostEffectFixture.h"
+#include "EFX/OrdinaryTrackContent.h"
 #include "EFX/TrackFixture.h"
 
+#include "Core/Spectrum.h"
 #include "Core/budget/FrameBudget.h"
 #include "Core/container/Resource.h"
 #include "Core/Spectrum.h"
@@ -16,7 +18,6 @@
 #include "EFX/track/DrawModes.h"
 #include "EFX/track/Effect.h"
 #include "EFX/track/TrackBudget.h"
-#include "Math/FFTFunction.h"
 #include "Math/MathRegistration.h"
 #include "Math/VectorEnvelope.h"
 #include "Rend/fonts/Font.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -373,21 +375,7 @@ TEST_F(EffectCostTest, AnimatedSizesCountAtWhatTheyReach)
     EXPECT_EQ(costOf(*text).fill, EFX::TextEffect::kMaxFillViews); // the draw-time bound
 }
 
-// `count` effects of one class, all active over [0, 10], set up large; read back through
-// the track resource, which checks the worst frame.
-Ref<EFX::Track> trackOf(const std::string& className, int count, const std::function<void(EFX::Node&)>& setup)
-{
-    Ref<EFX::Track> track = TrackFixture::node<EFX::Track>("show", 0, 10);
-    for (int i = 0; i < count; ++i) {
-        Ref<EFX::Node> effect = Core::refCast<EFX::Node>(Core::ClassRegistry::instance().create(className));
-        effect->setName("effect");
-        effect->setTimeInterval(EFX::TimeInterval(0, 10));
-        setup(*effect);
-        track->addChild(effect);
-    }
-    return track;
-}
-
+// Read back through the track resource, which checks the worst frame: what it throws.
 std::string loadError(const Ref<EFX::Track>& track)
 {
     try {
@@ -411,7 +399,7 @@ class HostileTracks : public EffectCostTest, public ::testing::WithParamInterfac
 TEST_P(HostileTracks, FailToLoadNamingTheTrackAndTheResource)
 {
     const HostileCase& c = GetParam();
-    const std::string error = loadError(trackOf(c.className, c.count, c.setup));
+    const std::string error = loadError(TrackFixture::trackOf(c.className, c.count, c.setup));
     EXPECT_EQ(error.rfind("resource \"track.efx\": track \"show\": a frame would ", 0), 0u) << error;
     EXPECT_NE(error.find(c.resource), std::string::npos) << error;
     EXPECT_NE(error.find("over the budget of"), std::string::npos) << error;
@@ -449,92 +437,39 @@ const HostileCase kHostile[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, HostileTracks, ::testing::ValuesIn(kHostile), ::caseName<HostileCase>);
 
-// What a demo maker often writes, with sizes that envelopes, waves, the music and
-// expressions animate: each loads, its animated sizes counted at what they reach.
-struct OrdinaryCase {
-    const char* name;
-    const char* className;
-    int count;
-    std::function<void(EFX::Node&)> setup;
+// What a demo maker often writes (OrdinaryTrackContent.h): each loads, its animated sizes
+// counted at what they reach, and its frame where they peak, with the music at its bound in
+// every band, is drawn whole.
+class OrdinaryTracks : public EffectCostTest, public ::testing::WithParamInterface<TrackContent::Row> {
+protected:
+    void TearDown() override
+    {
+        std::fill_n(Core::musicGetSpectrum(), Core::spectrumSize, 0.0f);
+        EffectCostTest::TearDown();
+    }
 };
 
-class OrdinaryTracks : public EffectCostTest, public ::testing::WithParamInterface<OrdinaryCase> {};
-
-TEST_P(OrdinaryTracks, Load)
+TEST_P(OrdinaryTracks, LoadsAndItsPeakFrameIsDrawnWithoutACut)
 {
-    const OrdinaryCase& c = GetParam();
+    const TrackContent::Row& row = GetParam();
     addInternal("512 target", 512, 512);
-    const Ref<EFX::Track> track = trackOf(c.className, c.count, c.setup);
-    EXPECT_EQ(loadError(track), "");
+    Ref<EFX::Track> track;
+    ASSERT_NO_THROW(track = TrackFixture::readTrack(TrackFixture::containerBytes(
+                        TrackFixture::trackOf(row.className, row.count, row.setup))));
     const Core::FrameCost worst = EFX::TrackBudget::worstFrame(*track);
-    std::printf("%-40s fill %6.2f views (%5.2f %%)\n", c.name, worst.fill, 100 * worst.fill / Core::FrameBudget::fill());
-}
+    std::printf("%-40s fill %6.2f views (%5.2f %%)\n", row.name, worst.fill, 100 * worst.fill / Core::FrameBudget::fill());
 
-Ref<Core::Function> spectrumBand(int32_t band, float scale)
-{
-    Ref<Math::FFTFunction> f(new Math::FFTFunction);
-    f->setBand(band);
-    f->setScale(scale);
-    return f;
+    std::fill_n(Core::musicGetSpectrum(), Core::spectrumSize, Core::spectrumBound);
+    renderer().resetStatistics();
+    track->updateTree(row.peakSec);
+    track->renderTree(&renderer(), row.peakSec);
+    EXPECT_FALSE(renderer().isFrameCut());
+    EXPECT_GT(renderer().getFrameTally().draws, 0) << "the frame draws nothing: it proves nothing";
+    EXPECT_LE(renderer().getFrameTally().fill, worst.fill);
+    EXPECT_EQ(glError(), 0u);
+    renderer().resetStatistics();
 }
-
-const OrdinaryCase kOrdinary[] = {
-    {"SeventeenTitleLinesPulsingTo1_3", "TextEffect", 17,
-     [](EFX::Node& e) {
-         setString(e, "Font", "sans");
-         setString(e, "Text", "A TITLE LINE OF THE DEMO");
-         for (int c = 0; c < 2; ++c)
-             parameter<Core::Vector2Variable>(e, "Scale")->setFunction(c, TrackFixture::sine(2, 0, 0.3f));
-     }},
-    {"GLSLBlurOf512WhoseIterationsPulse1To4", "BlurEffect", 1,
-     [](EFX::Node& e) {
-         setString(e, "Source", "picture");
-         setString(e, "Destination", "512 target");
-         setInteger(e, "Iterations", 0);
-         parameter<Core::IntegerVariable>(e, "Iterations")->setFunction(TrackFixture::sine(1, 1, 4));
-     }},
-    {"TwoBoxBlursWhoseRadiusFollowsABand", "BoxBlurEffect", 2,
-     [](EFX::Node& e) {
-         setString(e, "Source", "picture");
-         setString(e, "Destination", "screen");
-         setInteger(e, "Radius", 1);
-         parameter<Core::IntegerVariable>(e, "Radius")->setFunction(spectrumBand(2, 15));
-     }},
-    {"PulsingGlow", "GlowEffect", 1,
-     [](EFX::Node& e) {
-         setString(e, "Source", "picture");
-         setString(e, "Destination", "screen");
-         setInteger(e, "Iterations", 2);
-         parameter<Core::IntegerVariable>(e, "Iterations")->setFunction(TrackFixture::sine(0.5f, 0, 4));
-         parameter<Core::FloatVariable>(e, "Multiply")->setFunction(spectrumBand(2, 2));
-     }},
-    {"NoisePictureWhoseSizeFollowsAnEnvelope", "ImageEffect", 1,
-     [](EFX::Node& e) {
-         setString(e, "Texture", "picture");
-         parameter<Core::IntegerVariable>(e, "Width")->setEnvelope(TrackFixture::linearEnvelope(0, 64, 10, 640));
-         parameter<Core::IntegerVariable>(e, "Height")->setEnvelope(TrackFixture::linearEnvelope(0, 48, 10, 480));
-     }},
-    {"PictureZoomingIn", "ImageEffect", 3,
-     [](EFX::Node& e) {
-         setString(e, "Texture", "picture");
-         parameter<Core::Vector2Variable>(e, "Scale")->setFunction(0, TrackFixture::expression("1 + time * 0.2"));
-     }},
-    {"TextFadingIn", "TextEffect", 4,
-     [](EFX::Node& e) {
-         setString(e, "Font", "sans");
-         setString(e, "Text", "GREETINGS");
-         parameter<Core::Vector4Variable>(e, "Color")->setFunction(3, TrackFixture::expression("time * 0.5 - 1"));
-         parameter<Core::Vector2Variable>(e, "Scale")->setFunction(0, TrackFixture::expression("if time <= 2 then time * 0.5 else 1 endif"));
-     }},
-    {"BrushFollowingTheBass", "SplineBrushEffect", 1,
-     [](EFX::Node& e) {
-         setString(e, "Texture", "picture");
-         setString(e, "Brush", "small picture");
-         parameter<Core::FloatVariable>(e, "Segments")->setValue(64.0f);
-         parameter<Core::FloatVariable>(e, "BrushSize")->setFunction(TrackFixture::expression("fft(1) * 24"));
-     }},
-};
-INSTANTIATE_TEST_SUITE_P(Rows, OrdinaryTracks, ::testing::ValuesIn(kOrdinary), ::caseName<OrdinaryCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, OrdinaryTracks, ::testing::ValuesIn(TrackContent::kRows), ::caseName<TrackContent::Row>);
 
 // Eight box blurs whose radius is 100 times a band: at the spectrum's bound (a radius of
 // 200, 8 doublings) or a loud music's peak (90, 7) their frame passes the fill budget; at a

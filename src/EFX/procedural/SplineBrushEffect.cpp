@@ -99,10 +99,14 @@ void SplineBrushEffect::render(Rend::Renderer* renderer, float timeSec)
         // Destination alpha to 0, colours untouched.
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
         // The three draws are admitted together: a part alone would show a wrong picture.
+        // The stamps overlap: each counts its own square, clipped to the view.
         const int stamps = countStamps(timeSec, segments.getValue());
-        const bool admitted = admitRectDraw(renderer, 2, 0, 0, w, h) &&
-                              admitEffectDraw(renderer, 2.0 * stamps, Rend::Renderer::viewportViews()) &&
-                              admitRectDraw(renderer, 2, 0, 0, w, h);
+        const float half = brushSize.getValue();
+        const double stampViews = EffectCost::views(4.0 * double(half) * double(half));
+        const bool admitted =
+            admitRectDraw(renderer, 2, 0, 0, w, h) &&
+            admitEffectDraw(renderer, 2.0 * stamps, stamps * stampViews * Rend::Renderer::viewportViews()) &&
+            admitRectDraw(renderer, 2, 0, 0, w, h);
         if (admitted) {
             glBegin(GL_QUADS);
             glColor4f(0, 0, 0, 0);
@@ -116,7 +120,6 @@ void SplineBrushEffect::render(Rend::Renderer* renderer, float timeSec)
             setBrushTexture(*renderer, brush_);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            const float half = brushSize.getValue();
             glBegin(GL_QUADS);
             glColor4f(0, 0, 0, dissolve.getValue());
             Core::Vector2Value position;

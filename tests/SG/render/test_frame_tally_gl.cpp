@@ -740,6 +740,7 @@ struct HostileCase {
     // when `heavy` (fixed function otherwise).
     Ref<EFX::Effect> (*effect)(int i);
     bool heavy = false;
+    float startSec = 0; // where the effects' interval starts (the frame is drawn at 0)
 };
 
 const std::vector<HostileCase> kHostile = {
@@ -759,6 +760,17 @@ const std::vector<HostileCase> kHostile = {
          Core::refCast<Core::StringVariable>(effect->findVariable("Destination"))->setValue(kLevelledTexture);
          return effect;
      }},
+    // A stamp every hundredth of a second for the ten seconds before the frame, each larger
+    // than the view: a thousand views in one draw.
+    {"BrushOfAThousandStampsOverTheView", 1,
+     [](int) {
+         Ref<EFX::Effect> effect =
+             Core::refCast<EFX::Effect>(Core::ClassRegistry::instance().create("SplineBrushEffect"));
+         Core::refCast<Core::FloatVariable>(effect->findVariable("Segments"))->setValue(100);
+         Core::refCast<Core::FloatVariable>(effect->findVariable("BrushSize"))->setValue(400);
+         return effect;
+     },
+     false, -10},
 };
 
 class HostileFrame : public EffectResources, public testing::WithParamInterface<HostileCase> {
@@ -818,7 +830,7 @@ TEST_P(HostileFrame, IsCutWhereItsWorkPassesTheFillBudget)
             const Ref<EFX::Effect> effect = c.effect(i);
             ASSERT_TRUE(effect);
             provide(*effect);
-            effect->setTimeInterval(EFX::TimeInterval(0, 10));
+            effect->setTimeInterval(EFX::TimeInterval(c.startSec, 10));
             effect->init();
             track->addChild(effect);
         }
