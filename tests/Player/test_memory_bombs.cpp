@@ -8,6 +8,7 @@
 #include "CaseName.h"
 
 #include "show/Images.h"
+#include "show/Meshes.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
@@ -23,6 +24,16 @@
 #include "Rend/textures/InternalTexture.h"
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
+#include "SG/deform/VectorSlimeController.h"
+#include "SG/geometry/SoftMesh.h"
+#include "SG/core/Group.h"
+#include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/Model.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneLibrary.h"
+#include "SG/scene/SceneResource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -90,6 +101,53 @@ void saveShow(const PlayerProcess& player, const std::function<void(Show::ShowWr
                EFX::TrackResource::kLoadOrder);
     writer.save(player.folder() + "/demo.ppc");
     Rend::TextureLibrary::destroyInstance();
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+}
+
+// A strip of 131,071 quads: 262,144 vertices, their working copies 3 to 15 MB a node.
+constexpr uint32_t kStripQuads = 131071;
+
+// "large.msh" as MSH bytes: the strip, two faces a quad, drawn from client arrays
+// (deformable) and with its edge records (a soft mesh needs them).
+void addLargeMesh(Show::ShowWriter& writer)
+{
+    std::vector<SG::MeshVertex> vertices(2 * (kStripQuads + 1));
+    for (uint32_t i = 0; i < vertices.size(); ++i)
+        vertices[i].position = {float(i / 2), float(i % 2), 0};
+    SG::Mesh mesh(vertices, {});
+    for (uint32_t i = 0; i < kStripQuads; ++i)
+        Show::addQuad(mesh, nullptr, 2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1);
+    writer.addMesh("large.msh", Show::batchedMsh(mesh), SG::Mesh::kNormals | SG::Mesh::kClientArrays | SG::Mesh::kEdges);
+}
+
+// "scenes.sg" with one scene of `count` nodes made by `make`, each naming "large.msh". The
+// nodes are given a stand-in of that name: the writer holds no copies of the large mesh.
+void addScene(Show::ShowWriter& writer, int count, const std::function<Core::Ref<SG::Node>(const Core::Ref<SG::Mesh>&)>& make)
+{
+    Core::Ref<SG::Mesh> standIn(new SG::Mesh);
+    standIn->setName("large.msh");
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("copies");
+    for (int i = 0; i < count; ++i) {
+        Core::Ref<SG::Node> node = make(standIn);
+        node->setName("copy" + std::to_string(i));
+        root->addChild(node);
+    }
+    Core::Ref<SG::Scene> scene(new SG::Scene);
+    scene->setName("copies");
+    scene->setRoot(root);
+    SG::SceneLibrary::instance().add(scene);
+    writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
+}
+
+Core::Ref<SG::Model> deformedModel(const Core::Ref<SG::Mesh>& mesh, int deformers)
+{
+    Core::Ref<SG::Model> model(new SG::Model);
+    model->setMesh(mesh);
+    for (int i = 0; i < deformers; ++i)
+        model->addController(Core::Ref<SG::Controller>(new SG::VectorSlimeController));
+    return model;
 }
 
 class MemoryBombTest : public testing::TestWithParam<Bomb> {};
@@ -144,6 +202,44 @@ const Bomb kBombs[] = {
      },
      "resource \"renderer.rend\": render target 'target8' 4096 x 4096: 134217728 bytes more would make the show "
      "hold 1207959552 bytes, over the budget of 1073741824"},
+    // Rebuilt geometry: each node's working copy of one large deformable mesh, counted before
+    // it is made. Without the account these held 1.8 to 4.8 GB before the frame's count refused them.
+    {"ManyDeformedCopiesOfALargeMesh",
+     [](Show::ShowWriter& w) {
+         addLargeMesh(w);
+         addScene(w, 600, [](const Core::Ref<SG::Mesh>& mesh) { return deformedModel(mesh, 1); });
+     },
+     "resource \"scenes.sg\": model 'copy321': rest positions of 262144 vertices: 3145728 bytes more would make "
+     "the show hold 1074790112 bytes, over the budget of 1073741824"},
+    {"ManyDeformersOnALargeMesh",
+     [](Show::ShowWriter& w) {
+         addLargeMesh(w);
+         addScene(w, 1, [](const Core::Ref<SG::Mesh>& mesh) { return deformedModel(mesh, 300); });
+     },
+     "resource \"scenes.sg\": deformer 'VectorSlime' of 'copy0': rest positions of 262144 vertices: 4194304 "
+     "bytes more would make the show hold 1075838688 bytes, over the budget of 1073741824"},
+    {"ManySoftCopiesOfALargeMesh",
+     [](Show::ShowWriter& w) {
+         addLargeMesh(w);
+         addScene(w, 120, [](const Core::Ref<SG::Mesh>& mesh) {
+             Core::Ref<SG::SoftMesh> soft(new SG::SoftMesh);
+             soft->setMesh(mesh);
+             return Core::Ref<SG::Node>(soft);
+         });
+     },
+     "resource \"scenes.sg\": soft mesh 'copy60': points and constraints of 262144 vertices and 524285 edges: "
+     "16777180 bytes more would make the show hold 1085273676 bytes, over the budget of 1073741824"},
+    {"ManyParticleCopiesOfALargeMesh",
+     [](Show::ShowWriter& w) {
+         addLargeMesh(w);
+         addScene(w, 300, [](const Core::Ref<SG::Mesh>& mesh) {
+             Core::Ref<SG::ParticleMesh> points(new SG::ParticleMesh);
+             points->setMesh(mesh);
+             return Core::Ref<SG::Node>(points);
+         });
+     },
+     "resource \"scenes.sg\": particle mesh 'copy193': points of 262144 vertices: 5242880 bytes more would make "
+     "the show hold 1078984416 bytes, over the budget of 1073741824"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, MemoryBombTest, testing::ValuesIn(kBombs), PlayerTest::caseName<Bomb>);
