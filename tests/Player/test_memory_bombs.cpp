@@ -25,7 +25,9 @@
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
 #include "SG/deform/VectorSlimeController.h"
+#include "SG/geometry/LightShaft.h"
 #include "SG/geometry/SoftMesh.h"
+#include "SG/geometry/SplineOutline.h"
 #include "SG/core/Group.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshLibrary.h"
@@ -123,7 +125,9 @@ void addLargeMesh(Show::ShowWriter& writer)
 
 // "scenes.sg" with one scene of `count` nodes made by `make`, each naming "large.msh". The
 // nodes are given a stand-in of that name: the writer holds no copies of the large mesh.
-void addScene(Show::ShowWriter& writer, int count, const std::function<Core::Ref<SG::Node>(const Core::Ref<SG::Mesh>&)>& make)
+using NodeMaker = std::function<Core::Ref<SG::Node>(const Core::Ref<SG::Mesh>&)>;
+
+void addScene(Show::ShowWriter& writer, int count, const NodeMaker& make)
 {
     Core::Ref<SG::Mesh> standIn(new SG::Mesh);
     standIn->setName("large.msh");
@@ -141,13 +145,34 @@ void addScene(Show::ShowWriter& writer, int count, const std::function<Core::Ref
     writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
 }
 
-Core::Ref<SG::Model> deformedModel(const Core::Ref<SG::Mesh>& mesh, int deformers)
+// A model of the mesh with `deformers` lagging deformers.
+NodeMaker deformedModel(int deformers)
 {
-    Core::Ref<SG::Model> model(new SG::Model);
-    model->setMesh(mesh);
-    for (int i = 0; i < deformers; ++i)
-        model->addController(Core::Ref<SG::Controller>(new SG::VectorSlimeController));
-    return model;
+    return [deformers](const Core::Ref<SG::Mesh>& mesh) {
+        Core::Ref<SG::Model> model(new SG::Model);
+        model->setMesh(mesh);
+        for (int i = 0; i < deformers; ++i)
+            model->addController(Core::Ref<SG::Controller>(new SG::VectorSlimeController));
+        return Core::Ref<SG::Node>(model);
+    };
+}
+
+// A node of class T showing the mesh.
+template <class T>
+Core::Ref<SG::Node> showing(const Core::Ref<SG::Mesh>& mesh)
+{
+    Core::Ref<T> node(new T);
+    node->setMesh(mesh);
+    return node;
+}
+
+// The large mesh and a scene of `count` nodes made by `make`.
+std::function<void(Show::ShowWriter&)> copies(int count, NodeMaker make)
+{
+    return [count, make](Show::ShowWriter& w) {
+        addLargeMesh(w);
+        addScene(w, count, make);
+    };
 }
 
 class MemoryBombTest : public testing::TestWithParam<Bomb> {};
@@ -167,7 +192,8 @@ TEST_P(MemoryBombTest, RefusedNamingTheResourceAndBytesWithAPeakUnderOneAndAHalf
 }
 
 const Bomb kBombs[] = {
-    // Five solid-colour 8192 x 8192 pictures, 25 KB of PNG: four fill the account as RGBA.
+    // Five solid-colour 8192 x 8192 pictures of 280 KB of PNG each: four would fill the
+    // account as RGBA, and their PNG bytes are on it too, so the fourth is refused.
     {"FiveLargeSolidImages",
      [](Show::ShowWriter& w) {
          const std::vector<uint8_t> png = Show::encodePng(Show::solid(8192, 8192, {40, 90, 200, 255}));
@@ -179,7 +205,7 @@ const Bomb kBombs[] = {
              w.add(image, Show::kImageOrder);
          }
      },
-     "resource \"sky4.png\": image 8192 x 8192: 268435456 bytes more would make the show hold 1342177280 bytes, "
+     "resource \"sky3.png\": image 8192 x 8192: 268435456 bytes more would make the show hold 1074886844 bytes, "
      "over the budget of 1073741824"},
     // Internal textures with every mip level: 716 MB each, whose GL textures would be made
     // on their first use.
@@ -202,44 +228,28 @@ const Bomb kBombs[] = {
      },
      "resource \"renderer.rend\": render target 'target8' 4096 x 4096: 134217728 bytes more would make the show "
      "hold 1207959552 bytes, over the budget of 1073741824"},
-    // Rebuilt geometry: each node's working copy of one large deformable mesh, counted before
-    // it is made. Without the account these held 1.8 to 4.8 GB before the frame's count refused them.
-    {"ManyDeformedCopiesOfALargeMesh",
-     [](Show::ShowWriter& w) {
-         addLargeMesh(w);
-         addScene(w, 600, [](const Core::Ref<SG::Mesh>& mesh) { return deformedModel(mesh, 1); });
-     },
-     "resource \"scenes.sg\": model 'copy321': rest positions of 262144 vertices: 3145728 bytes more would make "
-     "the show hold 1074790112 bytes, over the budget of 1073741824"},
-    {"ManyDeformersOnALargeMesh",
-     [](Show::ShowWriter& w) {
-         addLargeMesh(w);
-         addScene(w, 1, [](const Core::Ref<SG::Mesh>& mesh) { return deformedModel(mesh, 300); });
-     },
+    // Rebuilt geometry: each node's working copies of one large mesh (262,144 vertices,
+    // 524,285 edge records), counted before they are made. Without it, the nodes' copies
+    // took 1.5 to 2.5 GB before the frame's count refused the scene; the deformers' caches
+    // were off the account.
+    {"ManyDeformedCopiesOfALargeMesh", copies(600, deformedModel(1)),
+     "resource \"scenes.sg\": model 'copy315': rest positions of 262144 vertices: 3145728 bytes more would make "
+     "the show hold 1075052207 bytes, over the budget of 1073741824"},
+    {"ManyDeformersOnALargeMesh", copies(1, deformedModel(300)),
      "resource \"scenes.sg\": deformer 'VectorSlime' of 'copy0': rest positions of 262144 vertices: 4194304 "
-     "bytes more would make the show hold 1075838688 bytes, over the budget of 1073741824"},
-    {"ManySoftCopiesOfALargeMesh",
-     [](Show::ShowWriter& w) {
-         addLargeMesh(w);
-         addScene(w, 120, [](const Core::Ref<SG::Mesh>& mesh) {
-             Core::Ref<SG::SoftMesh> soft(new SG::SoftMesh);
-             soft->setMesh(mesh);
-             return Core::Ref<SG::Node>(soft);
-         });
-     },
-     "resource \"scenes.sg\": soft mesh 'copy60': points and constraints of 262144 vertices and 524285 edges: "
-     "16777180 bytes more would make the show hold 1085273676 bytes, over the budget of 1073741824"},
-    {"ManyParticleCopiesOfALargeMesh",
-     [](Show::ShowWriter& w) {
-         addLargeMesh(w);
-         addScene(w, 300, [](const Core::Ref<SG::Mesh>& mesh) {
-             Core::Ref<SG::ParticleMesh> points(new SG::ParticleMesh);
-             points->setMesh(mesh);
-             return Core::Ref<SG::Node>(points);
-         });
-     },
-     "resource \"scenes.sg\": particle mesh 'copy193': points of 262144 vertices: 5242880 bytes more would make "
-     "the show hold 1078984416 bytes, over the budget of 1073741824"},
+     "bytes more would make the show hold 1074003631 bytes, over the budget of 1073741824"},
+    {"ManySoftCopiesOfALargeMesh", copies(120, showing<SG::SoftMesh>),
+     "resource \"scenes.sg\": soft mesh 'copy59': points and constraints of 262144 vertices and 524285 edges: "
+     "16777180 bytes more would make the show hold 1087632959 bytes, over the budget of 1073741824"},
+    {"ManyParticleCopiesOfALargeMesh", copies(300, showing<SG::ParticleMesh>),
+     "resource \"scenes.sg\": particle mesh 'copy189': points of 262144 vertices: 5242880 bytes more would make "
+     "the show hold 1077149359 bytes, over the budget of 1073741824"},
+    {"ManyLightShaftsOnALargeMesh", copies(60, showing<SG::LightShaft>),
+     "resource \"scenes.sg\": light shaft 'copy23': copies of 524285 edges: 41942800 bytes more would make the "
+     "show hold 1087629359 bytes, over the budget of 1073741824"},
+    {"ManySplineOutlinesOfALargeMesh", copies(120, showing<SG::SplineOutline>),
+     "resource \"scenes.sg\": spline outline 'copy59': copies of 524285 edges: 16777120 bytes more would make "
+     "the show hold 1087629359 bytes, over the budget of 1073741824"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, MemoryBombTest, testing::ValuesIn(kBombs), PlayerTest::caseName<Bomb>);
