@@ -1,4 +1,5 @@
 #include "ContainerFixture.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Core/container/GzStream.h"
 #include "Core/container/ResourceReader.h"
 #include "Core/stream/Stream.h"
@@ -298,6 +299,41 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
         EXPECT_EQ(error.substr(0, expected.size()), expected) << c.name << ": " << error;
         EXPECT_EQ(container->getFileName(), "default.ppc") << c.name;
     }
+}
+
+// The bytes a container's entries hold are on the memory account while they are held.
+// A compressed container may inflate a thousandfold: one of 4 MB that says its entry holds
+// 4,000,000,000 bytes passes the check against the file's size, and is refused at the
+// account before they are taken (a 4 GB buffer would end a sanitized test).
+TEST_F(ContainerTest, EntryBytesAreOnTheAccountWhileHeldAndAClaimPastItIsRefusedFirst)
+{
+    Core::MemoryBudget::reset();
+    {
+        Core::Ref<Core::PPCFormat> written(new Core::PPCFormat);
+        written->add(makeResource("a", std::string(1000, 'a')));
+        written->add(makeResource("b", std::string(24, 'b')));
+        written->save(path("small.ppz"));
+        Core::MemoryBudget::reset();
+        Core::PPCFormat container;
+        container.load(path("small.ppz"));
+        EXPECT_EQ(Core::MemoryBudget::held(), 1024);
+    }
+    EXPECT_EQ(Core::MemoryBudget::held(), 0);
+
+    std::string noise(4u << 20, '\0');
+    uint32_t state = 1;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    std::string bytes = claimingDataSize(4000000000u);
+    bytes.replace(bytes.size() - 4, 4, noise);
+    writeFile("vast.ppz", gzipOf(bytes, path("scratch.ppz")));
+    Core::PPCFormat container;
+    EXPECT_EQ(loadError(container, path("vast.ppz")),
+              path("vast.ppz") + ": resource \"big\" data of 4000000000 bytes: 4000000000 bytes more would make the "
+                                 "show hold 4000000000 bytes, over the budget of 1073741824");
+    EXPECT_EQ(Core::MemoryBudget::held(), 0);
 }
 
 // A resource whose content fails to read as a std::length_error, after its name was read.

@@ -8,6 +8,7 @@
 #include "CaseName.h"
 
 #include "show/Images.h"
+#include "show/Meshes.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
@@ -23,6 +24,18 @@
 #include "Rend/textures/InternalTexture.h"
 #include "Rend/textures/TextureImage.h"
 #include "Rend/textures/TextureLibrary.h"
+#include "SG/deform/VectorSlimeController.h"
+#include "SG/geometry/LightShaft.h"
+#include "SG/geometry/SoftMesh.h"
+#include "SG/geometry/SplineOutline.h"
+#include "SG/core/Group.h"
+#include "SG/mesh/Mesh.h"
+#include "SG/mesh/MeshLibrary.h"
+#include "SG/mesh/Model.h"
+#include "SG/particles/ParticleMesh.h"
+#include "SG/scene/Scene.h"
+#include "SG/scene/SceneLibrary.h"
+#include "SG/scene/SceneResource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -90,6 +103,76 @@ void saveShow(const PlayerProcess& player, const std::function<void(Show::ShowWr
                EFX::TrackResource::kLoadOrder);
     writer.save(player.folder() + "/demo.ppc");
     Rend::TextureLibrary::destroyInstance();
+    SG::SceneLibrary::destroyInstance();
+    SG::MeshLibrary::destroyInstance();
+}
+
+// A strip of 131,071 quads: 262,144 vertices, their working copies 3 to 15 MB a node.
+constexpr uint32_t kStripQuads = 131071;
+
+// "large.msh" as MSH bytes: the strip, two faces a quad, drawn from client arrays
+// (deformable) and with its edge records (a soft mesh needs them).
+void addLargeMesh(Show::ShowWriter& writer)
+{
+    std::vector<SG::MeshVertex> vertices(2 * (kStripQuads + 1));
+    for (uint32_t i = 0; i < vertices.size(); ++i)
+        vertices[i].position = {float(i / 2), float(i % 2), 0};
+    SG::Mesh mesh(vertices, {});
+    for (uint32_t i = 0; i < kStripQuads; ++i)
+        Show::addQuad(mesh, nullptr, 2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1);
+    writer.addMesh("large.msh", Show::batchedMsh(mesh), SG::Mesh::kNormals | SG::Mesh::kClientArrays | SG::Mesh::kEdges);
+}
+
+// "scenes.sg" with one scene of `count` nodes made by `make`, each naming "large.msh". The
+// nodes are given a stand-in of that name: the writer holds no copies of the large mesh.
+using NodeMaker = std::function<Core::Ref<SG::Node>(const Core::Ref<SG::Mesh>&)>;
+
+void addScene(Show::ShowWriter& writer, int count, const NodeMaker& make)
+{
+    Core::Ref<SG::Mesh> standIn(new SG::Mesh);
+    standIn->setName("large.msh");
+    Core::Ref<SG::Group> root(new SG::Group);
+    root->setName("copies");
+    for (int i = 0; i < count; ++i) {
+        Core::Ref<SG::Node> node = make(standIn);
+        node->setName("copy" + std::to_string(i));
+        root->addChild(node);
+    }
+    Core::Ref<SG::Scene> scene(new SG::Scene);
+    scene->setName("copies");
+    scene->setRoot(root);
+    SG::SceneLibrary::instance().add(scene);
+    writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
+}
+
+// A model of the mesh with `deformers` lagging deformers.
+NodeMaker deformedModel(int deformers)
+{
+    return [deformers](const Core::Ref<SG::Mesh>& mesh) {
+        Core::Ref<SG::Model> model(new SG::Model);
+        model->setMesh(mesh);
+        for (int i = 0; i < deformers; ++i)
+            model->addController(Core::Ref<SG::Controller>(new SG::VectorSlimeController));
+        return Core::Ref<SG::Node>(model);
+    };
+}
+
+// A node of class T showing the mesh.
+template <class T>
+Core::Ref<SG::Node> showing(const Core::Ref<SG::Mesh>& mesh)
+{
+    Core::Ref<T> node(new T);
+    node->setMesh(mesh);
+    return node;
+}
+
+// The large mesh and a scene of `count` nodes made by `make`.
+std::function<void(Show::ShowWriter&)> copies(int count, NodeMaker make)
+{
+    return [count, make](Show::ShowWriter& w) {
+        addLargeMesh(w);
+        addScene(w, count, make);
+    };
 }
 
 class MemoryBombTest : public testing::TestWithParam<Bomb> {};
@@ -109,7 +192,8 @@ TEST_P(MemoryBombTest, RefusedNamingTheResourceAndBytesWithAPeakUnderOneAndAHalf
 }
 
 const Bomb kBombs[] = {
-    // Five solid-colour 8192 x 8192 pictures, 25 KB of PNG: four fill the account as RGBA.
+    // Five solid-colour 8192 x 8192 pictures of 280 KB of PNG each: four would fill the
+    // account as RGBA, and their PNG bytes are on it too, so the fourth is refused.
     {"FiveLargeSolidImages",
      [](Show::ShowWriter& w) {
          const std::vector<uint8_t> png = Show::encodePng(Show::solid(8192, 8192, {40, 90, 200, 255}));
@@ -121,7 +205,7 @@ const Bomb kBombs[] = {
              w.add(image, Show::kImageOrder);
          }
      },
-     "resource \"sky4.png\": image 8192 x 8192: 268435456 bytes more would make the show hold 1342177280 bytes, "
+     "resource \"sky3.png\": image 8192 x 8192: 268435456 bytes more would make the show hold 1074886844 bytes, "
      "over the budget of 1073741824"},
     // Internal textures with every mip level: 716 MB each, whose GL textures would be made
     // on their first use.
@@ -144,6 +228,28 @@ const Bomb kBombs[] = {
      },
      "resource \"renderer.rend\": render target 'target8' 4096 x 4096: 134217728 bytes more would make the show "
      "hold 1207959552 bytes, over the budget of 1073741824"},
+    // Rebuilt geometry: each node's working copies of one large mesh (262,144 vertices,
+    // 524,285 edge records), counted before they are made. Without it, the nodes' copies
+    // took 1.5 to 2.5 GB before the frame's count refused the scene; the deformers' caches
+    // were off the account.
+    {"ManyDeformedCopiesOfALargeMesh", copies(600, deformedModel(1)),
+     "resource \"scenes.sg\": model 'copy315': rest positions of 262144 vertices: 3145728 bytes more would make "
+     "the show hold 1075052207 bytes, over the budget of 1073741824"},
+    {"ManyDeformersOnALargeMesh", copies(1, deformedModel(300)),
+     "resource \"scenes.sg\": deformer 'VectorSlime' of 'copy0': rest positions of 262144 vertices: 4194304 "
+     "bytes more would make the show hold 1074003631 bytes, over the budget of 1073741824"},
+    {"ManySoftCopiesOfALargeMesh", copies(120, showing<SG::SoftMesh>),
+     "resource \"scenes.sg\": soft mesh 'copy59': points and constraints of 262144 vertices and 524285 edges: "
+     "16777180 bytes more would make the show hold 1087632959 bytes, over the budget of 1073741824"},
+    {"ManyParticleCopiesOfALargeMesh", copies(300, showing<SG::ParticleMesh>),
+     "resource \"scenes.sg\": particle mesh 'copy189': points of 262144 vertices: 5242880 bytes more would make "
+     "the show hold 1077149359 bytes, over the budget of 1073741824"},
+    {"ManyLightShaftsOnALargeMesh", copies(60, showing<SG::LightShaft>),
+     "resource \"scenes.sg\": light shaft 'copy23': copies of 524285 edges: 41942800 bytes more would make the "
+     "show hold 1087629359 bytes, over the budget of 1073741824"},
+    {"ManySplineOutlinesOfALargeMesh", copies(120, showing<SG::SplineOutline>),
+     "resource \"scenes.sg\": spline outline 'copy59': copies of 524285 edges: 16777120 bytes more would make "
+     "the show hold 1087629359 bytes, over the budget of 1073741824"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, MemoryBombTest, testing::ValuesIn(kBombs), PlayerTest::caseName<Bomb>);

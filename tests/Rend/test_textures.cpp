@@ -4,6 +4,7 @@
 #include "Rend/GLTest.h"
 #include "Rend/TexturedQuad.h"
 
+#include "Core/budget/MemoryBudget.h"
 #include "Img/Image1D.h"
 #include "Img/Image2D.h"
 #include "Img/Image3D.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -149,6 +151,41 @@ TEST_F(ImageTexture, FilterModesAboveOneBuildMipLevels)
         EXPECT_EQ(levelWidth(GL_TEXTURE_2D, texture->getTextureId(), 0), 8) << "filter " << filter;
         EXPECT_EQ(levelWidth(GL_TEXTURE_2D, texture->getTextureId(), 3), filter > 1 ? 1 : 0) << "filter " << filter;
     }
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
+// The levels are the image's own size halved down to 1 x 1, not a copy scaled to powers of
+// two (12 x 6 would become 16 x 8), and they hold what the account counted; each is its
+// level above averaged: white and black columns give grey.
+TEST_F(ImageTexture, MipLevelsHalveTheImageAndHoldWhatTheAccountCounts)
+{
+    std::vector<uint8_t> pixels(12 * 6 * 4);
+    for (size_t texel = 0; texel < 12 * 6; ++texel)
+        std::fill_n(pixels.begin() + std::ptrdiff_t(4 * texel), 4, texel % 2 == 0 ? 255 : 0);
+    const double heldBefore = Core::MemoryBudget::held();
+    Core::Ref<Rend::TextureImage> texture = makeTexture(makeImage2D(12, 6, Img::RGBA, pixels), 5);
+    const double counted = Core::MemoryBudget::held() - heldBefore;
+    texture->create();
+
+    const GLint sizes[][2] = {{12, 6}, {6, 3}, {3, 1}, {1, 1}, {0, 0}};
+    double held = 0;
+    glBindTexture(GL_TEXTURE_2D, texture->getTextureId());
+    for (GLint level = 0; level < GLint(std::size(sizes)); ++level) {
+        GLint width = -1, height = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, sizes[level][0]) << "level " << level;
+        EXPECT_EQ(height, sizes[level][1]) << "level " << level;
+        held += 4.0 * width * height;
+    }
+    EXPECT_EQ(held, counted);
+
+    std::vector<uint8_t> level1(6 * 3 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (uint8_t channel : level1)
+        EXPECT_NEAR(channel, 128, 1);
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 

@@ -3,6 +3,7 @@
 #include "Core/stream/Stream.h"
 
 #include <cstring>
+#include <optional>
 #include <ostream>
 
 namespace Core {
@@ -15,8 +16,15 @@ void Resource::read(std::istream& in)
     if (size == 0)
         return;
     // A stream that ends inside the data is an error here and now: the last entry of a
-    // container would otherwise be accepted with bytes that were never read.
-    setData(readBytes(in, size, "resource \"" + name_ + "\" data"), size);
+    // container would otherwise be accepted with bytes that were never read. A size past
+    // the stream's end is that error, named by readBytes; any other is counted first.
+    const std::string what = "resource \"" + name_ + "\" data";
+    MemoryBudget::Reservation memory;
+    const std::optional<uint64_t> left = maxBytesLeft(in);
+    if (!left || *left >= size)
+        memory.reserve(size, what + " of " + std::to_string(size) + " bytes");
+    setData(readBytes(in, size, what), size);
+    memory_ = std::move(memory);
 }
 
 void Resource::write(std::ostream& out)
@@ -32,6 +40,7 @@ void Resource::setData(std::unique_ptr<uint8_t[]> data, uint32_t size)
 {
     data_ = std::move(data);
     size_ = data_ ? size : 0;
+    memory_.release();
 }
 
 void Resource::setData(const void* bytes, uint32_t size)

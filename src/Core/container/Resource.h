@@ -1,8 +1,12 @@
 // Resource: one named entry of the container: raw bytes, properties and a load
-// order. Subclasses turn their bytes into library objects when they are read.
+// order. Subclasses turn their bytes into library objects when they are read. Bytes read
+// from a stream are on the show's memory account while the resource holds them, reserved
+// before they are taken (a gzip'd container's inflated bytes may be a thousand times the
+// file's).
 // Stream form: property list, name, size, data bytes.
 #pragma once
 
+#include "Core/budget/MemoryBudget.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/container/PropertyList.h"
 
@@ -22,7 +26,7 @@ public:
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
 
-    // Takes ownership of the bytes.
+    // Takes ownership of the bytes (off the account: they are the caller's, not a file's).
     void setData(std::unique_ptr<uint8_t[]> data, uint32_t size);
     void setData(const void* bytes, uint32_t size); // copies
     const uint8_t* getData() const { return data_.get(); }
@@ -38,6 +42,7 @@ private:
     std::string name_;
     std::unique_ptr<uint8_t[]> data_;
     uint32_t size_ = 0;
+    MemoryBudget::Reservation memory_; // the bytes read, while they are held
 };
 
 using ResourceCreator = CreatorOf<Resource>;

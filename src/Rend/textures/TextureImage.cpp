@@ -10,7 +10,6 @@
 #include "Rend/Renderer.h"
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 
 #include <stdexcept>
 
@@ -46,11 +45,13 @@ void checkPixels(const Img::Image& image, const uint8_t* data)
         throw std::runtime_error(describe(image) + ": the image has no pixels");
 }
 
-void checkMipmapResult(const Img::Image& image, GLint result)
+// Mip levels, when the filter asks for them, are built by the driver from level 0 as it is
+// uploaded, at the image's own size: no scaled or converted copy of the image is made, and
+// the texture holds exactly the levels the account counts.
+void buildLevelsOnUpload(uint32_t target, int32_t filter)
 {
-    if (result != 0)
-        throw std::runtime_error(describe(image) + ": building mip levels failed: " +
-                                 reinterpret_cast<const char*>(gluErrorString(result)));
+    if (Texture::wantsMipmaps(filter))
+        glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
 }
 
 // The bytes the driver holds for the image's texture. Compressed images are uploaded
@@ -167,12 +168,9 @@ GlTexture TextureImage::upload1D(const Img::Image1D& image)
     checkPixels(image, image.getData());
 
     GlTexture made = beginUpload(GL_TEXTURE_1D);
-    if (!wantsMipmaps(filter))
-        glTexImage1D(GL_TEXTURE_1D, 0, format.internalFormat, image.getWidth(), 0, format.pixelFormat,
-                     GL_UNSIGNED_BYTE, image.getData());
-    else
-        checkMipmapResult(image, gluBuild1DMipmaps(GL_TEXTURE_1D, format.internalFormat, image.getWidth(),
-                                                   format.pixelFormat, GL_UNSIGNED_BYTE, image.getData()));
+    buildLevelsOnUpload(GL_TEXTURE_1D, filter);
+    glTexImage1D(GL_TEXTURE_1D, 0, format.internalFormat, image.getWidth(), 0, format.pixelFormat, GL_UNSIGNED_BYTE,
+                 image.getData());
     return made;
 }
 
@@ -188,13 +186,10 @@ GlTexture TextureImage::upload2D(const Img::Image2D& image)
         const uint64_t size = Img::getLevelSize(image.getWidth(), image.getHeight(), image.getFormat());
         glCompressedTexImage2DARB(GL_TEXTURE_2D, 0, format.internalFormat, image.getWidth(), image.getHeight(), 0,
                                   static_cast<GLsizei>(size), image.getData());
-    } else if (!wantsMipmaps(filter)) {
+    } else {
+        buildLevelsOnUpload(GL_TEXTURE_2D, filter);
         glTexImage2D(GL_TEXTURE_2D, 0, format.internalFormat, image.getWidth(), image.getHeight(), 0,
                      format.pixelFormat, GL_UNSIGNED_BYTE, image.getData());
-    } else {
-        checkMipmapResult(image, gluBuild2DMipmaps(GL_TEXTURE_2D, format.internalFormat, image.getWidth(),
-                                                   image.getHeight(), format.pixelFormat, GL_UNSIGNED_BYTE,
-                                                   image.getData()));
     }
     return made;
 }
@@ -245,16 +240,11 @@ GlTexture TextureImage::uploadCubeMap(const Img::ImageCubeMap& image)
     }
 
     GlTexture made = beginUpload(GL_TEXTURE_CUBE_MAP);
+    buildLevelsOnUpload(GL_TEXTURE_CUBE_MAP, filter);
     for (int i = 0; i < Img::ImageCubeMap::faceCount; ++i) {
         const Img::Image2D& face = *faces[i];
-        const GLenum faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X + i;
-        if (!wantsMipmaps(filter))
-            glTexImage2D(faceTarget, 0, format.internalFormat, face.getWidth(), face.getHeight(), 0,
-                         format.pixelFormat, GL_UNSIGNED_BYTE, face.getData());
-        else
-            checkMipmapResult(image, gluBuild2DMipmaps(faceTarget, format.internalFormat, face.getWidth(),
-                                                       face.getHeight(), format.pixelFormat, GL_UNSIGNED_BYTE,
-                                                       face.getData()));
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, format.internalFormat, face.getWidth(), face.getHeight(),
+                     0, format.pixelFormat, GL_UNSIGNED_BYTE, face.getData());
     }
     return made;
 }

@@ -1,7 +1,8 @@
 // TextureImage: a texture made from an image of the image library, in one, two or three
 // dimensions or as a cube map; the GL texture is uploaded on the first bind or create. The
 // levels the driver will hold are on the show's memory account from setImage on, beside
-// the image's own pixels, which the image library keeps.
+// the image's own pixels, which the image library keeps. Mip levels are the driver's, made
+// from level 0 at the image's own size as it is uploaded: no copy of the image is made.
 // Stream form after the filter: the image's name (empty without image).
 #pragma once
 

@@ -22,6 +22,9 @@ public:
     // The most work one apply can ask of a frame, given its owner as it is after resolve
     // (the vertices a deformer moves, say). Nothing for the base.
     virtual Core::FrameCost frameCost() const { return {}; }
+    // Once its scene is read and resolved: takes what its applies hold (a deformer's cache),
+    // on the memory account first, so that a frame allocates nothing. Nothing for the base.
+    virtual void resolve() {}
 
     void read(std::istream& in) override;
     void write(std::ostream& out) override;

@@ -78,6 +78,8 @@ Node* Node::getSceneChild(size_t i) const
 void Node::resolveTree(const Core::Ref<Core::Node>& root)
 {
     resolve(root);
+    for (const Core::Ref<Controller>& controller : controllers_)
+        controller->resolve();
     for (size_t i = 0; i < getChildren().size(); ++i)
         if (Node* child = getSceneChild(i))
             child->resolveTree(root);

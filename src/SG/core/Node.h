@@ -57,7 +57,7 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
-    // resolve on this node, then on every child, depth first.
+    // resolve on this node and its controllers, then on every child, depth first.
     void resolveTree(const Core::Ref<Core::Node>& root);
     // update, the controllers in list order, postUpdate, transform, world bounds, then
     // each child's updateTree: a parent's world matrix is final before a child uses it.

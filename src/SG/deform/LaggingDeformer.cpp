@@ -16,20 +16,39 @@ LaggingDeformer::LaggingDeformer(const char* name)
     addFloatParameter(*this, "LagRate", "lag rate", 0.25f);
 }
 
+namespace {
+
+double cacheBytes(const Mesh& mesh)
+{
+    return double(mesh.getVertexCount()) * (sizeof(Math::Vector3) + sizeof(float));
+}
+
+} // namespace
+
 Core::FrameCost LaggingDeformer::frameCost() const
 {
     Core::FrameCost cost = deformCost(*this);
     if (const Core::Ref<Mesh> mesh = deformableMesh(*this))
-        cost.bytes = double(mesh->getVertexCount()) * (sizeof(Math::Vector3) + sizeof(float));
+        cost.bytes = cacheBytes(*mesh);
     return cost;
+}
+
+void LaggingDeformer::resolve()
+{
+    if (const Core::Ref<Mesh> mesh = deformableMesh(*this))
+        capture(*mesh);
 }
 
 void LaggingDeformer::capture(const Mesh& mesh)
 {
     if (restPositions_.size() == mesh.getVertexCount())
         return;
-    restPositions_.clear();
-    lagWeights_.clear();
+    std::vector<Math::Vector3>().swap(restPositions_);
+    std::vector<float>().swap(lagWeights_);
+    const Node* owner = ownerAs<Node>();
+    memory_.reserve(cacheBytes(mesh), "deformer '" + getName() + "' of '" + (owner ? owner->getName() : "") +
+                                          "': rest positions of " + std::to_string(mesh.getVertexCount()) +
+                                          " vertices");
     restPositions_.reserve(mesh.getVertexCount());
     lagWeights_.reserve(mesh.getVertexCount());
     for (const MeshVertex& vertex : mesh.getVertices()) {

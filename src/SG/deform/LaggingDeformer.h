@@ -5,11 +5,13 @@
 // so that the node's transform does not turn the mesh a second time. "Invert" above 0
 // turns by the inverse rotation; "LagRate" 0 stops the apply (after the cache is built).
 //
-// The cache (rest positions and their distances from the origin) is built by the first
-// apply that finds a mesh and rebuilt when the vertex count changes; it is never streamed
-// and is the only thing here that allocates.
+// The cache (rest positions and their distances from the origin) is built when the scene
+// is resolved, on the memory account first, or else by the first apply that finds a mesh,
+// and rebuilt when the vertex count changes; it is never streamed and is the only thing
+// here that allocates.
 #pragma once
 
+#include "Core/budget/MemoryBudget.h"
 #include "Math/Vector3.h"
 #include "SG/core/Controller.h"
 
@@ -23,6 +25,7 @@ class LaggingDeformer : public Controller {
 public:
     // deformCost, and the cache's bytes.
     Core::FrameCost frameCost() const override;
+    void resolve() override; // builds the cache for the owner's mesh
 
 protected:
     explicit LaggingDeformer(const char* name); // Invert 0, LagRate 0.25
@@ -38,6 +41,7 @@ private:
 
     std::vector<Math::Vector3> restPositions_;
     std::vector<float> lagWeights_; // the length of each rest position
+    Core::MemoryBudget::Reservation memory_; // the cache's bytes
 };
 
 } // namespace SG

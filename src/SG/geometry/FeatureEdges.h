@@ -4,12 +4,14 @@
 #pragma once
 
 #include "Core/budget/FrameCost.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Math/Scalar.h"
 #include "SG/mesh/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace SG {
 
@@ -30,6 +32,15 @@ inline bool changeEdgeAngle(float& edgeAngle, float degrees)
 inline bool hasEdgeRecords(const Mesh& mesh)
 {
     return mesh.hasFlags(Mesh::kEdges) && !mesh.getEdges().empty();
+}
+
+// Puts a node's copies of the mesh's feature edges (`bytesPerEdge` each, every edge record
+// counted) on the memory account before they are made; `node` names the node.
+inline void reserveFeatureEdges(Core::MemoryBudget::Reservation& memory, const Mesh* mesh, double bytesPerEdge,
+                                const std::string& node)
+{
+    const size_t edges = mesh && hasEdgeRecords(*mesh) ? mesh->getEdges().size() : 0;
+    memory.reserve(double(edges) * bytesPerEdge, node + ": copies of " + std::to_string(edges) + " edges");
 }
 
 // The most a frame of feature edges can cost, counting every edge record as selected: a

@@ -20,6 +20,7 @@ LightShaft::LightShaft() : edgeAngle_(kDefaultEdgeAngle)
 
 void LightShaft::setMesh(const Core::Ref<Mesh>& mesh)
 {
+    reserveFeatureEdges(memory_, mesh.get(), kBytesPerEdge, "light shaft '" + getName() + "'");
     mesh_ = mesh;
     meshBounds_ = mesh_ ? mesh_->getBounds() : Vis::BoundingSphere({0, 0, 0}, 1.0f);
     fitBounds();
@@ -87,7 +88,7 @@ void LightShaft::extrude()
 
 Core::FrameCost LightShaft::frameCost() const
 {
-    return mesh_ ? featureEdgeCost(*mesh_, false, 2, 4 * (sizeof(Math::Vector3) + sizeof(Math::Vector2))) : Core::FrameCost{};
+    return mesh_ ? featureEdgeCost(*mesh_, false, 2, kBytesPerEdge) : Core::FrameCost{};
 }
 
 Core::FrameCost LightShaft::selectionCost() const

@@ -14,6 +14,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Rend/programs/Shader.h"
@@ -41,7 +42,8 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
-    // Takes the mesh's bounding sphere and selects its edges; null (or a mesh without edge
+    // Takes the mesh's bounding sphere and selects its edges, its copies of them on the
+    // memory account first (a refusal throws); null (or a mesh without edge
     // records) leaves no quads, null also a unit sphere at the origin.
     void setMesh(const Core::Ref<Mesh>& mesh);
     Core::Ref<Mesh> getMesh() const { return mesh_; }
@@ -64,6 +66,8 @@ public:
     const std::vector<Math::Vector2>& getShaftTexCoords() const { return shaftTexCoords_; } // four per edge
 
 private:
+    static constexpr double kBytesPerEdge = 4 * (sizeof(Math::Vector3) + sizeof(Math::Vector2));
+
     void extrude();
     void fitBounds();
 
@@ -71,6 +75,7 @@ private:
     Core::Ref<Rend::Shader> shader_;
     std::vector<Math::Vector3> shaftVertices_;
     std::vector<Math::Vector2> shaftTexCoords_;
+    Core::MemoryBudget::Reservation memory_; // the copies' bytes, every edge record counted
     Vis::BoundingSphere meshBounds_; // the mesh's sphere when it was set
     float length_ = 1;
     float edgeAngle_;

@@ -25,13 +25,17 @@ void SoftMesh::setMesh(const Core::Ref<Mesh>& mesh)
 
 void SoftMesh::buildPoints()
 {
-    points_.clear();
-    constraints_.clear();
+    std::vector<SoftPoint>().swap(points_);
+    std::vector<SoftConstraint>().swap(constraints_);
+    memory_.release();
     lastStepSec_ = 0;
     if (!mesh_ || !hasEdgeRecords(*mesh_))
         return;
 
     const std::vector<MeshVertex>& vertices = mesh_->getVertices();
+    memory_.reserve(double(vertices.size()) * sizeof(SoftPoint) + double(mesh_->getEdges().size()) * sizeof(SoftConstraint),
+                    "soft mesh '" + getName() + "': points and constraints of " + std::to_string(vertices.size()) +
+                        " vertices and " + std::to_string(mesh_->getEdges().size()) + " edges");
     points_.reserve(vertices.size());
     for (const MeshVertex& vertex : vertices) {
         SoftPoint point;

@@ -24,6 +24,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Math/Vector3.h"
 #include "SG/core/Node.h"
 #include "SG/geometry/SoftConstraint.h"
@@ -56,6 +57,8 @@ public:
     void setMesh(const Core::Ref<Mesh>& mesh);
     Core::Ref<Mesh> getMesh() const { return mesh_; }
 
+    // The points and constraints from the mesh's current positions and edge records, on the
+    // memory account before they are made (a refusal throws, leaving none).
     void buildPoints();
     void setAcceleration(const Math::Vector3& acceleration); // every point's
     void integrate(float dt, float carry = 1); // carry: the share of the last motion to go on
@@ -76,6 +79,7 @@ private:
     Core::Ref<Mesh> mesh_;
     std::vector<SoftPoint> points_;
     std::vector<SoftConstraint> constraints_;
+    Core::MemoryBudget::Reservation memory_; // the points' and constraints' bytes
     Math::Vector3 lastPosition_;
     Math::Vector3 lastRotation_;
     float lastStepSec_ = 0; // the last frame time above 0; 0 for none yet

@@ -42,6 +42,7 @@ SplineOutline::SplineOutline() : edgeAngle_(kDefaultEdgeAngle)
 
 void SplineOutline::setMesh(const Core::Ref<Mesh>& mesh)
 {
+    reserveFeatureEdges(memory_, mesh.get(), kBytesPerEdge, "spline outline '" + getName() + "'");
     mesh_ = mesh;
     meshBounds_ = mesh_ ? mesh_->getBounds() : Vis::BoundingSphere({0, 0, 0}, 1.0f);
     setBoundingSphere(meshBounds_);
@@ -137,7 +138,7 @@ void SplineOutline::placeLines()
 
 Core::FrameCost SplineOutline::frameCost() const
 {
-    return mesh_ ? featureEdgeCost(*mesh_, false, 2, 2 * (sizeof(uint32_t) + sizeof(Math::Vector3))) : Core::FrameCost{};
+    return mesh_ ? featureEdgeCost(*mesh_, false, 2, kBytesPerEdge) : Core::FrameCost{};
 }
 
 Core::FrameCost SplineOutline::selectionCost() const

@@ -17,6 +17,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Math/Vector3.h"
 #include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
@@ -44,7 +45,8 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
-    // Takes the mesh's bounding sphere and selects its edges; null (or a mesh without edge
+    // Takes the mesh's bounding sphere and selects its edges, its copies of them on the
+    // memory account first (a refusal throws); null (or a mesh without edge
     // records) leaves no edges, null also a unit sphere at the origin.
     void setMesh(const Core::Ref<Mesh>& mesh);
     Core::Ref<Mesh> getMesh() const { return mesh_; }
@@ -69,12 +71,15 @@ public:
     uint32_t getSelectionCount() const { return selectionCount_; }     // selections since construction
 
 private:
+    static constexpr double kBytesPerEdge = 2 * (sizeof(uint32_t) + sizeof(Math::Vector3));
+
     void placeLines();
 
     Core::Ref<Mesh> mesh_;
     Core::Ref<Rend::Shader> shader_;
     std::vector<uint32_t> edgeVertexIndices_;
     std::vector<Math::Vector3> linePoints_;
+    Core::MemoryBudget::Reservation memory_; // the copies' bytes, every edge record counted
     Vis::BoundingSphere meshBounds_;   // the mesh's sphere when it was set
     uint32_t verticesNeeded_ = 0;      // one past the largest selected vertex index
     Math::Vector3 origin_;

@@ -30,8 +30,14 @@ void Model::write(std::ostream& out)
 
 void Model::setMesh(const Core::Ref<Mesh>& newMesh)
 {
+    mesh = nullptr;
+    std::vector<Math::Vector3>().swap(restPositions);
+    restMemory.release();
+    if (newMesh && newMesh->hasFlags(Mesh::kClientArrays))
+        restMemory.reserve(double(newMesh->getVertexCount()) * sizeof(Math::Vector3),
+                           "model '" + getName() + "': rest positions of " +
+                               std::to_string(newMesh->getVertexCount()) + " vertices");
     mesh = newMesh;
-    restPositions.clear();
     if (!mesh) {
         setBoundingSphere(Vis::BoundingSphere({0, 0, 0}, 1.0f));
         return;

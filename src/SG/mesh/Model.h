@@ -7,6 +7,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Math/Vector3.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/Mesh.h"
@@ -26,8 +27,9 @@ public:
 
     // Null leaves a model that draws nothing, with a unit sphere at its origin. A mesh makes
     // the node transparent when it blends, keeps the node's shadow casting only when the
-    // mesh may cast (kCastsShadows), copies its rest positions when it is deformable and
-    // gives the node its bounds.
+    // mesh may cast (kCastsShadows), copies its rest positions when it is deformable (on the
+    // memory account first: a refusal throws, leaving the model without a mesh) and gives
+    // the node its bounds.
     void setMesh(const Core::Ref<Mesh>& newMesh);
     Core::Ref<Mesh> getMesh() const { return mesh; }
     const std::vector<Math::Vector3>& getRestPositions() const { return restPositions; }
@@ -44,6 +46,7 @@ public:
 
 private:
     std::vector<Math::Vector3> restPositions; // empty unless the mesh is deformable
+    Core::MemoryBudget::Reservation restMemory; // the rest copy's bytes
     Core::Ref<Mesh> mesh;
 };
 

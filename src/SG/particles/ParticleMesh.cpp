@@ -19,15 +19,19 @@ ParticleMesh::ParticleMesh()
 
 void ParticleMesh::setMesh(const Core::Ref<Mesh>& mesh)
 {
-    points_.clear();
-    depths_.clear();
-    sortedIndices_.clear();
+    std::vector<Math::Vector3>().swap(points_);
+    std::vector<float>().swap(depths_);
+    std::vector<int32_t>().swap(sortedIndices_);
+    memory_.release();
     pointCount_ = 0;
-    mesh_ = mesh;
-    if (!mesh_)
+    mesh_ = nullptr;
+    if (!mesh)
         return;
+    const std::vector<MeshVertex>& vertices = mesh->getVertices();
+    memory_.reserve(double(vertices.size()) * (sizeof(Math::Vector3) + sizeof(float) + sizeof(int32_t)),
+                    "particle mesh '" + getName() + "': points of " + std::to_string(vertices.size()) + " vertices");
+    mesh_ = mesh;
     setBoundingSphere(mesh_->getBounds());
-    const std::vector<MeshVertex>& vertices = mesh_->getVertices();
     points_.reserve(vertices.size());
     depths_.reserve(vertices.size());
     sortedIndices_.reserve(vertices.size());

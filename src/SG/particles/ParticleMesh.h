@@ -9,6 +9,7 @@
 
 #include "Core/stream/ClassRegistry.h"
 #include "Core/Ref.h"
+#include "Core/budget/MemoryBudget.h"
 #include "Rend/programs/Shader.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/Mesh.h"
@@ -30,7 +31,8 @@ public:
     void read(std::istream& in) override;
     void write(std::ostream& out) override;
 
-    // Fixes the number of points to the mesh's vertex count and takes its bounds.
+    // Fixes the number of points to the mesh's vertex count and takes its bounds. The points'
+    // copies go on the memory account before they are made: a refusal throws, leaving no mesh.
     void setMesh(const Core::Ref<Mesh>& mesh);
     Core::Ref<Mesh> getMesh() const { return mesh_; }
     void setShader(const Core::Ref<Rend::Shader>& shader); // transparent when it blends
@@ -51,6 +53,7 @@ private:
     std::vector<Math::Vector3> points_;
     std::vector<float> depths_;
     std::vector<int32_t> sortedIndices_;
+    Core::MemoryBudget::Reservation memory_; // the three copies' bytes
     uint32_t pointCount_ = 0;
     float scale_ = 1;
 };

@@ -196,8 +196,8 @@ TEST_F(MeshLibraryTest, ShowWriterContainersReadBackToTheSameMeshes)
     EXPECT_EQ(back.str(), msh);
 }
 
-// A read mesh is on the show's memory account, counted before its flags' data and GL copy are
-// made, at no less than the arrays it then holds.
+// A read mesh is on the show's memory account beside its MSH bytes, counted before its
+// flags' data and GL copy are made, at no less than the arrays it then holds.
 TEST_F(MeshLibraryTest, PreparedMeshHoldsNoMoreThanItsAccount)
 {
     const std::string msh = gridMsh();
@@ -212,7 +212,7 @@ TEST_F(MeshLibraryTest, PreparedMeshHoldsNoMoreThanItsAccount)
                               double(mesh->getFaceEdges().capacity()) * sizeof(SG::MeshFaceEdges) +
                               double(mesh->getEdgePlanes().capacity()) * sizeof(SG::MeshEdgePlanes) +
                               double(mesh->getTangents().capacity()) * sizeof(SG::MeshTangent);
-        EXPECT_EQ(Core::MemoryBudget::held(), mesh->heldBytes()) << flags;
+        EXPECT_EQ(Core::MemoryBudget::held(), mesh->heldBytes() + resource->getSize()) << flags; // and the MSH bytes
         EXPECT_GE(mesh->heldBytes(), arrays) << flags;
         MeshLibrary::destroyInstance();
         resource = nullptr;
