@@ -499,11 +499,11 @@ TEST_P(SpectrumDrivenBlurs, CountAtWhatTheBandReaches)
         peaks[kBand] = c.peak;
         Core::setSpectrumReach(peaks, kBand + 1);
     }
-    const std::string error = loadError(trackOf("BoxBlurEffect", 8, [](EFX::Node& e) {
+    const std::string error = loadError(TrackFixture::trackOf("BoxBlurEffect", 8, [](EFX::Node& e) {
         setString(e, "Source", "picture");
         setString(e, "Destination", "screen");
         setInteger(e, "Radius", 0);
-        parameter<Core::IntegerVariable>(e, "Radius")->setFunction(spectrumBand(kBand, 100));
+        parameter<Core::IntegerVariable>(e, "Radius")->setFunction(TrackContent::spectrumBand(kBand, 100));
     }));
     if (c.refused)
         EXPECT_NE(error.find("views of the screen, over the budget of"), std::string::npos) << error;
