@@ -465,7 +465,8 @@ TEST_P(OrdinaryTracks, LoadsAndItsPeakFrameIsDrawnWithoutACut)
     track->renderTree(&renderer(), row.peakSec);
     EXPECT_FALSE(renderer().isFrameCut());
     EXPECT_GT(renderer().getFrameTally().draws, 0) << "the frame draws nothing: it proves nothing";
-    EXPECT_LE(renderer().getFrameTally().fill, worst.fill);
+    // The tally adds the same views in another order: it may pass the estimate by rounding.
+    EXPECT_LE(renderer().getFrameTally().fill, worst.fill * (1 + 1e-9));
     EXPECT_EQ(glError(), 0u);
     renderer().resetStatistics();
 }

@@ -937,8 +937,8 @@ TEST_P(WeightTally, CountsTheProgramsWeightTimesTheArea)
     EXPECT_EQ(weighed.tally.draws, plain.tally.draws) << c.name;
     expectSamplesCovered(weighed, c.name);
     if (c.lit) {
-        EXPECT_GE(plainCost.fill, plain.tally.fill) << c.name;
-        EXPECT_GE(heavyCost.fill, weighed.tally.fill) << c.name;
+        EXPECT_GE(plainCost.fill * (1 + 1e-9), plain.tally.fill) << c.name;
+        EXPECT_GE(heavyCost.fill * (1 + 1e-9), weighed.tally.fill) << c.name;
         EXPECT_NEAR(heavyCost.fill, heavy->getWeight() * plainCost.fill, 1e-9 * heavyCost.fill) << c.name;
     }
     EXPECT_EQ(glError(), 0u);
