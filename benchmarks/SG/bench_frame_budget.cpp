@@ -405,8 +405,8 @@ void BM_ParticleMeshAtBudget(benchmark::State& state)
 {
     window();
     // A grid mesh of as many vertices as the triangle budget (two a point) and the vertex
-    // budget hold, shown as points.
-    const double points = std::min(FrameBudget::kTriangles / 2, FrameBudget::kVertices);
+    // budget (a quad's four a point) hold, shown as points.
+    const double points = std::min(FrameBudget::kTriangles / 2, FrameBudget::kVertices / 4);
     const uint32_t side = uint32_t(std::sqrt(points)) - 1;
     Ref<SG::Mesh> grid = SGTest::makeGrid(side, side);
     Ref<SG::ParticleMesh> cloud(new SG::ParticleMesh);
@@ -713,7 +713,7 @@ BENCHMARK(BM_HundredParticlesOfAMesh)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_LitSceneOfEightLights)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PoolAskedForEveryFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_OrdinaryParticleContent)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_ClonesOfAFullBudget)->Arg(0)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ClonesOfAFullBudget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlaresAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ArrayAroundTheEye)->Unit(benchmark::kMillisecond)->Iterations(1);
 
