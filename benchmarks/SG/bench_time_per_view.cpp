@@ -12,8 +12,8 @@
 //                          20,000 times a pixel: over the whole view (k = 0; cut where
 //                          drawn), or as large as the fill budget lets it be drawn (k = 1;
 //                          the slowest frame such a program can make);
-//   TunnelsInto/<side>:    tunnels drawn into a side x side render target;
-//   TunnelTriangles:       tunnels into a 64 x 64 target: their triangles, next to no pixels;
+//   TunnelsInto/<side>:    tunnels drawn into a side x side render target (into 64 x 64:
+//                          their triangles, next to no pixels);
 //   TinyTriangles/<n>:     one model of n squares too small to cover a pixel;
 //   Clears/<side>:         colour, depth and stencil clears of a side x side target;
 //   Copies/<side>:         copies of the window into a side x side mipmapped texture;
@@ -210,27 +210,6 @@ void BM_TunnelsInto(benchmark::State& state)
     });
 }
 
-void BM_TunnelTriangles(benchmark::State& state)
-{
-    window();
-    const std::string& into = target(64, false);
-    std::vector<Ref<EFX::TunnelEffect>> tunnels;
-    for (int i = 0; i < 250; ++i) {
-        Ref<EFX::TunnelEffect> tunnel(new EFX::TunnelEffect);
-        Core::refCast<Core::StringVariable>(tunnel->findVariable("Texture"))->setValue("picture");
-        tunnel->setTimeInterval(EFX::TimeInterval(0, 10));
-        tunnel->init();
-        tunnels.push_back(tunnel);
-    }
-    measure(state, [&] {
-        window().setRenderTarget(into);
-        for (const Ref<EFX::TunnelEffect>& tunnel : tunnels) {
-            tunnel->update(1);
-            tunnel->render(&window(), 1);
-        }
-    });
-}
-
 void BM_TinyTriangles(benchmark::State& state)
 {
     window();
@@ -284,8 +263,7 @@ void BM_TargetLevels(benchmark::State& state)
 BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StackedQuads)->Arg(64)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HeavyProgramModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TunnelsInto)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TunnelTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TunnelsInto)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TinyTriangles)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Clears)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Copies)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
