@@ -1,6 +1,8 @@
 // Decoding MP3 and Ogg Vorbis from memory into 44100 Hz stereo: length, tone and format
 // conversion survive; empty, foreign, cut and damaged data give a clear error.
 #include "Player/audio/MusicDecoder.h"
+#include "Core/budget/FrameBudget.h"
+#include "Core/budget/MemoryBudget.h"
 #include "CaseName.h"
 #include "MusicDamage.h"
 #include "ToneEncoder.h"
@@ -263,6 +265,38 @@ TEST(DecodeLimits, RefusesMusicLongerThanTheLimit)
             },
             std::runtime_error)
             << codecName(codec);
+    }
+}
+
+// Decoded samples are on the show's memory account while they are held, at most half as
+// much again as they fill; music the account cannot hold is refused with the bytes, before
+// they are taken, and gives the account back.
+TEST(DecodeLimits, DecodedMusicIsOnTheMemoryAccount)
+{
+    for (Codec codec : {Codec::Mp3, Codec::Ogg}) {
+        const std::vector<uint8_t> bytes = encode({codec, 440.0, 4.0, 44100, 2, 0.5});
+        Core::MemoryBudget::reset();
+        {
+            const Audio::Pcm pcm = Audio::decodeMusic(bytes.data(), bytes.size());
+            const double filled = static_cast<double>(pcm.samples.size() * sizeof(int16_t));
+            EXPECT_GE(Core::MemoryBudget::held(), filled) << codecName(codec);
+            EXPECT_LE(Core::MemoryBudget::held(), 1.5 * filled + 65536) << codecName(codec);
+        }
+        EXPECT_EQ(Core::MemoryBudget::held(), 0) << codecName(codec);
+
+        Core::FrameBudget::setScale(1e-3); // an account of 1 MB: 4 s of music are 706 KB
+        try {
+            Audio::decodeMusic(bytes.data(), bytes.size());
+            Core::FrameBudget::setScale(0.5e-3);
+            Audio::decodeMusic(bytes.data(), bytes.size());
+            ADD_FAILURE() << codecName(codec) << ": music past the account was decoded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), HasSubstr("decoded " + std::string(codec == Codec::Mp3 ? "MP3" : "Ogg Vorbis") +
+                                            ": "));
+            EXPECT_THAT(e.what(), HasSubstr("bytes more would make the show hold"));
+        }
+        Core::FrameBudget::setScale(1);
+        EXPECT_EQ(Core::MemoryBudget::held(), 0) << codecName(codec);
     }
 }
 

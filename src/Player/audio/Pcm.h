@@ -1,6 +1,9 @@
 // Pcm: decoded music as 16-bit interleaved stereo frames at the output rate, the one
-// sample layout the rest of the audio layer works with. Holds data only.
+// sample layout the rest of the audio layer works with. Holds data only, and the memory
+// account's hold on it (30 minutes of music are 318 MB).
 #pragma once
+
+#include "Core/budget/MemoryBudget.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +16,7 @@ constexpr double kMaxMusicSeconds = 30.0 * 60.0; // longer music is refused, bou
 
 struct Pcm {
     std::vector<int16_t> samples; // frames() * kOutputChannels values
+    Core::MemoryBudget::Reservation memory; // the samples' room, on the show's memory account
 
     uint64_t frames() const { return samples.size() / kOutputChannels; }
 };

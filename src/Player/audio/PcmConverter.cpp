@@ -88,9 +88,25 @@ void PcmConverter::drain()
     if (available <= 0)
         return;
     const size_t old = pcm_.samples.size();
+    makeRoom(old + static_cast<size_t>(available) / sizeof(int16_t));
     pcm_.samples.resize(old + static_cast<size_t>(available) / sizeof(int16_t));
     const int got = SDL_AudioStreamGet(stream_, pcm_.samples.data() + old, available);
     pcm_.samples.resize(old + static_cast<size_t>(got > 0 ? got : 0) / sizeof(int16_t));
+}
+
+void PcmConverter::makeRoom(size_t count)
+{
+    std::vector<int16_t>& samples = pcm_.samples;
+    if (count <= samples.capacity())
+        return;
+    // Half as much again each time, so that the copies stay linear in the music's length;
+    // the old room and the new are both held while the samples move.
+    const size_t capacity = std::max(count, samples.capacity() + samples.capacity() / 2);
+    const double before = static_cast<double>(samples.capacity()) * sizeof(int16_t);
+    const double after = static_cast<double>(capacity) * sizeof(int16_t);
+    pcm_.memory.reserve(before + after, "decoded " + what_);
+    samples.reserve(capacity);
+    pcm_.memory.reserve(after, "decoded " + what_);
 }
 
 Pcm PcmConverter::finish()

@@ -1,6 +1,7 @@
 // PcmConverter: gathers decoded 16-bit mono or stereo PCM of one rate and converts it to
-// output-rate stereo. Refuses unsupported formats, a format that changes
-// midway and music longer than a limit. Uses SDL's converter; needs no open device.
+// output-rate stereo. Refuses unsupported formats, a format that changes midway, music
+// longer than a limit and music the memory account cannot hold. Uses SDL's converter;
+// needs no open device.
 #pragma once
 
 #include "Player/audio/Pcm.h"
@@ -34,6 +35,8 @@ public:
 private:
     [[noreturn]] void fail(const std::string& message) const;
     void drain();
+    // Room for `count` samples, taken on the memory account before it is allocated.
+    void makeRoom(size_t count);
 
     std::string what_;
     double maxSeconds_;
