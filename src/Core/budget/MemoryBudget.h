@@ -1,7 +1,7 @@
 // Core::MemoryBudget: the one account of the memory a show holds, counted before the
 // memory is taken: the container's entries' bytes, decoded images, textures with all their
 // levels, render targets, meshes and the copies scene nodes and deformers make of them,
-// spectrum histories, effect plans. An object that sizes a buffer from what a file says
+// the decoded music, spectrum histories, effect plans. An object that sizes a buffer from what a file says
 // reserves it here first, so a hostile file is refused at the budget instead of after it
 // has taken gigabytes. Reading a container starts the account afresh. Load-time only: not
 // thread-safe, and never touched by a frame.
