@@ -140,14 +140,19 @@ void runEffects(benchmark::State& state, const std::string& className, const Set
     state.counters["fill"] = worst.fill;
     state.counters["triangles"] = worst.triangles;
     state.counters["draws"] = worst.draws;
-    track->updateTree(5);
-    track->renderTree(&s.window, 5); // first-use work
-    glFinish();
-    for (auto _ : state) {
+    const auto frame = [&] {
+        s.window.resetStatistics(); // a frame of its own: the draw tally starts again
         track->updateTree(5);
         track->renderTree(&s.window, 5);
         glFinish();
-    }
+    };
+    frame(); // first-use work
+    for (auto _ : state)
+        frame();
+    // Load-time counts pass triangles and fill each on its own; where they are drawn the
+    // two share one bound, so a frame at the triangle budget may lose its last effects.
+    state.counters["cut"] = s.window.isFrameCut() ? 1 : 0;
+    state.counters["tally triangles"] = s.window.getFrameTally().triangles;
     track = nullptr;
 }
 
