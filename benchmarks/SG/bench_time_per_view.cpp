@@ -125,6 +125,16 @@ std::function<void()> sceneFrame(const Ref<SG::Node>& content)
     };
 }
 
+// A scene of one model of `mesh`, 2 units in front of the eye.
+std::function<void()> modelFrame(const char* name, const Ref<SG::Mesh>& mesh)
+{
+    Ref<SG::Model> model(new SG::Model);
+    model->setName(name);
+    model->setMesh(mesh);
+    model->setPosition({0, 0, -2});
+    return sceneFrame(model);
+}
+
 void BM_PlainQuads(benchmark::State& state)
 {
     window();
@@ -142,12 +152,7 @@ void BM_StackedQuads(benchmark::State& state)
 {
     window();
     const uint32_t count = uint32_t(state.range(0));
-    Ref<SG::Mesh> mesh = GeometryFixtures::stackedQuads(count, 4, nullptr);
-    Ref<SG::Model> model(new SG::Model);
-    model->setName("stack");
-    model->setMesh(mesh);
-    model->setPosition({0, 0, -2});
-    measure(state, sceneFrame(model));
+    measure(state, modelFrame("stack", GeometryFixtures::stackedQuads(count, 4, nullptr)));
 }
 
 void BM_HeavyProgramModel(benchmark::State& state)
@@ -156,13 +161,7 @@ void BM_HeavyProgramModel(benchmark::State& state)
     static const Ref<Rend::GLSLProgram> heavy =
         RendTest::programFromText("heavy", RendTest::foldingProgramText(20000, 1, {"Texture"}));
     const Ref<Rend::Shader> material = GeometryFixtures::programShader("heavy material", heavy);
-    const auto sized = [&](float half) {
-        Ref<SG::Model> model(new SG::Model);
-        model->setName("heavy");
-        model->setPosition({0, 0, -2});
-        model->setMesh(GeometryFixtures::stackedQuads(1, half, material));
-        return sceneFrame(model);
-    };
+    const auto sized = [&](float half) { return modelFrame("heavy", GeometryFixtures::stackedQuads(1, half, material)); };
     float half = 4; // the view and more
     if (state.range(0) == 1)
         // Smaller squares until one is drawn: a cut frame draws nothing, so only the last costs.
@@ -213,12 +212,7 @@ void BM_TunnelsInto(benchmark::State& state)
 void BM_TinyTriangles(benchmark::State& state)
 {
     window();
-    Ref<SG::Mesh> mesh = GeometryFixtures::stackedQuads(uint32_t(state.range(0)), 0.001f, nullptr);
-    Ref<SG::Model> model(new SG::Model);
-    model->setName("dust");
-    model->setMesh(mesh);
-    model->setPosition({0, 0, -2});
-    measure(state, sceneFrame(model));
+    measure(state, modelFrame("dust", GeometryFixtures::stackedQuads(uint32_t(state.range(0)), 0.001f, nullptr)));
 }
 
 void BM_Clears(benchmark::State& state)
