@@ -1,5 +1,6 @@
 #include "Rend/platform/RendererSDL.h"
 
+#include "Rend/platform/HeapSettings.h"
 #include "Rend/platform/KeyCodes.h"
 #include "Rend/platform/MultisampleSearch.h"
 
@@ -102,6 +103,7 @@ RendererSDL::~RendererSDL()
 
 void RendererSDL::open()
 {
+    keepHeapForFrames();
     createWindow();
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) {
