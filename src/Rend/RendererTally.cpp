@@ -10,26 +10,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace Rend {
 
 namespace {
 
-bool cutReported = false; // once per run
+// True for the first cut of the run only: it alone is reported.
+bool firstCut()
+{
+    static bool reported = false;
+    return !std::exchange(reported, true);
+}
 
 void reportCut(const char* what, double limit, const char* unit)
 {
-    if (cutReported)
+    if (!firstCut())
         return;
-    cutReported = true;
     std::fprintf(stderr, "frame cut: it would %s more than %.0f %s\n", what, limit, unit);
 }
 
 void reportSharedCut(double views, double triangles)
 {
-    if (cutReported)
+    if (!firstCut())
         return;
-    cutReported = true;
     std::fprintf(stderr,
                  "frame cut: it would cover %.0f views of the screen and draw %.0f triangles, more than a frame's "
                  "budget of the two together (%.0f views, or %.0f triangles)\n",

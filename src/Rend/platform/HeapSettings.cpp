@@ -11,13 +11,9 @@ namespace Rend {
 void keepHeapForFrames()
 {
 #if defined(__GLIBC__)
-    static const bool done = [] {
-        constexpr int kMegabyte = 1 << 20;
-        mallopt(M_MMAP_THRESHOLD, 32 * kMegabyte);
-        mallopt(M_TRIM_THRESHOLD, 64 * kMegabyte);
-        return true;
-    }();
-    (void)done;
+    constexpr int kMegabyte = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 * kMegabyte);
+    mallopt(M_TRIM_THRESHOLD, 64 * kMegabyte);
 #endif
 }
 

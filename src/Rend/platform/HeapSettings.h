@@ -8,8 +8,8 @@ namespace Rend {
 // heap, and up to 64 MB of freed heap top kept rather than given back. By default the
 // allocator starts at 128 KB for both, so a driver that takes and frees a buffer for every
 // small draw gives the pages back and faults them in again each time: a frame of tens of
-// thousands of such draws took twice as long. Once per process; does nothing where the
-// allocator has no such settings.
+// thousands of such draws took twice as long. Calling it again changes nothing; it does
+// nothing where the allocator has no such settings.
 void keepHeapForFrames();
 
 } // namespace Rend
