@@ -92,8 +92,8 @@ void writeError(const char* text)
     }
 }
 
-// Waits until `done` holds or `seconds` passed; false on the deadline. Wakes that come
-// meanwhile (a stop signal) are taken: from here on a stop signal ends the process at once.
+// Waits until `done` holds or `limitSec` passed; false on the deadline. Wakes that come
+// meanwhile are taken; a stop signal by then ends the process at once (endAtOnce).
 template <class Done>
 bool waitUntil(Done done, double limitSec)
 {
