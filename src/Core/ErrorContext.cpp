@@ -29,17 +29,24 @@ bool startsWithContext(const std::string& message, const std::string& context)
 
 } // namespace
 
-void rethrowWithContext(const std::string& context)
+void rethrowWithContext(const std::string& context, const std::string& plainWords)
 {
+    bool named = false;
+    bool explained = false;
     try {
         throw;
     } catch (const std::exception& e) {
-        if (startsWithContext(e.what(), context))
+        const std::string message = e.what();
+        named = startsWithContext(message, context);
+        explained = plainWords.empty() || (!message.empty() && message.back() == ')');
+        if (named && explained)
             throw;
     } catch (...) {
         throw;
     }
-    const auto text = [&](const std::exception& e) { return context + ": " + e.what(); };
+    const auto text = [&](const std::exception& e) {
+        return (named ? "" : context + ": ") + e.what() + (explained ? "" : " (" + plainWords + ")");
+    };
     // Handlers for derived classes stand before their bases, so each keeps its most
     // specific standard type.
     try {

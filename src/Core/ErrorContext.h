@@ -10,6 +10,8 @@ namespace Core {
 
 // Call only while an exception is being handled. A message that already begins with the
 // context is left alone; an exception that is no std::exception is rethrown unchanged.
-[[noreturn]] void rethrowWithContext(const std::string& context);
+// Given `plainWords`, a message that does not end with its own plain words in brackets
+// gains them: "<context>: <message> (<plainWords>)".
+[[noreturn]] void rethrowWithContext(const std::string& context, const std::string& plainWords = "");
 
 } // namespace Core

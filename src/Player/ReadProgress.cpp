@@ -18,20 +18,20 @@ void ReadProgress::progress(float fraction)
         // far faster than the clock needs reading, read it on every second, fourth or eighth
         // call only. A slow call puts it back to every call, so a container whose resources
         // turn large holds a frame back by at most a few of them, once.
-        const Clock::time_point now = Clock::now();
-        const Clock::duration sinceRead = now - lastClockRead;
-        lastClockRead = now;
+        const Clock::time_point time = now();
+        const Clock::duration sinceRead = time - lastClockRead;
+        lastClockRead = time;
         callsSinceClockRead = 0;
         if (sinceRead < kClockReadInterval / 4)
             callsPerClockRead = std::min(2 * callsPerClockRead, kMaxCallsPerClockRead);
         else if (sinceRead > kClockReadInterval)
             callsPerClockRead = 1;
-        if (now - lastShown < kMinFrameInterval)
+        if (time - lastShown < kMinFrameInterval)
             return;
     }
     show(fraction);
     // The interval counts from the end of the swap, however long it took.
-    lastShown = lastClockRead = Clock::now();
+    lastShown = lastClockRead = now();
 }
 
 void ReadProgress::finish()

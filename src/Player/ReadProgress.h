@@ -20,8 +20,13 @@ public:
     // While calls come fast the clock is read on every few calls only (see progress()).
     static constexpr Clock::duration kClockReadInterval = std::chrono::milliseconds(1);
     static constexpr int kMaxCallsPerClockRead = 8;
+    // Where the bar reads the time: the steady clock, or a test's own.
+    using Now = Clock::time_point (*)();
 
-    explicit ReadProgress(FrameCapture* frameCapture = nullptr) : capture(frameCapture) {}
+    explicit ReadProgress(FrameCapture* frameCapture = nullptr, Now clock = &Clock::now)
+        : capture(frameCapture), now(clock)
+    {
+    }
 
     void progress(float fraction) override; // shows the first call, then one a display interval
     void finish();                          // shows the last fraction unless it is on screen
@@ -31,6 +36,7 @@ private:
     void show(float fraction); // draw, then swap
 
     FrameCapture* capture; // test hook, null in normal runs; not owned
+    Now now;
     Clock::time_point lastShown{};
     Clock::time_point lastClockRead{};
     int callsSinceClockRead = 0;

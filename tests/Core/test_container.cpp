@@ -256,6 +256,9 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
     const std::string resourceError = "unable to read Core::Resource but found Core::Streamable*";
     const std::string beyondCount = resourceError + " (entry 4 of 4294967295: the file ends before it)";
     const std::string hugeData = "resource \"big\" data: expected 4294967280 bytes, at most ";
+    const std::string cutShort = " (the file is cut short inside this resource)";
+    const std::string dataCut = valid.substr(0, valid.size() - 2); // inside the last resource's 6 bytes
+    const std::string cutData = "resource \"track.efx\" data: expected 6 bytes, ";
     const std::string notPPFS = "Unknown file type (not a show container: it does not start with the header \"PPFS\")";
     const std::string empty = "Unknown file type (not a show container: the file is empty)";
     const std::string corrupt = "Corrupt PPZ file (its compressed data is damaged or cut short)";
@@ -282,11 +285,15 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
          resourceError + " (entry 1 of 3: the file ends before it)"},
         {"entry of no resource class", "bad.ppc", unknownClass,
          resourceError + " (entry 1 of 3: its class \"Resourcf\" is no kind of resource this player knows)"},
-        {"data size beyond the file", "bad.ppc", claimingDataSize(0xfffffff0u), hugeData},
+        {"data size beyond the file", "bad.ppc", claimingDataSize(0xfffffff0u), hugeData + "4 left" + cutShort},
+        {"data cut short", "bad.ppc", dataCut, cutData + "at most 4 left" + cutShort},
         {"empty compressed file", "bad.ppz", "", empty},
         {"compressed, entry count beyond the file", "bad.ppz", gzipOf(hugeCount, path("scratch.ppz")), beyondCount},
         {"compressed, data size beyond the file", "bad.ppz",
          gzipOf(claimingDataSize(0xfffffff0u), path("scratch.ppz")), hugeData},
+        // A compressed stream can only bound what is left: the data is found short as it is read.
+        {"compressed, data cut short", "bad.ppz", gzipOf(dataCut, path("scratch.ppz")),
+         cutData + "found 4" + cutShort},
         {"compressed, wrong checksum", "bad.ppz", badCrc, corrupt},
         {"compressed, corrupt deflate data", "bad.ppz", badDeflate, corrupt},
         {"compressed, cut in half", "bad.ppz", gz.substr(0, gz.size() / 2), corrupt},
@@ -297,6 +304,7 @@ TEST_F(ContainerTest, BadFilesFailWithClearMessages)
         const std::string error = loadError(*container, path(c.file));
         const std::string expected = path(c.file) + ": " + c.message;
         EXPECT_EQ(error.substr(0, expected.size()), expected) << c.name << ": " << error;
+        EXPECT_EQ(error.back(), ')') << c.name << ": ends without its plain words: " << error;
         EXPECT_EQ(container->getFileName(), "default.ppc") << c.name;
     }
 }
@@ -336,13 +344,22 @@ TEST_F(ContainerTest, EntryBytesAreOnTheAccountWhileHeldAndAClaimPastItIsRefused
     EXPECT_EQ(Core::MemoryBudget::held(), 0);
 }
 
-// A resource whose content fails to read as a std::length_error, after its name was read.
+// A resource whose content, a row count after its name, fails to read as a std::length_error:
+// too many rows, or none when the file ends inside the count.
 class OverlongResource : public Core::Resource {
 public:
     void read(std::istream& in) override
     {
         Core::Resource::read(in);
+        Core::readU32(in);
+        if (!in)
+            throw std::length_error("stream ends inside its row count");
         throw std::length_error("1000000 rows, at most 4096");
+    }
+    void write(std::ostream& out) override
+    {
+        Core::Resource::write(out);
+        Core::writeU32(out, 1000000);
     }
 };
 
@@ -351,11 +368,16 @@ TEST_F(ContainerTest, ContentErrorsNameTheFileAndTheResourceAndKeepTheirType)
     Core::ClassRegistry::instance().registerClass<OverlongResource>("OverlongResource");
     struct Case {
         const char* resourceName;
+        size_t cut;          // bytes taken off the end of the file, inside the row count
         std::string context; // between the file's name and the resource's message
+        std::string message;
     };
     const Case cases[] = {
-        {"rows.bin", "resource \"rows.bin\""},
-        {"", "entry 2 of 2"}, // no name to tell it by: its place
+        {"rows.bin", 0, "resource \"rows.bin\"", "1000000 rows, at most 4096"},
+        {"", 0, "entry 2 of 2", "1000000 rows, at most 4096"}, // no name to tell it by: its place
+        // A message that does not say the file ended gains the words that say so.
+        {"rows.bin", 2, "resource \"rows.bin\"",
+         "stream ends inside its row count (the file is cut short inside this resource)"},
     };
     for (const Case& c : cases) {
         Core::Ref<Core::PPCFormat> written(new Core::PPCFormat);
@@ -363,13 +385,16 @@ TEST_F(ContainerTest, ContentErrorsNameTheFileAndTheResourceAndKeepTheirType)
         Core::Ref<Core::Resource> failing(new OverlongResource);
         failing->setName(c.resourceName);
         written->add(failing);
-        written->save(path("rows.ppz"));
+        std::ostringstream out;
+        written->write(out);
+        const std::string bytes = out.str();
+        writeFile("rows.ppz", gzipOf(bytes.substr(0, bytes.size() - c.cut), path("scratch.ppz")));
         Core::PPCFormat container;
         try {
             container.load(path("rows.ppz"));
             ADD_FAILURE() << c.context << ": no error";
         } catch (const std::length_error& e) {
-            EXPECT_EQ(e.what(), path("rows.ppz") + ": " + c.context + ": 1000000 rows, at most 4096");
+            EXPECT_EQ(e.what(), path("rows.ppz") + ": " + c.context + ": " + c.message);
         }
     }
 }
@@ -431,7 +456,7 @@ TEST_F(ContainerTest, SaveReportsFilesThatCannotBeWritten)
 }
 
 // Every cut of a valid file fails with one of the reader's own messages, after the file's
-// name when it was loaded from a file.
+// name when it was loaded from a file, ending with what is wrong in plain words in brackets.
 bool isTruncationMessage(std::string error, const std::string& file = "")
 {
     if (!file.empty()) {
@@ -439,6 +464,8 @@ bool isTruncationMessage(std::string error, const std::string& file = "")
             return false;
         error.erase(0, file.size() + 2);
     }
+    if (error.empty() || error.back() != ')')
+        return false;
     for (const char* prefix : {"Unknown file type", "Truncated file header", "Truncated entry ",
                                "unable to read Core::", "resource \"", "entry ", "Corrupt PPZ file"})
         if (error.rfind(prefix, 0) == 0)

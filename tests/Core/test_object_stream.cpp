@@ -76,7 +76,7 @@ TEST_F(ObjectStreamTest, UntypedReadOfUnknownNameStopsAfterTheName)
 
 TEST_F(ObjectStreamTest, TypedReadFailsOnUnknownWrongOrCutClass)
 {
-    const std::string message = "unable to read Core::Property but found Core::Streamable*";
+    const std::string message = "unable to read Core::Property but found Core::Streamable* ";
     std::stringstream unknown;
     Core::writeString(unknown, "NoSuchClass");
     std::stringstream resource; // read whole, then rejected as not a property
@@ -86,12 +86,13 @@ TEST_F(ObjectStreamTest, TypedReadFailsOnUnknownWrongOrCutClass)
         const char* name;
         std::string bytes;
         bool untypedReadsAnObject;
+        const char* why; // in plain words, in brackets after the message
     };
     const Case cases[] = {
-        {"unknown class", unknown.str(), false},
-        {"wrong class", resource.str(), true},
-        {"class name with no zero byte", "IntegerProperty", false},
-        {"empty stream", "", false},
+        {"unknown class", unknown.str(), false, "(its class is none this player knows)"},
+        {"wrong class", resource.str(), true, "(it is a Core::Resource)"},
+        {"class name with no zero byte", "IntegerProperty", false, "(the data ends before it)"},
+        {"empty stream", "", false, "(the data ends before it)"},
     };
     for (const Case& c : cases) {
         std::istringstream untyped(c.bytes);
@@ -103,7 +104,7 @@ TEST_F(ObjectStreamTest, TypedReadFailsOnUnknownWrongOrCutClass)
             Core::readObject<Core::Property>(typed);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), message) << c.name;
+            EXPECT_EQ(e.what(), message + c.why) << c.name;
         }
         if (c.untypedReadsAnObject) {
             EXPECT_EQ(Core::readU32(typed), 9u) << c.name << ": the whole frame was consumed";

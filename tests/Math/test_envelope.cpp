@@ -500,7 +500,8 @@ struct BadStream {
 };
 
 const BadStream badStreams[] = {
-    {"HugeCount", 0x7fffffffu, 0, true, "envelope keys: count 2147483647 exceeds the 80 bytes left"},
+    {"HugeCount", 0x7fffffffu, 0, true,
+     "envelope keys: count 2147483647 exceeds the 80 bytes left (the data is too short to hold that many)"},
     {"CountAboveKeys", 3, 0, true, "envelope keys: count 3 exceeds"},
     {"TruncatedKey", 2, 4, true, "envelope keys: count 2 exceeds"},
     {"HugeCountUnseekable", 0x7fffffffu, 0, false, "envelope: stream ends inside key 3 of 2147483647"},

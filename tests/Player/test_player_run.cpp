@@ -139,12 +139,24 @@ void addTorusRowScene(Show::ShowWriter& writer, const std::string& sceneName, in
     writer.add(Core::Ref<Core::Resource>(new SG::SceneResource), SG::SceneResource::kLoadOrder);
 }
 
-// A show saved whole as "whole.ppc", then as "demo.ppc" without its last `drop` bytes.
-void saveCutShow(const PlayerProcess& p, size_t drop, const std::function<void(Show::ShowWriter&)>& fill)
+// A show saved whole as "whole.ppc", then as "demo.ppc" (or gzip'd as "demo.ppz") without
+// its last `drop` bytes.
+void saveCutShow(const PlayerProcess& p, size_t drop, const std::function<void(Show::ShowWriter&)>& fill,
+                 const std::string& name = "demo.ppc")
 {
     saveShow(p, "whole.ppc", fill);
     const std::vector<uint8_t> whole = fileBytes(p.folder() + "/whole.ppc");
-    p.writeFile("demo.ppc", cut(whole, whole.size() - drop));
+    const std::vector<uint8_t> kept = cut(whole, whole.size() - drop);
+    if (name == "demo.ppz")
+        PlayerTest::saveGzip(p.folder() + "/" + name, std::string(kept.begin(), kept.end()));
+    else
+        p.writeFile(name, kept);
+}
+
+// One resource of 4,096 bytes that no library reads.
+void addBlob(Show::ShowWriter& writer)
+{
+    writer.addBytes("blob.bin", std::vector<uint8_t>(4096, 0x5a), 0);
 }
 
 bool isWhite(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
@@ -205,6 +217,15 @@ const BadShow kBadShows[] = {
          p.writeFile("demo.ppc", cut(whole, whole.size() / 2)); // inside the music, the largest
      },
      1, "std::runtime_error: demo.ppc: resource \"music.ogg\" data: expected "},
+    // Cut inside a resource's data: a compressed stream can only bound what is left, so there
+    // the data is found short as it is read.
+    {"ContainerCutInsideAResource", [](const PlayerProcess& p) { saveCutShow(p, 1000, addBlob); }, 1,
+     "std::runtime_error: demo.ppc: resource \"blob.bin\" data: expected 4096 bytes, at most 3096 left (the file "
+     "is cut short inside this resource)\n"},
+    {"CompressedContainerCutInsideAResource",
+     [](const PlayerProcess& p) { saveCutShow(p, 1000, addBlob, "demo.ppz"); }, 1,
+     "std::runtime_error: demo.ppz: resource \"blob.bin\" data: expected 4096 bytes, found 3096 (the file is cut "
+     "short inside this resource)\n"},
     {"CorruptImage",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
@@ -283,10 +304,15 @@ const BadShow kBadShows[] = {
      [](const PlayerProcess& p) {
          saveCutShow(p, 1, [](Show::ShowWriter& w) { addTorusRowScene(w, "stage", 2); }); // "scenes.sg" is last
      },
-     1, "std::runtime_error: demo.ppc: resource \"scenes.sg\": scene \"stage\": stream ends inside its camera keys\n"},
+     1,
+     "std::runtime_error: demo.ppc: resource \"scenes.sg\": scene \"stage\": stream ends inside its camera keys "
+     "(the file is cut short inside this resource)\n"},
     {"CorruptTrack", [](const PlayerProcess& p) { saveCutShow(p, 1, addEmptyTrack); }, 1,
      "std::runtime_error: demo.ppc: resource \"track.efx\": track node \"show\": stream ends inside its time "
-     "interval\n"},
+     "interval (the file is cut short inside this resource)\n"},
+    {"CompressedCorruptTrack", [](const PlayerProcess& p) { saveCutShow(p, 1, addEmptyTrack, "demo.ppz"); }, 1,
+     "std::runtime_error: demo.ppz: resource \"track.efx\": track node \"show\": stream ends inside its time "
+     "interval (the file is cut short inside this resource)\n"},
     {"SceneOverTheFrameBudget",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) { addTorusRowScene(w, "crowd", 1500); });

@@ -53,15 +53,23 @@ protected:
     int lastBarEnd = -1;
 };
 
+// The bar's clock in these cases: it stands still until a case moves it on.
+ReadProgress::Clock::time_point testTime{};
+ReadProgress::Clock::time_point testNow()
+{
+    return testTime;
+}
+
 TEST_F(ReadProgressTest, CallsWithinADisplayIntervalWaitForFinish)
 {
     watchSwaps();
-    ReadProgress bar;
+    ReadProgress bar(nullptr, testNow);
     bar.finish();
     EXPECT_EQ(swapsSeen(), 0) << "nothing to show yet";
     bar.progress(0.0f);
     EXPECT_EQ(swapsSeen(), 1) << "the first call is always shown";
     EXPECT_EQ(lastBarEnd, 31);
+    testTime += ReadProgress::kMinFrameInterval - std::chrono::microseconds(1);
     bar.progress(0.25f);
     bar.progress(0.5f);
     EXPECT_EQ(swapsSeen(), 1) << "shown only a display interval after the last frame";
@@ -70,6 +78,33 @@ TEST_F(ReadProgressTest, CallsWithinADisplayIntervalWaitForFinish)
     EXPECT_EQ(lastBarEnd, 319); // 32 + 576 * 0.5 = 320
     bar.finish();
     EXPECT_EQ(swapsSeen(), 2) << "the last fraction is on screen already";
+}
+
+TEST_F(ReadProgressTest, ACallADisplayIntervalAfterTheLastFrameIsShown)
+{
+    watchSwaps();
+    ReadProgress bar(nullptr, testNow);
+    bar.progress(0.0f);
+    testTime += ReadProgress::kMinFrameInterval - std::chrono::microseconds(1);
+    bar.progress(0.25f);
+    EXPECT_EQ(swapsSeen(), 1);
+    testTime += std::chrono::microseconds(1);
+    bar.progress(0.5f);
+    EXPECT_EQ(swapsSeen(), 2);
+    EXPECT_EQ(lastBarEnd, 319);
+    bar.finish();
+    EXPECT_EQ(swapsSeen(), 2) << "the last fraction is on screen already";
+
+    // While calls come quickly the clock is read on every few calls only: a frame that is
+    // due is shown within that many calls.
+    for (int i = 0; i < 4 * ReadProgress::kMaxCallsPerClockRead; ++i)
+        bar.progress(0.5f);
+    EXPECT_EQ(swapsSeen(), 2);
+    testTime += ReadProgress::kMinFrameInterval;
+    for (int calls = 0; calls < ReadProgress::kMaxCallsPerClockRead && swapsSeen() == 2; ++calls)
+        bar.progress(0.75f);
+    EXPECT_EQ(swapsSeen(), 3);
+    EXPECT_EQ(lastBarEnd, 463); // 32 + 576 * 0.75 = 464
 }
 
 // A container of many tiny resources is read at the container's pace, not the display's:

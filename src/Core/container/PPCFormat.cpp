@@ -62,8 +62,10 @@ Ref<Resource> readEntry(std::istream& in, uint32_t index, uint32_t count)
     try {
         resource->read(in);
     } catch (...) {
+        // An error at the end of the file says so, unless its own message already explains.
         const std::string& name = resource->getName();
-        rethrowWithContext(name.empty() ? entryLabel(index, count) : "resource \"" + name + "\"");
+        rethrowWithContext(name.empty() ? entryLabel(index, count) : "resource \"" + name + "\"",
+                           in ? "" : "the file is cut short inside this resource");
     }
     // A stream that ended inside the entry reads as zeros; never accept that as content.
     if (!in) {

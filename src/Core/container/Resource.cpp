@@ -23,7 +23,7 @@ void Resource::read(std::istream& in)
     const std::optional<uint64_t> left = maxBytesLeft(in);
     if (!left || *left >= size)
         memory.reserve(size, what + " of " + std::to_string(size) + " bytes");
-    setData(readBytes(in, size, what), size);
+    setData(readBytes(in, size, what, "the file is cut short inside this resource"), size);
     memory_ = std::move(memory);
 }
 

@@ -104,4 +104,17 @@ void ClassRegistry::writeObject(std::ostream& out, const Ref<Streamable>& object
     object->write(out);
 }
 
+void throwNotRead(const std::type_info& wanted, const std::istream& in, const Streamable* found)
+{
+    std::string why;
+    if (found)
+        why = "it is a " + typeName(typeid(*found));
+    else if (!in)
+        why = "the data ends before it";
+    else
+        why = "its class is none this player knows";
+    throw std::runtime_error("unable to read " + typeName(wanted) + " but found " + typeName(typeid(Streamable*)) +
+                             " (" + why + ")");
+}
+
 } // namespace Core

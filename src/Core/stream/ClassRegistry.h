@@ -79,6 +79,10 @@ private:
     int depth_ = 0;
 };
 
+// What readObject<T> throws when a frame holds no `wanted`: the reader's message, then in
+// brackets why in plain words (the data ended, the class is unknown, or it is another type).
+[[noreturn]] void throwNotRead(const std::type_info& wanted, const std::istream& in, const Streamable* found);
+
 // Reads one object frame and checks it is a T.
 template <class T>
 Ref<T> readObject(std::istream& in)
@@ -86,8 +90,7 @@ Ref<T> readObject(std::istream& in)
     Ref<Streamable> object = ClassRegistry::instance().readObject(in);
     Ref<T> typed = refCast<T>(object);
     if (!typed)
-        throw std::runtime_error("unable to read " + typeName(typeid(T)) + " but found " +
-                                 typeName(typeid(Streamable*)));
+        throwNotRead(typeid(T), in, object.get());
     return typed;
 }
 

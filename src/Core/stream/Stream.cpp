@@ -113,11 +113,13 @@ std::optional<uint64_t> maxBytesLeft(std::istream& in)
     return static_cast<uint64_t>(end - here);
 }
 
-std::unique_ptr<uint8_t[]> readBytes(std::istream& in, uint32_t size, const std::string& what)
+std::unique_ptr<uint8_t[]> readBytes(std::istream& in, uint32_t size, const std::string& what,
+                                     const char* cutShort)
 {
     auto failure = [&](const std::string& found) {
         in.setstate(std::ios::failbit);
-        return std::runtime_error(what + ": expected " + std::to_string(size) + " bytes, " + found);
+        return std::runtime_error(what + ": expected " + std::to_string(size) + " bytes, " + found + " (" +
+                                  cutShort + ")");
     };
     const std::optional<uint64_t> left = maxBytesLeft(in);
     if (left && *left < size)
@@ -150,7 +152,7 @@ void checkCount(std::istream& in, uint32_t count, size_t minBytesEach, const std
     const std::optional<uint64_t> left = maxBytesLeft(in);
     if (left && minBytesEach > 0 && count > *left / minBytesEach)
         throw std::runtime_error(what + ": count " + std::to_string(count) + " exceeds the " +
-                                 std::to_string(*left) + " bytes left");
+                                 std::to_string(*left) + " bytes left (the data is too short to hold that many)");
 }
 
 } // namespace Core

@@ -35,11 +35,14 @@ std::optional<uint64_t> maxBytesLeft(std::istream& in);
 // Reads exactly `size` bytes. Never allocates more than the stream can deliver: a size
 // beyond maxBytesLeft fails before allocating, and when the stream cannot tell its
 // length the buffer grows as data arrives.
-// Throws std::runtime_error naming `what` when the stream ends first.
-std::unique_ptr<uint8_t[]> readBytes(std::istream& in, uint32_t size, const std::string& what);
+// Throws std::runtime_error naming `what` when the stream ends first, with what that means
+// in plain words in brackets: `cutShort`, for a caller that knows better than "the data".
+std::unique_ptr<uint8_t[]> readBytes(std::istream& in, uint32_t size, const std::string& what,
+                                     const char* cutShort = "the data is cut short");
 
 // Throws when `count` items of at least `minBytesEach` bytes cannot fit in what can be
-// left of the stream (see maxBytesLeft). Call before reserving for a count.
+// left of the stream (see maxBytesLeft), saying so in plain words. Call before reserving
+// for a count.
 void checkCount(std::istream& in, uint32_t count, size_t minBytesEach, const std::string& what);
 
 } // namespace Core

@@ -90,7 +90,7 @@ TEST_F(IKStream, ShortJointRecordGivesTheReadersError)
         SGFixtures::readFrame<SG::IKJoint>(bytes);
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "IKJoint \"j\" record: expected 78 bytes, at most 77 left");
+        EXPECT_STREQ(e.what(), "IKJoint \"j\" record: expected 78 bytes, at most 77 left (the data is cut short)");
     }
 }
 
