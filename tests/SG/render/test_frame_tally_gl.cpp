@@ -10,6 +10,7 @@
 // pixels, must cover them.
 #include "Rend/GLTest.h"
 #include "SG/support/GeometryFixtures.h"
+#include "SG/support/MeshFixtures.h"
 #include "SG/support/PPLPrograms.h"
 #include "SG/support/ShowPrograms.h"
 #include "SG/support/PipeFixtures.h"
@@ -194,16 +195,6 @@ template <class T>
 Ref<T> subject(const Math::Vector3& position = {0, 0, -5})
 {
     return named<T>("subject", position);
-}
-
-// The mesh as the mesh resource prepares a shadow caster: face planes, edges, the flags.
-Ref<SG::Mesh> casting(Ref<SG::Mesh> mesh)
-{
-    mesh->computeNormals();
-    mesh->buildEdges();
-    mesh->setFlags(mesh->getFlags() | SG::Mesh::kEdges | SG::Mesh::kCastsShadows);
-    mesh->computeBounds();
-    return mesh;
 }
 
 // A lit model of the mesh that casts shadows, at `at`.
@@ -780,7 +771,7 @@ struct HostileCase {
 void casterLineBeforeTheEye(SG::Group& root, int count)
 {
     root.addChild(named<SG::PointLight>("lamp", {0, 0, -40}));
-    const Ref<SG::Mesh> cube = casting(GeometryFixtures::cube("part", 0.3f));
+    const Ref<SG::Mesh> cube = SGTest::castingShadows(GeometryFixtures::cube("part", 0.3f));
     for (int i = 0; i < count; ++i)
         root.addChild(caster("part " + std::to_string(i), cube, {0, 0, -4 - 0.1f * float(i)}));
 }
@@ -1037,7 +1028,8 @@ protected:
         floor->setMesh(GeometryFixtures::cube("floor", 6)); // no edges: casts nothing
         floor->setScale({1, 0.01f, 1});
         root->addChild(floor);
-        const Ref<SG::Model> cube = caster("cube", casting(GeometryFixtures::cube("cube", c.half)), c.at);
+        const Ref<SG::Model> cube =
+            caster("cube", SGTest::castingShadows(GeometryFixtures::cube("cube", c.half)), c.at);
         cube->setCastsShadows(casts);
         root->addChild(cube);
         root->resolveTree(Core::Ref<Core::Node>(root.get()));
@@ -1075,7 +1067,7 @@ TEST_P(ShadowTally, CountsTheVolumeItBuiltAndCoversWhatTheGLDrew)
         << (shadowed.samples - plain.samples) / shadowed.samplesPerView << " views of samples";
     expectSamplesCovered(shadowed, name);
     if (GetParam().small) // its bounds' rectangle, not the whole view, in each layer of each pass
-        EXPECT_LT(fill, 0.25 * 4 * casting(GeometryFixtures::cube("cube", 1))->getLayers()) << name;
+        EXPECT_LT(fill, 0.25 * 4 * SGTest::castingShadows(GeometryFixtures::cube("cube", 1))->getLayers()) << name;
     EXPECT_EQ(glError(), 0u);
 }
 
@@ -1095,7 +1087,7 @@ TEST_F(FrameTallyTest, AShadowVolumePastTheBudgetIsCutWhileItIsBuilt)
     // the budget first.
     const Math::Vector3 lamp{0, 0, -5}, at{0, 0, -20};
     root->addChild(named<SG::PointLight>("lamp", lamp));
-    const Ref<SG::Mesh> mesh = casting(sphere(1));
+    const Ref<SG::Mesh> mesh = SGTest::castingShadows(sphere(1));
     root->addChild(caster("ball", mesh, at));
     root->resolveTree(Core::Ref<Core::Node>(root.get()));
     scene->setRoot(root);
@@ -1135,8 +1127,9 @@ TEST_P(LitTorusShadows, LoadsAndIsDrawnWhole)
     desc.rings = 250;
     desc.sides = 200;
     const std::vector<uint8_t> bytes = Show::torusMsh(desc);
-    const Ref<SG::Mesh> torus = casting(SG::readMSH("torus", bytes.data(), bytes.size()));
+    Ref<SG::Mesh> torus = SG::readMSH("torus", bytes.data(), bytes.size());
     ASSERT_TRUE(torus);
+    SGTest::castingShadows(torus);
     ASSERT_EQ(torus->getFaceCount(), 100000u);
     Ref<SG::Mesh> floorMesh = GeometryFixtures::cube("floor", 1);
     Ref<SG::Scene> scene(new SG::ScenePPL);
