@@ -99,23 +99,25 @@ EffectBenchWindow& window()
     return *shared;
 }
 
-// A scene of `content` under a root with a light and a camera at `eye` looking down -Z
-// towards the origin.
+// A scene of `content` under a root with a directional light (unless `sun` is false) and a
+// camera at `eye` looking down -Z towards the origin.
 struct BudgetScene {
     Ref<SG::Scene> scene;
     Ref<SG::PerspectiveCamera> camera;
 };
 
 BudgetScene sceneOf(const Ref<SG::Node>& content, const Math::Vector3& eye, float farDistance,
-                    bool perPixelLit = false)
+                    bool perPixelLit = false, bool sun = true)
 {
     BudgetScene made;
     Ref<SG::Group> root(new SG::Group);
     root->setName("root");
     root->addChild(content);
-    Ref<SG::DirectionalLight> light(new SG::DirectionalLight);
-    light->setRotation({0.4f, -0.3f, 0});
-    root->addChild(light);
+    if (sun) {
+        Ref<SG::DirectionalLight> light(new SG::DirectionalLight);
+        light->setRotation({0.4f, -0.3f, 0});
+        root->addChild(light);
+    }
     made.camera = Ref<SG::PerspectiveCamera>(new SG::PerspectiveCamera);
     made.camera->setPosition(eye);
     made.camera->setFieldOfView(70);
@@ -412,7 +414,7 @@ void BM_LitTorusShadows(benchmark::State& state)
         light->setPosition({float(i) * 2 - 3, 4, 1});
         group->addChild(light);
     }
-    measure(state, sceneOf(group, {0, 2, 6}, 200, true));
+    measure(state, sceneOf(group, {0, 2, 6}, 200, true, false));
 }
 
 // Shadow casters lined up between a point light and the eye: every volume wraps the eye and
