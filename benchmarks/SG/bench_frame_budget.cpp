@@ -1,8 +1,9 @@
 // One frame (update, collection, sort, draw, glFinish) of a scene at the frame budget for
 // each geometry row of Core::FrameBudget, in a 1024 x 768 window: an array of cubes, clones
 // of an array, particles drawn with a mesh, a pipe, an animated terrain, models sharing a
-// mesh that casts shadows, models of a mesh with the most batches, and a particle mesh,
-// each built as large as the budget lets it (the scene's frameCost passes
+// mesh that casts shadows (their volumes cut at the budget where they are built), models of
+// a mesh with the most batches, and a particle mesh, each built as large as the budget lets
+// it (the scene's frameCost passes
 // Core::FrameBudget::check). A hostile show can ask no more of one of these rows than this; each frame must take well under 2 s on llvmpipe in
 // Release. The counters give the scene's cost and the triangles the renderer counted.
 //
@@ -13,6 +14,8 @@
 // the particle rows newly counted, at their budget: a system whose emitters ask for the
 // whole particle budget every frame, a full budget of particles drawn by as many clones as
 // the budget holds (16 clones are refused), and point lights whose flares fill the view.
+// And shadows: a 100,000-triangle torus on a floor under 3 and 4 per-pixel point lights,
+// and shadow casters lined up between the light and the eye, cut at the fill budget.
 // The array of cubes crowded around the camera is refused by its fill.
 // BM_SampleShowUse times nothing: it prints each sample-show scene's cost and its share of
 // every part of the budget.
@@ -25,9 +28,11 @@
 #include "SG/support/ParticleFixtures.h"
 #include "SG/support/PPLPrograms.h"
 #include "SG/support/PipeFixtures.h"
+#include "SG/support/ShowPrograms.h"
 #include "SG/support/SphereMesh.h"
 #include "SG/support/TerrainFixtures.h"
 
+#include "show/Meshes.h"
 #include "show/SampleShow.h"
 #include "show/ShowWriter.h"
 
@@ -53,6 +58,7 @@
 #include "SG/geometry/TerrainController.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
+#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/MeshCopy.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
@@ -75,6 +81,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -92,23 +99,25 @@ EffectBenchWindow& window()
     return *shared;
 }
 
-// A scene of `content` under a root with a light and a camera at `eye` looking down -Z
-// towards the origin.
+// A scene of `content` under a root with a directional light (unless `sun` is false) and a
+// camera at `eye` looking down -Z towards the origin.
 struct BudgetScene {
     Ref<SG::Scene> scene;
     Ref<SG::PerspectiveCamera> camera;
 };
 
 BudgetScene sceneOf(const Ref<SG::Node>& content, const Math::Vector3& eye, float farDistance,
-                    bool perPixelLit = false)
+                    bool perPixelLit = false, bool sun = true)
 {
     BudgetScene made;
     Ref<SG::Group> root(new SG::Group);
     root->setName("root");
     root->addChild(content);
-    Ref<SG::DirectionalLight> light(new SG::DirectionalLight);
-    light->setRotation({0.4f, -0.3f, 0});
-    root->addChild(light);
+    if (sun) {
+        Ref<SG::DirectionalLight> light(new SG::DirectionalLight);
+        light->setRotation({0.4f, -0.3f, 0});
+        root->addChild(light);
+    }
     made.camera = Ref<SG::PerspectiveCamera>(new SG::PerspectiveCamera);
     made.camera->setPosition(eye);
     made.camera->setFieldOfView(70);
@@ -150,12 +159,13 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
         t += kFrameStepSec;
     };
     frame(); // buffers, lists and llvmpipe's drawing code are made on the first frame
-    double slowestSec = 0;
+    double slowestSec = 0, cut = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         frame();
         slowestSec = std::max(slowestSec, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         drawn += double(renderer.getStatistics().primitives);
+        cut += renderer.isFrameCut() ? 1 : 0;
     }
     state.counters["slowest s"] = slowestSec;
     state.counters["fill"] = cost.fill;
@@ -165,6 +175,7 @@ void measure(benchmark::State& state, const BudgetScene& made, const std::functi
     state.counters["updates"] = cost.updates;
     state.counters["MB"] = cost.bytes / (1024 * 1024);
     state.counters["drawn"] = drawn / double(state.iterations());
+    state.counters["cut"] = cut / double(state.iterations()); // the share of frames cut
 }
 
 // The most cells of a mesh's copy the triangle and draw budgets hold.
@@ -342,30 +353,87 @@ void BM_AnimatedTerrainAtBudget(benchmark::State& state)
     });
 }
 
+const std::initializer_list<const char*> kShadowPrograms = {"extrude_shadow_point_light.glsl",
+                                                            "extrude_shadow_dir_light.glsl"};
+
 void BM_ShadowCastersAtBudget(benchmark::State& state)
 {
     Rend::Renderer& renderer = window();
-    for (const char* file : {"extrude_shadow_point_light.glsl", "extrude_shadow_dir_light.glsl"})
-        if (!renderer.findProgram(file))
-            renderer.addProgram(RendTest::programFromText(file, RendTest::showProgramText(file)));
+    const SGFixtures::ShowPrograms programs(renderer, kShadowPrograms);
     // Models sharing a closed 10,000-triangle sphere that casts shadows, as many as the
-    // budget holds: each draws the sphere and builds and draws its shadow volume.
-    Ref<SG::Mesh> sphere = SGTest::makeSphere(50, 101, 1);
+    // load-time budget holds: each draws the sphere and builds and draws its shadow volume,
+    // whose triangles the frame's tally counts as they are built, cutting the frame at its
+    // budget.
+    Ref<SG::Mesh> sphere = SGTest::castingShadows(SGTest::makeSphere(50, 101, 1));
     sphere->setName("caster");
-    sphere->buildEdges();
-    sphere->setFlags(sphere->getFlags() | SG::Mesh::kEdges | SG::Mesh::kCastsShadows);
     Ref<SG::Model> probe(new SG::Model);
     probe->setCastsShadows(true);
     probe->setMesh(sphere);
     const Core::FrameCost each = probe->frameCost();
-    const int models = int(std::min(FrameBudget::kTriangles / each.triangles, FrameBudget::kVertices / each.vertices));
+    const int models = int(std::min({FrameBudget::kTriangles / each.triangles, FrameBudget::kVertices / each.vertices,
+                                      FrameBudget::kDraws / each.draws}));
     Ref<SG::Group> group(new SG::Group);
     group->setName("casters");
     for (int i = 0; i < models; ++i) {
         Ref<SG::Model> model(new SG::Model);
         model->setCastsShadows(true);
         model->setMesh(sphere);
-        model->setPosition({float(i % 6) * 2.5f - 6.25f, float(i / 6) * 2.5f - 2.5f, 0});
+        model->setPosition({float(i % 16) * 2.5f - 18.75f, float(i / 16) * 2.5f - 12.5f, 0});
+        group->addChild(model);
+    }
+    measure(state, sceneOf(group, {0, 0, 30}, 200));
+}
+
+// A torus of 100,000 triangles over a floor, per-pixel lit by `range(0)` point lights, each
+// light's pass casting its shadow: a show the load-time count once refused from 3 lights.
+void BM_LitTorusShadows(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    const SGFixtures::PPLPrograms ppl(renderer);
+    const SGFixtures::ShowPrograms programs(renderer, kShadowPrograms);
+    Show::TorusDesc desc;
+    desc.rings = 250;
+    desc.sides = 200; // 100,000 triangles
+    const std::vector<uint8_t> bytes = Show::torusMsh(desc);
+    Ref<SG::Mesh> torus = SG::readMSH("torus", bytes.data(), bytes.size());
+    SGTest::castingShadows(torus);
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("lit torus");
+    Ref<SG::Model> floor(new SG::Model);
+    floor->setMesh(GeometryFixtures::cube("floor", 1));
+    floor->setPosition({0, -1.5f, 0});
+    floor->setScale({8, 0.05f, 8});
+    group->addChild(floor);
+    Ref<SG::Model> caster(new SG::Model);
+    caster->setCastsShadows(true);
+    caster->setMesh(torus);
+    caster->setRotation({0, 0.9f, 0});
+    group->addChild(caster);
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        Ref<SG::PointLight> light(new SG::PointLight);
+        light->setPosition({float(i) * 2 - 3, 4, 1});
+        group->addChild(light);
+    }
+    measure(state, sceneOf(group, {0, 2, 6}, 200, true, false));
+}
+
+// Shadow casters lined up between a point light and the eye: every volume wraps the eye and
+// covers the whole view, so the frame is cut at its fill budget where they are drawn.
+void BM_ShadowVolumesWrappingTheEye(benchmark::State& state)
+{
+    Rend::Renderer& renderer = window();
+    const SGFixtures::ShowPrograms programs(renderer, kShadowPrograms);
+    const Ref<SG::Mesh> cube = SGTest::castingShadows(GeometryFixtures::cube("part", 0.3f));
+    Ref<SG::Group> group(new SG::Group);
+    group->setName("line");
+    Ref<SG::PointLight> light(new SG::PointLight);
+    light->setPosition({0, 0, -60});
+    group->addChild(light);
+    for (int i = 0; i < 2000; ++i) {
+        Ref<SG::Model> model(new SG::Model);
+        model->setCastsShadows(true);
+        model->setMesh(cube);
+        model->setPosition({0, 0, 10 - 0.02f * float(i)});
         group->addChild(model);
     }
     measure(state, sceneOf(group, {0, 0, 14}, 200));
@@ -705,6 +773,8 @@ BENCHMARK(BM_PipeAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SpectrumPipeAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AnimatedTerrainAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShadowCastersAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LitTorusShadows)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ShadowVolumesWrappingTheEye)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MostBatchesAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ParticleMeshAtBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TerrainOfALargeHeightMap)->Args({1024, 9})->Args({1025, 17})->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -227,6 +227,11 @@ public:
     // nothing and cutting the frame, where admitDraw would refuse.
     bool admitMore(double triangles, double fillViews);
     void tallyVertices(double count); // built on the CPU this frame; never refuses
+    // How many pieces of work built on the CPU, each adding `trianglesEach` triangles and
+    // `verticesEach` vertices (tallied first), a draw of `draws` calls over `fillViews` can
+    // still take before admitDraw refuses it; below 0 when it would refuse even none. A
+    // builder stops past it, so work the tally refuses is never built whole.
+    double room(double draws, double fillViews, double trianglesEach, double verticesEach);
     // Work that is not a draw (a clear, a copy, the mipmap levels a driver makes after a
     // copy or a target), counted as fill like a draw: false, cutting the frame, where a draw
     // of that fill would be refused. The caller then skips the work.
@@ -240,6 +245,9 @@ public:
     // bounds partly behind the near plane are cut there, nothing is left of bounds wholly
     // behind it, and the whole viewport counts when a point is not finite.
     static double screenFill(const Math::Vector3* points, size_t count);
+    // Of homogeneous points: w = 0 is a point at infinity (at most 16 points when the
+    // bounds reach behind the near plane; past that the whole viewport).
+    static double screenFill(const Math::Vector4* points, size_t count);
     // The same for the cube around a sphere; for a rectangle in the plane z = 0.
     static double screenFill(const Math::Vector3& centre, float radius);
     static double screenFillOfRect(float x0, float y0, float x1, float y1);
@@ -475,9 +483,12 @@ private:
     uint32_t stateMask = kAllStates;
     std::array<Core::Ref<State>, State::kTypeCount> defaultStates; // by kind; none for programs
 
-    // The mesh's volume through beginShadowVolume and endShadowVolume with the extrusion program.
+    // The mesh's volume for the light (a point at w = 1, a direction towards it at w = 0),
+    // built by `build` as far as the frame's tally takes it and drawn through
+    // beginShadowVolume and endShadowVolume with the extrusion program.
+    using ShadowVolumeBuild = void (*)(SG::Mesh& mesh, const Math::Vector3& light, size_t mostTriangles);
     void drawShadowVolume(const Core::Ref<Program>& program, const std::string& uniform,
-                          const Math::Vector3& light, SG::Mesh& mesh);
+                          const Math::Vector4& light, SG::Mesh& mesh, ShadowVolumeBuild build);
 
     void releaseBindings(); // shutdown's part for the bindings
     int samplerUnit(const std::string& sampler) const; // -1 when binding by sampler cannot work

@@ -64,13 +64,14 @@ public:
     }
 
     // False once a point is not finite: the view then counts whole. A point behind the
-    // near plane (clip z < -w) is kept for views, which clips the bounds there.
-    bool add(float x, float y, float z)
+    // near plane (clip z < -w) is kept for views, which clips the bounds there. w = 0 is a
+    // point at infinity, in the direction (x, y, z).
+    bool add(float x, float y, float z, float w = 1)
     {
-        const float c[4] = {clip_[0] * x + clip_[4] * y + clip_[8] * z + clip_[12],
-                            clip_[1] * x + clip_[5] * y + clip_[9] * z + clip_[13],
-                            clip_[2] * x + clip_[6] * y + clip_[10] * z + clip_[14],
-                            clip_[3] * x + clip_[7] * y + clip_[11] * z + clip_[15]};
+        const float c[4] = {clip_[0] * x + clip_[4] * y + clip_[8] * z + clip_[12] * w,
+                            clip_[1] * x + clip_[5] * y + clip_[9] * z + clip_[13] * w,
+                            clip_[2] * x + clip_[6] * y + clip_[10] * z + clip_[14] * w,
+                            clip_[3] * x + clip_[7] * y + clip_[11] * z + clip_[15] * w};
         if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]) || !std::isfinite(c[3]))
             return false;
         if (count_ < kKept)
@@ -115,7 +116,7 @@ public:
     double wholeView() const { return viewsPerViewport_; }
 
 private:
-    static constexpr int kKept = 8; // a box's corners
+    static constexpr int kKept = 16; // a box's corners, and each of them at infinity
 
     // Widens the rectangle by a clip-space point in front of the eye; false when the point
     // does not project (at or behind the eye, or overflowing): the view then counts whole.
@@ -181,6 +182,24 @@ bool Renderer::admit(double draws, double triangles, double fillViews)
     return false;
 }
 
+double Renderer::room(double draws, double fillViews, double trianglesEach, double verticesEach)
+{
+    startTally();
+    const FrameTally& t = statistics.tally;
+    const double views = t.fill + fillViews;
+    if (statistics.cut || !(views <= Core::FrameBudget::fill()) ||
+        !(t.draws + draws <= 2 * Core::FrameBudget::draws()))
+        return -1;
+    // The triangles' share of the bound that the fill leaves (admit's shared test), and the
+    // vertices admit lets the tally reach.
+    const double triangles = Core::FrameBudget::triangles() * (1 - views / Core::FrameBudget::fill()) - t.triangles;
+    const double vertices = 2 * Core::FrameBudget::vertices() - t.vertices;
+    double most = trianglesEach > 0 ? triangles / trianglesEach : HUGE_VAL;
+    if (verticesEach > 0)
+        most = std::min(most, vertices / verticesEach);
+    return std::isnan(most) ? -1 : std::floor(most);
+}
+
 bool Renderer::admitDraw(double triangles, double fillViews)
 {
     startTally();
@@ -229,6 +248,15 @@ double Renderer::screenFill(const Math::Vector3* points, size_t count)
     ScreenRect rect;
     for (size_t i = 0; i < count; ++i)
         if (!rect.add(points[i].x, points[i].y, points[i].z))
+            return rect.wholeView();
+    return rect.views();
+}
+
+double Renderer::screenFill(const Math::Vector4* points, size_t count)
+{
+    ScreenRect rect;
+    for (size_t i = 0; i < count; ++i)
+        if (!rect.add(points[i].x, points[i].y, points[i].z, points[i].w))
             return rect.wholeView();
     return rect.views();
 }

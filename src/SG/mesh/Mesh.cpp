@@ -165,10 +165,8 @@ Core::FrameCost Mesh::shadowVolumeCost() const
     Core::FrameCost cost;
     if (!hasFlags(kEdges | kCastsShadows) || faces.empty())
         return cost;
-    const double volumeTriangles = 2.0 * double(edges.size()) + 2.0 * double(faces.size());
-    cost.triangles = 2 * volumeTriangles;
     cost.draws = 2;
-    cost.vertices = double(faces.size()) + double(edges.size()) + 3 * volumeTriangles;
+    cost.vertices = double(faces.size()) + double(edges.size());
     return cost;
 }
 

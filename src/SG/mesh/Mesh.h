@@ -94,10 +94,11 @@ public:
     // The work of one drawMesh: every batch a draw call (one without batches still binds
     // its arrays) and a third of its indices triangles. Nothing for a mesh drawMesh skips.
     Core::FrameCost drawCost() const;
-    // The work of one shadow-volume pass on the CPU and in GL: each face and
-    // edge looked at, at most two side triangles per edge and every face in a cap twice
-    // (front and back), the volume drawn twice (stencil, then darkening). Nothing without
-    // the edges and the shadow flag the pass needs.
+    // The work one shadow-volume pass surely does, wherever the light: each face and edge
+    // looked at, the volume drawn twice (stencil, then darkening). Its triangles depend on
+    // the light (a point light inside a closed mesh's bounds may leave none), so the renderer
+    // tallies them, their vertices and their fill as it builds them. Nothing without the
+    // edges and the shadow flag the pass needs.
     Core::FrameCost shadowVolumeCost() const;
 
     // What the mesh will hold once its flags' data is derived: vertices, faces and their

@@ -11,6 +11,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Rend {
 
 namespace {
@@ -34,6 +37,25 @@ Math::Vector3 turned(const Math::Matrix4& m, const Math::Vector3& v)
 bool canCast(const SG::Mesh* mesh)
 {
     return GLEW_EXT_stencil_two_side && mesh && mesh->hasFlags(kShadowFlags) && mesh->getFaceCount() > 0;
+}
+
+// The screen area of the volume's bounds: the cube around the mesh's bounding sphere and
+// that cube carried to infinity away from the light, a point light at `light` (w = 1) or a
+// directional one towards `light` (w = 0). The volume lies in the hull of the two.
+double volumeViews(const SG::Mesh& mesh, const Math::Vector4& light)
+{
+    const Vis::BoundingSphere& bounds = mesh.getBounds();
+    const Math::Vector3& centre = bounds.getCenter();
+    const Math::Vector3 towards(light.x, light.y, light.z);
+    const float r = std::fabs(bounds.getRadius());
+    Math::Vector4 points[16];
+    for (int i = 0; i < 8; ++i) {
+        const Math::Vector3 corner(centre.x + (i & 1 ? r : -r), centre.y + (i & 2 ? r : -r),
+                                   centre.z + (i & 4 ? r : -r));
+        points[i] = Math::Vector4(corner, 1);
+        points[8 + i] = Math::Vector4(light.w != 0 ? corner - towards : -towards, 0);
+    }
+    return Rend::Renderer::screenFill(points, 16);
 }
 
 } // namespace
@@ -68,8 +90,7 @@ void Renderer::drawPointLightShadow(SG::Mesh* mesh, const Math::Vector3& lightPo
     const Core::Ref<Program> program = findProgram(kPointLightProgram);
     if (!program)
         return;
-    SG::buildPointLightShadowVolume(*mesh, lightPosition);
-    drawShadowVolume(program, kLightPosition, lightPosition, *mesh);
+    drawShadowVolume(program, kLightPosition, Math::Vector4(lightPosition, 1), *mesh, SG::buildPointLightShadowVolume);
 }
 
 void Renderer::drawDirectionalLightShadow(SG::Mesh* mesh, const Math::Vector3& towardsLight)
@@ -79,25 +100,32 @@ void Renderer::drawDirectionalLightShadow(SG::Mesh* mesh, const Math::Vector3& t
     const Core::Ref<Program> program = findProgram(kDirectionalLightProgram);
     if (!program)
         return;
-    SG::buildDirectionalLightShadowVolume(*mesh, towardsLight);
-    drawShadowVolume(program, kLightDirection, towardsLight, *mesh);
+    drawShadowVolume(program, kLightDirection, Math::Vector4(towardsLight, 0), *mesh,
+                     SG::buildDirectionalLightShadowVolume);
 }
 
 void Renderer::drawShadowVolume(const Core::Ref<Program>& program, const std::string& uniform,
-                                const Math::Vector3& light, SG::Mesh& mesh)
+                                const Math::Vector4& light, SG::Mesh& mesh, ShadowVolumeBuild build)
 {
-    // Two passes over the volume. It reaches to infinity: each pass may cover the whole
-    // view, once where a layer of the mesh turns to the light and once where it turns away.
+    // Two passes over the volume, each over its bounds' rectangle: once where a layer of the
+    // mesh turns to the light and once where it turns away.
+    const double fill = 2 * mesh.getLayers() * weightOf(program.get()) * volumeViews(mesh, light);
+    // Built only as far as the frame can take it: each triangle drawn twice, three vertices
+    // built for it. A volume past that is refused, and the frame cut, once it is.
+    const double most = room(2, 2 * fill, 2, 3);
+    if (most < 0 && statistics.cut)
+        return;
+    const Math::Vector3 at(light.x, light.y, light.z);
+    build(mesh, at, most > 0 ? size_t(std::min(most, 1e15)) : 0);
     const std::vector<Math::Vector4>& volume = mesh.getShadowVolume();
     const double triangles = double(volume.size() / 3);
-    const double fill = 2 * mesh.getLayers() * weightOf(program.get()) * viewportViews();
     tallyVertices(double(volume.size()));
-    if (!admitDraw(triangles, fill) || !admitDraw(triangles, fill))
+    if (!admit(2, 2 * triangles, 2 * fill))
         return;
     beginShadowVolume();
     bindProgram(program);
     if (auto* glsl = dynamic_cast<GLSLProgram*>(program.get()))
-        glsl->setUniform3f(uniform, light.x, light.y, light.z);
+        glsl->setUniform3f(uniform, at.x, at.y, at.z);
     glVertexPointer(4, GL_FLOAT, sizeof(Math::Vector4), volume.data());
     glEnableClientState(GL_VERTEX_ARRAY);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(volume.size()));

@@ -2,6 +2,7 @@
 
 #include "SG/mesh/Mesh.h"
 
+#include <limits>
 #include <vector>
 
 namespace SG {
@@ -30,6 +31,20 @@ Volume& startVolume(Mesh& mesh)
     return volume;
 }
 
+// The volume being built, and whether it already holds more than the frame can take.
+struct Build {
+    Build(Mesh& mesh, size_t mostTriangles)
+        : volume(startVolume(mesh)),
+          mostVertices(mostTriangles > std::numeric_limits<size_t>::max() / 3 ? std::numeric_limits<size_t>::max()
+                                                                             : 3 * mostTriangles)
+    {
+    }
+    bool full() const { return volume.size() > mostVertices; }
+
+    Volume& volume;
+    const size_t mostVertices;
+};
+
 // Writes only a change: an unchanged light leaves the faces' cache lines clean.
 void markBackFacing(MeshFace& face, uint8_t* packed, bool away)
 {
@@ -57,9 +72,12 @@ void appendFaceReversed(const MeshVertex* vertices, Volume& volume, const MeshFa
 }
 
 // Two triangles from each silhouette edge to infinity, wound to face out of the volume.
-void appendSides(const Mesh& mesh, const uint8_t* away, Volume& volume, bool openEdgesCount)
+void appendSides(const Mesh& mesh, const uint8_t* away, Build& build, bool openEdgesCount)
 {
+    Volume& volume = build.volume;
     for (const MeshEdge& edge : mesh.getEdges()) {
+        if (build.full())
+            return;
         const bool t = away[edge.firstFace] != 0;
         bool u = !t; // an open edge is on the silhouette, when it counts at all
         if (edge.secondFace >= 0)
@@ -89,49 +107,57 @@ const uint8_t* classifyFaces(Mesh& mesh, TurnedAway turnedAway)
 }
 
 // The faces towards the light, as they are.
-void appendFrontCap(const Mesh& mesh, const uint8_t* away, Volume& volume)
+void appendFrontCap(const Mesh& mesh, const uint8_t* away, Build& build)
 {
     const MeshVertex* vertices = mesh.getVertices().data();
-    for (const MeshFace& face : mesh.getFaces())
+    for (const MeshFace& face : mesh.getFaces()) {
+        if (build.full())
+            return;
         if (!*away++)
-            appendFace(vertices, volume, face, 1);
+            appendFace(vertices, build.volume, face, 1);
+    }
 }
 
 } // namespace
 
 // Both builds classify the faces in one walk, then write the sides in edge order, the front
-// cap and the back part, each in face order.
-void buildPointLightShadowVolume(Mesh& mesh, const Math::Vector3& lightPosition)
+// cap and the back part, each in face order, until the volume is whole or full.
+void buildPointLightShadowVolume(Mesh& mesh, const Math::Vector3& lightPosition, size_t mostTriangles)
 {
     const Vis::BoundingSphere& bounds = mesh.getBounds();
     const bool backCap = bounds.getCenter().distance(lightPosition) > bounds.getRadius();
-    Volume& volume = startVolume(mesh);
+    Build build(mesh, mostTriangles);
     const uint8_t* away =
         classifyFaces(mesh, [&](const MeshFace& face) { return face.plane.distance(lightPosition) < 0; });
-    appendSides(mesh, away, volume, true);
-    appendFrontCap(mesh, away, volume);
+    appendSides(mesh, away, build, true);
+    appendFrontCap(mesh, away, build);
     if (!backCap)
         return;
     const MeshVertex* vertices = mesh.getVertices().data();
-    for (const MeshFace& face : mesh.getFaces())
+    for (const MeshFace& face : mesh.getFaces()) {
+        if (build.full())
+            return;
         if (*away++)
-            appendFace(vertices, volume, face, 0);
+            appendFace(vertices, build.volume, face, 0);
+    }
 }
 
-void buildDirectionalLightShadowVolume(Mesh& mesh, const Math::Vector3& towardsLight)
+void buildDirectionalLightShadowVolume(Mesh& mesh, const Math::Vector3& towardsLight, size_t mostTriangles)
 {
-    Volume& volume = startVolume(mesh);
+    Build build(mesh, mostTriangles);
     const uint8_t* away =
         classifyFaces(mesh, [&](const MeshFace& face) { return face.plane.getNormal().dot(towardsLight) < 0; });
-    appendSides(mesh, away, volume, false);
-    appendFrontCap(mesh, away, volume);
+    appendSides(mesh, away, build, false);
+    appendFrontCap(mesh, away, build);
     // Every face at infinity; those towards the light turned over.
     const MeshVertex* vertices = mesh.getVertices().data();
     for (const MeshFace& face : mesh.getFaces()) {
+        if (build.full())
+            return;
         if (*away++)
-            appendFace(vertices, volume, face, 0);
+            appendFace(vertices, build.volume, face, 0);
         else
-            appendFaceReversed(vertices, volume, face, 0);
+            appendFaceReversed(vertices, build.volume, face, 0);
     }
 }
 

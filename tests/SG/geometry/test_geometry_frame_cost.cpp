@@ -122,13 +122,14 @@ const std::vector<CostCase>& costCases()
              model->addController(Ref<SG::Controller>(new SG::SplineOutlineController)); // any one: the restore runs
              return Ref<SG::Node>(model);
          }, costOf(12, 1, 16, 0, 8 * sizeof(Math::Vector3))},
-        {"ShadowCasterBuildsAndDrawsItsVolumeTwice", [] {
+        // Its volume's triangles depend on the light: counted where they are built. Sure are
+        // its two draws and the look at each of the 12 faces and 18 edges.
+        {"ShadowCasterDrawsItsVolumeTwice", [] {
              Ref<SG::Model> model(new SG::Model);
              model->setCastsShadows(true);
              model->setMesh(edgedCube(SG::Mesh::kDefaultFlags | SG::Mesh::kCastsShadows));
              return Ref<SG::Node>(model);
-         }, // 2 · 18 sides + 2 · 12 caps = 60 volume triangles, each drawn twice
-         costOf(12 + 120, 1 + 2, 12 + 18 + 180)},
+         }, costOf(12, 1 + 2, 12 + 18)},
         {"ModelWithoutMesh", [] { return Ref<SG::Node>(new SG::Model); }, costOf(0, 0)},
         // Each cell draws the cube's batch in a frame of its own (kMeshCopyDraws more). The
         // cube's sphere (radius √3) reaches over 3 cells of spacing 1: 4 cells a side can hold
@@ -201,7 +202,7 @@ const std::vector<CostCase>& costCases()
              model->setCastsShadows(true);
              model->setMesh(edgedCube(SG::Mesh::kDefaultFlags | SG::Mesh::kCastsShadows));
              return cloneOf(model);
-         }, costOf(12 + 120, 1 + 2, 12 + 18 + 180)},
+         }, costOf(12, 1 + 2, 12 + 18)},
         // Its fill depends on the eye: counted where the flare is drawn.
         {"PointLightWithAFlareIsOneDraw", [] {
              Ref<SG::PointLight> light(new SG::PointLight);

@@ -10,10 +10,14 @@
 // pixels, must cover them.
 #include "Rend/GLTest.h"
 #include "SG/support/GeometryFixtures.h"
+#include "SG/support/MeshFixtures.h"
 #include "SG/support/PPLPrograms.h"
+#include "SG/support/ShowPrograms.h"
 #include "SG/support/PipeFixtures.h"
 #include "SG/support/SphereMesh.h"
 #include "SG/support/TerrainFixtures.h"
+
+#include "show/Meshes.h"
 
 #include "Core/budget/FrameBudget.h"
 #include "Core/container/Resource.h"
@@ -49,10 +53,12 @@
 #include "SG/geometry/Terrain.h"
 #include "SG/light/DirectionalLight.h"
 #include "SG/light/PointLight.h"
+#include "SG/mesh/MSHFormat.h"
 #include "SG/mesh/Model.h"
 #include "SG/particles/ParticleMesh.h"
 #include "SG/particles/Particles.h"
 #include "SG/particles/emitters/SphereEmitter.h"
+#include "SG/render/ShadowVolume.h"
 #include "SG/SGRegistration.h"
 #include "SG/scene/CameraCollector.h"
 #include "SG/scene/SceneLibrary.h"
@@ -62,6 +68,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <initializer_list>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -188,6 +196,18 @@ Ref<T> subject(const Math::Vector3& position = {0, 0, -5})
 {
     return named<T>("subject", position);
 }
+
+// A lit model of the mesh that casts shadows, at `at`.
+Ref<SG::Model> caster(const std::string& name, const Ref<SG::Mesh>& mesh, const Math::Vector3& at)
+{
+    Ref<SG::Model> model = named<SG::Model>(name, at);
+    model->setCastsShadows(true);
+    model->setMesh(mesh);
+    return model;
+}
+
+const std::initializer_list<const char*> kShadowPrograms = {"extrude_shadow_point_light.glsl",
+                                                            "extrude_shadow_dir_light.glsl"};
 
 // One scene-graph class built near its limits: `build` adds the node "subject" (and what
 // it needs) to the root of a scene whose camera sits at the origin looking down -Z.
@@ -741,7 +761,20 @@ struct HostileCase {
     Ref<EFX::Effect> (*effect)(int i);
     bool heavy = false;
     float startSec = 0; // where the effects' interval starts (the frame is drawn at 0)
+    // Set: the case is a scene of `count` nodes this adds to the root instead (the eye at
+    // the origin looking down -Z, the shadow programs loaded).
+    void (*scene)(SG::Group& root, int count) = nullptr;
 };
+
+// Shadow casters lined up between a point light and the eye: every volume wraps the eye,
+// so each covers the whole view.
+void casterLineBeforeTheEye(SG::Group& root, int count)
+{
+    root.addChild(named<SG::PointLight>("lamp", {0, 0, -40}));
+    const Ref<SG::Mesh> cube = SGTest::castingShadows(GeometryFixtures::cube("part", 0.3f));
+    for (int i = 0; i < count; ++i)
+        root.addChild(caster("part " + std::to_string(i), cube, {0, 0, -4 - 0.1f * float(i)}));
+}
 
 const std::vector<HostileCase> kHostile = {
     {"StackedQuadsInOneModel", 20000, nullptr},
@@ -771,6 +804,7 @@ const std::vector<HostileCase> kHostile = {
          return effect;
      },
      false, -10},
+    {"ShadowVolumesWrappingTheEye", 200, nullptr, false, 0, casterLineBeforeTheEye},
 };
 
 class HostileFrame : public EffectResources, public testing::WithParamInterface<HostileCase> {
@@ -802,20 +836,25 @@ TEST_P(HostileFrame, IsCutWhereItsWorkPassesTheFillBudget)
     std::function<void(float)> draw;
     Ref<SG::Scene> scene(new SG::Scene);
     Ref<EFX::Track> track(new EFX::Track);
+    const SGFixtures::ShowPrograms shadowPrograms(renderer(), kShadowPrograms, c.scene != nullptr);
     if (!c.effect) {
         Ref<SG::Group> root = named<SG::Group>("root");
         Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
         root->addChild(eye);
-        Ref<SG::Model> model = named<SG::Model>("stack", {0, 0, -2});
-        Ref<Rend::Shader> surface = material();
-        if (c.heavy) {
-            // Four million folds a pixel: the largest weight, a view of it far past the budget.
-            const Ref<Rend::GLSLProgram> program = loopingProgram("tally heavy", 60000, 64);
-            ASSERT_GT(program->getWeight(), Core::FrameBudget::fill()) << c.name;
-            surface = GeometryFixtures::programShader("tally heavy material", program);
+        if (c.scene) {
+            c.scene(*root, c.count);
+        } else {
+            Ref<SG::Model> model = named<SG::Model>("stack", {0, 0, -2});
+            Ref<Rend::Shader> surface = material();
+            if (c.heavy) {
+                // Four million folds a pixel: the largest weight, a view of it far past the budget.
+                const Ref<Rend::GLSLProgram> program = loopingProgram("tally heavy", 60000, 64);
+                ASSERT_GT(program->getWeight(), Core::FrameBudget::fill()) << c.name;
+                surface = GeometryFixtures::programShader("tally heavy material", program);
+            }
+            model->setMesh(GeometryFixtures::stackedQuads(uint32_t(c.count), 4, surface));
+            root->addChild(model);
         }
-        model->setMesh(GeometryFixtures::stackedQuads(uint32_t(c.count), 4, surface));
-        root->addChild(model);
         root->resolveTree(Core::Ref<Core::Node>(root.get()));
         scene->setRoot(root);
         scene->addCameraKey(0, eye);
@@ -946,6 +985,193 @@ TEST_P(WeightTally, CountsTheProgramsWeightTimesTheArea)
 
 INSTANTIATE_TEST_SUITE_P(SG, WeightTally, testing::ValuesIn(kWeightCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Shadow volumes: built and tallied where they are drawn. A caster counts at load only
+// what its pass does wherever the light is (two draws, a look at each face and edge); the
+// renderer counts the volume's triangles, vertices and fill as it builds them.
+
+struct ShadowCase {
+    const char* name;
+    bool directional;     // a directional light turned by `light` (radians), else a point light there
+    Math::Vector3 light;
+    Math::Vector3 at;     // the cube's centre
+    float half;           // the cube's half-size
+    bool small = false;   // its volume reaches away from the eye: well under a view
+};
+
+const ShadowCase kShadowCases[] = {
+    {"PointLightAbove", false, {0, 3, -8}, {0, 0, -8}, 0.5f},
+    {"PointLightInsideTheCastersBounds", false, {0, 0.6f, -8}, {0, 0, -8}, 0.5f},
+    {"DirectionalLight", true, {0.4f, -0.3f, 0}, {0.5f, 0, -6}, 0.5f},
+    {"EyeInTheShadow", false, {0, 0, -30}, {0, 0, -8}, 0.5f},
+    {"SmallCasterAwayFromTheEye", false, {1, 0.5f, -3}, {1, 0.5f, -12}, 0.2f, true},
+};
+
+class ShadowTally : public FrameTallyTest, public testing::WithParamInterface<ShadowCase> {
+protected:
+    // The frame of the case's cube over a floor, casting its shadow or not; `volume` gets the
+    // size of the volume it built.
+    FrameDrawn drawn(bool casts, size_t& volume)
+    {
+        const ShadowCase& c = GetParam();
+        Ref<SG::Scene> scene(new SG::Scene);
+        Ref<SG::Group> root = named<SG::Group>("root");
+        Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
+        root->addChild(eye);
+        if (c.directional) {
+            Ref<SG::DirectionalLight> sun = named<SG::DirectionalLight>("sun");
+            sun->setRotation(c.light);
+            root->addChild(sun);
+        } else
+            root->addChild(named<SG::PointLight>("lamp", c.light));
+        Ref<SG::Model> floor = named<SG::Model>("floor", {0, -2, -10});
+        floor->setMesh(GeometryFixtures::cube("floor", 6)); // no edges: casts nothing
+        floor->setScale({1, 0.01f, 1});
+        root->addChild(floor);
+        const Ref<SG::Model> cube =
+            caster("cube", SGTest::castingShadows(GeometryFixtures::cube("cube", c.half)), c.at);
+        cube->setCastsShadows(casts);
+        root->addChild(cube);
+        root->resolveTree(Core::Ref<Core::Node>(root.get()));
+        scene->setRoot(root);
+        scene->addCameraKey(0, eye);
+        const FrameDrawn frame = frameDrawn([&](float t) {
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            scene->update(t);
+            SG::CameraCollector collector(Math::Vector3{});
+            scene->render(&collector, &renderer(), false);
+        });
+        volume = cube->getMesh()->getShadowVolume().size();
+        return frame;
+    }
+};
+
+TEST_P(ShadowTally, CountsTheVolumeItBuiltAndCoversWhatTheGLDrew)
+{
+    const SGFixtures::ShowPrograms programs(renderer(), kShadowPrograms);
+    size_t volume = 0, none = 0;
+    const FrameDrawn plain = drawn(false, none);
+    const FrameDrawn shadowed = drawn(true, volume);
+    const char* name = GetParam().name;
+    ASSERT_GT(volume, 0u) << name << ": no volume built: the case proves nothing";
+    ASSERT_FALSE(plain.cut || shadowed.cut) << name;
+    // The volume drawn twice, its vertices built once.
+    EXPECT_EQ(shadowed.tally.draws - plain.tally.draws, 2) << name;
+    EXPECT_EQ(shadowed.tally.triangles - plain.tally.triangles, 2.0 * double(volume / 3)) << name;
+    EXPECT_EQ(shadowed.tally.vertices - plain.tally.vertices, double(volume)) << name;
+    // The GL's witness: the samples its two passes let through, within the fill it counted.
+    const double fill = shadowed.tally.fill - plain.tally.fill;
+    EXPECT_GT(shadowed.samples, plain.samples) << name << ": the volume passed no samples";
+    EXPECT_GE(fill * shadowed.samplesPerView, shadowed.samples - plain.samples)
+        << name << ": the tally counts " << fill << " views, the GL passed "
+        << (shadowed.samples - plain.samples) / shadowed.samplesPerView << " views of samples";
+    expectSamplesCovered(shadowed, name);
+    if (GetParam().small) // its bounds' rectangle, not the whole view, in each layer of each pass
+        EXPECT_LT(fill, 0.25 * 4 * SGTest::castingShadows(GeometryFixtures::cube("cube", 1))->getLayers()) << name;
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SG, ShadowTally, testing::ValuesIn(kShadowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTallyTest, AShadowVolumePastTheBudgetIsCutWhileItIsBuilt)
+{
+    const SGFixtures::ShowPrograms programs(renderer(), kShadowPrograms);
+    // Room for the sphere, not for its volume (about as many triangles again, drawn twice).
+    Core::FrameBudget::setScale(0.01);
+    Ref<SG::Scene> scene(new SG::Scene);
+    Ref<SG::Group> root = named<SG::Group>("root");
+    Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye");
+    root->addChild(eye);
+    // Far off, lit from near the eye, the volume covers little of the view: its triangles pass
+    // the budget first.
+    const Math::Vector3 lamp{0, 0, -5}, at{0, 0, -20};
+    root->addChild(named<SG::PointLight>("lamp", lamp));
+    const Ref<SG::Mesh> mesh = SGTest::castingShadows(sphere(1));
+    root->addChild(caster("ball", mesh, at));
+    root->resolveTree(Core::Ref<Core::Node>(root.get()));
+    scene->setRoot(root);
+    scene->addCameraKey(0, eye);
+    const FrameDrawn drawn = frameDrawn([&](float t) {
+        scene->update(t);
+        SG::CameraCollector collector(Math::Vector3{});
+        scene->render(&collector, &renderer(), false);
+    }, 0);
+    const size_t built = mesh->getShadowVolume().size();
+    SG::buildPointLightShadowVolume(*mesh, lamp - at);
+    const size_t whole = mesh->getShadowVolume().size();
+
+    EXPECT_TRUE(drawn.cut);
+    EXPECT_GT(built, 6u) << "refused before the build: the case proves nothing";
+    EXPECT_LT(built, whole) << "the volume was built whole";
+    EXPECT_EQ(drawn.tally.vertices, double(built)) << "what was built is counted";
+    EXPECT_EQ(drawn.tally.triangles, double(mesh->getFaceCount())) << "the volume is not drawn";
+    EXPECT_EQ(drawn.tally.draws, 1);
+    EXPECT_LE(drawn.tally.triangles, Core::FrameBudget::triangles());
+    EXPECT_LE(drawn.samples, Core::FrameBudget::fill() * drawn.samplesPerView);
+    EXPECT_EQ(glError(), 0u);
+}
+
+// A torus of 100,000 triangles casting its shadow on a floor, per-pixel lit by point
+// lights: it loads (its volumes' triangles are not counted then) and its frame is drawn
+// whole, each volume tallied as built.
+class LitTorusShadows : public FrameTallyTest, public testing::WithParamInterface<int> {};
+
+TEST_P(LitTorusShadows, LoadsAndIsDrawnWhole)
+{
+    Core::FrameBudget::setScale(1);
+    const int lights = GetParam();
+    const SGFixtures::PPLPrograms ppl(renderer());
+    const SGFixtures::ShowPrograms shadowPrograms(renderer(), kShadowPrograms);
+    Show::TorusDesc desc;
+    desc.rings = 250;
+    desc.sides = 200;
+    const std::vector<uint8_t> bytes = Show::torusMsh(desc);
+    Ref<SG::Mesh> torus = SG::readMSH("torus", bytes.data(), bytes.size());
+    ASSERT_TRUE(torus);
+    SGTest::castingShadows(torus);
+    ASSERT_EQ(torus->getFaceCount(), 100000u);
+    Ref<SG::Mesh> floorMesh = GeometryFixtures::cube("floor", 1);
+    Ref<SG::Scene> scene(new SG::ScenePPL);
+    Ref<SG::Group> root = named<SG::Group>("root");
+    Ref<SG::PerspectiveCamera> eye = named<SG::PerspectiveCamera>("eye", {0, 2, 0});
+    eye->setRotation({0, -0.3f, 0});
+    root->addChild(eye);
+    Ref<SG::Model> floor = named<SG::Model>("floor", {0, -1.5f, -7});
+    floor->setMesh(floorMesh);
+    floor->setScale({6, 0.05f, 6});
+    root->addChild(floor);
+    root->addChild(caster("torus", torus, {0, 0, -7}));
+    for (int i = 0; i < lights; ++i)
+        root->addChild(named<SG::PointLight>("lamp " + std::to_string(i), {float(i) * 2 - 3, 4, -6}));
+    root->resolveTree(Core::Ref<Core::Node>(root.get()));
+    scene->setRoot(root);
+    scene->addCameraKey(0, eye);
+
+    const Core::FrameCost cost = scene->frameCost();
+    EXPECT_NO_THROW(Core::FrameBudget::check(cost, "the lit torus"));
+    const double meshes = double(torus->getFaceCount() + floorMesh->getFaceCount());
+    EXPECT_EQ(cost.triangles, lights * meshes) << "the volumes' triangles are counted where they are drawn";
+    const FrameDrawn drawn = frameDrawn([&](float t) {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        scene->update(t);
+        SG::CameraCollector collector(eye->getWorldPosition());
+        scene->render(&collector, &renderer(), false);
+    }, 0);
+    EXPECT_FALSE(drawn.cut);
+    ASSERT_GT(drawn.tally.vertices, 0) << "no volume built";
+    // Every light's volume, drawn twice, as built.
+    EXPECT_EQ(drawn.tally.triangles, lights * meshes + 2 * drawn.tally.vertices / 3);
+    EXPECT_GE(cost.draws, drawn.tally.draws);
+    expectSamplesCovered(drawn, "the lit torus");
+    RecordProperty("load-time triangles", std::to_string(cost.triangles));
+    RecordProperty("tallied triangles", std::to_string(drawn.tally.triangles));
+    std::printf("%d lights: load-time triangles %.0f, tallied %.0f\n", lights, cost.triangles, drawn.tally.triangles);
+    EXPECT_EQ(glError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SG, LitTorusShadows, testing::Values(3, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Lights"; });
 
 // ---- The frame cut: a show past its estimate draws a partial frame.
 

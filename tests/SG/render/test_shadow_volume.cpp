@@ -1,7 +1,8 @@
 // The shadow volume's list as callers read it: for the cube, and for a grid quad whose open
 // edges count for a point light only, the volume equals one built independently in the
 // documented order (the sides in edge order, then the front cap, then the back part, each
-// in face order), and every face's backFacing is set.
+// in face order), and every face's backFacing is set; built with a limit, it stops just past
+// it with a prefix of that volume.
 #include "SG/support/MeshFixtures.h"
 
 #include "SG/mesh/Mesh.h"
@@ -112,6 +113,39 @@ TEST_P(ShadowVolumeOrder, SidesThenFrontCapThenBackPart)
     }
     for (size_t f = 0; f < away.size(); ++f)
         EXPECT_EQ(mesh->getFace(uint32_t(f)).backFacing, uint8_t(away[f])) << f;
+}
+
+// Built only as far as the frame can take: for every limit, the whole volume's first
+// triangles, just past the limit (a side is two at once), every face still classified.
+TEST_P(ShadowVolumeOrder, StopsJustPastTheMostTrianglesAsAPrefixOfTheWhole)
+{
+    const VolumeCase& c = GetParam();
+    Core::Ref<SG::Mesh> mesh = casterOf(c.grid);
+    std::vector<bool> away;
+    const Volume whole = expectedVolume(*mesh, c.light, c.at, away);
+    for (size_t most = 0; 3 * most <= whole.size(); ++most) {
+        for (SG::MeshFace& face : mesh->getFaces())
+            face.backFacing = 2; // neither
+        if (c.light == Light::Point)
+            SG::buildPointLightShadowVolume(*mesh, c.at, most);
+        else
+            SG::buildDirectionalLightShadowVolume(*mesh, c.at, most);
+        const Volume& volume = mesh->getShadowVolume();
+        const size_t triangles = volume.size() / 3;
+        if (3 * most == whole.size()) {
+            EXPECT_EQ(volume.size(), whole.size()) << most << ": the volume just fits";
+        } else {
+            EXPECT_GT(triangles, most) << most;
+            EXPECT_LE(triangles, most + 2) << most;
+        }
+        ASSERT_LE(volume.size(), whole.size()) << most;
+        for (size_t i = 0; i < volume.size(); ++i)
+            ASSERT_TRUE(volume[i].x == whole[i].x && volume[i].y == whole[i].y && volume[i].z == whole[i].z &&
+                        volume[i].w == whole[i].w)
+                << most << ": vertex " << i;
+        for (size_t f = 0; f < away.size(); ++f)
+            EXPECT_EQ(mesh->getFace(uint32_t(f)).backFacing, uint8_t(away[f])) << most << ": face " << f;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lights, ShadowVolumeOrder, testing::ValuesIn(kCases),

@@ -88,6 +88,9 @@ protected:
         glClearDepth(1);
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // A frame of its own, as the player's clock makes it: the test's clock stands still,
+        // so the tally would otherwise run on from whatever drew before.
+        renderer().resetStatistics();
         effect->render(&renderer(), t);
         std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -61,4 +61,13 @@ Core::Ref<SG::Mesh> makeGrid(uint32_t columns, uint32_t rows, const Core::Ref<Re
     return mesh;
 }
 
+Core::Ref<SG::Mesh> castingShadows(Core::Ref<SG::Mesh> mesh)
+{
+    mesh->computeNormals();
+    mesh->buildEdges();
+    mesh->setFlags(mesh->getFlags() | SG::Mesh::kEdges | SG::Mesh::kCastsShadows);
+    mesh->computeBounds();
+    return mesh;
+}
+
 } // namespace SGTest

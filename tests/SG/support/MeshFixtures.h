@@ -21,4 +21,8 @@ Core::Ref<SG::Mesh> makeCube();
 // facing +Z, with texture coordinates over [0, 1] and every face on `material`.
 Core::Ref<SG::Mesh> makeGrid(uint32_t columns, uint32_t rows, const Core::Ref<Rend::Shader>& material = nullptr);
 
+// The mesh prepared as the mesh resource prepares a shadow caster: face planes and normals,
+// edges, the edge and shadow flags, its bounds. Returns the mesh.
+Core::Ref<SG::Mesh> castingShadows(Core::Ref<SG::Mesh> mesh);
+
 } // namespace SGTest

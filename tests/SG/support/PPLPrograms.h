@@ -1,59 +1,19 @@
-// The per-pixel-lighting programs of the show (tools/shows/glsl), compiled and put in the
-// renderer's program list under their file names, and taken out again. Programs of those
-// names already in the list (another test's show) are set aside meanwhile and put back.
+// The per-pixel-lighting programs of the show (tools/shows/glsl), in the renderer's program
+// list while this lives (ShowPrograms).
 #pragma once
 
-#include "Rend/programs/GLSLProgram.h"
-#include "Rend/ProgramText.h"
-#include "Rend/Renderer.h"
-
-#include <stdexcept>
-#include <string>
-#include <vector>
+#include "SG/support/ShowPrograms.h"
 
 namespace SGFixtures {
 
-class PPLPrograms {
+class PPLPrograms : public ShowPrograms {
 public:
     // In name order: the point and spot programs take the directional one's vertex program.
     // Without `load`, the list just holds none of the three while this lives.
-    explicit PPLPrograms(Rend::Renderer& renderer, bool load = true) : renderer_(renderer)
+    explicit PPLPrograms(Rend::Renderer& renderer, bool load = true)
+        : ShowPrograms(renderer, {"ppl_dirlight.glsl", "ppl_pointlight.glsl", "ppl_spotlight.glsl"}, load)
     {
-        for (const char* file : kFiles)
-            while (Core::Ref<Rend::Program> program = renderer_.findProgram(file)) {
-                renderer_.removeProgram(program);
-                setAside_.push_back(program);
-            }
-        if (load)
-            for (const char* file : kFiles)
-                add(file);
     }
-    ~PPLPrograms()
-    {
-        for (const Core::Ref<Rend::Program>& program : programs_)
-            renderer_.removeProgram(program);
-        for (const Core::Ref<Rend::Program>& program : setAside_)
-            renderer_.addProgram(program);
-    }
-    PPLPrograms(const PPLPrograms&) = delete;
-    PPLPrograms& operator=(const PPLPrograms&) = delete;
-
-private:
-    static constexpr const char* kFiles[] = {"ppl_dirlight.glsl", "ppl_pointlight.glsl", "ppl_spotlight.glsl"};
-
-    void add(const std::string& file)
-    {
-        const std::string text = RendTest::showProgramText(file);
-        if (text.empty())
-            throw std::runtime_error("no program text " + file);
-        Core::Ref<Rend::GLSLProgram> program = RendTest::programFromText(file, text);
-        renderer_.addProgram(program);
-        programs_.push_back(program);
-    }
-
-    Rend::Renderer& renderer_;
-    std::vector<Core::Ref<Rend::Program>> programs_;
-    std::vector<Core::Ref<Rend::Program>> setAside_;
 };
 
 } // namespace SGFixtures
