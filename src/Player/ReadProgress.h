@@ -1,5 +1,6 @@
 // ReadProgress: the loading bar. The container calls it after each resource it reads with
-// the fraction read so far; a call draws a whole frame (black screen, white bar in a white
+// the fraction read so far, and the texture library after each GL texture it makes at the
+// load's end, each over its own span of the bar; a call draws a whole frame (black screen, white bar in a white
 // frame, on a 640 x 480 virtual screen stretched over the viewport) with OpenGL and swaps
 // the global renderer's buffers. Frames are shown at most once per display interval: a
 // call that comes sooner only notes its fraction, and finish() shows the last one noted,
@@ -20,12 +21,21 @@ public:
     // While calls come fast the clock is read on every few calls only (see progress()).
     static constexpr Clock::duration kClockReadInterval = std::chrono::milliseconds(1);
     static constexpr int kMaxCallsPerClockRead = 8;
+    // The player's load draws the container's read over this share of the bar and the GL
+    // copies of its textures, made at the load's end, over the rest.
+    static constexpr float kReadShare = 0.8f;
 
     explicit ReadProgress(FrameCapture* frameCapture = nullptr) : capture(frameCapture) {}
 
     void progress(float fraction) override; // shows the first call, then one a display interval
     void finish();                          // shows the last fraction unless it is on screen
     static void draw(float fraction);       // the frame only; the fraction is not clamped
+    // Later fractions 0 to 1 are drawn from `start` to `end` of the bar; 0 to 1 until set.
+    void setSpan(float start, float end)
+    {
+        spanStart = start;
+        spanLength = end - start;
+    }
 
 private:
     void show(float fraction); // draw, then swap
@@ -38,4 +48,6 @@ private:
     bool anyShown = false;
     bool pending = false; // a fraction came after the last frame shown
     float pendingFraction = 0.0f;
+    float spanStart = 0.0f;
+    float spanLength = 1.0f;
 };
