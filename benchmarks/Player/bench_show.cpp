@@ -15,6 +15,13 @@
 //                      alone (llvmpipe draws on threads of its own, so this is the player's
 //                      work with the drawing left out) as median and worst second; heap
 //                      allocations over all frames;
+//   FirstFrames/n:     a show of n 2048 x 2048 pictures, each drawn by a small image effect in
+//                      every frame, loaded afresh: its first and second frame (update, render,
+//                      swap, finish) and their ratio. At kPictures the pictures fill the memory
+//                      account (each decoded image and its mip-mapped texture are on it); the
+//                      load has made every texture, so the first frame uploads nothing. What
+//                      the first frame still pays at one picture as at kPictures is the
+//                      driver's compiling code for draw states it has not met yet;
 //   LoadSampleShow:    reading the gzip'd sample show into the libraries;
 //   InflateSampleShow: inflating the same file's bytes, and nothing more.
 // QuadShowFrame / BareQuads is the player's overhead for the same drawing and
@@ -28,13 +35,16 @@
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
+#include "Core/budget/MemoryBudget.h"
 #include "Core/variables/IntegerVariable.h"
 #include "Core/container/PPCFormat.h"
 #include "Core/variables/StringVariable.h"
+#include "Core/variables/VectorVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/image/ImageEffect.h"
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackResource.h"
+#include "Rend/textures/TextureLibrary.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -64,6 +74,10 @@ constexpr float kSampleTimeSec = 20.5f; // the greetings: backdrop, blurs, block
 constexpr int kQuads = 8;
 constexpr float kWholeShowFps = 10.0f;
 constexpr int kWarmUpPasses = 2;
+// A 2048 x 2048 picture holds 12 MB decoded (RGB) and 21.3 MB as a mip-mapped texture on the
+// account: 30 of them, with their few KB of PNG, fill 1 GB to 98 %.
+constexpr int kPictures = 30;
+constexpr int kPictureSide = 2048;
 
 // The Player with one show loaded, in a window of its own, in a folder of its own.
 class Session {
@@ -119,6 +133,30 @@ void writeQuadShow(Show::ShowWriter& writer)
         Show::setEnumByName(*image, "DrawMode", "additive");
         track->addChild(image);
     }
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+}
+
+// `count` solid pictures with mip-mapped textures, each drawn by a 64 x 48 image effect of
+// its own, in a grid.
+void writePictureShow(Show::ShowWriter& writer, int count)
+{
+    EFX::registerClasses();
+    const Show::Picture picture = Show::solid(kPictureSide, kPictureSide, {90, 140, 200, 255});
+    auto track = Show::timedNode<EFX::Track>("pictures", 0, 1000); // no music: the clock stays at 0
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "picture" + std::to_string(i) + ".png";
+        writer.addImage(name, picture);
+        auto image = Show::timedNode<EFX::ImageEffect>(name, 0, 1000);
+        Show::parameter<Core::StringVariable>(*image, "Texture")->setValue(name);
+        Show::parameter<Core::IntegerVariable>(*image, "Width")->setValue(64);
+        Show::parameter<Core::IntegerVariable>(*image, "Height")->setValue(48);
+        Show::parameter<Core::Vector2Variable>(*image, "Position")
+            ->setValue(Math::Vector2(float(40 + 80 * (i % 8)), float(40 + 60 * (i / 8))));
+        track->addChild(image);
+    }
+    writer.addRendererResource();
+    for (const Core::Ref<Rend::Texture>& texture : Rend::TextureLibrary::instance().getTextures())
+        texture->setFilter(5); // every mip level; the library is written when the show is saved
     writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
 }
 
@@ -323,6 +361,35 @@ void WholeSampleShow(benchmark::State& state)
     state.counters["frames"] = double(frames);
 }
 
+double frameSec(Player& player)
+{
+    const auto start = std::chrono::steady_clock::now();
+    player.onIdle(0);
+    player.onDisplay();
+    player.swapBuffers();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void FirstFrames(benchmark::State& state)
+{
+    current.reset(); // a session of its own, made afresh for each run
+    currentKind = Which::None;
+    const int pictures = int(state.range(0));
+    double firstSec = 0, secondSec = 0, accountShare = 0;
+    for (auto _ : state) {
+        Session session([&](Show::ShowWriter& w) { writePictureShow(w, pictures); });
+        accountShare = Core::MemoryBudget::held() / Core::MemoryBudget::kBytes;
+        firstSec += frameSec(session.get());
+        secondSec += frameSec(session.get());
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_frame_ms"] = firstSec / runs * 1e3;
+    state.counters["second_frame_ms"] = secondSec / runs * 1e3;
+    state.counters["first_over_second"] = firstSec / secondSec;
+    state.counters["account_used"] = accountShare;
+}
+
 // The sample show written once as "demo.ppz" beside the session's plain container.
 const std::string& gzipShow()
 {
@@ -380,6 +447,7 @@ BENCHMARK(SampleUpdateRender);
 BENCHMARK(QuadShowFrame)->UseRealTime();
 BENCHMARK(BareQuads)->UseRealTime();
 BENCHMARK(WholeSampleShow)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(FirstFrames)->Arg(1)->Arg(kPictures)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(LoadSampleShow)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(InflateSampleShow)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -92,6 +92,7 @@ void Player::readContainer()
     Core::Ref<Core::PPCFormat> container(new Core::PPCFormat);
     auto progress = std::make_unique<ReadProgress>(capture.get());
     ReadProgress& loadingBar = *progress; // the container owns it until this function returns
+    loadingBar.setSpan(0, ReadProgress::kReadShare);
     container->setProgressCallbacks(std::move(progress), nullptr);
     Core::Ref<Core::ResourceReader> reader(new Core::ResourceReaderPPC(container));
     // The plain form wins when both are there. Each resource's content goes to its library
@@ -136,6 +137,18 @@ void Player::readContainer()
     if (!track)
         throw std::runtime_error(std::string("No track.efx in ") + fileName +
                                  " (the container holds no effects track to play)");
+
+    // The GL copies a first use would make (pictures uploaded with their mip levels, mesh
+    // buffers; programs are linked as they are read) are made now, with the loading bar up,
+    // so that the first frame costs what any other does.
+    try {
+        SG::MeshLibrary::instance().createBuffers();
+        loadingBar.setSpan(ReadProgress::kReadShare, 1);
+        Rend::TextureLibrary::instance().createAll(&loadingBar);
+        loadingBar.finish();
+    } catch (...) {
+        Core::rethrowWithContext(fileName);
+    }
 
     musicPlay();
     musicSeek(track->getTimeInterval().getStart());

@@ -9,6 +9,7 @@
 
 void ReadProgress::progress(float fraction)
 {
+    fraction = spanStart + spanLength * fraction;
     if (anyShown) {
         pending = true;
         pendingFraction = fraction;

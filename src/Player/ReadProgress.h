@@ -1,5 +1,6 @@
 // ReadProgress: the loading bar. The container calls it after each resource it reads with
-// the fraction read so far; a call draws a whole frame (black screen, white bar in a white
+// the fraction read so far, and the texture library after each GL texture it makes at the
+// load's end, each over its own span of the bar; a call draws a whole frame (black screen, white bar in a white
 // frame, on a 640 x 480 virtual screen stretched over the viewport) with OpenGL and swaps
 // the global renderer's buffers. Frames are shown at most once per display interval: a
 // call that comes sooner only notes its fraction, and finish() shows the last one noted,
@@ -22,6 +23,9 @@ public:
     static constexpr int kMaxCallsPerClockRead = 8;
     // Where the bar reads the time: the steady clock, or a test's own.
     using Now = Clock::time_point (*)();
+    // The player's load draws the container's read over this share of the bar and the GL
+    // copies of its textures, made at the load's end, over the rest.
+    static constexpr float kReadShare = 0.8f;
 
     explicit ReadProgress(FrameCapture* frameCapture = nullptr, Now clock = &Clock::now)
         : capture(frameCapture), now(clock)
@@ -31,6 +35,12 @@ public:
     void progress(float fraction) override; // shows the first call, then one a display interval
     void finish();                          // shows the last fraction unless it is on screen
     static void draw(float fraction);       // the frame only; the fraction is not clamped
+    // Later fractions 0 to 1 are drawn from `start` to `end` of the bar; 0 to 1 until set.
+    void setSpan(float start, float end)
+    {
+        spanStart = start;
+        spanLength = end - start;
+    }
 
 private:
     void show(float fraction); // draw, then swap
@@ -44,4 +54,6 @@ private:
     bool anyShown = false;
     bool pending = false; // a fraction came after the last frame shown
     float pendingFraction = 0.0f;
+    float spanStart = 0.0f;
+    float spanLength = 1.0f;
 };

@@ -1,10 +1,12 @@
 // The Player in this process: the window it asks for; Escape ends the show when it is released, not pressed; a
 // frame after the end (the track and libraries gone) is harmless; a start-up ended by an
 // exception leaves no audio device open once the Player is deleted; a show's spectrum-driven
-// values count at what its music reaches.
+// values count at what its music reaches; the load ends with the GL copies a first frame
+// would make.
 #include "Player/Player.h"
 
 #include "show/Images.h"
+#include "show/Meshes.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
@@ -15,8 +17,11 @@
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackResource.h"
 #include "Rend/VideoSession.h"
+#include "Rend/textures/TextureLibrary.h"
+#include "SG/mesh/MeshLibrary.h"
 #include "ToneEncoder.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +100,55 @@ TEST_F(PlayerInProcess, EscapeEndsTheShowOnRelease)
     // The rest of the frame in which the show ended still runs.
     player.onIdle(0);
     player.onDisplay();
+    EXPECT_FALSE(player.hasWindow());
+}
+
+// A picture with every mip level, an internal texture, a program and a mesh drawn from
+// buffers: once the show is loaded, and before any frame, each has its GL copy.
+TEST_F(PlayerInProcess, LoadEndsWithTheGlCopiesAFirstFrameWouldMake)
+{
+    {
+        Show::ShowWriter writer;
+        writer.addImage("picture.png", Show::plasma(64, 32));
+        writer.addInternalTexture("grab", 128, 128);
+        writer.addProgram("white.glsl", "#vertexprogram\nvoid main() { gl_Position = ftransform(); }\n"
+                                        "#fragmentprogram\nvoid main() { gl_FragColor = vec4(1.0); }\n");
+        writer.addMesh("torus.msh", Show::torusMsh({}), SG::Mesh::kNormals | SG::Mesh::kBuffers);
+        writer.addRendererResource();
+        Rend::TextureLibrary::instance().getTextures().front()->setFilter(5); // written when saved
+        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 100))),
+                   EFX::TrackResource::kLoadOrder);
+        writer.save("demo.ppc");
+        SG::MeshLibrary::destroyInstance(); // the writer's own copy of the mesh
+    }
+    Player player;
+    player.open();
+    ASSERT_TRUE(player.hasWindow());
+
+    const auto& textures = Rend::TextureLibrary::instance().getTextures();
+    ASSERT_EQ(textures.size(), 2u);
+    for (const Core::Ref<Rend::Texture>& texture : textures)
+        EXPECT_TRUE(texture->hasLiveTexture()) << texture->getName();
+    glBindTexture(GL_TEXTURE_2D, textures.front()->getTextureId());
+    GLint width = 0, lastLevelWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 6, GL_TEXTURE_WIDTH, &lastLevelWidth);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(lastLevelWidth, 1) << "the picture's mip levels were not made";
+
+    const Core::Ref<Rend::Program> program = player.findProgram("white.glsl");
+    ASSERT_TRUE(program);
+    GLint linked = 0;
+    glGetObjectParameterivARB(program->getHandle(), GL_OBJECT_LINK_STATUS_ARB, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+
+    const Core::Ref<SG::Mesh> mesh = SG::MeshLibrary::instance().find("torus.msh");
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(mesh->getVertexBuffer() != 0 && glIsBufferARB(mesh->getVertexBuffer()));
+    EXPECT_TRUE(mesh->getIndexBuffer() != 0 && glIsBufferARB(mesh->getIndexBuffer()));
+
+    player.onKeyUp(Player::kEscape);
     EXPECT_FALSE(player.hasWindow());
 }
 

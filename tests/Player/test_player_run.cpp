@@ -26,6 +26,7 @@
 #include "EFX/track/TrackResource.h"
 #include "EFX/procedural/TunnelEffect.h"
 #include "Img/ImageResource.h"
+#include "Player/ReadProgress.h"
 #include "SG/geometry/Array.h"
 #include "SG/mesh/MeshLibrary.h"
 #include "SG/mesh/MeshResource.h"
@@ -338,6 +339,17 @@ const BadShow kBadShows[] = {
      1,
      "std::runtime_error: demo.ppc: resource \"track.efx\": track \"show\": a frame would draw 4147200 "
      "triangles, over the budget of 3000000\n"},
+    // The load ends by making every texture, so one the driver cannot make ends it, though
+    // no frame would bind it.
+    {"PictureTheDriverCannotMake",
+     [](const PlayerProcess& p) {
+         saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
+             w.addImage("wide.png", Show::solid(1 << 15, 1, {}));
+             w.addRendererResource();
+             addEmptyTrack(w);
+         });
+     },
+     1, "std::runtime_error: demo.ppc: texture of image 'wide.png': size 32768 x 1 outside 1.."},
     {"ProgramThatDoesNotCompile",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
@@ -367,6 +379,19 @@ INSTANTIATE_TEST_SUITE_P(Shows, BadShowTest, testing::ValuesIn(kBadShows), Playe
 
 // --- Loading.
 
+// 1024 x 768 shows the 640 x 480 loading screen 1.6 times larger; the bar's middle row is
+// 384 from the top, the bar starts at x = 51 and ends at 1.6 * (32 + 576 * fraction). The
+// container's read fills the bar's first ReadProgress::kReadShare.
+int barEndX(double fraction)
+{
+    return int(1.6 * (32 + 576 * fraction));
+}
+
+int readBarEndX(double readFraction)
+{
+    return barEndX(ReadProgress::kReadShare * readFraction);
+}
+
 TEST(PlayerLoading, BarGrowsOneStepPerResource)
 {
     PlayerProcess player;
@@ -378,19 +403,35 @@ TEST(PlayerLoading, BarGrowsOneStepPerResource)
     ASSERT_GE(frames, 2);
     ASSERT_LE(frames, 5);
 
-    // 1024 x 768 shows the 640 x 480 loading screen 1.6 times larger; the bar's middle row
-    // is 384 from the top, the bar starts at x = 51 and ends at 1.6 * (32 + 576 * fraction).
     const Frame first = player.frame("loading-0");                           // fraction 0: an empty frame
-    const Frame last = player.frame("loading-" + std::to_string(frames - 1)); // 4/5: the bar ends at x = 788
+    const Frame last = player.frame("loading-" + std::to_string(frames - 1)); // 4/5 read, no texture to make
     ASSERT_TRUE(first.valid() && last.valid());
     ASSERT_EQ(last.width, 1024);
     ASSERT_EQ(last.height, 768);
     EXPECT_TRUE(isBlack(first.at(100, 384)));
     EXPECT_TRUE(isWhite(last.at(100, 384)));
-    EXPECT_TRUE(isWhite(last.at(780, 384)));
-    EXPECT_TRUE(isBlack(last.at(796, 384)));
+    EXPECT_TRUE(isWhite(last.at(readBarEndX(0.8) - 8, 384)));
+    EXPECT_TRUE(isBlack(last.at(readBarEndX(0.8) + 8, 384)));
     EXPECT_TRUE(isBlack(last.at(100, 100)));
     EXPECT_TRUE(isBlack(last.at(900, 700)));
+}
+
+// The textures the load ends by making (one for each of the three pictures) fill the rest
+// of the bar.
+TEST(PlayerLoading, TexturesMadeAtTheEndFillTheBar)
+{
+    PlayerProcess player;
+    saveShow(player, "demo.ppc", [](Show::ShowWriter& w) {
+        writeImagesAndMusic(w);
+        w.addRendererResource();
+        addEmptyTrack(w);
+    });
+    const PlayerRun run = player.run();
+    ASSERT_EQ(run.exitCode, 0) << run.errorText;
+    const Frame last = player.frame("loading-" + std::to_string(player.loadingFrameCount() - 1));
+    ASSERT_TRUE(last.valid());
+    EXPECT_TRUE(isWhite(last.at(100, 384)));
+    EXPECT_TRUE(isWhite(last.at(barEndX(1) - 8, 384))) << "the bar is not full";
 }
 
 TEST(PlayerLoading, PlainContainerIsPreferredToGzip)
@@ -401,21 +442,21 @@ TEST(PlayerLoading, PlainContainerIsPreferredToGzip)
         w.addImage("one.png", Show::solid(4, 4, {}));
         addEmptyTrack(w);
     });
-    // The last loading frame tells the container: its bar ends at 1/2 of two resources
-    // (x = 512 at 1024 x 768) or at 4/5 of five (x = 788).
+    // The last loading frame tells the container: its bar ends at 1/2 of two resources read
+    // or at 4/5 of five.
     const auto lastBarReaches = [&](int x) {
         const Frame last = player.frame("loading-" + std::to_string(player.loadingFrameCount() - 1));
         return last.valid() && isWhite(last.at(x, 384));
     };
     PlayerRun run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    EXPECT_TRUE(lastBarReaches(500));
-    EXPECT_FALSE(lastBarReaches(600));
+    EXPECT_TRUE(lastBarReaches(readBarEndX(0.5) - 8));
+    EXPECT_FALSE(lastBarReaches(readBarEndX(0.5) + 8));
 
     std::remove((player.folder() + "/demo.ppc").c_str());
     run = player.run();
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
-    EXPECT_TRUE(lastBarReaches(600));
+    EXPECT_TRUE(lastBarReaches(readBarEndX(0.8) - 8));
 }
 
 // --- Shows with a track.

@@ -1,6 +1,7 @@
 // Texture: the base of the renderer's named GL textures (internal, image, depth and
-// render-target textures). Owns the GL texture name, made lazily on the first bind, copy or
-// create. Stream form: the filter mode (int32); each kind appends its own fields.
+// render-target textures). Owns the GL texture name, made by create (for a show, at the
+// load's end: TextureLibrary::createAll), else on the first bind or copy. Stream form: the
+// filter mode (int32); each kind appends its own fields.
 // Also the shared table of GL pixel formats by image pixel format.
 #pragma once
 
@@ -34,8 +35,9 @@ public:
     // them (Renderer::setTextureFilter).
     static bool wantsMipmaps(int32_t mode) { return mode > 1; }
 
-protected:
     bool hasLiveTexture() const; // a name GL knows as a texture
+
+protected:
 
     // Texture matrix t -> 1 - t, so pictures taken from a frame buffer (bottom row first)
     // show upright with image-texture coordinates (top row first); leaves GL_MODELVIEW selected.

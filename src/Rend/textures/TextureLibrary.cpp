@@ -72,6 +72,16 @@ bool TextureLibrary::containsTexture(const Core::Ref<Texture>& texture) const
     return std::find(textures_.begin(), textures_.end(), texture) != textures_.end();
 }
 
+void TextureLibrary::createAll(Core::ProgressCallback* progress)
+{
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (!textures_[i]->hasLiveTexture())
+            textures_[i]->create();
+        if (progress)
+            progress->progress(static_cast<float>(double(i + 1) / double(textures_.size())));
+    }
+}
+
 Core::Ref<Texture> TextureLibrary::findTexture(const std::string& name) const
 {
     for (const Core::Ref<Texture>& texture : textures_)

@@ -1,9 +1,11 @@
 // TextureLibrary: the process-wide list of the renderer's textures, found by name (each
 // texture decides what names it answers to). Filled from the renderer resource and written
-// back to it: a u32 count, then each texture as a framed object. Makes no GL textures.
+// back to it: a u32 count, then each texture as a framed object. Makes GL textures only
+// when asked to make them all (createAll).
 #pragma once
 
 #include "Core/Ref.h"
+#include "Core/container/ProgressCallback.h"
 #include "Rend/textures/Texture.h"
 
 #include <iosfwd>
@@ -30,6 +32,12 @@ public:
     Core::Ref<Texture> findTexture(const std::string& name) const; // first match; null if none
 
     const std::vector<Core::Ref<Texture>>& getTextures() const { return textures_; }
+
+    // Makes the GL texture of every texture that has none, as its first bind would: image
+    // textures upload their pixels and mip levels, internal and depth textures are defined
+    // at their size. Their memory is on the account already. Tells `progress` the fraction
+    // of the textures done after each. Throws std::runtime_error where Texture::create does.
+    void createAll(Core::ProgressCallback* progress = nullptr);
 
 private:
     TextureLibrary() = default;

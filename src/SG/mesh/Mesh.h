@@ -166,6 +166,8 @@ public:
     void deleteVertexBuffer();
     void createIndexBuffer();
     void deleteIndexBuffer();
+    // With kBuffers and vertices: the buffers not made yet, or lost, as the next draw would make them.
+    void createMissingBuffers();
     // Sets up the vertex arrays the batches are drawn from (making lost buffers again);
     // a mesh without vertices sets up nothing. unbindArrays undoes it.
     void bindArrays();

@@ -161,16 +161,21 @@ bool Mesh::buffersUsable() const
            glIsBufferARB(indexBuffer);
 }
 
+void Mesh::createMissingBuffers()
+{
+    if (vertices.empty() || !(flags & kBuffers) || !haveBufferObjects())
+        return;
+    if (vertexBuffer == 0 || !glIsBufferARB(vertexBuffer))
+        createVertexBuffer();
+    if ((indexBuffer == 0 || !glIsBufferARB(indexBuffer)) && (flags & kBuffers)) // a refused vertex buffer clears it
+        createIndexBuffer();
+}
+
 void Mesh::bindArrays()
 {
     if (vertices.empty())
         return;
-    if ((flags & kBuffers) && haveBufferObjects()) {
-        if (vertexBuffer == 0 || !glIsBufferARB(vertexBuffer))
-            createVertexBuffer();
-        if ((indexBuffer == 0 || !glIsBufferARB(indexBuffer)) && (flags & kBuffers))
-            createIndexBuffer();
-    }
+    createMissingBuffers();
     if (buffersUsable())
         bindBufferArrays();
     else

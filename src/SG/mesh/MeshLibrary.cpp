@@ -50,6 +50,12 @@ void MeshLibrary::remove(const Core::Ref<Mesh>& mesh)
         meshes.erase(found);
 }
 
+void MeshLibrary::createBuffers()
+{
+    for (const Core::Ref<Mesh>& mesh : meshes)
+        mesh->createMissingBuffers();
+}
+
 Core::Ref<Mesh> MeshLibrary::find(const std::string& name) const
 {
     for (const Core::Ref<Mesh>& mesh : meshes)

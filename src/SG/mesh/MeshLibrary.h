@@ -34,6 +34,9 @@ public:
     void remove(const Core::Ref<Mesh>& mesh);
     Core::Ref<Mesh> find(const std::string& name) const; // first of that exact name; null if none
     const std::vector<Core::Ref<Mesh>>& getMeshes() const { return meshes; }
+    // Makes the GL buffers every mesh drawn from buffers lacks, as its first draw would;
+    // their memory is on the account already. Needs the renderer's context.
+    void createBuffers();
 
     // The MSH reader: null for anything but a well-formed MSH mesh resource.
     Core::Ref<Mesh> loadMSH(const Core::Ref<Core::Resource>& resource);

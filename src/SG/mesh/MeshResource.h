@@ -26,8 +26,9 @@ public:
     void write(std::ostream& out) override;
 
     // Makes the mesh of this resource's name and data, adds it to the mesh library and
-    // prepares it (edges, edge planes, tangents, buffers or client arrays). GL work waits for
-    // a context: without one the flags are set and the buffers come on the first draw.
+    // prepares it (edges, edge planes, tangents, buffers or client arrays). The buffers of a
+    // mesh drawn from buffers come at the load's end (MeshLibrary::createBuffers) or on its
+    // first draw.
     void loadMesh();
     const Core::Ref<Mesh>& getMesh() const { return mesh; } // null until made
 
