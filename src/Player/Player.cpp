@@ -150,9 +150,20 @@ void Player::readContainer()
         Core::rethrowWithContext(fileName);
     }
 
+    // The first frame once, not shown, before the music starts: the driver compiles code for
+    // each draw state the first time it meets it, which would otherwise make the first frame
+    // several times dearer than the next. It is a frame under the watchdog as any other.
+    const float startSec = track->getTimeInterval().getStart();
+    FrameWatchdog::arm(fileName);
+    FrameWatchdog::frameStarted();
+    Core::FrameActivity::setShowTime(startSec);
+    track->updateTree(startSec);
+    drawFrame(startSec);
+    glFinish();
+    clear(1 | 2 | 4);
+
     musicPlay();
-    musicSeek(track->getTimeInterval().getStart());
-    FrameWatchdog::arm(fileName); // loading is not a frame: the first frame starts now
+    musicSeek(startSec);
 }
 
 void Player::onExit()
@@ -198,6 +209,19 @@ void Player::onDisplay()
     if (!hasWindow())
         return; // the show ended in this frame's update: the context is gone
 
+    // The render reads the position afresh; it may be a little later than the update's. A
+    // late frame whose update ran before the track's end is drawn at the update's time
+    // rather than past the end: the show ends with the next update.
+    float timeSec = musicGetPosition();
+    if (track && timeSec >= track->getTimeInterval().getEnd())
+        timeSec = updateTimeSec;
+    drawFrame(timeSec);
+    if (capture)
+        capture->showFrame(timeSec);
+}
+
+void Player::drawFrame(float timeSec)
+{
     setClearColor(0, 0, 0, 1);
     setClearAccum(0, 0, 0, 1);
     setClearDepth(1);
@@ -210,13 +234,6 @@ void Player::onDisplay()
     glLoadIdentity();
     resetStateMask();
     applyDefaultStates();
-
-    // The render reads the position afresh; it may be a little later than the update's. A
-    // late frame whose update ran before the track's end is drawn at the update's time
-    // rather than past the end: the show ends with the next update.
-    float timeSec = musicGetPosition();
-    if (track && timeSec >= track->getTimeInterval().getEnd())
-        timeSec = updateTimeSec;
     if (track)
         track->renderTree(this, timeSec);
 
@@ -239,8 +256,6 @@ void Player::onDisplay()
     glDepthMask(GL_TRUE);
     Core::FrameActivity::checkpoint();
     resetStatistics();
-    if (capture)
-        capture->showFrame(timeSec);
 }
 
 void Player::onKeyUp(int key)

@@ -1,8 +1,9 @@
 // Player: the application. It is the renderer (through Rend::ApplicationAdapter) and fills
 // its callbacks: start-up (class registration, libraries, audio, the container read behind
-// the loading bar, the music and the effects track), one update and one render of the
-// track per frame at the music position, Escape and a stop request (StopSignals), and
-// shut-down. It draws nothing itself beyond clearing; the track's effects draw.
+// the loading bar, the GL copies a first use would make, one unseen frame at the track's
+// start, the music and the effects track), one update and one render of the track per
+// frame at the music position under the frame watchdog, Escape and a stop request
+// (StopSignals), and shut-down. It draws nothing itself beyond clearing; the track's effects draw.
 #pragma once
 
 #include "Core/Ref.h"
@@ -32,6 +33,7 @@ private:
     void registerClasses();
     void createLibraries();
     void readContainer();
+    void drawFrame(float timeSec); // clears, draws the track at the time and the overlay pass
 
     Core::Ref<EFX::Track> track; // null until start-up finds "track.efx", and after shut-down
     Core::Ref<Rend::Font> font;  // the font library's first font, if any
