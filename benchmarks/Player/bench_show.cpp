@@ -19,9 +19,9 @@
 //                      every frame, loaded afresh: its first and second frame (update, render,
 //                      swap, finish) and their ratio. At kPictures the pictures fill the memory
 //                      account (each decoded image and its mip-mapped texture are on it); the
-//                      load has made every texture, so the first frame uploads nothing. What
-//                      the first frame still pays at one picture as at kPictures is the
-//                      driver's compiling code for draw states it has not met yet;
+//                      load has made every texture and drawn the first frame once unseen, so
+//                      the first frame neither uploads nor has the driver compile code for
+//                      draw states it has not met yet;
 //   LoadSampleShow:    reading the gzip'd sample show into the libraries;
 //   InflateSampleShow: inflating the same file's bytes, and nothing more.
 // QuadShowFrame / BareQuads is the player's overhead for the same drawing and
