@@ -49,10 +49,12 @@ ErrorReport describeException(const std::exception_ptr& error)
     }
 }
 
-void showErrorReport(const ErrorReport& report, bool boxWanted)
+void showErrorReport(const ErrorReport& report, bool boxWanted, bool written)
 {
-    std::fprintf(stderr, "%s: %s\n", report.title.c_str(), report.text.c_str());
-    std::fflush(stderr);
+    if (!written) {
+        std::fprintf(stderr, "%s: %s\n", report.title.c_str(), report.text.c_str());
+        std::fflush(stderr);
+    }
     if (boxWanted)
         Rend::showErrorBox(report.title, report.text);
 }

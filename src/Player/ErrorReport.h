@@ -13,6 +13,7 @@ struct ErrorReport {
 
 ErrorReport describeException(const std::exception_ptr& error);
 
-// Writes "title: text" to standard error, then shows a modal error box unless `boxWanted`
-// is false or no box can be shown (no display); returns once the box is closed.
-void showErrorReport(const ErrorReport& report, bool boxWanted);
+// Writes "title: text" to standard error (unless `written` says it is there already), then
+// shows a modal error box unless `boxWanted` is false or no box can be shown (no display);
+// returns once the box is closed.
+void showErrorReport(const ErrorReport& report, bool boxWanted, bool written = false);

@@ -1,6 +1,7 @@
 #include "Player/Player.h"
 
 #include "Core/ErrorContext.h"
+#include "Core/budget/FrameActivity.h"
 #include "Core/Spectrum.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/container/PPCFormat.h"
@@ -13,6 +14,7 @@
 #include "Math/Perlin.h"
 #include "Math/Random.h"
 #include "Player/Music.h"
+#include "Player/FrameWatchdog.h"
 #include "Player/MusicLoader.h"
 #include "Player/ReadProgress.h"
 #include "Player/StopSignals.h"
@@ -137,10 +139,12 @@ void Player::readContainer()
 
     musicPlay();
     musicSeek(track->getTimeInterval().getStart());
+    FrameWatchdog::arm(fileName); // loading is not a frame: the first frame starts now
 }
 
 void Player::onExit()
 {
+    FrameWatchdog::disarm();
     track = nullptr;
     font = nullptr; // its GL objects go while the context is still there
     musicFree();
@@ -156,12 +160,15 @@ void Player::onExit()
 
 void Player::onIdle(float)
 {
+    Core::FrameActivity::checkpoint(); // a frame the watchdog ended ends here, when nothing else took it
+    FrameWatchdog::frameStarted();
     if (StopSignals::requested()) { // Ctrl+C or SIGTERM: end as Escape does
         StopSignals::acknowledge();
         quit();
         return;
     }
     const float timeSec = musicGetPosition();
+    Core::FrameActivity::setShowTime(timeSec);
     musicUpdateSpectrum(); // every function evaluated this frame reads the same spectrum
     if (track) {
         updateTimeSec = timeSec;
@@ -217,6 +224,7 @@ void Player::onDisplay()
     }
 
     glDepthMask(GL_TRUE);
+    Core::FrameActivity::checkpoint();
     resetStatistics();
     if (capture)
         capture->showFrame(timeSec);

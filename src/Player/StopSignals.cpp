@@ -1,10 +1,16 @@
 #include "Player/StopSignals.h"
 
+#include "Core/budget/FrameActivity.h"
+#include "Player/FrameCapture.h"
+#include "Player/FrameWatchdog.h"
+#include "Rend/platform/Desktop.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -71,12 +77,71 @@ bool waitForWake(const Clock::time_point* deadline)
     return true;
 }
 
+void onContinued(int)
+{
+    FrameWatchdog::noteContinued();
+}
+
+void writeError(const char* text)
+{
+    char line[1600];
+    const int length = std::snprintf(line, sizeof line, "std::runtime_error: %s\n", text);
+    if (length > 0) {
+        const ssize_t ignored = write(STDERR_FILENO, line, std::min(sizeof line - 1, static_cast<size_t>(length)));
+        (void)ignored;
+    }
+}
+
+// Waits until `done` holds or `seconds` passed; false on the deadline. Wakes that come
+// meanwhile (a stop signal) are taken: from here on a stop signal ends the process at once.
+template <class Done>
+bool waitUntil(Done done, double limitSec)
+{
+    const Clock::time_point deadline = Clock::now() + seconds(limitSec);
+    while (!done()) {
+        const Clock::time_point step = std::min(deadline, Clock::now() + std::chrono::milliseconds(10));
+        if (!waitForWake(&step) && Clock::now() >= deadline)
+            return done();
+    }
+    return true;
+}
+
+// A frame ran past the limit: says so at once and silences the music, then lets the main
+// thread end as for any error (closing the window before the box) when it leaves the GL
+// call it is in within kGraceSec. Otherwise it ends the process from here, box and all,
+// while the main thread stays where it is.
+[[noreturn]] void endOverrunFrame()
+{
+    endAtOnce.store(true);
+    char message[1400];
+    FrameWatchdog::describeOverrun(message, sizeof message);
+    if (silencer)
+        silencer();
+    writeError(message);
+    Core::FrameActivity::interrupt(message);
+    waitUntil([] { return Core::FrameActivity::interruptTaken(); }, StopSignals::kGraceSec);
+    if (!Core::FrameActivity::withdrawInterrupt()) {
+        // The main thread is ending: it shows the box and exits with 1 after finish().
+        if (waitUntil([] { return finished.load(); }, StopSignals::kTeardownSec))
+            for (;;)
+                pause();
+        _exit(1);
+    }
+    if (!FrameCapture::requested())
+        Rend::showErrorBox("std::runtime_error", message);
+    _exit(1);
+}
+
 void watch()
 {
     while (requestedSignal.load() == 0) {
         if (finished.load())
             return;
-        waitForWake(nullptr);
+        // Looks at the frame in progress every tick, also while no show plays yet.
+        const Clock::time_point tick = Clock::now() + seconds(FrameWatchdog::kTickSec);
+        waitForWake(&tick);
+        if (FrameWatchdog::passedLimit() && requestedSignal.load() == 0 && !finished.load())
+            endOverrunFrame();
     }
     const int signal = requestedSignal.load();
     if (silencer)
@@ -137,6 +202,18 @@ void StopSignals::install(void (*silence)())
         return;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+    // A continued process tells the frame watchdog the time since its last look was
+    // stopped. Only the watchdog takes the signal, so the handler has run before it looks
+    // again.
+    struct sigaction continued = {};
+    continued.sa_handler = onContinued;
+    continued.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &continued, nullptr);
+    sigset_t continues;
+    sigemptyset(&continues);
+    sigaddset(&continues, SIGCONT);
+    pthread_sigmask(SIG_BLOCK, &continues, nullptr);
 
     struct sigaction stop = {};
     stop.sa_handler = onStopSignal;

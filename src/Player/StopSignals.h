@@ -6,7 +6,12 @@
 // (finish()), ends the process at once with the same status. A signal the process was
 // started with ignored stays ignored. Installed once by the program entry before SDL starts
 // (SDL leaves a handler that is not the default alone); the other calls are safe from any
-// thread, and without install() nothing is ever requested. Shows nothing.
+// thread, and without install() nothing is ever requested.
+//
+// The same thread is the frame watchdog's (FrameWatchdog): a frame that runs past its limit
+// is reported on standard error at once with the music silenced; the main thread then ends
+// as for any error when it leaves its GL call within kGraceSec, or else this thread shows
+// the error box (unless frames are being captured) and ends the process with exit code 1.
 #pragma once
 
 class StopSignals {

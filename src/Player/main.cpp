@@ -2,6 +2,7 @@
 // is reported (standard error and an error box titled with its type) and ends the
 // program with exit code 1. Ctrl+C and SIGTERM end it within a second in every state
 // (see StopSignals), the error box included. Command-line arguments are ignored.
+#include "Core/budget/FrameActivity.h"
 #include "Player/ErrorReport.h"
 #include "Player/FrameCapture.h"
 #include "Player/Music.h"
@@ -27,6 +28,13 @@ int main(int, char**)
         return 0;
     } catch (...) {
         const ErrorReport report = describeException(std::current_exception());
+        bool written = false; // a frame the watchdog ended was reported the moment it passed its limit
+        try {
+            throw;
+        } catch (const Core::FrameInterrupted&) {
+            written = true;
+        } catch (...) {
+        }
         // Close the (full-screen) window and stop the music first, or the box would sit
         // behind the window with the music playing on.
         delete player;
@@ -34,7 +42,7 @@ int main(int, char**)
         // the failing start-up or frame ran is not answered with a box to wait on.
         StopSignals::finish();
         const int stopSignal = StopSignals::requested();
-        showErrorReport(report, !FrameCapture::requested() && stopSignal == 0);
+        showErrorReport(report, !FrameCapture::requested() && stopSignal == 0, written);
         if (stopSignal)
             _exit(StopSignals::exitStatus(stopSignal));
         std::exit(1);

@@ -1,7 +1,6 @@
 // PlayerProcess: runs the real `player` program in a fresh temporary working directory,
 // with the dummy audio driver and, unless a run says otherwise, the frame-capture hook on,
 // and reports how it ended. Each run is a process group of its own, as a shell makes a job.
-// Every run gets the frame watchdog's default limit unless the process sets another.
 // Test and benchmark support only.
 #pragma once
 
@@ -61,8 +60,8 @@ public:
     const std::string& folder() const { return workDir; }
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
-    // The frame watchdog's limit for the runs from now on (PLAYER_FRAME_LIMIT); 0: the
-    // player's own default, whatever this process's environment says.
+    // The frame watchdog's limit for the runs from now on (PLAYER_FRAME_LIMIT); 0: as this
+    // process's environment has it (unset: the player's default).
     void setFrameLimit(double seconds);
 
     // Runs the player until it exits. When `terminateAfterSec` >= 0 it is sent SIGTERM
@@ -87,7 +86,7 @@ private:
 
     std::string workDir;
     std::string framesDir;
-    std::string frameLimit; // PLAYER_FRAME_LIMIT's value; empty: unset
+    std::string frameLimit; // PLAYER_FRAME_LIMIT's value; empty: inherited
 };
 
 } // namespace PlayerTest

@@ -1,5 +1,6 @@
 #include "EFX/scene/SceneEffect.h"
 
+#include "Core/budget/FrameActivity.h"
 #include "Core/variables/FloatVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "Core/variables/Value.h"
@@ -91,11 +92,17 @@ void SceneEffect::render(Rend::Renderer*, float timeSec)
 
     const SceneDrawScope drawScope;
     renderer->applyDefaultStates();
-    scene_->update(sceneSec);
+    {
+        const Core::FrameActivity::Scope updating(Core::FrameActivity::kScene, Core::FrameActivity::Verb::Updating,
+                                                  "scene", scene_->getName());
+        scene_->update(sceneSec);
+    }
     Math::Vector3 eye;
     if (const Core::Ref<SG::Node> camera = scene_->getCameraAt(sceneSec))
         eye = camera->getWorldPosition();
     SG::CameraCollector collector(eye);
+    const Core::FrameActivity::Scope drawing(Core::FrameActivity::kScene, Core::FrameActivity::Verb::Drawing, "scene",
+                                             scene_->getName());
     scene_->render(&collector, renderer, false);
     renderer->applyDefaultStates();
 }

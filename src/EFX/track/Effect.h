@@ -16,6 +16,8 @@ class Effect : public Node {
 public:
     Effect();
 
+    const char* kindName() const override { return "effect"; }
+
 protected:
     // Flags a parameter declaration sets (Core::Variable::setFlag1/setNotify/setFlag3).
     enum ParameterFlags : unsigned { kNoFlags = 0, kFlag1 = 1, kNotify = 2, kFlag3 = 4 };

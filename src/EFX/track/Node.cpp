@@ -1,5 +1,6 @@
 #include "EFX/track/Node.h"
 
+#include "Core/budget/FrameActivity.h"
 #include "Core/stream/ClassRegistry.h"
 
 #include <algorithm>
@@ -157,14 +158,22 @@ void Node::updateTree(float timeSec)
 {
     WalkScope().walk(
         *this, [timeSec](const Node& n) { return n.isActive(timeSec); },
-        [timeSec](Node& n) { n.update(timeSec); });
+        [timeSec](Node& n) {
+            const Core::FrameActivity::Scope doing(Core::FrameActivity::kTrackNode, Core::FrameActivity::Verb::Updating,
+                                                   n.kindName(), n.getName());
+            n.update(timeSec);
+        });
 }
 
 void Node::renderTree(Rend::Renderer* renderer, float timeSec)
 {
     WalkScope().walk(
         *this, [timeSec](const Node& n) { return n.isActive(timeSec); },
-        [renderer, timeSec](Node& n) { n.render(renderer, timeSec); });
+        [renderer, timeSec](Node& n) {
+            const Core::FrameActivity::Scope doing(Core::FrameActivity::kTrackNode, Core::FrameActivity::Verb::Drawing,
+                                                   n.kindName(), n.getName());
+            n.render(renderer, timeSec);
+        });
 }
 
 void Node::shiftTime(float dt)

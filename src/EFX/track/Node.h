@@ -43,6 +43,8 @@ public:
     // Per-node work of one frame; the base does nothing.
     virtual void update(float timeSec) {}
     virtual void render(Rend::Renderer* renderer, float timeSec) {}
+    // What an error calls this node ("effect", "node").
+    virtual const char* kindName() const { return "node"; }
 
     // What a resource that several nodes draw (a scene) costs, by the resource's address:
     // counted once while a track is tallied, however many nodes draw it.

@@ -1,5 +1,6 @@
 #include "SG/core/Node.h"
 
+#include "Core/budget/FrameActivity.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/stream/Stream.h"
 #include "Core/variables/VariableMap.h"
@@ -87,14 +88,18 @@ void Node::resolveTree(const Core::Ref<Core::Node>& root)
 
 void Node::updateTree(float timeSec)
 {
-    update(timeSec);
-    // By index: a controller may not add controllers, but the list must not be walked
-    // through iterators a reallocation could invalidate.
-    for (size_t i = 0; i < controllers_.size(); ++i)
-        controllers_[i]->apply(timeSec);
-    postUpdate(timeSec);
-    updateTransform();
-    updateWorldBounds();
+    {
+        const Core::FrameActivity::Scope doing(Core::FrameActivity::kSceneNode, Core::FrameActivity::Verb::Updating,
+                                               "node", getName());
+        update(timeSec);
+        // By index: a controller may not add controllers, but the list must not be walked
+        // through iterators a reallocation could invalidate.
+        for (size_t i = 0; i < controllers_.size(); ++i)
+            controllers_[i]->apply(timeSec);
+        postUpdate(timeSec);
+        updateTransform();
+        updateWorldBounds();
+    }
     for (size_t i = 0; i < getChildren().size(); ++i)
         if (Node* child = getSceneChild(i))
             child->updateTree(timeSec);
@@ -124,7 +129,11 @@ Core::FrameCost Node::treeFrameCost() const
 
 void Node::drawTree(Rend::Renderer* renderer)
 {
-    draw(renderer);
+    {
+        const Core::FrameActivity::Scope doing(Core::FrameActivity::kSceneNode, Core::FrameActivity::Verb::Drawing,
+                                               "node", getName());
+        draw(renderer);
+    }
     for (size_t i = 0; i < getChildren().size(); ++i)
         if (Node* child = getSceneChild(i))
             child->drawTree(renderer);

@@ -3,6 +3,7 @@
 // functor draws a node inside its world matrix.
 #pragma once
 
+#include "Core/budget/FrameActivity.h"
 #include "Rend/Renderer.h"
 #include "SG/core/Node.h"
 #include "SG/light/Light.h"
@@ -24,6 +25,8 @@ struct DrawFunctor {
 
     void operator()(Node& node) const
     {
+        const Core::FrameActivity::Scope doing(Core::FrameActivity::kSceneNode, Core::FrameActivity::Verb::Drawing,
+                                               "node", node.getName());
         renderer->pushMatrix(node.getWorldMatrix());
         node.draw(renderer);
         renderer->popMatrix();

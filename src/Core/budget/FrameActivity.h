@@ -1,0 +1,76 @@
+// Core::FrameActivity: what the frame in progress is updating or drawing (the track node,
+// the scene and the scene node), and the show time it runs at, kept where another thread
+// (the frame watchdog) can read them without a lock or an allocation. The frame thread
+// marks each node's own work with a Scope on its stack; reading names the innermost scope
+// of each level.
+//
+// The watchdog may also interrupt the frame: the frame thread's next scope (or checkpoint)
+// then throws FrameInterrupted, unless the watchdog withdrew the request first, in which
+// case the frame thread waits there for the process to end.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace Core {
+
+// The frame was ended from outside; its message has already been reported.
+class FrameInterrupted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FrameActivity {
+public:
+    enum class Verb { Updating, Drawing };
+    enum Level { kTrackNode, kScene, kSceneNode, kLevelCount };
+
+    // Marks `name` (a `kind` such as "effect" or "node", at `level`) as what the frame thread
+    // is doing until the scope ends. `name` and `kind` must outlive the scope. Throws
+    // FrameInterrupted when an interrupt is pending.
+    class Scope {
+    public:
+        Scope(Level level, Verb verb, const char* kind, const std::string& name);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        friend class FrameActivity;
+        Level level_;
+        Verb verb_;
+        const char* kind_;
+        const std::string* name_;
+        const Scope* outer_;
+    };
+
+    // Frame thread.
+    static void setShowTime(float timeSec);
+    static void checkpoint(); // throws FrameInterrupted when an interrupt is pending
+
+    // Any thread: the show time of the frame in progress.
+    static float showTime();
+    // Any thread: writes what the frame thread is doing, innermost first, e.g. `drawing node
+    // "torus" in scene "stage" in effect "scene1"` (names cut at 200 characters), or
+    // "drawing the frame" outside every scope. Always zero-terminated; returns the length.
+    static size_t describe(char* out, size_t size);
+
+    // Watchdog: asks the frame thread to throw FrameInterrupted(message) at its next scope
+    // or checkpoint. The message is copied (at most 1,023 characters).
+    static void interrupt(const char* message);
+    // Watchdog: takes the request back unless the frame thread has taken it; true when
+    // withdrawn, and then the frame thread waits forever at its next scope or checkpoint.
+    static bool withdrawInterrupt();
+    static bool interruptTaken(); // the frame thread has thrown it
+    // Forgets an interrupt, taken or not (a new process-like start, as in tests).
+    static void clearInterrupt();
+
+private:
+    static void enter(const Scope* scope);
+    static void leave(Level level, const Scope* outer);
+    static void onInterrupt();
+};
+
+} // namespace Core
