@@ -33,7 +33,7 @@ namespace PlayerTest {
 
 namespace {
 
-constexpr float kEndSec = 10;
+constexpr float kEndSec = 3; // the music plays past it: a show whose frames are cut plays to its end
 
 // Steps of a heavy program's loop, each a fold of a value: llvmpipe ends any loop after
 // 65,535 iterations. A full view of them (786,432 pixels at 1024 x 768) takes far past 10 s
@@ -340,7 +340,7 @@ void saveHeavyShow(const PlayerProcess& player, const HeavyFrame& kind)
     Core::Ref<EFX::Track> track = Show::timedNode<EFX::Track>("show", 0, kEndSec);
     kind.fill(writer, *track);
     Show::MusicDesc music;
-    music.seconds = 2;
+    music.seconds = kEndSec + 0.5f;
     writer.addMusic("music.ogg", Show::encodeOggVorbis(Show::synthesiseMusic(music), 2, music.sampleRate));
     writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
     writer.save(player.folder() + "/demo.ppc");

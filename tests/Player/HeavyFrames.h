@@ -2,7 +2,7 @@
 // draw one frame for many seconds, since their cost hangs on what a draw meets only when
 // it runs (a uniform, a pixel's place, a texel, the time, a vertex stage, a layer bound, a
 // shadow volume around the eye, a texture's size). Each is quick until kSlowStartSec of
-// its music, then holds the slow frame: far past 10 s on any machine. Shared by the test
+// its music, then draws the slow frame: far past 10 s on any machine. Shared by the test
 // that plays each under the frame watchdog and the benchmark that times its end.
 #pragma once
 
@@ -39,7 +39,7 @@ inline void PrintTo(const HeavyFrame& kind, std::ostream* os)
 
 const std::vector<HeavyFrame>& heavyFrames();
 
-// "demo.ppc" in the player's folder: the kind over a track of 10 s with 2 s of music.
+// "demo.ppc" in the player's folder: the kind over a track of 3 s with music a little longer.
 void saveHeavyShow(const PlayerProcess& player, const HeavyFrame& kind);
 
 } // namespace PlayerTest
