@@ -3,10 +3,11 @@
 // its slow frame to its end. The aim is the limit plus at most a second.
 //   SlowFrameToEnd/<kind>: the time (manual) from the slow frame's start to the player's
 //   end; counters `limit_s`, `past_limit_s` (the time less the limit), `exit_code` and
-//   `named` (1 when standard error has the watchdog's line).
-// The slow frame's start: the frame-capture hook saves every quick frame before it (the
-// show draws nothing until kSlowStartSec), and the last one's file is written as that frame
-// ends, a few milliseconds before the slow one begins.
+//   `named` (1 when standard error has the watchdog's line); the label: standard error's
+//   first line.
+// The slow frame's start: the frame-capture hook saves the quick frames before it (the show
+// draws nothing until kSlowStartSec) every 20 ms of music, and the last one's file is
+// written as that frame ends, within a frame or two of the slow one's start.
 // By default three kinds run at a limit of 2 s. BENCH_FRAME_LIMIT=<seconds> runs every kind
 // at that limit (0: the player's default of 10 s), for the full table.
 #include "HeavyFrames.h"
@@ -41,15 +42,18 @@ double nowWallSec()
     return wallSec(t);
 }
 
-// When the last quick frame's file was written; -1 when none was.
+// When the last quick frame's file was written; -1 when none was. A capture listed before
+// kSlowStartSec may fall on the slow frame itself, saved as it ends: its music time tells.
 double lastQuickFrameSec(const PlayerTest::PlayerProcess& player)
 {
     double last = -1;
     for (int i = 0;; ++i) {
+        const std::string name = "show-" + std::to_string(i);
         struct stat file {};
-        if (stat((player.folder() + "/frames/show-" + std::to_string(i) + ".ppm").c_str(), &file) != 0)
+        if (stat((player.folder() + "/frames/" + name + ".ppm").c_str(), &file) != 0)
             return last;
-        last = wallSec(file.st_mtim);
+        if (player.frame(name).timeSec < PlayerTest::kSlowStartSec)
+            last = wallSec(file.st_mtim);
     }
 }
 
@@ -80,6 +84,7 @@ void BM_SlowFrameToEnd(benchmark::State& state, const HeavyFrame& kind, double l
         state.counters["past_limit_s"] = secondsToEnd - limit;
         state.counters["exit_code"] = run.exitCode;
         state.counters["named"] = run.errorText.find("a frame ran past") != std::string::npos ? 1 : 0;
+        state.SetLabel(run.errorText.substr(0, run.errorText.find('\n'))); // what ended it, if anything
     }
 }
 

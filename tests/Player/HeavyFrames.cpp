@@ -319,7 +319,7 @@ const std::vector<HeavyFrame>& heavyFrames()
                                                              "void main() {\n"
                                                              "    vec2 at = gl_TexCoord[0].xy;\n"
                                                              "    vec4 c = vec4(0.0);\n"
-                                                             "    for (int i = 0; i < 64; ++i) {\n"
+                                                             "    for (int i = 0; i < 56; ++i) {\n"
                                                              "        c = texture2D(Texture0, at);\n"
                                                              "        at = fract(at * 31.7 + c.rg + 0.123);\n"
                                                              "    }\n"
