@@ -93,6 +93,13 @@ void PlayerProcess::writeFile(const std::string& name, const std::vector<uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void PlayerProcess::setFrameLimit(double seconds)
+{
+    std::ostringstream text;
+    text << seconds;
+    frameLimit = seconds > 0 ? text.str() : std::string();
+}
+
 pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored,
                            double frameSeconds) const
 {
@@ -133,6 +140,8 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
             setenv("PLAYER_TEST_FRAME_SECONDS", std::to_string(frameSeconds).c_str(), 1);
         else
             unsetenv("PLAYER_TEST_FRAME_SECONDS");
+        if (!frameLimit.empty())
+            setenv("PLAYER_FRAME_LIMIT", frameLimit.c_str(), 1);
         execl(PLAYER_BINARY, PLAYER_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }

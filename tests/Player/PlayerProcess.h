@@ -1,7 +1,7 @@
 // PlayerProcess: runs the real `player` program in a fresh temporary working directory,
 // with the dummy audio driver and, unless a run says otherwise, the frame-capture hook on,
 // and reports how it ended. Each run is a process group of its own, as a shell makes a job.
-// Test support only.
+// Test and benchmark support only.
 #pragma once
 
 #include <sys/types.h>
@@ -60,6 +60,10 @@ public:
     const std::string& folder() const { return workDir; }
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
+    // The frame watchdog's limit for the runs from now on (PLAYER_FRAME_LIMIT); 0: as this
+    // process's environment has it (unset: the player's default).
+    void setFrameLimit(double seconds);
+
     // Runs the player until it exits. When `terminateAfterSec` >= 0 it is sent SIGTERM
     // that long after its first show frame was saved (so list a capture time it reaches);
     // after `timeoutSec` SIGKILL: a hang detector only, far above what the slowest machine
@@ -82,6 +86,7 @@ private:
 
     std::string workDir;
     std::string framesDir;
+    std::string frameLimit; // PLAYER_FRAME_LIMIT's value; empty: inherited
 };
 
 } // namespace PlayerTest

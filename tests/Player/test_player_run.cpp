@@ -619,6 +619,7 @@ TEST_P(WholeSampleShowTest, PlaysEveryEffectToTheTrackEnd)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.errorText;
     EXPECT_EQ(run.errorText.find("std::"), std::string::npos) << run.errorText;
+    EXPECT_EQ(run.errorText.find("a frame ran past"), std::string::npos) << "under the watchdog's default limit";
     EXPECT_GE(run.seconds, Show::kShowEndSec - 0.75) << "the show did not keep the music's pace";
     for (size_t i = 0; i < std::size(times); ++i) {
         const Frame frame = player.frame("show-" + std::to_string(i));

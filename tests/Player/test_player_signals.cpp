@@ -106,6 +106,7 @@ void writeFailingLoad(const PlayerProcess& p)
 enum class State { QuickFrames, SlowFrame, Loading, FailingLoad };
 
 constexpr double kSlowFrameSec = 10; // far past the watchdog's wait and the signals' delays
+constexpr double kSlowFrameLimitSec = 120; // the frame watchdog's limit for them
 
 struct StopCase {
     std::string name;
@@ -150,6 +151,9 @@ TEST_P(StopSignalTest, EndsAsPromised)
     case State::SlowFrame:
         writeSlowFrames(player);
         plan.frameSeconds = kSlowFrameSec;
+        // The held frames are slow on purpose: the frame watchdog must not end one first,
+        // however loaded the machine.
+        player.setFrameLimit(kSlowFrameLimitSec);
         break;
     case State::Loading:
         writeSlowLoad(player);
