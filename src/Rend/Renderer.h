@@ -394,6 +394,15 @@ public:
     void unbindProgram(Core::Ref<Program> program); // the given one, current or not; by value: may be currentProgram
     Core::Ref<Program> getCurrentProgram() const { return currentProgram; }
     int32_t getProgramFlags() const { return programFlags; }
+    // The driver draws pixels when it flushes, not when a draw is submitted. A caller that
+    // says what it draws (Core::FrameActivity) finishes the GL work it submitted before it
+    // says something else, so that the time a draw costs is spent while it is named: every
+    // track node's, and a scene node's that ran a program (bound now, or since `bindsBefore`,
+    // a getProgramBinds() taken before the node drew); fixed-function fill is bounded by the
+    // frame's tally.
+    uint32_t getProgramBinds() const { return programBinds; }
+    void finishDrawing() const;
+    void finishProgramDraws(uint32_t bindsBefore) const;
     // What a pixel costs through the program (its measured getWeight, at least 1); 1 for
     // none, which is fixed function.
     static double weightOf(const Program* program);
@@ -496,6 +505,7 @@ private:
     std::array<Core::Ref<Texture>, kMaxTextureUnits> textureUnits; // what each unit has bound
     std::vector<Core::Ref<Program>> programs;
     int32_t programFlags = 0;
+    uint32_t programBinds = 0;
     Core::Ref<Program> currentProgram;
     std::vector<Core::Ref<PBuffer>> renderTargets;
     Core::Ref<PBuffer> currentRenderTarget; // null: the window

@@ -139,10 +139,22 @@ void Renderer::bindProgram(const Core::Ref<Program>& program)
     if (currentProgram)
         currentProgram->unbind();
     currentProgram = program;
+    ++programBinds;
     program->bind();
     if (auto* glsl = dynamic_cast<GLSLProgram*>(program.get()))
         glsl->setUniform1f("time", static_cast<float>(getTime()));
     programFlags |= kProgramBound;
+}
+
+void Renderer::finishDrawing() const
+{
+    glFinish();
+}
+
+void Renderer::finishProgramDraws(uint32_t bindsBefore) const
+{
+    if (currentProgram || programBinds != bindsBefore)
+        glFinish();
 }
 
 void Renderer::unbindProgram(Core::Ref<Program> program)

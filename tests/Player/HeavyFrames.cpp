@@ -328,7 +328,8 @@ const std::vector<HeavyFrame>& heavyFrames()
              for (int i = 1; i <= 5; ++i)
                  addFilter(track, "filter" + std::to_string(i), "ground.png", "wander.glsl");
          },
-         "effect \"filter1\""},
+         "effect \"filter", // whichever of the five runs when the limit passes
+         false},
     };
     return kinds;
 }

@@ -30,6 +30,9 @@ struct HeavyFrame {
     std::function<void(Show::ShowWriter&, EFX::Track&)> fill;
     std::string node; // as the watchdog names what it was in: `effect "filter1"` or
                       // `node "caster" in scene "stage" in effect "scene1"`
+    // Its frame takes many times any limit a test sets, on any machine; false for a kind only
+    // a few times as heavy as the weighing measured, which a benchmark times.
+    bool surelyPastTheLimit = true;
 };
 
 inline void PrintTo(const HeavyFrame& kind, std::ostream* os)

@@ -60,7 +60,17 @@ TEST_P(HeavyFrameTest, EndsPastTheLimitNamingTheNode)
     EXPECT_THAT(run.errorText, HasSubstr(" s of the show: the show is too heavy for this machine\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HeavyFrameTest, testing::ValuesIn(PlayerTest::heavyFrames()),
+// The kinds whose frame surely runs far past 2 s, however fast the machine.
+std::vector<HeavyFrame> surelyHeavyFrames()
+{
+    std::vector<HeavyFrame> kinds;
+    for (const HeavyFrame& kind : PlayerTest::heavyFrames())
+        if (kind.surelyPastTheLimit)
+            kinds.push_back(kind);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HeavyFrameTest, testing::ValuesIn(surelyHeavyFrames()),
                          PlayerTest::caseName<HeavyFrame>);
 
 // --- Ordinary content: rows a demo maker writes often (tests/EFX/OrdinaryTrackContent.h),

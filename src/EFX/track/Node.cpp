@@ -2,6 +2,7 @@
 
 #include "Core/budget/FrameActivity.h"
 #include "Core/stream/ClassRegistry.h"
+#include "Rend/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +174,8 @@ void Node::renderTree(Rend::Renderer* renderer, float timeSec)
             const Core::FrameActivity::Scope doing(Core::FrameActivity::kTrackNode, Core::FrameActivity::Verb::Drawing,
                                                    n.kindName(), n.getName());
             n.render(renderer, timeSec);
+            if (renderer)
+                renderer->finishDrawing(); // see Renderer::finishDrawing
         });
 }
 

@@ -27,9 +27,11 @@ struct DrawFunctor {
     {
         const Core::FrameActivity::Scope doing(Core::FrameActivity::kSceneNode, Core::FrameActivity::Verb::Drawing,
                                                "node", node.getName());
+        const uint32_t programBinds = renderer->getProgramBinds();
         renderer->pushMatrix(node.getWorldMatrix());
         node.draw(renderer);
         renderer->popMatrix();
+        renderer->finishProgramDraws(programBinds);
     }
 };
 
