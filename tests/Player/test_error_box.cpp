@@ -6,6 +6,7 @@
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
+#include "HeavyFrames.h"
 #include "ManyResources.h"
 
 #include <gmock/gmock.h>
@@ -173,6 +174,30 @@ TEST_F(OnDisplay, StopDuringAFailingLoadShowsNoBox)
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_LT(run.secondsAfterSignal, kEndedWithinSec);
     RecordProperty("secondsAfterSignal", std::to_string(run.secondsAfterSignal));
+}
+
+// A frame past its limit (one full-view filter looping as often as a uniform says, under a
+// limit of 2 s) brings up its box as any error does, though the frame's GL call may never
+// return; a signal then ends the player and the box with it.
+TEST_F(OnDisplay, AFramePastItsLimitShowsItsBox)
+{
+    PlayerProcess player;
+    player.setFrameLimit(2);
+    for (const PlayerTest::HeavyFrame& kind : PlayerTest::heavyFrames())
+        if (kind.name == "LoopCountFromTheEffectsUniform")
+            PlayerTest::saveHeavyShow(player, kind);
+    StopPlan plan;
+    plan.signals = {{SIGTERM}};
+    plan.timeoutSec = 240; // the box comes up seconds after the load; this only catches a hang
+    const PlayerRun run =
+        player.stopWhen([&](pid_t) { return showsWindowTitled(display.get(), "std::runtime_error"); }, plan);
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    ASSERT_EQ(run.signalsSent, 1) << "no error box came up; the player ended with exit code " << run.exitCode
+                                  << "\n" << run.errorText;
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.endSignal;
+    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 2 s while drawing effect "
+                                         "\"filter1\""));
+    EXPECT_LT(run.secondsAfterSignal, kEndedWithinSec);
 }
 
 } // namespace
