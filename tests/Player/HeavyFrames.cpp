@@ -294,7 +294,9 @@ const std::vector<HeavyFrame>& heavyFrames()
          },
          "node \"stack\" in scene \"stage\" in effect \"scene1\""},
         // 50,000 tetrahedra in a row from the eye towards the lamp: every one's shadow volume
-        // wraps the eye and covers the view, and the row's layer bound is 1.
+        // wraps the eye and covers the view, and the row's layer bound is 1. The volumes are
+        // tallied as they are built, so the frame is cut: in an optimised build it plays on
+        // (about 0.15 s a frame), in the sanitized one its building alone may pass 2 s.
         {"ShadowVolumesAroundTheEye",
          [](Show::ShowWriter& w, EFX::Track& track) {
              w.addProgram("extrude_shadow_point_light.glsl", extrusionProgram("0"));
@@ -307,7 +309,8 @@ const std::vector<HeavyFrame>& heavyFrames()
              w.addMesh("row.msh", Show::mshBytes(row), kCasters);
              addStage(w, track, false, {placedModel("row", "row.msh", {0, 0, -2}, true), pointLight({0, 0, -1000})});
          },
-         "node \"row\" in scene \"stage\" in effect \"scene1\""},
+         "node \"row\" in scene \"stage\" in effect \"scene1\"",
+         false},
         // Five full-view filters, each a chain of dependent reads that wanders over a 4096 x
         // 4096 texture: a weighing's 64 x 64 texture stays in the cache, this one does not.
         {"DependentReadsInALargeTexture",
