@@ -75,10 +75,10 @@ FrameActivity::Scope::~Scope()
     leave(level_, outer_);
 }
 
-void FrameActivity::enter(const Scope* scope)
+void FrameActivity::enter(Scope* scope)
 {
     const Change change;
-    const_cast<Scope*>(scope)->outer_ = current[scope->level_].load();
+    scope->outer_ = current[scope->level_].load();
     current[scope->level_].store(scope);
 }
 

@@ -68,7 +68,7 @@ public:
     static void clearInterrupt();
 
 private:
-    static void enter(const Scope* scope);
+    static void enter(Scope* scope);
     static void leave(Level level, const Scope* outer);
     static void onInterrupt();
 };
