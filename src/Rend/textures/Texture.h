@@ -38,7 +38,6 @@ public:
     bool hasLiveTexture() const; // a name GL knows as a texture
 
 protected:
-
     // Texture matrix t -> 1 - t, so pictures taken from a frame buffer (bottom row first)
     // show upright with image-texture coordinates (top row first); leaves GL_MODELVIEW selected.
     static void loadFlippedTextureMatrix();
