@@ -13,6 +13,7 @@
 #include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
 #include "Math/Random.h"
+#include "Player/FirstUseCopies.h"
 #include "Player/Music.h"
 #include "Player/FrameWatchdog.h"
 #include "Player/MusicLoader.h"
@@ -142,9 +143,8 @@ void Player::readContainer()
     // buffers; programs are linked as they are read) are made now, with the loading bar up,
     // so that the first frame costs what any other does.
     try {
-        SG::MeshLibrary::instance().createBuffers();
         loadingBar.setSpan(ReadProgress::kReadShare, 1);
-        Rend::TextureLibrary::instance().createAll(&loadingBar);
+        FirstUseCopies::make(&loadingBar);
         loadingBar.finish();
     } catch (...) {
         Core::rethrowWithContext(fileName);

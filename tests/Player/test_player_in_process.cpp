@@ -2,7 +2,7 @@
 // frame after the end (the track and libraries gone) is harmless; a start-up ended by an
 // exception leaves no audio device open once the Player is deleted; a show's spectrum-driven
 // values count at what its music reaches; the load ends with the GL copies a first frame
-// would make.
+// would make, but for a picture the driver cannot make, which a show that never binds it plays with.
 #include "Player/Player.h"
 
 #include "show/Images.h"
@@ -148,6 +148,34 @@ TEST_F(PlayerInProcess, LoadEndsWithTheGlCopiesAFirstFrameWouldMake)
     EXPECT_TRUE(mesh->getVertexBuffer() != 0 && glIsBufferARB(mesh->getVertexBuffer()));
     EXPECT_TRUE(mesh->getIndexBuffer() != 0 && glIsBufferARB(mesh->getIndexBuffer()));
 
+    player.onKeyUp(Player::kEscape);
+    EXPECT_FALSE(player.hasWindow());
+}
+
+// Stored shows may hold pictures they never use: one wider than the driver's largest
+// texture does not stop the load, and the show plays.
+TEST_F(PlayerInProcess, UnusedPictureTheDriverCannotMakePlays)
+{
+    {
+        Show::ShowWriter writer;
+        writer.addImage("wide.png", Show::solid(1 << 15, 1, {}));
+        writer.addRendererResource();
+        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(Show::timedNode<EFX::Track>("show", 0, 100))),
+                   EFX::TrackResource::kLoadOrder);
+        writer.save("demo.ppc");
+    }
+    Player player;
+    ASSERT_NO_THROW(player.open());
+    ASSERT_TRUE(player.hasWindow());
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ASSERT_GT(1 << 15, limit) << "the driver takes the wide picture: nothing to test";
+    const Core::Ref<Rend::Texture> wide = Rend::TextureLibrary::instance().findTexture("wide.png");
+    ASSERT_TRUE(wide);
+    EXPECT_FALSE(wide->hasLiveTexture());
+    player.onIdle(0);
+    player.onDisplay();
+    EXPECT_TRUE(player.hasWindow());
     player.onKeyUp(Player::kEscape);
     EXPECT_FALSE(player.hasWindow());
 }

@@ -339,17 +339,22 @@ const BadShow kBadShows[] = {
      1,
      "std::runtime_error: demo.ppc: resource \"track.efx\": track \"show\": a frame would draw 4147200 "
      "triangles, over the budget of 3000000\n"},
-    // The load ends by making every texture, so one the driver cannot make ends it, though
-    // no frame would bind it.
+    // A picture the driver cannot make ends the show at its first bind (one never bound
+    // plays: test_player_in_process).
     {"PictureTheDriverCannotMake",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
              w.addImage("wide.png", Show::solid(1 << 15, 1, {}));
              w.addRendererResource();
-             addEmptyTrack(w);
+             EFX::registerClasses();
+             auto track = Show::timedNode<EFX::Track>("show", 0, 1);
+             auto image = Show::timedNode<EFX::ImageEffect>("wide", 0, 1);
+             Show::parameter<Core::StringVariable>(*image, "Texture")->setValue("wide.png");
+             track->addChild(image);
+             w.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
          });
      },
-     1, "std::runtime_error: demo.ppc: texture of image 'wide.png': size 32768 x 1 outside 1.."},
+     1, "std::runtime_error: texture of image 'wide.png': size 32768 x 1 outside 1.."},
     {"ProgramThatDoesNotCompile",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {

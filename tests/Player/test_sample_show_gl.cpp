@@ -16,8 +16,12 @@
 // - Every brush's stamp picture is read with its alpha, so the stamps take its shape.
 // - No deformed mesh of the 3D stages tears: played at the player's 60 frames a second
 //   through each stage, vertices that share a rest position stay together.
+// - The load's last step (the GL copies a first use would make) changes no frame: the
+//   opening, a 2D part, three stages and the finale, each drawn right after it, are the
+//   frames drawn without it.
 #include "Rend/GLTest.h"
 
+#include "ReleaseFirstUseCopies.h"
 #include "show/Music.h"
 #include "show/SampleShow.h"
 #include "show/ShowWriter.h"
@@ -42,6 +46,7 @@
 #include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
 #include "Math/Random.h"
+#include "Player/FirstUseCopies.h"
 #include "Player/Music.h"
 #include "Player/MusicLoader.h"
 #include "Player/audio/SpectrumAnalyzer.h"
@@ -231,6 +236,60 @@ size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>
         differing += most > 24;
     }
     return differing;
+}
+
+// How far two frames are apart: the root mean square of their colour channels' differences
+// (0 to 1), and the share of pixels whose largest channel difference is above `levels`.
+struct FrameDistance {
+    double rmse = 0;
+    double differingShare = 0;
+};
+
+FrameDistance distance(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int levels)
+{
+    double squares = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            const int d = int(a[i + c]) - int(b[i + c]);
+            squares += double(d) * d;
+            most = std::max(most, std::abs(d));
+        }
+        differing += most > levels;
+    }
+    const double pixels = double(a.size() / 4);
+    return {std::sqrt(squares / (3 * pixels)) / 255, double(differing) / pixels};
+}
+
+// A frame drawn right after the load's last step is the frame drawn without it, to the bit:
+// both make the same GL objects from the same pixels, and the draws that follow see the
+// same state. A buffer left bound turns the opening tunnel's client arrays into offsets into
+// a mesh's buffer; a texture left bound or enabled shows through an untextured draw.
+TEST_F(SampleShowTest, FramesAfterTheLoadEndStepAreThoseWithoutIt)
+{
+    ASSERT_TRUE(track_) << "the show has no track";
+    ASSERT_FALSE(SG::MeshLibrary::instance().getMeshes().empty()) << "the show has no mesh: nothing binds a buffer";
+    // The soft bodies' stage is left out: its simulation steps on with every frame drawn,
+    // so no two frames of it are alike.
+    const float times[] = {1.2f, 4.5f, 15.0f, Show::stageStartSec(0) + 2, Show::stageStartSec(1) + 2,
+                           Show::stageStartSec(5) + 2, Show::stageStartSec(10) + 2, Show::kFinaleStartSec + 1.5f};
+    for (float t : times) {
+        // A simulated stage (the soft bodies) steps from its last update: both frames
+        // compared follow a frame at their own time.
+        frameAt(t, 12345);
+        releaseFirstUseCopies();
+        const std::vector<uint8_t> without = frameAt(t, 12345);
+        releaseFirstUseCopies();
+        FirstUseCopies::make();
+        const std::vector<uint8_t> with = frameAt(t, 12345);
+        const FrameDistance apart = distance(with, without, 0);
+        std::printf("%5.2f s: with the load's last step against without: RMSE %.4f, %.2f %% of the pixels differ\n",
+                    t, apart.rmse, 100 * apart.differingShare);
+        EXPECT_EQ(apart.differingShare, 0) << "at " << t << " s: RMSE " << apart.rmse << ", "
+                                           << 100 * apart.differingShare << " % of the pixels differ";
+    }
+    EXPECT_EQ(glError(), unsigned(GL_NO_ERROR));
 }
 
 TEST_F(SampleShowTest, EveryNodeChangesThePictureWhereItPlays)

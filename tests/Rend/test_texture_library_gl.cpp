@@ -1,6 +1,7 @@
 // The texture library's createAll in a real GL context: every kind of texture gets the GL
 // texture its first bind would make, with the progress told after each, nothing more on
-// the memory account, and nothing made again by a later bind or createAll.
+// the memory account, and nothing made again by a later bind or createAll; one GL cannot
+// make is left for its first bind to report.
 #include "Rend/GLTest.h"
 
 #include "Core/budget/MemoryBudget.h"
@@ -120,20 +121,30 @@ TEST_F(TextureLibraryGL, CreateAllMakesWhatTheFirstBindWouldAndNothingAgain)
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(TextureLibraryGL, CreateAllStopsAtATextureGlCannotMakeWithItsError)
+// A show may hold a texture it never binds: one GL cannot make is left without its GL
+// texture, the textures after it are made, and its first bind throws the error create gives.
+TEST_F(TextureLibraryGL, CreateAllLeavesATextureGlCannotMakeToItsFirstBind)
 {
     Core::Ref<Rend::InternalTexture> wide(new Rend::InternalTexture);
     wide->setName("wide");
     wide->setSize(1 << 16, 1, Img::RGBA); // past any driver's limit, 256 KB on the account
+    Core::Ref<Rend::InternalTexture> grab(new Rend::InternalTexture);
+    grab->setName("grab");
+    grab->setSize(16, 16, Img::RGBA);
     library.addTexture(wide);
+    library.addTexture(grab);
     RecordedProgress progress;
+    EXPECT_NO_THROW(library.createAll(&progress));
+    EXPECT_EQ(progress.fractions, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FALSE(wide->hasLiveTexture());
+    EXPECT_TRUE(grab->hasLiveTexture());
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
     try {
-        library.createAll(&progress);
+        wide->bind();
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("internal texture 'wide': size 65536 x 1 outside 1..", 0), 0u) << e.what();
     }
-    EXPECT_TRUE(progress.fractions.empty());
     EXPECT_FALSE(wide->hasLiveTexture());
 }
 

@@ -1,5 +1,7 @@
 #include "Rend/textures/DepthTexture.h"
 
+#include "Rend/textures/ScopedTextureUpload.h"
+
 #include <GL/glew.h>
 
 namespace Rend {
@@ -9,6 +11,7 @@ void DepthTexture::create()
     if (hasLiveTexture())
         return;
     checkTextureSize(describe(), width_, height_);
+    const ScopedTextureUpload keep(GL_TEXTURE_2D);
     texture = makeGlTexture();
     glBindTexture(GL_TEXTURE_2D, texture.get());
     glEnable(GL_TEXTURE_2D);
@@ -18,7 +21,6 @@ void DepthTexture::create()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glDisable(GL_TEXTURE_2D);
 }
 
 void DepthTexture::bind()

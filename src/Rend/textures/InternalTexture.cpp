@@ -2,6 +2,7 @@
 
 #include "Core/stream/Stream.h"
 #include "Rend/Renderer.h"
+#include "Rend/textures/ScopedTextureUpload.h"
 
 #include <GL/glew.h>
 
@@ -44,6 +45,7 @@ void InternalTexture::create()
                                  " cannot be rendered into");
     checkTextureSize(describe(), width_, height_);
 
+    const ScopedTextureUpload keep(GL_TEXTURE_2D);
     if (!hasLiveTexture())
         texture = makeGlTexture();
     glBindTexture(GL_TEXTURE_2D, texture.get());
@@ -53,7 +55,6 @@ void InternalTexture::create()
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, glFormat.internalFormat, width_, height_, 0, glFormat.pixelFormat,
                  GL_UNSIGNED_BYTE, nullptr);
-    glDisable(GL_TEXTURE_2D);
 }
 
 void InternalTexture::bind()

@@ -22,7 +22,7 @@ public:
     virtual bool hasName(const std::string& name) const = 0;
     virtual void bind() = 0;    // on the active texture unit; makes the GL texture when needed
     virtual void unbind() = 0;
-    virtual void create() = 0;
+    virtual void create() = 0;  // makes the GL texture; the unit's binding and enables stay as they were
     virtual void release() = 0; // deletes the GL texture
     virtual const std::string& getName() const = 0;
 

@@ -8,6 +8,7 @@
 #include "Img/ImageLibrary.h"
 #include "Img/PixelFormat.h"
 #include "Rend/Renderer.h"
+#include "Rend/textures/ScopedTextureUpload.h"
 
 #include <GL/glew.h>
 
@@ -71,6 +72,27 @@ double textureBytes(const Img::Image& image, bool mipmaps)
     return 0;
 }
 
+// The target the image's texture is made on; 0 for an image of no kind GL holds. Throws
+// std::runtime_error for a kind the driver lacks, before any GL state is read or changed.
+uint32_t uploadTarget(const Img::Image& image)
+{
+    if (dynamic_cast<const Img::Image1D*>(&image))
+        return GL_TEXTURE_1D;
+    if (dynamic_cast<const Img::Image2D*>(&image))
+        return GL_TEXTURE_2D;
+    if (dynamic_cast<const Img::Image3D*>(&image)) {
+        if (!GLEW_EXT_texture3D && !GLEW_VERSION_1_2)
+            throw std::runtime_error("3D textures are not supported");
+        return GL_TEXTURE_3D;
+    }
+    if (dynamic_cast<const Img::ImageCubeMap*>(&image)) {
+        if (!GLEW_ARB_texture_cube_map && !GLEW_EXT_texture_cube_map && !GLEW_VERSION_1_3)
+            throw std::runtime_error("Cubemap textures are not supported");
+        return GL_TEXTURE_CUBE_MAP;
+    }
+    return 0;
+}
+
 } // namespace
 
 void TextureImage::read(std::istream& in)
@@ -111,25 +133,19 @@ void TextureImage::create()
 {
     if (!image_ || hasLiveTexture())
         return;
-    GlTexture made;
-    try {
-        if (auto* image1D = dynamic_cast<const Img::Image1D*>(image_.get()))
-            made = upload1D(*image1D);
-        else if (auto* image2D = dynamic_cast<const Img::Image2D*>(image_.get()))
-            made = upload2D(*image2D);
-        else if (auto* image3D = dynamic_cast<const Img::Image3D*>(image_.get()))
-            made = upload3D(*image3D);
-        else if (auto* cubeMap = dynamic_cast<const Img::ImageCubeMap*>(image_.get()))
-            made = uploadCubeMap(*cubeMap);
-        else
-            return;
-    } catch (...) {
-        if (target)
-            glDisable(target); // the half-made texture itself goes with `made`
-        throw;
-    }
-    glDisable(target);
-    texture = std::move(made);
+    const uint32_t glTarget = uploadTarget(*image_);
+    if (glTarget == 0)
+        return;
+    // A create outside a bind (the load's end) leaves the unit as the next bind will find it.
+    const ScopedTextureUpload keep(glTarget);
+    if (auto* image1D = dynamic_cast<const Img::Image1D*>(image_.get()))
+        texture = upload1D(*image1D);
+    else if (auto* image2D = dynamic_cast<const Img::Image2D*>(image_.get()))
+        texture = upload2D(*image2D);
+    else if (auto* image3D = dynamic_cast<const Img::Image3D*>(image_.get()))
+        texture = upload3D(*image3D);
+    else if (auto* cubeMap = dynamic_cast<const Img::ImageCubeMap*>(image_.get()))
+        texture = uploadCubeMap(*cubeMap);
 }
 
 void TextureImage::bind()
@@ -196,8 +212,6 @@ GlTexture TextureImage::upload2D(const Img::Image2D& image)
 
 GlTexture TextureImage::upload3D(const Img::Image3D& image)
 {
-    if (!GLEW_EXT_texture3D && !GLEW_VERSION_1_2)
-        throw std::runtime_error("3D textures are not supported");
     const GlFormat format = checkedFormat(image, false);
     GLint limit = 0;
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
@@ -217,8 +231,6 @@ GlTexture TextureImage::upload3D(const Img::Image3D& image)
 
 GlTexture TextureImage::uploadCubeMap(const Img::ImageCubeMap& image)
 {
-    if (!GLEW_ARB_texture_cube_map && !GLEW_EXT_texture_cube_map && !GLEW_VERSION_1_3)
-        throw std::runtime_error("Cubemap textures are not supported");
     const GlFormat format = checkedFormat(image, false);
     GLint limit = 0;
     glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &limit);

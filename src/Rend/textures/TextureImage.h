@@ -33,7 +33,8 @@ public:
     // Uploads the image unless GL already has the texture. Throws std::runtime_error for an
     // image GL cannot take (size outside the driver's limits, no pixels, missing faces, a
     // format the image kind cannot use) and for 3D or cube-map textures the driver lacks;
-    // no GL texture is left behind then.
+    // no GL texture is left behind then. Leaves the active unit's binding and enable of the
+    // target, and the unpack alignment, as it found them.
     void create() override;
     void release() override { texture.reset(); }
     const std::string& getName() const override; // the image's name; empty without image

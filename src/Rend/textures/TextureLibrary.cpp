@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace Rend {
 
@@ -75,8 +76,14 @@ bool TextureLibrary::containsTexture(const Core::Ref<Texture>& texture) const
 void TextureLibrary::createAll(Core::ProgressCallback* progress)
 {
     for (size_t i = 0; i < textures_.size(); ++i) {
-        if (!textures_[i]->hasLiveTexture())
-            textures_[i]->create();
+        // A show may hold a picture it never binds: one the driver cannot make is left for its
+        // first bind, which reports the same error.
+        if (!textures_[i]->hasLiveTexture()) {
+            try {
+                textures_[i]->create();
+            } catch (const std::runtime_error&) {
+            }
+        }
         if (progress)
             progress->progress(static_cast<float>(double(i + 1) / double(textures_.size())));
     }

@@ -36,7 +36,9 @@ public:
     // Makes the GL texture of every texture that has none, as its first bind would: image
     // textures upload their pixels and mip levels, internal and depth textures are defined
     // at their size. Their memory is on the account already. Tells `progress` the fraction
-    // of the textures done after each. Throws std::runtime_error where Texture::create does.
+    // of the textures done after each. A texture whose create throws std::runtime_error (one
+    // the driver cannot make) is left without one: its first bind throws that error. Leaves
+    // the GL state as it found it.
     void createAll(Core::ProgressCallback* progress = nullptr);
 
 private:

@@ -159,7 +159,8 @@ public:
                          Math::Vector3& hit, uint32_t* faceIndex = nullptr) const;
 
     // GL buffers and arrays (need the renderer's context; without GL_ARB_vertex_buffer_object
-    // the buffer operations do nothing and drawing takes the client path).
+    // the buffer operations do nothing and drawing takes the client path). Making a buffer
+    // leaves the buffer bindings as it found them.
     void createBuffers();    // with kClientArrays only: buffers now, then kBuffers instead
     void useClientArrays();  // with kBuffers only: drops the buffers, then kClientArrays instead
     void createVertexBuffer();

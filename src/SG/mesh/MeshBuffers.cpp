@@ -26,6 +26,31 @@ const GLvoid* bufferOffset(uint32_t bytes)
     return reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(bytes));
 }
 
+// Puts back a target's buffer binding at the end of a buffer's creation: made outside a draw
+// (the load's end), a buffer left bound would turn the next client-array draw's pointers
+// into offsets into it.
+class ScopedBufferBinding {
+public:
+    explicit ScopedBufferBinding(GLenum target)
+        : target_(target)
+    {
+        glGetIntegerv(target == GL_ARRAY_BUFFER_ARB ? GL_ARRAY_BUFFER_BINDING_ARB : GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB,
+                      &previous_);
+    }
+    ~ScopedBufferBinding()
+    {
+        // A name deleted meanwhile was unbound by GL.
+        const GLuint previous = static_cast<GLuint>(previous_);
+        glBindBufferARB(target_, previous != 0 && glIsBufferARB(previous) ? previous : 0);
+    }
+    ScopedBufferBinding(const ScopedBufferBinding&) = delete;
+    ScopedBufferBinding& operator=(const ScopedBufferBinding&) = delete;
+
+private:
+    GLenum target_;
+    GLint previous_ = 0;
+};
+
 } // namespace
 
 void Mesh::createBuffers()
@@ -51,6 +76,7 @@ void Mesh::createVertexBuffer()
     if (!haveBufferObjects())
         return;
     deleteVertexBuffer();
+    const ScopedBufferBinding keep(GL_ARRAY_BUFFER_ARB);
     glGenBuffersARB(1, &vertexBuffer);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
 
@@ -101,7 +127,6 @@ void Mesh::createVertexBuffer()
         glDeleteBuffersARB(1, &vertexBuffer);
         vertexBuffer = 0;
     }
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
 
 void Mesh::deleteVertexBuffer()
@@ -118,6 +143,7 @@ void Mesh::createIndexBuffer()
     if (!haveBufferObjects())
         return;
     deleteIndexBuffer();
+    const ScopedBufferBinding keep(GL_ELEMENT_ARRAY_BUFFER_ARB);
     glGenBuffersARB(1, &indexBuffer);
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer);
 
@@ -140,7 +166,6 @@ void Mesh::createIndexBuffer()
             batch.setFlags(0);
         glDeleteBuffersARB(1, &indexBuffer);
         indexBuffer = 0;
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
 }
 

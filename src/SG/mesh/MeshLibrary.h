@@ -35,7 +35,8 @@ public:
     Core::Ref<Mesh> find(const std::string& name) const; // first of that exact name; null if none
     const std::vector<Core::Ref<Mesh>>& getMeshes() const { return meshes; }
     // Makes the GL buffers every mesh drawn from buffers lacks, as its first draw would;
-    // their memory is on the account already. Needs the renderer's context.
+    // their memory is on the account already. Needs the renderer's context; leaves the
+    // buffer bindings as it found them.
     void createBuffers();
 
     // The MSH reader: null for anything but a well-formed MSH mesh resource.
