@@ -9,6 +9,7 @@
 //   bind to report, and everything else is made.
 #include "Rend/GLTest.h"
 
+#include "CaseName.h"
 #include "ReleaseFirstUseCopies.h"
 #include "show/Images.h"
 #include "show/Meshes.h"
@@ -46,6 +47,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -276,6 +278,8 @@ struct StartingState {
     void (*set)(const SpareObjects&);
 };
 
+std::ostream& operator<<(std::ostream& out, const StartingState& state) { return out << state.name; }
+
 class FirstUseCopiesState : public FirstUseCopiesGL, public testing::WithParamInterface<StartingState> {};
 
 // Every kind of texture (a picture with mip levels, an internal and a depth texture) and a
@@ -312,7 +316,7 @@ const StartingState kStartingStates[] = {
     {"BusyCaller", busyCaller},
 };
 INSTANTIATE_TEST_SUITE_P(From, FirstUseCopiesState, testing::ValuesIn(kStartingStates),
-                         [](const testing::TestParamInfo<StartingState>& info) { return std::string(info.param.name); });
+                         PlayerTest::caseName<StartingState>);
 
 // The tunnel hands GL pointers into its own arrays: with a mesh's index buffer still bound
 // they would be read as offsets into it, and the tunnel would vanish or tear. Its frames
