@@ -17,8 +17,8 @@
 // - No deformed mesh of the 3D stages tears: played at the player's 60 frames a second
 //   through each stage, vertices that share a rest position stay together.
 // - The load's last step (the GL copies a first use would make) changes no frame: the
-//   opening, a 2D part, three stages and the finale, each drawn right after it, are the
-//   frames drawn without it.
+//   opening, two more 2D parts, four stages and the finale, each drawn right after it, are
+//   the frames drawn without it.
 #include "Rend/GLTest.h"
 
 #include "ReleaseFirstUseCopies.h"
@@ -275,9 +275,6 @@ TEST_F(SampleShowTest, FramesAfterTheLoadEndStepAreThoseWithoutIt)
     const float times[] = {1.2f, 4.5f, 15.0f, Show::stageStartSec(0) + 2, Show::stageStartSec(1) + 2,
                            Show::stageStartSec(5) + 2, Show::stageStartSec(10) + 2, Show::kFinaleStartSec + 1.5f};
     for (float t : times) {
-        // A simulated stage (the soft bodies) steps from its last update: both frames
-        // compared follow a frame at their own time.
-        frameAt(t, 12345);
         releaseFirstUseCopies();
         const std::vector<uint8_t> without = frameAt(t, 12345);
         releaseFirstUseCopies();
