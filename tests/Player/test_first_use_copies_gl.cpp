@@ -226,6 +226,7 @@ protected:
             if (add)
                 add(writer);
             writer.addRendererResource();
+            Rend::TextureLibrary::instance().getTextures().front()->setFilter(5); // written when saved
             auto track = Show::timedNode<EFX::Track>("show", 0, 10);
             auto tunnel = Show::timedNode<EFX::TunnelEffect>("tunnel", 0, 10);
             Show::parameter<Core::StringVariable>(*tunnel, "Texture")->setValue("clouds.png");
@@ -243,9 +244,7 @@ protected:
         track_ = resource->getTrack();
         track_->initTree();
         ASSERT_FALSE(SG::MeshLibrary::instance().getMeshes().empty());
-        for (const auto& texture : Rend::TextureLibrary::instance().getTextures())
-            if (texture->getName() == "clouds.png")
-                texture->setFilter(5);
+        ASSERT_EQ(Rend::TextureLibrary::instance().findTexture("clouds.png")->getFilter(), 5);
     }
 
     // The player's frame at the time, read back.
@@ -347,7 +346,8 @@ TEST_F(FirstUseCopiesGL, ClientArrayDrawRightAfterTheStepIsTheDrawWithoutIt)
 TEST_F(FirstUseCopiesGL, PictureTheDriverCannotMakeIsLeftForItsFirstBind)
 {
     ASSERT_GT(kWide, integer(GL_MAX_TEXTURE_SIZE)) << "the driver takes the wide picture: nothing to test";
-    ASSERT_NO_FATAL_FAILURE(load([](Show::ShowWriter& writer) { writer.addImage("wide.png", Show::solid(kWide, 1, {})); }));
+    ASSERT_NO_FATAL_FAILURE(
+        load([](Show::ShowWriter& writer) { writer.addImage("wide.png", Show::solid(kWide, 1, {})); }));
     const GLState before = firstUseState();
     EXPECT_NO_THROW(FirstUseCopies::make());
     EXPECT_EQ(differences(before, firstUseState()), "");
