@@ -269,7 +269,8 @@ void PrintTo(const EndCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DisplayModeTest : public testing::TestWithParam<EndCase> {
+// A connection to the Xorg server, whose desktop is at its own mode when a case starts.
+class OnXorg : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -286,6 +287,8 @@ protected:
 
     DisplayHandle display{nullptr, XCloseDisplay};
 };
+
+class DisplayModeTest : public OnXorg, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(DisplayModeTest, PutBackHoweverThePlayerEnds)
 {
@@ -352,18 +355,56 @@ const EndCase kEnds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ends, DisplayModeTest, testing::ValuesIn(kEnds), PlayerTest::caseName<EndCase>);
 
-// The frame watchdog's last resort as a user meets it: its box comes up over the stuck
-// player on the desktop in its own mode, and once the box is closed the player ends with
-// exit code 1 and the mode stays the desktop's.
-TEST_F(DisplayModeTest, LastResortBoxComesUpOnTheDesktop)
+// The frame watchdog's last resort as a user meets it: its box comes up on top, on the
+// desktop in its own mode, while the player is stuck in the GL driver. Closing the box ends
+// the player with exit code 1; a player killed meanwhile takes the box with it. Either way
+// the mode stays the desktop's.
+struct BoxCase {
+    std::string name;
+    bool killPlayer; // SIGKILL to the player while the box is up; else the box is closed (Return)
+    int exitCode;
+    int endSignal;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+// The topmost mapped top-level window (the root's children come in stacking order).
+Window topmostWindow(Display* display)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    Window top = 0;
+    for (unsigned i = count; i-- > 0 && !top;) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            top = children[i];
+    }
+    if (children)
+        XFree(children);
+    return top;
+}
+
+class LastResortBoxTest : public OnXorg, public testing::WithParamInterface<BoxCase> {};
+
+TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
+{
+    const BoxCase& c = GetParam();
     PlayerProcess player;
     player.setDisplay(server->name());
     writeContent(player, Content::HeavyFrame);
     StopPlan plan;
-    plan.signals = {{0, 1e6}}; // nothing is sent: closing the box ends the player
-    plan.timeoutSec = 120;
+    // Closing the box sends nothing (signal 0).
+    plan.signals = {{c.killPlayer ? SIGKILL : 0, c.killPlayer ? 0.0 : 1e6}};
+    plan.toGroup = false;
+    plan.timeoutSec = 120; // a box no one could close, or one that outlives the player, hangs here
     bool sawShowMode = false;
+    bool boxOnTop = false;
     std::string modeWithBox;
     const PlayerRun run = player.stopWhen(
         [&](pid_t) {
@@ -373,21 +414,34 @@ TEST_F(DisplayModeTest, LastResortBoxComesUpOnTheDesktop)
             if (!box)
                 return false;
             modeWithBox = mode;
-            sendKey(display.get(), box, XK_Return);
+            boxOnTop = topmostWindow(display.get()) == box;
+            if (!c.killPlayer)
+                sendKey(display.get(), box, XK_Return);
             return true;
         },
         plan);
     const std::string after = currentMode(display.get());
-    std::printf("| LastResortBox | %d | %s | %s, box at %s | %s |\n", run.endSignal ? -run.endSignal : run.exitCode,
-                kDesktopMode.c_str(), sawShowMode ? kShowMode.c_str() : "(not seen)", modeWithBox.c_str(),
-                after.c_str());
+    std::printf("| LastResortBox%s | %d | %s | %s, box at %s | %s |\n", c.name.c_str(),
+                run.endSignal ? -run.endSignal : run.exitCode, kDesktopMode.c_str(),
+                sawShowMode ? kShowMode.c_str() : "(not seen)", modeWithBox.c_str(), after.c_str());
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
     EXPECT_TRUE(sawShowMode) << "the player never switched to " << kShowMode;
     ASSERT_FALSE(modeWithBox.empty()) << "no box came up\n" << run.errorText;
     EXPECT_EQ(modeWithBox, kDesktopMode) << "the mode while the box was up";
-    EXPECT_EQ(run.exitCode, 1) << "ended by signal " << run.endSignal << "\n" << run.errorText;
+    EXPECT_TRUE(boxOnTop) << "the box came up under another window";
+    EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
+    EXPECT_EQ(run.endSignal, c.endSignal);
+    EXPECT_FALSE(findWindow(display.get(), 0, "std::runtime_error")) << "the box outlived the player";
     EXPECT_EQ(after, kDesktopMode);
 }
+
+const BoxCase kBoxCases[] = {
+    {"Closed", false, 1, 0},
+    {"PlayerKilled", true, -1, SIGKILL},
+};
+
+INSTANTIATE_TEST_SUITE_P(LastResort, LastResortBoxTest, testing::ValuesIn(kBoxCases),
+                         PlayerTest::caseName<BoxCase>);
 
 } // namespace
