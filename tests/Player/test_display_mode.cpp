@@ -38,6 +38,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include "Rend/platform/ScreenLayout.h"
+
 namespace {
 
 using PlayerTest::PlayerProcess;
@@ -89,10 +91,11 @@ std::string currentMode(Display* display)
     return found;
 }
 
-// Sets the first CRTC that shows a mode to the named one, and the screen to its size, as a
-// user's display settings would. The CRTC goes off first: the screen may not shrink under it,
-// nor a mode grow past the screen.
-void setMode(Display* display, const std::string& name)
+// Sets the first CRTC that shows a mode to the named one and, with `resizeScreen`, the screen
+// to its size, as a user's display settings do (a program setting a smaller full-screen mode
+// may leave the screen as it is). The CRTC goes off first: the screen may not shrink under
+// it, nor a mode grow past the screen.
+void setMode(Display* display, const std::string& name, bool resizeScreen = true)
 {
     const Window root = DefaultRootWindow(display);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
@@ -104,9 +107,10 @@ void setMode(Display* display, const std::string& name)
             if (name != mode.name)
                 continue;
             XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
-            XRRSetScreenSize(display, root, static_cast<int>(mode.width), static_cast<int>(mode.height),
-                             DisplayWidthMM(display, DefaultScreen(display)),
-                             DisplayHeightMM(display, DefaultScreen(display)));
+            if (resizeScreen)
+                XRRSetScreenSize(display, root, static_cast<int>(mode.width), static_cast<int>(mode.height),
+                                 DisplayWidthMM(display, DefaultScreen(display)),
+                                 DisplayHeightMM(display, DefaultScreen(display)));
             XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, mode.id, crtc->rotation,
                              crtc->outputs, crtc->noutput);
             set = true;
@@ -369,6 +373,35 @@ struct BoxCase {
 void PrintTo(const BoxCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// The screen's size as "WxH".
+std::string screenSize(Display* display)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The layout the guard records is put back whether the show's mode left the screen's size
+// alone (as the player's window layer does) or shrank the screen with it.
+TEST_F(OnXorg, ScreenLayoutPutsBackTheDesktop)
+{
+    const Rend::ScreenLayout desktop = Rend::ScreenLayout::read(display.get());
+    ASSERT_FALSE(desktop.empty()) << "the server has no XRandR 1.2";
+    for (const bool resizeScreen : {false, true}) {
+        SCOPED_TRACE(resizeScreen ? "screen resized with the mode" : "screen left at its size");
+        setMode(display.get(), kShowMode, resizeScreen);
+        ASSERT_EQ(currentMode(display.get()), kShowMode);
+        ASSERT_EQ(screenSize(display.get()), resizeScreen ? kShowMode : kDesktopMode);
+        EXPECT_NE(Rend::ScreenLayout::read(display.get()), desktop);
+        desktop.restore(display.get());
+        EXPECT_EQ(currentMode(display.get()), kDesktopMode);
+        EXPECT_EQ(screenSize(display.get()), kDesktopMode);
+        EXPECT_EQ(Rend::ScreenLayout::read(display.get()), desktop);
+    }
 }
 
 // The topmost mapped top-level window (the root's children come in stacking order).

@@ -103,22 +103,34 @@ pid_t windowOwner(Display* display, Window window, Atom pidAtom)
     return owner;
 }
 
+// Unmaps the windows `player` made among `parent`'s children and, down to `depth` levels,
+// theirs: a window manager puts a frame of its own between the root and a program's window.
+void hideWindowsOf(Display* display, Window parent, pid_t player, Atom pidAtom, int depth)
+{
+    Window root = 0, ignoredParent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &ignoredParent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        if (windowOwner(display, children[i], pidAtom) == player)
+            XUnmapWindow(display, children[i]);
+        else if (depth > 1)
+            hideWindowsOf(display, children[i], player, pidAtom, depth - 1);
+    }
+    if (children)
+        XFree(children);
+}
+
 // Takes the player's windows off the screen (and so any grab of the keyboard or pointer
 // they hold), so that the box is seen and can be clicked even where a window manager would
 // keep a full-screen window on top.
 void hideWindowsOf(Display* display, pid_t player)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (pidAtom == 0 || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (pidAtom == 0)
         return;
-    for (unsigned i = 0; i < count; ++i)
-        if (windowOwner(display, children[i], pidAtom) == player)
-            XUnmapWindow(display, children[i]);
-    if (children)
-        XFree(children);
+    hideWindowsOf(display, DefaultRootWindow(display), player, pidAtom, 2);
     XSync(display, False);
 }
 
