@@ -162,7 +162,10 @@ void XorgServer::start()
     }
     if (why.empty())
         why = "Xorg did not answer on " + name + " within a minute";
-    why += "; its log ends:\n" + logTail();
+    if (!fs::exists(log))
+        why += " without writing its log: is it installed (xserver-xorg-core, xserver-xorg-video-dummy)?";
+    else
+        why += "; its log ends:\n" + logTail();
     kill(server, SIGKILL);
     server = 0;
 }

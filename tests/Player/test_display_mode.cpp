@@ -140,9 +140,10 @@ pid_t windowOwner(Display* display, Window window)
     return owner;
 }
 
-// The first mapped top-level window that `owner` made (when not 0) or titled `title` (when
-// not empty), or 0. No window manager runs: programs' windows are the root's children.
-Window findWindow(Display* display, pid_t owner, const std::string& title = "")
+// The first mapped (unless `mappedOnly` is false) top-level window that `owner` made (when
+// not 0) and titled `title` (when not empty), or 0. No window manager runs: programs'
+// windows are the root's children.
+Window findWindow(Display* display, pid_t owner, const std::string& title = "", bool mappedOnly = true)
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -152,7 +153,8 @@ Window findWindow(Display* display, pid_t owner, const std::string& title = "")
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            (mappedOnly && attributes.map_state != IsViewable))
             continue;
         bool matches = owner == 0 || windowOwner(display, children[i]) == owner;
         if (matches && !title.empty()) {
@@ -438,9 +440,10 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
     plan.timeoutSec = 120; // a box no one could close, or one that outlives the player, hangs here
     bool sawShowMode = false;
     bool boxOnTop = false;
+    bool playerWindowLeft = false; // only the last resort shows the box with the player's window still there
     std::string modeWithBox;
     const PlayerRun run = player.stopWhen(
-        [&](pid_t) {
+        [&](pid_t pid) {
             const std::string mode = currentMode(display.get());
             sawShowMode = sawShowMode || mode == kShowMode;
             const Window box = findWindow(display.get(), 0, "std::runtime_error");
@@ -448,6 +451,7 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
                 return false;
             modeWithBox = mode;
             boxOnTop = topmostWindow(display.get()) == box;
+            playerWindowLeft = findWindow(display.get(), pid, "", false) != 0;
             if (!c.killPlayer)
                 sendKey(display.get(), box, XK_Return);
             return true;
@@ -463,6 +467,7 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
     ASSERT_FALSE(modeWithBox.empty()) << "no box came up\n" << run.errorText;
     EXPECT_EQ(modeWithBox, kDesktopMode) << "the mode while the box was up";
     EXPECT_TRUE(boxOnTop) << "the box came up under another window";
+    EXPECT_TRUE(playerWindowLeft) << "the player's window was gone: the main thread showed the box, not the last resort";
     EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_EQ(run.endSignal, c.endSignal);
     EXPECT_FALSE(findWindow(display.get(), 0, "std::runtime_error")) << "the box outlived the player";
