@@ -339,8 +339,9 @@ TEST_P(DisplayModeTest, PutBackHoweverThePlayerEnds)
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
     EXPECT_TRUE(sawShowMode) << "the player never switched to " << kShowMode << ": the check proves nothing";
-    if (c.act == Act::Signal)
+    if (c.act == Act::Signal) {
         EXPECT_EQ(run.signalsSent, 1) << "it ended before the signal\n" << run.errorText;
+    }
     EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_EQ(run.endSignal, c.endSignal) << run.errorText;
     EXPECT_EQ(after, kDesktopMode) << "the desktop's mode once the player and all it made had ended";

@@ -49,10 +49,10 @@ ScreenLayout ScreenLayout::read(Display* display)
     // the size the connection opened with.
     Window ignoredRoot = 0;
     int ignoredX = 0, ignoredY = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(display, root, &ignoredRoot, &ignoredX, &ignoredY, &width, &height, &border, &depth);
-    layout.width = static_cast<int>(width);
-    layout.height = static_cast<int>(height);
+    unsigned rootWidth = 0, rootHeight = 0, border = 0, depth = 0;
+    XGetGeometry(display, root, &ignoredRoot, &ignoredX, &ignoredY, &rootWidth, &rootHeight, &border, &depth);
+    layout.width = static_cast<int>(rootWidth);
+    layout.height = static_cast<int>(rootHeight);
     layout.widthMm = DisplayWidthMM(display, DefaultScreen(display));
     layout.heightMm = DisplayHeightMM(display, DefaultScreen(display));
     for (int i = 0; i < resources->ncrtc; ++i) {
