@@ -4,6 +4,7 @@
 #include "Player/FrameCapture.h"
 #include "Player/FrameWatchdog.h"
 #include "Rend/platform/Desktop.h"
+#include "Rend/platform/DisplayGuard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -127,7 +128,9 @@ bool waitUntil(Done done, double limitSec)
                 pause();
         _exit(1);
     }
-    if (!FrameCapture::requested())
+    // The guard shows the box from a process of its own, with the desktop's mode put back;
+    // without one the box is forked from this process, whatever state the main thread left.
+    if (!FrameCapture::requested() && !Rend::DisplayGuard::showErrorBox("std::runtime_error", message))
         Rend::showErrorBox("std::runtime_error", message);
     _exit(1);
 }

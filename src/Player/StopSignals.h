@@ -10,8 +10,9 @@
 //
 // The same thread is the frame watchdog's (FrameWatchdog): a frame that runs past its limit
 // is reported on standard error at once with the music silenced; the main thread then ends
-// as for any error when it leaves its GL call within kGraceSec, or else this thread shows
-// the error box (unless frames are being captured) and ends the process with exit code 1.
+// as for any error when it leaves its GL call within kGraceSec, or else this thread has the
+// error box shown (unless frames are being captured; by the display guard's process when one
+// runs, on the desktop in its own mode) and ends the process with exit code 1.
 #pragma once
 
 class StopSignals {

@@ -1,7 +1,8 @@
 // The program entry: runs the Player until its window closes. An exception that escapes
 // is reported (standard error and an error box titled with its type) and ends the
 // program with exit code 1. Ctrl+C and SIGTERM end it within a second in every state
-// (see StopSignals), the error box included. Command-line arguments are ignored.
+// (see StopSignals), the error box included. However it ends, the desktop's display mode
+// is put back (DisplayGuard). Command-line arguments are ignored.
 #include "Core/budget/FrameActivity.h"
 #include "Player/ErrorReport.h"
 #include "Player/FrameCapture.h"
@@ -9,6 +10,7 @@
 #include "Player/Player.h"
 #include "Player/StopSignals.h"
 #include "Rend/platform/Desktop.h"
+#include "Rend/platform/DisplayGuard.h"
 
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 
 int main(int, char**)
 {
+    Rend::DisplayGuard::runIfAsked(); // this process may be the player's display guard
+    Rend::DisplayGuard::start();      // records the desktop's mode before the window changes it
     StopSignals::install(musicSilence); // before SDL starts, or SDL takes the two signals
     Rend::holdDisplay();
 

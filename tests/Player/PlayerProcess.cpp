@@ -142,6 +142,8 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
             unsetenv("PLAYER_TEST_FRAME_SECONDS");
         if (!frameLimit.empty())
             setenv("PLAYER_FRAME_LIMIT", frameLimit.c_str(), 1);
+        if (!displayName.empty())
+            setenv("DISPLAY", displayName.c_str(), 1);
         execl(PLAYER_BINARY, PLAYER_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -63,6 +63,8 @@ public:
     // The frame watchdog's limit for the runs from now on (PLAYER_FRAME_LIMIT); 0: as this
     // process's environment has it (unset: the player's default).
     void setFrameLimit(double seconds);
+    // The X display the runs from now on use (DISPLAY); empty: as this process's environment has it.
+    void setDisplay(const std::string& name) { displayName = name; }
 
     // Runs the player until it exits. When `terminateAfterSec` >= 0 it is sent SIGTERM
     // that long after its first show frame was saved (so list a capture time it reaches);
@@ -87,6 +89,7 @@ private:
     std::string workDir;
     std::string framesDir;
     std::string frameLimit; // PLAYER_FRAME_LIMIT's value; empty: inherited
+    std::string displayName; // DISPLAY's value; empty: inherited
 };
 
 } // namespace PlayerTest

@@ -1,5 +1,7 @@
 #include "Rend/platform/Desktop.h"
 
+#include "Rend/platform/DisplayGuard.h"
+
 #include <SDL.h>
 
 #include <signal.h>
@@ -30,6 +32,7 @@ void endBoxGroup(int)
 [[noreturn]] void runBoxProcess(pid_t shower, const std::string& title, const std::string& text)
 {
     setpgid(0, 0);
+    DisplayGuard::releaseInChild();
     struct sigaction end = {};
     end.sa_handler = endBoxGroup;
     sigfillset(&end.sa_mask);

@@ -1,0 +1,35 @@
+// XorgServer: a real X server, Xorg with the dummy video driver, whose one output shows
+// 1920x1080 and can be switched to 1024x768 through XRandR, as a desktop's monitor can (a
+// virtual framebuffer X server has no modes to switch). Its configuration and log live in a
+// temporary folder of its own. It is not a child of the process that starts it, so that
+// PlayerProcess::stopWhen, which waits for every child, does not wait for it. Test support.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace PlayerTest {
+
+class XorgServer {
+public:
+    static constexpr int kDesktopWidth = 1920, kDesktopHeight = 1080;
+
+    XorgServer();  // starts the server on a free display number and waits until it answers
+    ~XorgServer(); // ends it and removes its folder
+
+    bool running() const { return !displayName.empty(); }
+    const std::string& failure() const { return why; } // why it is not running
+    const std::string& name() const { return displayName; } // ":N"
+
+private:
+    void start();
+    std::string logTail() const;
+
+    std::string folder;
+    std::string displayName;
+    std::string why;
+    pid_t server = 0;
+};
+
+} // namespace PlayerTest

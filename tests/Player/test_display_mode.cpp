@@ -1,0 +1,486 @@
+// The desktop's display mode after each way the `player` program ends, under a real X server
+// whose mode XRandR switches (Xorg with the dummy driver, XorgServer): the player shows its
+// shows at 1024x768 full screen, and however it ends (the show's end, Escape, the window
+// closed, an error, a stop signal between frames or in a frame or load that does not end,
+// the frame watchdog's last resort, SIGKILL, a crash) the desktop is at 1920x1080 again once
+// it and every process it made have ended, with the exit code the README gives. The
+// watchdog's last-resort box comes up on the desktop in its own mode.
+#include "PlayerProcess.h"
+
+#include "CaseName.h"
+#include "HeavyFrames.h"
+#include "ManyResources.h"
+#include "XorgServer.h"
+
+#include "show/Music.h"
+#include "show/OggVorbisEncoder.h"
+#include "show/ShowWriter.h"
+#include "show/TrackParts.h"
+
+#include "EFX/EFXRegistration.h"
+#include "EFX/procedural/TunnelEffect.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+#include "Rend/platform/ScreenLayout.h"
+
+namespace {
+
+using PlayerTest::PlayerProcess;
+using PlayerTest::PlayerRun;
+using PlayerTest::StopPlan;
+using PlayerTest::XorgServer;
+
+const std::string kDesktopMode = "1920x1080";
+const std::string kShowMode = "1024x768"; // the player's full-screen size
+
+// One server for the whole binary, started before any run: PlayerProcess::stopWhen makes
+// this process the reaper of what the players leave, and the server must not be among it.
+XorgServer* server = nullptr;
+
+class ServerEnvironment : public testing::Environment {
+public:
+    void SetUp() override { server = new XorgServer; }
+    void TearDown() override
+    {
+        delete server;
+        server = nullptr;
+    }
+};
+
+const testing::Environment* const kServer = testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0; // a window that ends while it is looked at
+}
+
+// The mode of the first CRTC that shows one, as "WxH"; "off" when none does.
+std::string currentMode(Display* display)
+{
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    std::string found = "off";
+    for (int i = 0; resources && i < resources->ncrtc && found == "off"; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        for (int m = 0; crtc && crtc->mode && m < resources->nmode; ++m)
+            if (resources->modes[m].id == crtc->mode)
+                found = std::to_string(resources->modes[m].width) + "x" + std::to_string(resources->modes[m].height);
+        if (crtc)
+            XRRFreeCrtcInfo(crtc);
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    return found;
+}
+
+// Sets the first CRTC that shows a mode to the named one and, with `resizeScreen`, the screen
+// to its size, as a user's display settings do (a program setting a smaller full-screen mode
+// may leave the screen as it is). The CRTC goes off first: the screen may not shrink under
+// it, nor a mode grow past the screen.
+void setMode(Display* display, const std::string& name, bool resizeScreen = true)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    bool set = false;
+    for (int i = 0; resources && i < resources->ncrtc && !set; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        for (int m = 0; crtc && crtc->mode && m < resources->nmode && !set; ++m) {
+            const XRRModeInfo& mode = resources->modes[m];
+            if (name != mode.name)
+                continue;
+            XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+            if (resizeScreen)
+                XRRSetScreenSize(display, root, static_cast<int>(mode.width), static_cast<int>(mode.height),
+                                 DisplayWidthMM(display, DefaultScreen(display)),
+                                 DisplayHeightMM(display, DefaultScreen(display)));
+            XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, mode.id, crtc->rotation,
+                             crtc->outputs, crtc->noutput);
+            set = true;
+        }
+        if (crtc)
+            XRRFreeCrtcInfo(crtc);
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    XSync(display, False);
+}
+
+pid_t windowOwner(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* value = nullptr;
+    pid_t owner = 0;
+    if (pidAtom && XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                      &bytesLeft, &value) == Success &&
+        value && format == 32 && items == 1)
+        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
+    if (value)
+        XFree(value);
+    return owner;
+}
+
+// The first mapped (unless `mappedOnly` is false) top-level window that `owner` made (when
+// not 0) and titled `title` (when not empty), or 0. No window manager runs: programs'
+// windows are the root's children.
+Window findWindow(Display* display, pid_t owner, const std::string& title = "", bool mappedOnly = true)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            (mappedOnly && attributes.map_state != IsViewable))
+            continue;
+        bool matches = owner == 0 || windowOwner(display, children[i]) == owner;
+        if (matches && !title.empty()) {
+            XTextProperty name{};
+            matches = XGetWMName(display, children[i], &name) && name.value &&
+                      title == reinterpret_cast<const char*>(name.value);
+            if (name.value)
+                XFree(name.value);
+        }
+        if (matches)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A key pressed and released over the window, as the keyboard would send it.
+void sendKey(Display* display, Window window, KeySym key)
+{
+    XKeyEvent event{};
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, key);
+    for (int type : {KeyPress, KeyRelease}) {
+        event.type = type;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&event));
+    }
+    XFlush(display);
+}
+
+// The window manager's close button: WM_DELETE_WINDOW.
+void askToClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void addTrack(Show::ShowWriter& writer, const Core::Ref<EFX::Track>& track)
+{
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+}
+
+enum class Content {
+    EndingShow,  // a tunnel for 3 s of music: it ends by itself
+    HeldFrame,   // a tunnel with no music: its first frame is drawn again and again
+    SlowLoad,    // reads for many seconds
+    FailingLoad, // reads for a moment, then fails
+    HeavyFrame,  // one frame far past a frame limit of 2 s, inside the GL driver
+};
+
+void writeTunnel(const PlayerProcess& player, bool withMusic)
+{
+    Show::ShowWriter writer;
+    EFX::registerClasses();
+    if (withMusic) {
+        Show::MusicDesc music;
+        music.seconds = 3;
+        writer.addMusic("music.ogg", Show::encodeOggVorbis(Show::synthesiseMusic(music), 2, music.sampleRate));
+    }
+    auto track = Show::timedNode<EFX::Track>("show", 0, 3);
+    track->addChild(Show::timedNode<EFX::TunnelEffect>("tunnel", 0, 3));
+    addTrack(writer, track);
+    writer.save(player.folder() + "/demo.ppc");
+}
+
+void writeContent(PlayerProcess& player, Content content)
+{
+    using PlayerTest::emptyResourcesContainer;
+    using PlayerTest::kSlowLoadResources;
+    switch (content) {
+    case Content::EndingShow:
+    case Content::HeldFrame:
+        writeTunnel(player, content == Content::EndingShow);
+        break;
+    case Content::SlowLoad:
+        PlayerTest::saveGzip(player.folder() + "/demo.ppz",
+                             emptyResourcesContainer(kSlowLoadResources, kSlowLoadResources));
+        break;
+    case Content::FailingLoad: // a second or so of empty resources, then garbage where more were announced
+        PlayerTest::saveGzip(player.folder() + "/demo.ppz",
+                             emptyResourcesContainer(0xFFFFFFFF, kSlowLoadResources / 10) + std::string(4096, '\xFF'));
+        break;
+    case Content::HeavyFrame:
+        player.setFrameLimit(2);
+        for (const PlayerTest::HeavyFrame& kind : PlayerTest::heavyFrames())
+            if (kind.name == "LoopCountFromTheEffectsUniform")
+                PlayerTest::saveHeavyShow(player, kind);
+        break;
+    }
+}
+
+// What the test does once the show is up at the player's mode.
+enum class Act { Nothing, Signal, Escape, CloseWindow };
+
+struct EndCase {
+    std::string name;
+    Content content;
+    Act act;
+    int signal;        // Act::Signal: to the process group (as Ctrl+C sends it) or the PID
+    double holdSec;    // the capture hook holds each show frame this long; 0: it does not
+    int exitCode;      // -1: ended by `endSignal`
+    int endSignal;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A connection to the Xorg server, whose desktop is at its own mode when a case starts.
+class OnXorg : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server->running())
+            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << server->failure();
+        display.reset(XOpenDisplay(server->name().c_str()));
+        ASSERT_TRUE(display) << "no connection to " << server->name();
+        XSetErrorHandler(ignoreXErrors);
+        // A case that failed may have left the show's mode: each starts from the desktop's.
+        if (currentMode(display.get()) != kDesktopMode)
+            setMode(display.get(), kDesktopMode);
+        ASSERT_EQ(currentMode(display.get()), kDesktopMode) << "the desktop's mode before the player started";
+    }
+
+    DisplayHandle display{nullptr, XCloseDisplay};
+};
+
+class DisplayModeTest : public OnXorg, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(DisplayModeTest, PutBackHoweverThePlayerEnds)
+{
+    const EndCase& c = GetParam();
+    PlayerProcess player;
+    player.setDisplay(server->name());
+    writeContent(player, c.content);
+    StopPlan plan;
+    plan.captureFrames = true; // no error box to wait on; the frames tell the state
+    plan.captureTimes = "0";
+    plan.frameSeconds = c.holdSec;
+    if (c.holdSec > 0)
+        player.setFrameLimit(120); // the held frame is no overrun
+    // Signal 0 sends nothing: the run only waits for the player's own end.
+    plan.signals = {{c.act == Act::Signal ? c.signal : 0, c.act == Act::Signal ? 0.5 : 1e6}};
+    plan.timeoutSec = 120;
+    const bool loads = c.content == Content::SlowLoad || c.content == Content::FailingLoad;
+    const std::string readyFile = player.folder() + "/frames/" + (loads ? "loading-0" : "show-0") + ".ppm";
+    bool sawShowMode = false;
+    const PlayerRun run = player.stopWhen(
+        [&](pid_t pid) {
+            sawShowMode = sawShowMode || currentMode(display.get()) == kShowMode;
+            const bool started = c.act == Act::Nothing || std::filesystem::exists(readyFile);
+            if (!sawShowMode || !started)
+                return false;
+            if (c.act == Act::Escape || c.act == Act::CloseWindow) {
+                const Window window = findWindow(display.get(), pid);
+                if (!window)
+                    return false;
+                if (c.act == Act::Escape)
+                    sendKey(display.get(), window, XK_Escape);
+                else
+                    askToClose(display.get(), window);
+            }
+            return true;
+        },
+        plan);
+    const std::string after = currentMode(display.get());
+    std::printf("| %s | %d | %s | %s | %s |\n", c.name.c_str(), run.endSignal ? -run.endSignal : run.exitCode,
+                kDesktopMode.c_str(), sawShowMode ? kShowMode.c_str() : "(not seen)", after.c_str());
+    RecordProperty("modeAfter", after);
+
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    EXPECT_TRUE(sawShowMode) << "the player never switched to " << kShowMode << ": the check proves nothing";
+    if (c.act == Act::Signal) {
+        EXPECT_EQ(run.signalsSent, 1) << "it ended before the signal\n" << run.errorText;
+    }
+    EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
+    EXPECT_EQ(run.endSignal, c.endSignal) << run.errorText;
+    EXPECT_EQ(after, kDesktopMode) << "the desktop's mode once the player and all it made had ended";
+}
+
+const EndCase kEnds[] = {
+    {"TrackEnd", Content::EndingShow, Act::Nothing, 0, 0, 0, 0},
+    {"Escape", Content::HeldFrame, Act::Escape, 0, 0, 0, 0},
+    {"WindowClosed", Content::HeldFrame, Act::CloseWindow, 0, 0, 0, 0},
+    {"Error", Content::FailingLoad, Act::Nothing, 0, 0, 1, 0},
+    {"SignalBetweenFrames", Content::HeldFrame, Act::Signal, SIGTERM, 0, 0, 0},
+    {"SignalInAFrameThatDoesNotEnd", Content::HeldFrame, Act::Signal, SIGINT, 10, 128 + SIGINT, 0},
+    {"SignalInALoadThatDoesNotEnd", Content::SlowLoad, Act::Signal, SIGTERM, 0, 128 + SIGTERM, 0},
+    {"WatchdogLastResort", Content::HeavyFrame, Act::Nothing, 0, 0, 1, 0},
+    {"Killed", Content::HeldFrame, Act::Signal, SIGKILL, 0, -1, SIGKILL},
+    {"Crash", Content::HeldFrame, Act::Signal, SIGABRT, 0, -1, SIGABRT}, // as abort() ends it
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, DisplayModeTest, testing::ValuesIn(kEnds), PlayerTest::caseName<EndCase>);
+
+// The frame watchdog's last resort as a user meets it: its box comes up on top, on the
+// desktop in its own mode, while the player is stuck in the GL driver. Closing the box ends
+// the player with exit code 1; a player killed meanwhile takes the box with it. Either way
+// the mode stays the desktop's.
+struct BoxCase {
+    std::string name;
+    bool killPlayer; // SIGKILL to the player while the box is up; else the box is closed (Return)
+    int exitCode;
+    int endSignal;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The screen's size as "WxH".
+std::string screenSize(Display* display)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The layout the guard records is put back whether the show's mode left the screen's size
+// alone (as the player's window layer does) or shrank the screen with it.
+TEST_F(OnXorg, ScreenLayoutPutsBackTheDesktop)
+{
+    const Rend::ScreenLayout desktop = Rend::ScreenLayout::read(display.get());
+    ASSERT_FALSE(desktop.empty()) << "the server has no XRandR 1.2";
+    for (const bool resizeScreen : {false, true}) {
+        SCOPED_TRACE(resizeScreen ? "screen resized with the mode" : "screen left at its size");
+        setMode(display.get(), kShowMode, resizeScreen);
+        ASSERT_EQ(currentMode(display.get()), kShowMode);
+        ASSERT_EQ(screenSize(display.get()), resizeScreen ? kShowMode : kDesktopMode);
+        EXPECT_NE(Rend::ScreenLayout::read(display.get()), desktop);
+        desktop.restore(display.get());
+        EXPECT_EQ(currentMode(display.get()), kDesktopMode);
+        EXPECT_EQ(screenSize(display.get()), kDesktopMode);
+        EXPECT_EQ(Rend::ScreenLayout::read(display.get()), desktop);
+    }
+}
+
+// The topmost mapped top-level window (the root's children come in stacking order).
+Window topmostWindow(Display* display)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    Window top = 0;
+    for (unsigned i = count; i-- > 0 && !top;) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            top = children[i];
+    }
+    if (children)
+        XFree(children);
+    return top;
+}
+
+class LastResortBoxTest : public OnXorg, public testing::WithParamInterface<BoxCase> {};
+
+TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
+{
+    const BoxCase& c = GetParam();
+    PlayerProcess player;
+    player.setDisplay(server->name());
+    writeContent(player, Content::HeavyFrame);
+    StopPlan plan;
+    // Closing the box sends nothing (signal 0).
+    plan.signals = {{c.killPlayer ? SIGKILL : 0, c.killPlayer ? 0.0 : 1e6}};
+    plan.toGroup = false;
+    plan.timeoutSec = 120; // a box no one could close, or one that outlives the player, hangs here
+    bool sawShowMode = false;
+    bool boxOnTop = false;
+    bool playerWindowLeft = false; // only the last resort shows the box with the player's window still there
+    std::string modeWithBox;
+    const PlayerRun run = player.stopWhen(
+        [&](pid_t pid) {
+            const std::string mode = currentMode(display.get());
+            sawShowMode = sawShowMode || mode == kShowMode;
+            const Window box = findWindow(display.get(), 0, "std::runtime_error");
+            if (!box)
+                return false;
+            modeWithBox = mode;
+            boxOnTop = topmostWindow(display.get()) == box;
+            playerWindowLeft = findWindow(display.get(), pid, "", false) != 0;
+            if (!c.killPlayer)
+                sendKey(display.get(), box, XK_Return);
+            return true;
+        },
+        plan);
+    const std::string after = currentMode(display.get());
+    std::printf("| LastResortBox%s | %d | %s | %s, box at %s | %s |\n", c.name.c_str(),
+                run.endSignal ? -run.endSignal : run.exitCode, kDesktopMode.c_str(),
+                sawShowMode ? kShowMode.c_str() : "(not seen)", modeWithBox.c_str(), after.c_str());
+
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    EXPECT_TRUE(sawShowMode) << "the player never switched to " << kShowMode;
+    ASSERT_FALSE(modeWithBox.empty()) << "no box came up\n" << run.errorText;
+    EXPECT_EQ(modeWithBox, kDesktopMode) << "the mode while the box was up";
+    EXPECT_TRUE(boxOnTop) << "the box came up under another window";
+    EXPECT_TRUE(playerWindowLeft) << "the player's window was gone: the main thread showed the box, not the last resort";
+    EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
+    EXPECT_EQ(run.endSignal, c.endSignal);
+    EXPECT_FALSE(findWindow(display.get(), 0, "std::runtime_error")) << "the box outlived the player";
+    EXPECT_EQ(after, kDesktopMode);
+}
+
+const BoxCase kBoxCases[] = {
+    {"Closed", false, 1, 0},
+    {"PlayerKilled", true, -1, SIGKILL},
+};
+
+INSTANTIATE_TEST_SUITE_P(LastResort, LastResortBoxTest, testing::ValuesIn(kBoxCases),
+                         PlayerTest::caseName<BoxCase>);
+
+} // namespace
