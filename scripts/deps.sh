@@ -12,6 +12,7 @@ packages=(
   libmp3lame-dev libglm-dev libmuparser-dev libassimp-dev
   xvfb xauth fonts-dejavu-core
   xfonts-base libx11-dev  # the X core fonts SDL draws the error box with; Xlib to find it in tests
+  gdb  # a test holds the player under a debugger
 )
 
 missing=()

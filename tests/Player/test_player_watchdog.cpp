@@ -1,8 +1,8 @@
 // The `player` program's frame watchdog end to end: a frame the test hook holds past the
 // limit ends the show with exit code 1 and one line naming the file, what ran, the show's
 // time and the limit, whether the frame's thread comes back in time to end it or stays away;
-// a process stopped (as by Ctrl+Z) and continued in the middle of a frame does not count the
-// stopped time. Every run waits until the player and every process it made have ended.
+// a process stopped and continued (as by Ctrl+Z and fg), or held by a debugger, in the middle
+// of a frame does not count the stopped time. Every run waits until the player and every process it made have ended.
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
@@ -19,11 +19,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,26 +107,134 @@ const HeldFrame kHeldFrames[] = {
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldFrameTest, testing::ValuesIn(kHeldFrames), PlayerTest::caseName<HeldFrame>);
 
-TEST(FrameWatchdogRun, TimeStoppedInAFrameDoesNotCount)
+// Stopped and continued by the kernel's own signals (the test sends SIGSTOP and SIGCONT to
+// the player's group, as Ctrl+Z and fg do) inside the first held frame, then ended. The
+// frame is held longer than the stops, so it is still in progress when the process goes on
+// and the watchdog looks again; without them it would stay within the limit.
+struct StoppedRun {
+    std::string name;
+    std::vector<PlayerTest::Stop> stops; // the first counts from the first frame saved
+};
+
+void PrintTo(const StoppedRun& c, std::ostream* os)
 {
-    const LimitedFrames limit("3");
+    *os << c.name;
+}
+
+class StoppedRunTest : public testing::TestWithParam<StoppedRun> {};
+
+TEST_P(StoppedRunTest, TimeStoppedInAFrameDoesNotCount)
+{
+    const LimitedFrames limit("4");
     PlayerProcess player;
     writeHeldFrames(player);
     StopPlan plan;
     plan.captureFrames = true;
     plan.captureTimes = "0";
-    plan.frameSeconds = 1;
-    // Stopped for 5 s inside a frame of 1 s, then continued, then ended.
-    plan.signals = {{SIGSTOP, 0.2}, {SIGCONT, 5}, {SIGINT, 3}};
+    plan.frameSeconds = 7; // some 2 s of it running, with the stops
+    plan.signals = GetParam().stops;
+    plan.signals.push_back({SIGINT, 0.3}); // inside the same frame, which runs on past the grace
     plan.timeoutSec = 120;
     const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
     const PlayerRun run = player.stopWhen([&](pid_t) { return std::filesystem::exists(firstFrame); }, plan);
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
-    EXPECT_EQ(run.signalsSent, 3) << "it ended before it was continued and stopped\n" << run.errorText;
+    EXPECT_EQ(run.signalsSent, static_cast<int>(plan.signals.size()))
+        << "it ended before it was stopped, continued and ended\n" << run.errorText;
     EXPECT_THAT(run.errorText, Not(HasSubstr(kOverrun)));
-    // Ctrl+C ends it cleanly between frames, or by the stop watchdog inside the held frame.
+    // Ctrl+C ends it by the stop watchdog inside the held frame (or cleanly, were it over).
     EXPECT_THAT(run.exitCode, AnyOf(Eq(0), Eq(128 + SIGINT))) << run.errorText;
+}
+
+std::vector<PlayerTest::Stop> briefStops(int count, double stopSec, double runSec)
+{
+    std::vector<PlayerTest::Stop> stops;
+    for (int i = 0; i < count; ++i) {
+        stops.push_back({SIGSTOP, i == 0 ? 0.2 : runSec});
+        stops.push_back({SIGCONT, stopSec});
+    }
+    return stops;
+}
+
+const StoppedRun kStoppedRuns[] = {
+    {"StoppedOnceForLongerThanTheLimit", {{SIGSTOP, 0.2}, {SIGCONT, 5}}},
+    // Each stop shorter than a gap the watchdog would take for one: only the continues tell.
+    {"StoppedBrieflyAndOften", briefStops(6, 0.7, 0.1)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedRunTest, testing::ValuesIn(kStoppedRuns), PlayerTest::caseName<StoppedRun>);
+
+// Holds `player` under gdb for `seconds` as a developer does (attach, wait, detach): every
+// thread stops, and no SIGCONT comes after. Empty when it was held; else why it was not.
+std::string holdInDebugger(pid_t player, int seconds, const std::string& folder)
+{
+    const std::string log = folder + "/gdb.txt";
+    const std::string pid = std::to_string(player);
+    const std::string wait = "shell sleep " + std::to_string(seconds);
+    const pid_t gdb = fork();
+    if (gdb < 0)
+        return "fork failed";
+    if (gdb == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int none = open("/dev/null", O_RDONLY);
+        if (out < 0 || none < 0)
+            _exit(126);
+        dup2(none, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        // Before it lets go, the main thread runs a moment (inside a call of the debugger's)
+        // while the frame it held is still in progress, as stepping through it would: else
+        // the frame may end before the watchdog looks again.
+        execlp("gdb", "gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p", pid.c_str(), "-ex",
+               wait.c_str(), "-ex", "call (int)usleep(500000)", "-ex", "detach", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(gdb, &status, 0); // gdb in batch mode ends by itself; the run's timeout catches a hang
+    std::ifstream in(log);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        return "gdb is not installed (scripts/deps.sh installs it)";
+    if (said.find("detached") != std::string::npos)
+        return "";
+    std::string scope = "absent";
+    std::ifstream scopeFile("/proc/sys/kernel/yama/ptrace_scope");
+    if (scopeFile)
+        scopeFile >> scope;
+    return "gdb could not attach to the player (ptrace not permitted here? /proc/sys/kernel/yama/ptrace_scope: " +
+           scope + "):\n" + said;
+}
+
+// A debugger holds the process far longer than the limit (all its threads, the watchdog's
+// too) and lets go: the show plays on and ends as the user ends it.
+TEST(FrameWatchdogRun, TimeHeldByADebuggerDoesNotCount)
+{
+    const LimitedFrames limit("2");
+    PlayerProcess player;
+    writeHeldFrames(player);
+    StopPlan plan;
+    plan.captureFrames = true;
+    plan.captureTimes = "0";
+    plan.signals = {{SIGINT, 3}}; // 3 s after the debugger let go: well past the limit
+    plan.timeoutSec = 180;
+    const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
+    std::string notHeld = "not held";
+    const PlayerRun run = player.stopWhen(
+        [&](pid_t pid) {
+            if (!std::filesystem::exists(firstFrame))
+                return false;
+            notHeld = holdInDebugger(pid, 5, player.folder());
+            return true;
+        },
+        plan);
+
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    if (!notHeld.empty() && run.errorText.find(kOverrun) == std::string::npos)
+        GTEST_SKIP() << notHeld;
+    EXPECT_EQ(notHeld, "");
+    EXPECT_THAT(run.errorText, Not(HasSubstr(kOverrun)));
+    EXPECT_EQ(run.signalsSent, 1) << "it ended before it was ended\n" << run.errorText;
+    EXPECT_EQ(run.exitCode, 0) << "ended by signal " << run.endSignal << "\n" << run.errorText;
 }
 
 } // namespace
