@@ -214,6 +214,8 @@ PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready
             continue;
         if (ended < 0)
             break; // no child left: the player and all it made have ended
+        if (!playerEnded && plan.whileRunning)
+            plan.whileRunning(pid);
         const size_t sent = static_cast<size_t>(result.signalsSent);
         if (!playerEnded && sent < plan.signals.size()) {
             if (!lastSent && ready(pid))

@@ -49,6 +49,7 @@ struct StopPlan {
     std::string captureTimes;    // with the hook: comma-separated music seconds
     double frameSeconds = 0;     // with the hook: each show frame lasts at least this long
     std::vector<int> ignored;    // signals the player starts with ignored, as under nohup
+    std::function<void(pid_t player)> whileRunning; // called at each look until the player has ended
     double timeoutSec = 300;     // then everything gets SIGKILL: a hang detector only
 };
 

@@ -6,6 +6,7 @@
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
+#include "DisplayWindows.h"
 
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
@@ -70,9 +71,23 @@ size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// Whether the player's process still runs: not yet ended (its parent, the test, has not
+// reaped it, so an ended one is a zombie until then).
+bool stillRunning(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z' &&
+           line[nameEnd + 2] != 'X';
+}
+
 struct HeldFrame {
     std::string name;
-    double holdSec; // with a limit of 1 s
+    double holdSec;      // with a limit of 1 s
+    bool mainThreadEnds; // as for any error, closing the window first; else the watchdog ends the process
 };
 
 void PrintTo(const HeldFrame& c, std::ostream* os)
@@ -80,8 +95,16 @@ void PrintTo(const HeldFrame& c, std::ostream* os)
     *os << c.name;
 }
 
-class HeldFrameTest : public testing::TestWithParam<HeldFrame> {};
+class HeldFrameTest : public testing::TestWithParam<HeldFrame> {
+protected:
+    void SetUp() override { ASSERT_TRUE(windows.connected()) << "needs an X server (DISPLAY)"; }
 
+    PlayerTest::DisplayWindows windows;
+};
+
+// Which thread ended it shows on the display: the main thread closes the window and only
+// then ends the process; the watchdog's end leaves the window up until the process is gone
+// (and the X server closes it).
 TEST_P(HeldFrameTest, EndsTheShowWithOneLineAndExitCodeOne)
 {
     const LimitedFrames limit("1");
@@ -91,6 +114,13 @@ TEST_P(HeldFrameTest, EndsTheShowWithOneLineAndExitCodeOne)
     plan.captureFrames = true; // no error box
     plan.frameSeconds = GetParam().holdSec;
     plan.timeoutSec = 120; // the limit passes within seconds of the load; this only catches a hang
+    bool windowSeen = false, windowClosedWhileRunning = false;
+    plan.whileRunning = [&](pid_t pid) {
+        if (windows.showsWindowTitled("Player", pid))
+            windowSeen = true;
+        else if (windowSeen && stillRunning(pid))
+            windowClosedWhileRunning = true;
+    };
     const PlayerRun run = player.stopWhen([](pid_t) { return false; }, plan);
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
@@ -98,11 +128,16 @@ TEST_P(HeldFrameTest, EndsTheShowWithOneLineAndExitCodeOne)
     EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 1 s while drawing the "
                                          "frame at 0.00 s of the show: the show is too heavy for this machine\n"));
     EXPECT_EQ(occurrences(run.errorText, kOverrun), 1u) << run.errorText;
+    EXPECT_TRUE(windowSeen);
+    EXPECT_EQ(windowClosedWhileRunning, GetParam().mainThreadEnds)
+        << (GetParam().mainThreadEnds ? "the main thread did not end it: its window stayed up to the end"
+                                      : "the main thread ended it, closing its window first");
 }
 
 const HeldFrame kHeldFrames[] = {
-    {"FrameThreadStaysAway", 30},  // the watchdog ends the process itself
-    {"FrameThreadComesBack", 1.3}, // usually back within the watchdog's wait: it ends as for any error
+    {"FrameThreadStaysAway", 30, false},
+    // Back 0.2 to 0.3 s after the watchdog saw the limit pass, well within its wait (kGraceSec).
+    {"FrameThreadComesBack", 1.3, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldFrameTest, testing::ValuesIn(kHeldFrames), PlayerTest::caseName<HeldFrame>);
