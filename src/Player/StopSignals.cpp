@@ -94,7 +94,8 @@ bool waitUntil(Done done, double limitSec)
         const int64_t leftNs = deadlineNs - waitClock.runningNs();
         if (leftNs <= 0)
             return done();
-        waitForWake(std::min(kWaitStep, std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(leftNs))));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(leftNs));
+        waitForWake(std::min(kWaitStep, left));
     }
     return true;
 }

@@ -104,16 +104,20 @@ const ClockCase kClockCases[] = {
     {"ALateLookRuns", {{E::Look, 100}, {E::Look, 900}, {E::Look, 1000}, {E::Look, 100}}, 0, 0},
     {"HeldByADebugger", {{E::Look, 100}, {E::StopHeld, 13000}, {E::Look, 100}, {E::Look, 100}}, 12900, 13100},
     {"HeldJustPastTheLongGap", {{E::Look, 100}, {E::StopHeld, 1000}, {E::Look, 100}}, 900, 1100},
-    {"HeldTwice", {{E::StopHeld, 5000}, {E::Look, 100}, {E::Look, 100}, {E::StopHeld, 2000}, {E::Look, 50}}, 6800, 7200},
+    {"HeldTwice",
+     {{E::StopHeld, 5000}, {E::Look, 100}, {E::Look, 100}, {E::StopHeld, 2000}, {E::Look, 50}}, 6800, 7200},
     // Shorter than the long gap: only the continue tells it was a stop.
     {"StoppedAndContinued", {{E::Look, 100}, {E::Look, 20}, {E::StopContinued, 500}, {E::Look, 80}}, 500, 600},
     {"StoppedOftenAndBriefly",
      {{E::StopContinued, 300}, {E::Look, 100}, {E::StopContinued, 300}, {E::Look, 100}, {E::Look, 100},
       {E::StopContinued, 300}, {E::Look, 100}},
      900, 1200},
-    {"StoppedWhileTheTimeIsRead", {{E::Look, 100}, {E::StopInRead, 500}, {E::Look, 100}, {E::Look, 100}}, 500, 600},
-    {"StoppedJustAfterTheTimeIsRead", {{E::Look, 100}, {E::StopAfterRead, 500}, {E::Look, 100}, {E::Look, 100}}, 500, 600},
-    {"StoppedAndHeldByADebugger", {{E::Look, 100}, {E::StopContinued, 400}, {E::StopHeld, 3000}, {E::Look, 100}}, 3400, 3500},
+    {"StoppedWhileTheTimeIsRead",
+     {{E::Look, 100}, {E::StopInRead, 500}, {E::Look, 100}, {E::Look, 100}}, 500, 600},
+    {"StoppedJustAfterTheTimeIsRead",
+     {{E::Look, 100}, {E::StopAfterRead, 500}, {E::Look, 100}, {E::Look, 100}}, 500, 600},
+    {"StoppedAndHeldByADebugger",
+     {{E::Look, 100}, {E::StopContinued, 400}, {E::StopHeld, 3000}, {E::Look, 100}}, 3400, 3500},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gaps, RunningClockTest, testing::ValuesIn(kClockCases), PlayerTest::caseName<ClockCase>);
