@@ -142,6 +142,27 @@ const HeldFrame kHeldFrames[] = {
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldFrameTest, testing::ValuesIn(kHeldFrames), PlayerTest::caseName<HeldFrame>);
 
+// A frame held past the limit fails with an error of its own once back (the frame-capture
+// hook's): the watchdog had claimed the overrun and said so, so that is the one error
+// reported, once; the frame's own error, or a second line or box, would follow it otherwise.
+TEST(FrameWatchdogRun, AnErrorAfterTheLimitPassedIsNotASecondReport)
+{
+    const LimitedFrames limit("1");
+    PlayerProcess player;
+    writeHeldFrames(player);
+    StopPlan plan;
+    plan.captureFrames = true;
+    plan.frameSeconds = 1.3; // back within the watchdog's wait, as FrameThreadComesBack
+    plan.frameFails = true;
+    plan.timeoutSec = 120;
+    const PlayerRun run = player.stopWhen([](pid_t) { return false; }, plan);
+
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    EXPECT_EQ(run.exitCode, 1) << "ended by signal " << run.endSignal << "\n" << run.errorText;
+    EXPECT_EQ(occurrences(run.errorText, kOverrun), 1u) << run.errorText;
+    EXPECT_THAT(run.errorText, Not(HasSubstr("test hook"))) << "a second error reported";
+}
+
 // Stopped and continued by the kernel's own signals (the test sends SIGSTOP and SIGCONT to
 // the player's group, as Ctrl+Z and fg do) inside the first held frame, then ended. The
 // frame is held longer than the stops, so it is still in progress when the process goes on
