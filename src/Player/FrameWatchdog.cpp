@@ -85,8 +85,8 @@ bool FrameWatchdog::passedLimit()
         watchedStartNs = start;
         stoppedNs = 0;
     }
-    // A stop seen now lies somewhere since the look before; a frame that began meanwhile
-    // (most likely just after the process went on) is given no more of it than it has run.
+    // A stop seen now lies somewhere since the look before; of it, a frame that began
+    // meanwhile (most likely just after the process went on) leaves out at most its own age.
     const int64_t sinceStartNs = look.steadyNs - start;
     stoppedNs += std::min(look.stoppedNs, sinceStartNs);
     return static_cast<double>(sinceStartNs - stoppedNs) * 1e-9 > limit;
