@@ -62,8 +62,12 @@ void FrameCapture::showFrame(float timeSec)
         save("show-" + std::to_string(nextTime) + ".ppm", timeSec);
         ++nextTime;
     }
-    if (frameHoldSeconds > 0) { // sleeps on through signals: the frame is as long as asked
-        std::this_thread::sleep_for(std::chrono::duration<double>(frameHoldSeconds));
+    if (frameHoldSeconds > 0) {
+        // Sleeps on through signals, in short steps: the frame is as long as asked, and the
+        // rest of it still runs once a process stopped in it (SIGSTOP, a debugger) goes on.
+        const std::chrono::duration<double> step = std::chrono::milliseconds(10);
+        for (std::chrono::duration<double> left(frameHoldSeconds); left.count() > 0; left -= step)
+            std::this_thread::sleep_for(std::min(left, step));
         if (failAfterHold)
             throw std::runtime_error("a held frame failed (test hook)");
     }

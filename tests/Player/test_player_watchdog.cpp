@@ -165,8 +165,8 @@ TEST(FrameWatchdogRun, AnErrorAfterTheLimitPassedIsNotASecondReport)
 
 // Stopped and continued by the kernel's own signals (the test sends SIGSTOP and SIGCONT to
 // the player's group, as Ctrl+Z and fg do) inside the first held frame, then ended. The
-// frame is held longer than the stops, so it is still in progress when the process goes on
-// and the watchdog looks again; without them it would stay within the limit.
+// rest of the frame runs after the stops, while the watchdog looks again; without them it
+// stays within the limit.
 struct StoppedRun {
     std::string name;
     std::vector<PlayerTest::Stop> stops; // the first counts from the first frame saved
@@ -181,15 +181,15 @@ class StoppedRunTest : public testing::TestWithParam<StoppedRun> {};
 
 TEST_P(StoppedRunTest, TimeStoppedInAFrameDoesNotCount)
 {
-    const LimitedFrames limit("4");
+    const LimitedFrames limit("3");
     PlayerProcess player;
     writeHeldFrames(player);
     StopPlan plan;
     plan.captureFrames = true;
     plan.captureTimes = "0";
-    plan.frameSeconds = 7; // some 2 s of it running, with the stops
+    plan.frameSeconds = 2; // the stops land in the first; its rest runs after them
     plan.signals = GetParam().stops;
-    plan.signals.push_back({SIGINT, 0.3}); // inside the same frame, which runs on past the grace
+    plan.signals.push_back({SIGINT, 3}); // running on past the limit, then ended
     plan.timeoutSec = 120;
     const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
     const PlayerRun run = player.stopWhen([&](pid_t) { return std::filesystem::exists(firstFrame); }, plan);
@@ -198,7 +198,7 @@ TEST_P(StoppedRunTest, TimeStoppedInAFrameDoesNotCount)
     EXPECT_EQ(run.signalsSent, static_cast<int>(plan.signals.size()))
         << "it ended before it was stopped, continued and ended\n" << run.errorText;
     EXPECT_THAT(run.errorText, Not(HasSubstr(kOverrun)));
-    // Ctrl+C ends it by the stop watchdog inside the held frame (or cleanly, were it over).
+    // Ctrl+C ends it cleanly between frames, or by the stop watchdog inside a held frame.
     EXPECT_THAT(run.exitCode, AnyOf(Eq(0), Eq(128 + SIGINT))) << run.errorText;
 }
 
@@ -215,6 +215,7 @@ std::vector<PlayerTest::Stop> briefStops(int count, double stopSec, double runSe
 const StoppedRun kStoppedRuns[] = {
     {"StoppedOnceForLongerThanTheLimit", {{SIGSTOP, 0.2}, {SIGCONT, 5}}},
     // Each stop shorter than a gap the watchdog would take for one: only the continues tell.
+    // 4.2 s stopped within 0.8 s of the frame's 2 s.
     {"StoppedBrieflyAndOften", briefStops(6, 0.7, 0.1)},
 };
 
@@ -238,11 +239,8 @@ std::string holdInDebugger(pid_t player, int seconds, const std::string& folder)
         dup2(none, 0);
         dup2(out, 1);
         dup2(out, 2);
-        // Before it lets go, the main thread runs a moment (inside a call of the debugger's)
-        // while the frame it held is still in progress, as stepping through it would: else
-        // the frame may end before the watchdog looks again.
         execlp("gdb", "gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p", pid.c_str(), "-ex",
-               wait.c_str(), "-ex", "call (int)usleep(500000)", "-ex", "detach", static_cast<char*>(nullptr));
+               wait.c_str(), "-ex", "detach", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -262,7 +260,9 @@ std::string holdInDebugger(pid_t player, int seconds, const std::string& folder)
 }
 
 // A debugger holds the process far longer than the limit (all its threads, the watchdog's
-// too) and lets go: the show plays on and ends as the user ends it.
+// too) and lets go: the show plays on and ends as the user ends it. Most of each frame is
+// held (shorter than the wait for a stop request to be taken), so the debugger most likely
+// stops one whose rest still runs after it let go, while the watchdog looks again.
 TEST(FrameWatchdogRun, TimeHeldByADebuggerDoesNotCount)
 {
     const LimitedFrames limit("2");
@@ -271,6 +271,7 @@ TEST(FrameWatchdogRun, TimeHeldByADebuggerDoesNotCount)
     StopPlan plan;
     plan.captureFrames = true;
     plan.captureTimes = "0";
+    plan.frameSeconds = 0.3;
     plan.signals = {{SIGINT, 3}}; // 3 s after the debugger let go: well past the limit
     plan.timeoutSec = 180;
     const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
