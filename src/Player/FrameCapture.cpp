@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 const char* kFolderVariable = "PLAYER_TEST_FRAMES";
 const char* kTimesVariable = "PLAYER_TEST_TIMES";
 const char* kFrameSecondsVariable = "PLAYER_TEST_FRAME_SECONDS";
+const char* kFrameFailsVariable = "PLAYER_TEST_FRAME_FAILS";
 
 } // namespace
 
@@ -37,12 +39,15 @@ std::unique_ptr<FrameCapture> FrameCapture::fromEnvironment()
     std::sort(times.begin(), times.end());
     const char* hold = std::getenv(kFrameSecondsVariable);
     const double holdSeconds = hold ? std::clamp(std::strtod(hold, nullptr), 0.0, 3600.0) : 0.0;
-    return std::unique_ptr<FrameCapture>(
-        new FrameCapture(std::getenv(kFolderVariable), std::move(times), holdSeconds));
+    const char* fails = std::getenv(kFrameFailsVariable);
+    return std::unique_ptr<FrameCapture>(new FrameCapture(std::getenv(kFolderVariable), std::move(times), holdSeconds,
+                                                          fails && std::string(fails) == "1"));
 }
 
-FrameCapture::FrameCapture(std::string outputFolder, std::vector<float> captureTimes, double holdSeconds)
-    : folder(std::move(outputFolder)), times(std::move(captureTimes)), frameHoldSeconds(holdSeconds)
+FrameCapture::FrameCapture(std::string outputFolder, std::vector<float> captureTimes, double holdSeconds,
+                           bool failsAfterHold)
+    : folder(std::move(outputFolder)), times(std::move(captureTimes)), frameHoldSeconds(holdSeconds),
+      failAfterHold(failsAfterHold)
 {
 }
 
@@ -57,8 +62,15 @@ void FrameCapture::showFrame(float timeSec)
         save("show-" + std::to_string(nextTime) + ".ppm", timeSec);
         ++nextTime;
     }
-    if (frameHoldSeconds > 0) // sleeps on through signals: the frame is as long as asked
-        std::this_thread::sleep_for(std::chrono::duration<double>(frameHoldSeconds));
+    if (frameHoldSeconds > 0) {
+        // Sleeps on through signals, in short steps: the frame is as long as asked, and the
+        // rest of it still runs once a process stopped in it (SIGSTOP, a debugger) goes on.
+        const std::chrono::duration<double> step = std::chrono::milliseconds(10);
+        for (std::chrono::duration<double> left(frameHoldSeconds); left.count() > 0; left -= step)
+            std::this_thread::sleep_for(std::min(left, step));
+        if (failAfterHold)
+            throw std::runtime_error("a held frame failed (test hook)");
+    }
 }
 
 void FrameCapture::save(const std::string& name, float timeSec) const

@@ -4,8 +4,10 @@
 // "loading-<n>.ppm", and for each music time listed in PLAYER_TEST_TIMES (comma-separated
 // seconds) the first show frame at or after it as "show-<index>.ppm". PLAYER_TEST_FRAME_SECONDS
 // makes every show frame last at least that long after it is drawn, so that tests can stop
-// the player in a long frame however fast the machine draws. With the hook on, a fatal error
-// is reported on standard error only, since no one is there to close a box.
+// the player in a long frame however fast the machine draws; PLAYER_TEST_FRAME_FAILS=1 then
+// makes the first held frame fail with an error once held (an error close to the frame
+// limit). With the hook on, a fatal error is reported on standard error only, since no one
+// is there to close a box.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +24,13 @@ public:
     void showFrame(float timeSec);     // saves it when timeSec reached the next listed time
 
 private:
-    FrameCapture(std::string outputFolder, std::vector<float> captureTimes, double holdSeconds);
+    FrameCapture(std::string outputFolder, std::vector<float> captureTimes, double holdSeconds, bool failsAfterHold);
     void save(const std::string& name, float timeSec) const;
 
     std::string folder;
     std::vector<float> times; // ascending
     double frameHoldSeconds; // each show frame's wait after it is drawn
+    bool failAfterHold;      // the first held frame throws
     std::size_t nextTime = 0;
     int loadingFrames = 0;
 };

@@ -1,9 +1,10 @@
 #include "Player/FrameWatchdog.h"
 
 #include "Core/budget/FrameActivity.h"
+#include "Player/RunningClock.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,26 +12,20 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double kLargestLimitSec = 1e6;
 
-std::atomic<bool> isArmed{false};
-std::atomic<int64_t> frameStartNs{0}; // 0: no frame has started since arm()
-std::atomic<unsigned> continuedCount{0};
+// Whose the frame in progress is: the watchdog's to report once it claimed an overrun, the
+// main thread's once it disarmed; one exchange decides.
+enum WatchState { kDisarmed, kArmed, kClaimed };
+std::atomic<int> watchState{kDisarmed};
+std::atomic<int64_t> frameStartNs{0}; // steady time; 0: no frame has started since arm()
 double limit = FrameWatchdog::kLimitSec;
 const char* showFile = "";
 
 // The watchdog thread's own record of the frame it watches.
+RunningClock watchClock(FrameWatchdog::kTickSec);
 int64_t watchedStartNs = 0;
-int64_t lastCheckNs = 0;
-int64_t stoppedNs = 0; // time of the watched frame spent stopped
-unsigned seenContinued = 0;
-
-int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+int64_t stoppedNs = 0; // time of the watched frame the process did not run
 
 double limitFromEnvironment()
 {
@@ -51,17 +46,23 @@ void FrameWatchdog::arm(const char* fileName)
     showFile = fileName;
     limit = limitFromEnvironment();
     frameStartNs.store(0);
-    isArmed.store(true);
+    watchState.store(kArmed);
 }
 
 void FrameWatchdog::frameStarted()
 {
-    frameStartNs.store(nowNs());
+    frameStartNs.store(RunningClock::steadyNs());
 }
 
-void FrameWatchdog::disarm()
+bool FrameWatchdog::disarm()
 {
-    isArmed.store(false);
+    return watchState.exchange(kDisarmed) == kClaimed;
+}
+
+bool FrameWatchdog::claimOverrun()
+{
+    int armedState = kArmed;
+    return watchState.compare_exchange_strong(armedState, kClaimed);
 }
 
 double FrameWatchdog::limitSec()
@@ -71,29 +72,24 @@ double FrameWatchdog::limitSec()
 
 bool FrameWatchdog::armed()
 {
-    return isArmed.load();
+    return watchState.load() == kArmed;
 }
 
 bool FrameWatchdog::passedLimit()
 {
-    const int64_t start = frameStartNs.load();
-    if (!isArmed.load() || start == 0)
+    const int64_t start = frameStartNs.load(); // before the look: never after its time
+    const RunningClock::Look look = watchClock.look(); // every tick, armed or not, or a gap would seem a stop
+    if (watchState.load() != kArmed || start == 0)
         return false;
-    const int64_t now = nowNs();
     if (start != watchedStartNs) { // a new frame
         watchedStartNs = start;
-        lastCheckNs = start;
         stoppedNs = 0;
     }
-    // A stop holds this thread too: the whole time since the last check is left out once
-    // the process was continued (at most one check's interval of running time with it).
-    const unsigned continued = continuedCount.load();
-    if (continued != seenContinued) {
-        seenContinued = continued;
-        stoppedNs += now - lastCheckNs;
-    }
-    lastCheckNs = now;
-    return static_cast<double>(now - start - stoppedNs) * 1e-9 > limit;
+    // A stop seen now lies somewhere since the look before; of it, a frame that began
+    // meanwhile (most likely just after the process went on) leaves out at most its own age.
+    const int64_t sinceStartNs = look.steadyNs - start;
+    stoppedNs += std::min(look.stoppedNs, sinceStartNs);
+    return static_cast<double>(sinceStartNs - stoppedNs) * 1e-9 > limit;
 }
 
 void FrameWatchdog::describeOverrun(char* out, size_t size)
@@ -102,9 +98,4 @@ void FrameWatchdog::describeOverrun(char* out, size_t size)
     Core::FrameActivity::describe(activity, sizeof activity);
     std::snprintf(out, size, "%s: a frame ran past %g s while %s at %.2f s of the show: the show is too heavy for this machine",
                   showFile, limit, activity, static_cast<double>(Core::FrameActivity::showTime()));
-}
-
-void FrameWatchdog::noteContinued()
-{
-    continuedCount.fetch_add(1);
 }

@@ -3,6 +3,7 @@
 #include "Core/budget/FrameActivity.h"
 #include "Player/FrameCapture.h"
 #include "Player/FrameWatchdog.h"
+#include "Player/RunningClock.h"
 #include "Rend/platform/Desktop.h"
 #include "Rend/platform/DisplayGuard.h"
 
@@ -21,9 +22,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+
+// The last resorts' waits: in time the process ran, looked at every step.
+RunningClock waitClock(FrameWatchdog::kTickSec);
+constexpr std::chrono::milliseconds kWaitStep{10};
 
 // Shared with the handler: lock-free atomics and a pipe, nothing else.
 std::atomic<int> requestedSignal{0};
@@ -36,11 +39,6 @@ void (*silencer)() = nullptr;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handler may only touch lock-free atomics");
-
-Clock::duration seconds(double value)
-{
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
-}
 
 void wakeWatchdog()
 {
@@ -59,28 +57,20 @@ void onStopSignal(int signal)
     errno = savedErrno;
 }
 
-// Waits for a byte, or until `deadline` when one is given; false once the deadline passed.
-bool waitForWake(const Clock::time_point* deadline)
+// Waits for a byte, at most `timeout`.
+void waitForWake(std::chrono::milliseconds timeout)
 {
-    int timeoutMs = -1;
-    if (deadline) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        timeoutMs = static_cast<int>(left);
-    }
     pollfd wake{wakeRead, POLLIN, 0};
-    if (poll(&wake, 1, timeoutMs) > 0 && (wake.revents & POLLIN)) {
+    if (poll(&wake, 1, static_cast<int>(timeout.count())) > 0 && (wake.revents & POLLIN)) {
         char bytes[16];
         const ssize_t ignored = read(wakeRead, bytes, sizeof bytes);
         (void)ignored;
     }
-    return true;
 }
 
 void onContinued(int)
 {
-    FrameWatchdog::noteContinued();
+    RunningClock::noteContinued();
 }
 
 void writeError(const char* text)
@@ -93,16 +83,20 @@ void writeError(const char* text)
     }
 }
 
-// Waits until `done` holds or `limitSec` passed; false on the deadline. Wakes that come
-// meanwhile are taken; a stop signal by then ends the process at once (endAtOnce).
+// Waits until `done` holds or the process has run `limitSec` more; false on the deadline.
+// Time it was stopped or held by a debugger meanwhile does not count: the wait looks at its
+// clock at least once a tick. Wakes that come meanwhile are taken; a stop signal by then
+// ends the process at once (endAtOnce).
 template <class Done>
 bool waitUntil(Done done, double limitSec)
 {
-    const Clock::time_point deadline = Clock::now() + seconds(limitSec);
+    const int64_t deadlineNs = waitClock.runningNs() + RunningClock::toNs(limitSec);
     while (!done()) {
-        const Clock::time_point step = std::min(deadline, Clock::now() + std::chrono::milliseconds(10));
-        if (!waitForWake(&step) && Clock::now() >= deadline)
+        const int64_t leftNs = deadlineNs - waitClock.runningNs();
+        if (leftNs <= 0)
             return done();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(leftNs));
+        waitForWake(std::min(kWaitStep, left));
     }
     return true;
 }
@@ -141,27 +135,19 @@ void watch()
         if (finished.load())
             return;
         // Looks at the frame in progress every tick, also while no show plays yet.
-        const Clock::time_point tick = Clock::now() + seconds(FrameWatchdog::kTickSec);
-        waitForWake(&tick);
-        if (FrameWatchdog::passedLimit() && requestedSignal.load() == 0 && !finished.load())
+        waitForWake(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::duration<double>(FrameWatchdog::kTickSec)));
+        if (FrameWatchdog::passedLimit() && requestedSignal.load() == 0 && !finished.load() &&
+            FrameWatchdog::claimOverrun())
             endOverrunFrame();
     }
     const int signal = requestedSignal.load();
     if (silencer)
         silencer();
 
-    Clock::time_point deadline = Clock::now() + seconds(StopSignals::kGraceSec);
-    bool extended = false;
-    for (;;) {
-        if (finished.load())
-            return;
-        if (acknowledged.load() && !extended) {
-            deadline += seconds(StopSignals::kTeardownSec);
-            extended = true;
-        }
-        if (!waitForWake(&deadline))
-            break;
-    }
+    waitUntil([] { return finished.load() || acknowledged.load(); }, StopSignals::kGraceSec);
+    if (acknowledged.load())
+        waitUntil([] { return finished.load(); }, StopSignals::kTeardownSec);
     if (finished.load())
         return;
     char message[128];
@@ -206,9 +192,9 @@ void StopSignals::install(void (*silence)())
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
-    // A continued process tells the frame watchdog the time since its last look was
-    // stopped. Only the watchdog takes the signal, so the handler has run before it looks
-    // again.
+    // A continued process tells the watchdog's clocks (RunningClock) that the time since
+    // their last look was stopped. Only the watchdog takes the signal, so the handler has run
+    // before it looks again.
     struct sigaction continued = {};
     continued.sa_handler = onContinued;
     continued.sa_flags = SA_RESTART;

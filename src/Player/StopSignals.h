@@ -17,6 +17,7 @@
 
 class StopSignals {
 public:
+    // In time the process ran: a stop or a debugger's hold meanwhile does not count.
     static constexpr double kGraceSec = 0.5;    // for the main loop to take a request
     static constexpr double kTeardownSec = 2.0; // then for its clean end, once it took it
 

@@ -6,6 +6,7 @@
 #include "Core/budget/FrameActivity.h"
 #include "Player/ErrorReport.h"
 #include "Player/FrameCapture.h"
+#include "Player/FrameWatchdog.h"
 #include "Player/Music.h"
 #include "Player/Player.h"
 #include "Player/StopSignals.h"
@@ -14,7 +15,38 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+namespace {
+
+bool isInterrupted(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Core::FrameInterrupted&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Takes the interrupt of a watchdog that claimed an overrun; it asks within moments, and
+// ends the process itself if it withdraws the request instead.
+std::exception_ptr takeInterrupt()
+{
+    for (;;) {
+        try {
+            Core::FrameActivity::checkpoint();
+        } catch (const Core::FrameInterrupted&) {
+            return std::current_exception();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
 
 int main(int, char**)
 {
@@ -31,14 +63,15 @@ int main(int, char**)
         StopSignals::finish();
         return 0;
     } catch (...) {
-        const ErrorReport report = describeException(std::current_exception());
-        bool written = false; // a frame the watchdog ended was reported the moment it passed its limit
-        try {
-            throw;
-        } catch (const Core::FrameInterrupted&) {
-            written = true;
-        } catch (...) {
-        }
+        // The watchdog stands down before anything slow (the teardown below may outlast the
+        // frame limit), so it never reports a second error. Unless it had claimed the frame's
+        // overrun already: its line is written and its interrupt is on its way; that is the
+        // error reported then.
+        std::exception_ptr error = std::current_exception();
+        if (FrameWatchdog::disarm() && !isInterrupted(error))
+            error = takeInterrupt();
+        const ErrorReport report = describeException(error);
+        const bool written = isInterrupted(error); // the watchdog wrote it when the frame passed its limit
         // Close the (full-screen) window and stop the music first, or the box would sit
         // behind the window with the music playing on.
         delete player;

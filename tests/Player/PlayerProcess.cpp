@@ -101,7 +101,7 @@ void PlayerProcess::setFrameLimit(double seconds)
 }
 
 pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored,
-                           double frameSeconds) const
+                           double frameSeconds, bool frameFails) const
 {
     const std::string errorFile = workDir + "/stderr.txt";
     const pid_t pid = fork();
@@ -140,6 +140,10 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
             setenv("PLAYER_TEST_FRAME_SECONDS", std::to_string(frameSeconds).c_str(), 1);
         else
             unsetenv("PLAYER_TEST_FRAME_SECONDS");
+        if (frameFails)
+            setenv("PLAYER_TEST_FRAME_FAILS", "1", 1);
+        else
+            unsetenv("PLAYER_TEST_FRAME_FAILS");
         if (!frameLimit.empty())
             setenv("PLAYER_FRAME_LIMIT", frameLimit.c_str(), 1);
         if (!displayName.empty())
@@ -199,7 +203,7 @@ PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready
     // end is seen (and reaped) here too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto startedAt = Clock::now();
-    const pid_t pid = start(plan.captureTimes, plan.captureFrames, plan.ignored, plan.frameSeconds);
+    const pid_t pid = start(plan.captureTimes, plan.captureFrames, plan.ignored, plan.frameSeconds, plan.frameFails);
 
     PlayerRun result;
     bool playerEnded = false;
@@ -216,6 +220,8 @@ PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready
             continue;
         if (ended < 0)
             break; // no child left: the player and all it made have ended
+        if (!playerEnded && plan.whileRunning)
+            plan.whileRunning(pid);
         const size_t sent = static_cast<size_t>(result.signalsSent);
         if (!playerEnded && sent < plan.signals.size()) {
             if (!lastSent && ready(pid))

@@ -48,7 +48,9 @@ struct StopPlan {
     bool captureFrames = false;  // the frame-capture hook (it shows no error box)
     std::string captureTimes;    // with the hook: comma-separated music seconds
     double frameSeconds = 0;     // with the hook: each show frame lasts at least this long
+    bool frameFails = false;     // with a hold: the first held frame then fails with an error
     std::vector<int> ignored;    // signals the player starts with ignored, as under nohup
+    std::function<void(pid_t player)> whileRunning; // called at each look until the player has ended
     double timeoutSec = 300;     // then everything gets SIGKILL: a hang detector only
 };
 
@@ -83,7 +85,7 @@ public:
 
 private:
     pid_t start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored = {},
-                double frameSeconds = 0) const;
+                double frameSeconds = 0, bool frameFails = false) const;
     std::string errorText() const;
 
     std::string workDir;

@@ -6,6 +6,7 @@
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
+#include "DisplayWindows.h"
 #include "HeavyFrames.h"
 #include "ManyResources.h"
 
@@ -14,15 +15,7 @@
 
 #include <signal.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
-
-// Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -30,59 +23,6 @@ using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
 using PlayerTest::StopPlan;
 using testing::HasSubstr;
-
-using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
-
-// A window that ends between listing and asking about it is not an error here.
-int ignoreXErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-// The process that says it made the window (_NET_WM_PID), or 0.
-pid_t windowOwner(Display* display, Window window)
-{
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == 0)
-        return 0;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* value = nullptr;
-    pid_t owner = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &bytesLeft,
-                           &value) == Success &&
-        value && format == 32 && items == 1)
-        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
-    if (value)
-        XFree(value);
-    return owner;
-}
-
-// Whether a window of this title (made by `owner`, unless 0) is on screen. The virtual X
-// server runs no window manager, so a program's windows are children of the root window.
-bool showsWindowTitled(Display* display, const std::string& title, pid_t owner = 0)
-{
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XTextProperty name{};
-        XWindowAttributes attributes{};
-        if (XGetWMName(display, children[i], &name) && name.value) {
-            found = title == reinterpret_cast<const char*>(name.value) &&
-                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-                    (owner == 0 || windowOwner(display, children[i]) == owner);
-            XFree(name.value);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
 
 // From the signal until the player and its box have ended: well under a second (0.07 to
 // 0.5 s seen in the sanitized build with some 25 runnable threads on the machine); under a
@@ -104,19 +44,9 @@ void PrintTo(const BoxEnd& c, std::ostream* os)
 // An X connection to see the windows by.
 class OnDisplay : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        // A server busy with many clients at once may turn a connection away for a moment.
-        for (int attempt = 0; attempt < 50 && !display; ++attempt) {
-            display.reset(XOpenDisplay(nullptr));
-            if (!display)
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        ASSERT_TRUE(display) << "needs an X server (DISPLAY)";
-        XSetErrorHandler(ignoreXErrors);
-    }
+    void SetUp() override { ASSERT_TRUE(windows.connected()) << "needs an X server (DISPLAY)"; }
 
-    DisplayHandle display{nullptr, XCloseDisplay};
+    PlayerTest::DisplayWindows windows;
 };
 
 class ErrorBoxTest : public OnDisplay, public testing::WithParamInterface<BoxEnd> {};
@@ -130,7 +60,7 @@ TEST_P(ErrorBoxTest, WhateverEndsThePlayerEndsItsBox)
     plan.toGroup = c.toGroup;
     plan.timeoutSec = 120; // the box comes up within seconds; this only catches a deaf box
     const PlayerRun run =
-        player.stopWhen([&](pid_t) { return showsWindowTitled(display.get(), "std::runtime_error"); }, plan);
+        player.stopWhen([&](pid_t) { return windows.showsWindowTitled("std::runtime_error"); }, plan);
     ASSERT_FALSE(run.timedOut) << "still running " << run.secondsAfterSignal << " s after the signal (-1: none sent)";
     ASSERT_GE(run.secondsAfterSignal, 0) << "no error box came up; the player ended with exit code "
                                          << run.exitCode << "\n" << run.errorText;
@@ -168,7 +98,7 @@ TEST_F(OnDisplay, StopDuringAFailingLoadShowsNoBox)
     plan.timeoutSec = 120;           // a box waiting for a click would hang here
     // Other tests' players may show their windows on the same display meanwhile.
     const PlayerRun run =
-        player.stopWhen([&](pid_t pid) { return showsWindowTitled(display.get(), "Player", pid); }, plan);
+        player.stopWhen([&](pid_t pid) { return windows.showsWindowTitled("Player", pid); }, plan);
     ASSERT_FALSE(run.timedOut) << run.errorText;
     ASSERT_EQ(run.signalsSent, 1) << "ended before the signal: exit code " << run.exitCode << "\n" << run.errorText;
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.endSignal << "\n" << run.errorText;
@@ -190,7 +120,7 @@ TEST_F(OnDisplay, AFramePastItsLimitShowsItsBox)
     plan.signals = {{SIGTERM}};
     plan.timeoutSec = 240; // the box comes up seconds after the load; this only catches a hang
     const PlayerRun run =
-        player.stopWhen([&](pid_t) { return showsWindowTitled(display.get(), "std::runtime_error"); }, plan);
+        player.stopWhen([&](pid_t) { return windows.showsWindowTitled("std::runtime_error"); }, plan);
     ASSERT_FALSE(run.timedOut) << run.errorText;
     ASSERT_EQ(run.signalsSent, 1) << "no error box came up; the player ended with exit code " << run.exitCode
                                   << "\n" << run.errorText;
