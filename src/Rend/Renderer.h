@@ -403,7 +403,6 @@ public:
     // the GPU: both calls do nothing there. The application sets it per frame, for frames
     // nobody sees or that are already slow.
     void setFinishEachNode(bool finish) { finishEachNode = finish; }
-    bool finishesEachNode() const { return finishEachNode; }
     uint32_t getProgramBinds() const { return programBinds; }
     void finishDrawing() const;
     void finishProgramDraws(uint32_t bindsBefore) const;
