@@ -14,7 +14,9 @@
 //                      as median and 5th percentile; the thread's CPU time of update + render
 //                      alone (llvmpipe draws on threads of its own, so this is the player's
 //                      work with the drawing left out) as median and worst second; heap
-//                      allocations over all frames;
+//                      allocations over all frames; the player's waits on the GPU
+//                      (GlSyncCount: glFinish, fence and query-result waits) per frame, from
+//                      the update to the swap's end (the benchmark's own glFinish left out);
 //   FirstFrames/n:     a show of n 2048 x 2048 pictures, each drawn by a small image effect in
 //                      every frame, loaded afresh: its first and second frame (update, render,
 //                      swap, finish) and their ratio. At kPictures the pictures fill the memory
@@ -28,6 +30,7 @@
 // LoadSampleShow / InflateSampleShow the container's over its compression. Heap allocations
 // per frame are counted through a replaced operator new.
 #include "AllocationCounter.h"
+#include "GlSyncCount.h"
 #include "Player/Music.h"
 #include "Player/Player.h"
 
@@ -99,6 +102,7 @@ public:
         setenv("LP_NUM_THREADS", std::to_string(std::max(2u, std::thread::hardware_concurrency())).c_str(), 1);
         player = std::make_unique<Player>();
         player->open();
+        PlayerTest::GlSyncCount::install();
         SDL_GL_SetSwapInterval(0);
     }
     ~Session()
@@ -317,6 +321,7 @@ void WholeSampleShow(benchmark::State& state)
     const float end = Show::kShowEndSec;
     std::vector<double> fps, cpuMs, secondMs(size_t(end) + 1, 0.0), framesInSecond(size_t(end) + 1, 0.0);
     size_t allocations = 0, warmUpAllocations = 0, frames = 0;
+    uint64_t syncs = 0;
     for (auto _ : state) {
         for (int pass = 0; pass <= kWarmUpPasses; ++pass) {
             for (float t = 0; t < end; t += 1 / kWholeShowFps) {
@@ -324,11 +329,13 @@ void WholeSampleShow(benchmark::State& state)
                 const auto wall = std::chrono::steady_clock::now();
                 const double cpu = threadCpuSec();
                 const size_t before = Bench::allocationCount();
+                const uint64_t syncsBefore = PlayerTest::GlSyncCount::count();
                 player.onIdle(0);
                 player.onDisplay();
                 const double cpuSpent = threadCpuSec() - cpu;
                 const size_t allocated = Bench::allocationCount() - before;
                 player.swapBuffers();
+                const uint64_t frameSyncs = PlayerTest::GlSyncCount::count() - syncsBefore;
                 glFinish();
                 const double wallSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
                 if (pass < kWarmUpPasses) {
@@ -336,6 +343,7 @@ void WholeSampleShow(benchmark::State& state)
                     continue;
                 }
                 allocations += allocated;
+                syncs += frameSyncs;
                 ++frames;
                 fps.push_back(1 / wallSec);
                 cpuMs.push_back(cpuSpent * 1e3);
@@ -358,6 +366,7 @@ void WholeSampleShow(benchmark::State& state)
     state.counters["worst_second_at"] = worstAt;
     state.counters["allocs/frame"] = frames ? double(allocations) / double(frames) : 0.0;
     state.counters["allocs_warm_up"] = double(warmUpAllocations);
+    state.counters["syncs/frame"] = frames ? double(syncs) / double(frames) : 0.0;
     state.counters["frames"] = double(frames);
 }
 

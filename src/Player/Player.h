@@ -4,6 +4,9 @@
 // start, the music and the effects track), one update and one render of the track per
 // frame at the music position under the frame watchdog, Escape and a stop request
 // (StopSignals), and shut-down. It draws nothing itself beyond clearing; the track's effects draw.
+// Its frames finish each node's GL work (so the watchdog's message names the node) only
+// where nobody pays for it: the unseen first frame, and a frame after one slower than a
+// tenth of the watchdog's limit; any other frame never waits on the GPU.
 #pragma once
 
 #include "Core/Ref.h"
@@ -12,6 +15,7 @@
 #include "Rend/ApplicationAdapter.h"
 #include "Rend/fonts/Font.h"
 
+#include <chrono>
 #include <memory>
 
 class Player : public Rend::ApplicationAdapter {
@@ -34,9 +38,11 @@ private:
     void createLibraries();
     void readContainer();
     void drawFrame(float timeSec); // clears, draws the track at the time and the overlay pass
+    void startFrame(); // sets whether this frame finishes each node, from the last frame's time
 
     Core::Ref<EFX::Track> track; // null until start-up finds "track.efx", and after shut-down
     Core::Ref<Rend::Font> font;  // the font library's first font, if any
     float updateTimeSec = 0;     // the music position the last update ran at
+    std::chrono::steady_clock::time_point frameStart; // the frame in progress, or the last
     std::unique_ptr<FrameCapture> capture; // test hook; null in normal runs
 };

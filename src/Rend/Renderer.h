@@ -394,12 +394,15 @@ public:
     void unbindProgram(Core::Ref<Program> program); // the given one, current or not; by value: may be currentProgram
     Core::Ref<Program> getCurrentProgram() const { return currentProgram; }
     int32_t getProgramFlags() const { return programFlags; }
-    // The driver draws pixels when it flushes, not when a draw is submitted. A caller that
-    // says what it draws (Core::FrameActivity) finishes the GL work it submitted before it
-    // says something else, so that the time a draw costs is spent while it is named: every
-    // track node's, and a scene node's that ran a program (bound now, or since `bindsBefore`,
-    // a getProgramBinds() taken before the node drew); fixed-function fill is bounded by the
-    // frame's tally.
+    // The driver draws pixels when it flushes, not when a draw is submitted. In a frame set
+    // to finish each node, a caller that says what it draws (Core::FrameActivity) finishes
+    // the GL work it submitted before it says something else, so that the time a draw costs
+    // is spent while it is named: every track node's, and a scene node's that ran a program
+    // (bound now, or since `bindsBefore`, a getProgramBinds() taken before the node drew);
+    // fixed-function fill is bounded by the frame's tally. Any other frame never waits on
+    // the GPU: both calls do nothing there. The application sets it per frame, for frames
+    // nobody sees or that are already slow.
+    void setFinishEachNode(bool finish) { finishEachNode = finish; }
     uint32_t getProgramBinds() const { return programBinds; }
     void finishDrawing() const;
     void finishProgramDraws(uint32_t bindsBefore) const;
@@ -506,6 +509,7 @@ private:
     std::vector<Core::Ref<Program>> programs;
     int32_t programFlags = 0;
     uint32_t programBinds = 0;
+    bool finishEachNode = false;
     Core::Ref<Program> currentProgram;
     std::vector<Core::Ref<PBuffer>> renderTargets;
     Core::Ref<PBuffer> currentRenderTarget; // null: the window

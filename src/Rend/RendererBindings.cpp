@@ -148,12 +148,13 @@ void Renderer::bindProgram(const Core::Ref<Program>& program)
 
 void Renderer::finishDrawing() const
 {
-    glFinish();
+    if (finishEachNode)
+        glFinish();
 }
 
 void Renderer::finishProgramDraws(uint32_t bindsBefore) const
 {
-    if (currentProgram || programBinds != bindsBefore)
+    if (finishEachNode && (currentProgram || programBinds != bindsBefore))
         glFinish();
 }
 

@@ -1,13 +1,17 @@
 // What the frame in progress is doing, as another thread reads it: the innermost scope of
-// each level, the names it reads alive however the frame thread races it, and an interrupt
-// that the frame thread's next scope throws.
+// each level, or outside every scope and in the swap the frame's drawn nodes, the names it
+// reads alive however the frame thread races it, and an interrupt that the frame thread's
+// next scope throws.
 #include "Core/budget/FrameActivity.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,96 @@ TEST(FrameActivity, LongNamesAndSmallBuffersAreCut)
     char small[10];
     EXPECT_EQ(FrameActivity::describe(small, sizeof small), 9u);
     EXPECT_STREQ(small, "drawing e");
+}
+
+struct DrawnCase {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> drawn; // kind, name
+    bool inScope;     // of effect "scene1"
+    bool presenting;  // in the swap
+    std::string expected;
+};
+
+std::vector<std::pair<const char*, std::string>> effects(int count)
+{
+    std::vector<std::pair<const char*, std::string>> list;
+    for (int i = 1; i <= count; ++i)
+        list.emplace_back("effect", "e" + std::to_string(i));
+    return list;
+}
+
+const DrawnCase kDrawnCases[] = {
+    {"NothingDrawn", {}, false, false, "drawing the frame"},
+    {"OneEffect", {{"effect", "filter1"}}, false, false, "the GPU drew effect \"filter1\""},
+    {"EffectsOfOneKind", {{"effect", "filter1"}, {"effect", "scene1"}}, false, false,
+     "the GPU drew effects \"filter1\", \"scene1\""},
+    {"KindsThatDiffer", {{"effect", "filter1"}, {"node", "group"}}, false, false,
+     "the GPU drew effect \"filter1\", node \"group\""},
+    {"InANodesScopeTheNodeIsNamed", {{"effect", "filter1"}}, true, false, "drawing effect \"scene1\""},
+    {"TheSwapNamesTheDrawnNodes", {{"effect", "filter1"}}, true, true, "the GPU drew effect \"filter1\""},
+    {"TheSwapWithNothingDrawn", {}, false, true, "the GPU drew the frame"},
+    {"LongNamesAreCut", {{"effect", std::string(100, 'x')}}, false, false,
+     "the GPU drew effect \"" + std::string(64, 'x') + "\""},
+    {"PastTheListTheRestAreCounted", effects(FrameActivity::kDrawnNames + 3), false, false,
+     "the GPU drew effects \"e1\", \"e2\", \"e3\", \"e4\", \"e5\", \"e6\", \"e7\", \"e8\", \"e9\", \"e10\", "
+     "\"e11\", \"e12\", \"e13\", \"e14\", \"e15\", \"e16\" and 3 more"},
+};
+
+// Outside every scope, and in the swap, the time goes into what the GPU still has to draw:
+// the frame's drawn nodes are named; inside a node's scope the node is.
+TEST(FrameActivity, NamesWhatTheGpuDrewOutsideEveryScope)
+{
+    const std::string scene = "scene1";
+    for (const DrawnCase& c : kDrawnCases) {
+        FrameActivity::startFrame();
+        for (const auto& [kind, name] : c.drawn)
+            FrameActivity::noteDrawn(kind, name);
+        std::optional<FrameActivity::Scope> scope;
+        if (c.inScope)
+            scope.emplace(FrameActivity::kTrackNode, Verb::Drawing, "effect", scene);
+        std::optional<FrameActivity::Presenting> presenting;
+        if (c.presenting)
+            presenting.emplace();
+        EXPECT_EQ(described(), c.expected) << c.name;
+    }
+    FrameActivity::startFrame();
+    EXPECT_EQ(described(), "drawing the frame") << "a new frame has drawn nothing yet";
+}
+
+// The drawn nodes' names are copies: a reader racing new frames never sees a name that
+// died (the sanitizers report it) nor a list torn between two frames.
+TEST(FrameActivity, ReadingTheDrawnNodesRacesNewFramesSafely)
+{
+    std::atomic<bool> done{false};
+    std::thread reader([&done] {
+        while (!done.load()) {
+            const std::string text = described();
+            if (text == "drawing the frame")
+                continue;
+            // One frame's list: every name carries the same frame number.
+            ASSERT_EQ(text.rfind("the GPU drew effect", 0), 0u) << text;
+            std::string frame;
+            for (size_t open = text.find('"'), close = 0; open != std::string::npos; open = text.find('"', close + 1)) {
+                close = text.find('"', open + 1);
+                ASSERT_NE(close, std::string::npos) << text;
+                const std::string name = text.substr(open + 1, close - open - 1);
+                if (frame.empty())
+                    frame = name.substr(0, name.find('.'));
+                ASSERT_EQ(name.rfind(frame + ".node ", 0), 0u) << text;
+            }
+            ASSERT_FALSE(frame.empty()) << text;
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        FrameActivity::startFrame();
+        for (int node = 0; node < 3; ++node) {
+            const std::string name = "f" + std::to_string(i) + ".node " + std::to_string(node) + std::string(40, '.');
+            FrameActivity::noteDrawn("effect", name);
+        }
+    }
+    FrameActivity::startFrame();
+    done.store(true);
+    reader.join();
 }
 
 // Each scope's name dies with it; a reader racing the scopes must never see a dead one (the

@@ -226,11 +226,12 @@ const std::vector<HeavyFrame>& heavyFrames()
     static const std::string kOnceTimeHasBegun = "time > 0.0 ? " + std::to_string(kSteps) + " : 0"; // 0 while weighed
     static const std::vector<HeavyFrame> kinds = {
         // The loop count is a uniform the effect sets: 0 while the program is weighed.
-        {"LoopCountFromTheEffectsUniform", whiteFilter(kFromAUniform, {1, 1, 1, float(kSteps)}), "effect \"filter1\""},
+        {"LoopCountFromTheEffectsUniform", whiteFilter(kFromAUniform, {1, 1, 1, float(kSteps)}),
+         "the GPU drew effect \"filter1\""},
         // The same loop only where a weighing never looks.
-        {"LoopBeyondTheWeighingTarget", whiteFilter(kBeyondTheWeighingTarget), "effect \"filter1\""},
-        {"LoopWhereTheTexelIsWhite", whiteFilter(kWhereTheTexelIsWhite), "effect \"filter1\""},
-        {"LoopOnceTheRenderersTimeIsPastZero", whiteFilter(kOnceTimeHasBegun), "effect \"filter1\""},
+        {"LoopBeyondTheWeighingTarget", whiteFilter(kBeyondTheWeighingTarget), "the GPU drew effect \"filter1\""},
+        {"LoopWhereTheTexelIsWhite", whiteFilter(kWhereTheTexelIsWhite), "the GPU drew effect \"filter1\""},
+        {"LoopOnceTheRenderersTimeIsPastZero", whiteFilter(kOnceTimeHasBegun), "the GPU drew effect \"filter1\""},
         // 40,000 vertices that cover 29 x 29 pixels, each folding 1.2 million times: the weight
         // is per pixel, and a weighing draws four vertices.
         {"VertexStageLoopOnASmallModel",
@@ -258,7 +259,7 @@ const std::vector<HeavyFrame>& heavyFrames()
              w.addMesh("specks.msh", Show::mshBytes(grid), kBuffers);
              addStage(w, track, false, {placedModel("specks", "specks.msh", {0, 0, -20})});
          },
-         "node \"specks\" in scene \"stage\" in effect \"scene1\""},
+         "drawing node \"specks\" in scene \"stage\" in effect \"scene1\""},
         // A per-pixel-lit scene whose lighting program is the show's own.
         {"OwnLightingProgram",
          [](Show::ShowWriter& w, EFX::Track& track) {
@@ -271,14 +272,14 @@ const std::vector<HeavyFrame>& heavyFrames()
              w.addMesh("wall.msh", Show::mshBytes(wall), kBuffers);
              addStage(w, track, true, {placedModel("wall", "wall.msh", {0, 0, -20}), pointLight({0, 0, -8})});
          },
-         "node \"wall\" in scene \"stage\" in effect \"scene1\""},
+         "the GPU drew effect \"scene1\""},
         // A shadow through the show's own extrusion program, its volume over the view.
         {"OwnShadowExtrusionProgram",
          [](Show::ShowWriter& w, EFX::Track& track) {
              w.addProgram("extrude_shadow_point_light.glsl", extrusionProgram(kBeyondTheWeighingTarget));
              addShadowedWall(w, track, Show::litMaterial("caster", {0.2f, 0.6f, 0.8f, 1}));
          },
-         "node \"caster\" in scene \"stage\" in effect \"scene1\""},
+         "the GPU drew effect \"scene1\""},
         // 20,000 view-filling glow quads in one model, and one speck far away: their box is so
         // wide that the quads' layer bound comes out as 1, and the eye is inside their bounds.
         {"StackedGlowQuadsWidenedByAFarSpeck",
@@ -292,7 +293,7 @@ const std::vector<HeavyFrame>& heavyFrames()
              w.addMesh("stack.msh", Show::mshBytes(stack), kBuffers);
              addStage(w, track, false, {placedModel("stack", "stack.msh", {0, 0, -2})});
          },
-         "node \"stack\" in scene \"stage\" in effect \"scene1\""},
+         "drawing node \"stack\" in scene \"stage\" in effect \"scene1\""},
         // 50,000 tetrahedra in a row from the eye towards the lamp: every one's shadow volume
         // wraps the eye and covers the view, and the row's layer bound is 1. The volumes are
         // tallied as they are built, so the frame is cut: in an optimised build it plays on
@@ -309,7 +310,7 @@ const std::vector<HeavyFrame>& heavyFrames()
              w.addMesh("row.msh", Show::mshBytes(row), kCasters);
              addStage(w, track, false, {placedModel("row", "row.msh", {0, 0, -2}, true), pointLight({0, 0, -1000})});
          },
-         "node \"row\" in scene \"stage\" in effect \"scene1\"",
+         "drawing node \"row\" in scene \"stage\" in effect \"scene1\"",
          false},
         // Five full-view filters, each a chain of dependent reads that wanders over a 4096 x
         // 4096 texture: a weighing's 64 x 64 texture stays in the cache, this one does not.
@@ -331,7 +332,7 @@ const std::vector<HeavyFrame>& heavyFrames()
              for (int i = 1; i <= 5; ++i)
                  addFilter(track, "filter" + std::to_string(i), "ground.png", "wander.glsl");
          },
-         "effect \"filter", // whichever of the five runs when the limit passes
+         "the GPU drew effects \"filter1\", \"filter2\", \"filter3\", \"filter4\", \"filter5\"",
          false},
     };
     return kinds;

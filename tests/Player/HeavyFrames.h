@@ -28,8 +28,10 @@ struct HeavyFrame {
     std::string name;
     // Adds the kind's resources, and its effects (over [kSlowStartSec, the track's end]) to the track.
     std::function<void(Show::ShowWriter&, EFX::Track&)> fill;
-    std::string node; // as the watchdog names what it was in: `effect "filter1"` or
-                      // `node "caster" in scene "stage" in effect "scene1"`
+    // What the watchdog's message says the frame was doing: the node whose own work took the
+    // time, `drawing node "specks" in scene "stage" in effect "scene1"`, or, where the time went
+    // into the pixels the driver draws at the swap, the effects drawn: `the GPU drew effect "filter1"`.
+    std::string node;
     // Its frame takes many times any limit a test sets, on any machine; false for a kind only
     // a few times as heavy as the weighing measured, which a benchmark times.
     bool surelyPastTheLimit = true;

@@ -125,8 +125,8 @@ TEST_F(OnDisplay, AFramePastItsLimitShowsItsBox)
     ASSERT_EQ(run.signalsSent, 1) << "no error box came up; the player ended with exit code " << run.exitCode
                                   << "\n" << run.errorText;
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.endSignal;
-    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 2 s while drawing effect "
-                                         "\"filter1\""));
+    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 2 s while the GPU drew "
+                                         "effect \"filter1\""));
     EXPECT_LT(run.secondsAfterSignal, kEndedWithinSec);
 }
 

@@ -190,12 +190,25 @@ TEST_F(FrameWatchdogTest, TheErrorNamesTheFileWhatRanTheTimeAndTheLimit)
     armWithLimit("2");
     Core::FrameActivity::setShowTime(12.5f);
     const std::string effect = "filter1";
-    const Core::FrameActivity::Scope drawing(Core::FrameActivity::kTrackNode, Core::FrameActivity::Verb::Drawing,
-                                             "effect", effect);
     char text[1400];
-    FrameWatchdog::describeOverrun(text, sizeof text);
-    EXPECT_STREQ(text, "demo.ppz: a frame ran past 2 s while drawing effect \"filter1\" at 12.50 s of the show: "
-                       "the show is too heavy for this machine");
+    {
+        const Core::FrameActivity::Scope drawing(Core::FrameActivity::kTrackNode, Core::FrameActivity::Verb::Drawing,
+                                                 "effect", effect);
+        FrameWatchdog::describeOverrun(text, sizeof text);
+        EXPECT_STREQ(text, "demo.ppz: a frame ran past 2 s while drawing effect \"filter1\" at 12.50 s of the show: "
+                           "the show is too heavy for this machine");
+    }
+    // In the swap: what the frame drew is still being drawn.
+    Core::FrameActivity::startFrame();
+    Core::FrameActivity::noteDrawn("effect", effect);
+    Core::FrameActivity::noteDrawn("effect", "scene1");
+    {
+        const Core::FrameActivity::Presenting presenting;
+        FrameWatchdog::describeOverrun(text, sizeof text);
+    }
+    Core::FrameActivity::startFrame();
+    EXPECT_STREQ(text, "demo.ppz: a frame ran past 2 s while the GPU drew effects \"filter1\", \"scene1\" at 12.50 s "
+                       "of the show: the show is too heavy for this machine");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The frame watchdog against shows whose one frame would run for minutes though they pass
 // the load-time budget and the tally where drawn (HeavyFrames): under a limit of 2 s the
 // `player` program ends with exit code 1 and one line naming the file, the limit and the
-// node being drawn, and leaves no process behind. Ordinary content plays under the default
+// node being drawn (or, when the time goes into the pixels the driver draws at the swap, the
+// effects the frame drew), and leaves no process behind. Ordinary content plays under the default
 // limit with no frame ended.
 #include "HeavyFrames.h"
 #include "PlayerProcess.h"
@@ -56,7 +57,7 @@ TEST_P(HeavyFrameTest, EndsPastTheLimitNamingTheNode)
     ASSERT_FALSE(run.timedOut) << "the frame was not ended, or a process stayed behind\n" << run.errorText;
     EXPECT_EQ(run.exitCode, 1) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 2 s while "));
-    EXPECT_THAT(run.errorText, HasSubstr(" " + kind.node + " at "));
+    EXPECT_THAT(run.errorText, HasSubstr(" while " + kind.node + " at "));
     EXPECT_THAT(run.errorText, HasSubstr(" s of the show: the show is too heavy for this machine\n"));
 }
 

@@ -2,17 +2,23 @@
 // frame after the end (the track and libraries gone) is harmless; a start-up ended by an
 // exception leaves no audio device open once the Player is deleted; a show's spectrum-driven
 // values count at what its music reaches; the load ends with the GL copies a first frame
-// would make, but for a picture the driver cannot make, which a show that never binds it plays with.
+// would make, but for a picture the driver cannot make, which a show that never binds it plays
+// with; frames wait on the GPU only where nobody pays for it.
+#include "GlSyncCount.h"
+#include "Player/FrameWatchdog.h"
+#include "Player/Music.h"
 #include "Player/Player.h"
 
 #include "show/Images.h"
 #include "show/Meshes.h"
+#include "show/SampleShow.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
 #include "Core/variables/IntegerVariable.h"
 #include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
+#include "EFX/image/ImageEffect.h"
 #include "EFX/post/BoxBlurEffect.h"
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackResource.h"
@@ -25,6 +31,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,6 +39,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -176,6 +184,80 @@ TEST_F(PlayerInProcess, UnusedPictureTheDriverCannotMakePlays)
     player.onIdle(0);
     player.onDisplay();
     EXPECT_TRUE(player.hasWindow());
+    player.onKeyUp(Player::kEscape);
+    EXPECT_FALSE(player.hasWindow());
+}
+
+// The GPU waits (glFinish, fence and query-result waits) one frame of the player makes: its
+// update, render and swap at the music position `timeSec`.
+uint64_t syncsOfAFrame(Player& player, float timeSec)
+{
+    musicSeek(timeSec);
+    const uint64_t before = PlayerTest::GlSyncCount::count();
+    player.onIdle(0);
+    player.onDisplay();
+    player.swapBuffers();
+    return PlayerTest::GlSyncCount::count() - before;
+}
+
+// Three image effects and no music (the clock stays at 0); nothing in it runs a program, so
+// the load waits on the GPU only for its unseen frame.
+TEST_F(PlayerInProcess, FinishesEachNodeOnlyInTheFirstFrameAndAfterASlowFrame)
+{
+    constexpr int kEffects = 3;
+    {
+        Show::ShowWriter writer;
+        writer.addImage("picture.png", Show::plasma(64, 64));
+        writer.addRendererResource();
+        auto track = Show::timedNode<EFX::Track>("show", 0, 100);
+        for (int i = 0; i < kEffects; ++i) {
+            auto image = Show::timedNode<EFX::ImageEffect>("image " + std::to_string(i), 0, 100);
+            Show::parameter<Core::StringVariable>(*image, "Texture")->setValue("picture.png");
+            track->addChild(image);
+        }
+        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+        writer.save("demo.ppc");
+    }
+    Player player;
+    const uint64_t beforeOpen = PlayerTest::GlSyncCount::count();
+    player.open(); // the default limit: a frame is slow past a second
+    const uint64_t loadSyncs = PlayerTest::GlSyncCount::count() - beforeOpen;
+    ASSERT_TRUE(player.hasWindow());
+    PlayerTest::GlSyncCount::install();
+    EXPECT_GT(loadSyncs, uint64_t(kEffects)) << "the unseen first frame did not finish each effect";
+
+    syncsOfAFrame(player, 0); // may follow the load's end by more than a second
+    EXPECT_EQ(syncsOfAFrame(player, 0), 0u) << "an ordinary frame waited on the GPU";
+    EXPECT_EQ(syncsOfAFrame(player, 0), 0u) << "an ordinary frame waited on the GPU";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the last frame ends slow
+    EXPECT_GE(syncsOfAFrame(player, 0), uint64_t(kEffects)) << "a frame after a slow one did not finish each effect";
+    EXPECT_EQ(syncsOfAFrame(player, 0), 0u) << "the frame after that waited on the GPU";
+
+    player.onKeyUp(Player::kEscape);
+    EXPECT_FALSE(player.hasWindow());
+}
+
+// The sample show's frames in each of its parts (2D effects, every 3D stage, the finale):
+// none waits on the GPU. The limit is so long that no frame here counts as slow, however
+// slow the machine.
+TEST_F(PlayerInProcess, SampleShowFramesNeverWaitOnTheGpu)
+{
+    {
+        Show::ShowWriter writer;
+        Show::writeSampleShow(writer, {});
+        writer.save("demo.ppc");
+    }
+    setenv(FrameWatchdog::kLimitVariable, "100000", 1);
+    Player player;
+    player.open();
+    unsetenv(FrameWatchdog::kLimitVariable);
+    ASSERT_TRUE(player.hasWindow());
+    PlayerTest::GlSyncCount::install();
+    std::vector<float> times = {2.0f, 12.0f, 20.5f, Show::kFinaleStartSec + 1};
+    for (size_t stage = 0; stage < Show::kStageCount; ++stage)
+        times.push_back(Show::stageStartSec(stage) + Show::kStageSeconds / 2);
+    for (const float timeSec : times)
+        EXPECT_EQ(syncsOfAFrame(player, timeSec), 0u) << "at " << timeSec << " s";
     player.onKeyUp(Player::kEscape);
     EXPECT_FALSE(player.hasWindow());
 }

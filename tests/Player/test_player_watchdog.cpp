@@ -1,8 +1,9 @@
 // The `player` program's frame watchdog end to end: a frame the test hook holds past the
-// limit ends the show with exit code 1 and one line naming the file, what ran, the show's
-// time and the limit, whether the frame's thread comes back in time to end it or stays away;
-// a process stopped and continued (as by Ctrl+Z and fg), or held by a debugger, in the middle
-// of a frame does not count the stopped time. Every run waits until the player and every process it made have ended.
+// limit ends the show with exit code 1 and one line naming the file, what the frame drew,
+// the show's time and the limit, whether the frame's thread comes back in time to end it or
+// stays away; a process stopped and continued (as by Ctrl+Z and fg), or held by a debugger,
+// in the middle of a frame does not count the stopped time. Every run waits until the player
+// and every process it made have ended.
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
@@ -125,8 +126,10 @@ TEST_P(HeldFrameTest, EndsTheShowWithOneLineAndExitCodeOne)
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
     EXPECT_EQ(run.exitCode, 1) << "ended by signal " << run.endSignal << "\n" << run.errorText;
-    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 1 s while drawing the "
-                                         "frame at 0.00 s of the show: the show is too heavy for this machine\n"));
+    // Held at the frame's end, outside every node's scope: where the GPU draws what the frame sent.
+    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 1 s while the GPU drew "
+                                         "effect \"tunnel\" at 0.00 s of the show: the show is too heavy for this "
+                                         "machine\n"));
     EXPECT_EQ(occurrences(run.errorText, kOverrun), 1u) << run.errorText;
     EXPECT_TRUE(windowSeen);
     EXPECT_EQ(windowClosedWhileRunning, GetParam().mainThreadEnds)

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -18,6 +20,16 @@ std::atomic<const FrameActivity::Scope*> current[FrameActivity::kLevelCount];
 std::atomic<bool> frozen{false};
 std::atomic<bool> busy{false};
 std::atomic<float> showTimeSec{0.0f};
+
+// The frame's drawn track nodes: written by the frame thread inside a Change, read inside a
+// Freeze, so plain memory serves.
+struct DrawnNode {
+    const char* kind;
+    char name[FrameActivity::kDrawnNameChars + 1];
+};
+DrawnNode drawn[FrameActivity::kDrawnNames];
+int drawnCount = 0; // listed or not
+std::atomic<bool> presenting{false};
 
 enum InterruptState { kNone, kRequested, kTaken, kWithdrawn };
 std::atomic<int> interruptState{kNone};
@@ -60,6 +72,53 @@ const char* verbText(FrameActivity::Verb verb)
     return verb == FrameActivity::Verb::Updating ? "updating" : "drawing";
 }
 
+// Appends printf-style text to a zero-terminated buffer, cutting at its end.
+class Text {
+public:
+    Text(char* out, size_t size) : out_(out), size_(size) { out_[0] = '\0'; }
+
+    __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        const int written = std::vsnprintf(out_ + length_, size_ - length_, format, args);
+        va_end(args);
+        if (written > 0)
+            length_ = std::min(size_ - 1, length_ + static_cast<size_t>(written));
+    }
+    size_t length() const { return length_; }
+
+private:
+    char* out_;
+    size_t size_;
+    size_t length_ = 0;
+};
+
+// `the GPU drew effects "a", "b"`; inside a Freeze.
+void describeDrawn(Text& text)
+{
+    text.add("the GPU drew ");
+    if (drawnCount == 0) {
+        text.add("the frame");
+        return;
+    }
+    const int listed = std::min(drawnCount, FrameActivity::kDrawnNames);
+    bool oneKind = true;
+    for (int i = 1; i < listed; ++i)
+        oneKind = oneKind && std::strcmp(drawn[i].kind, drawn[0].kind) == 0;
+    for (int i = 0; i < listed; ++i) {
+        if (i > 0)
+            text.add(", ");
+        if (i == 0 && oneKind)
+            text.add("%s%s ", drawn[0].kind, drawnCount > 1 ? "s" : "");
+        else if (!oneKind)
+            text.add("%s ", drawn[i].kind);
+        text.add("\"%s\"", drawn[i].name);
+    }
+    if (drawnCount > listed)
+        text.add(" and %d more", drawnCount - listed);
+}
+
 } // namespace
 
 FrameActivity::Scope::Scope(Level level, Verb verb, const char* kind, const std::string& name)
@@ -93,6 +152,36 @@ void FrameActivity::setShowTime(float timeSec)
     showTimeSec.store(timeSec);
 }
 
+void FrameActivity::startFrame()
+{
+    const Change change;
+    drawnCount = 0;
+}
+
+void FrameActivity::noteDrawn(const char* kind, const std::string& name)
+{
+    const Change change;
+    if (drawnCount < kDrawnNames) {
+        DrawnNode& node = drawn[drawnCount];
+        node.kind = kind;
+        const size_t chars = std::min<size_t>(name.size(), kDrawnNameChars);
+        std::memcpy(node.name, name.data(), chars);
+        node.name[chars] = '\0';
+    }
+    if (drawnCount < INT_MAX)
+        ++drawnCount;
+}
+
+FrameActivity::Presenting::Presenting()
+{
+    presenting.store(true);
+}
+
+FrameActivity::Presenting::~Presenting()
+{
+    presenting.store(false);
+}
+
 float FrameActivity::showTime()
 {
     return showTimeSec.load();
@@ -109,11 +198,14 @@ size_t FrameActivity::describe(char* out, size_t size)
     if (size == 0)
         return 0;
     const Freeze freeze;
-    size_t length = 0;
-    auto append = [&](int written) {
-        if (written > 0)
-            length = std::min(size - 1, length + static_cast<size_t>(written));
-    };
+    Text text(out, size);
+    bool inScope = false;
+    for (const auto& level : current)
+        inScope = inScope || level.load() != nullptr;
+    if (presenting.load() || (!inScope && drawnCount > 0)) {
+        describeDrawn(text);
+        return text.length();
+    }
     bool first = true;
     for (int level = kLevelCount - 1; level >= 0; --level) {
         const Scope* scope = current[level].load();
@@ -122,16 +214,15 @@ size_t FrameActivity::describe(char* out, size_t size)
         const std::string& name = *scope->name_;
         const int nameChars = static_cast<int>(std::min<size_t>(name.size(), kNameChars));
         if (first)
-            append(std::snprintf(out + length, size - length, "%s ", verbText(scope->verb_)));
+            text.add("%s ", verbText(scope->verb_));
         else
-            append(std::snprintf(out + length, size - length, " in "));
-        append(std::snprintf(out + length, size - length, "%s \"%.*s\"", scope->kind_, nameChars, name.data()));
+            text.add(" in ");
+        text.add("%s \"%.*s\"", scope->kind_, nameChars, name.data());
         first = false;
     }
     if (first)
-        append(std::snprintf(out, size, "drawing the frame"));
-    out[length] = '\0';
-    return length;
+        text.add("drawing the frame");
+    return text.length();
 }
 
 void FrameActivity::interrupt(const char* message)

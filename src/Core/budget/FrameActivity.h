@@ -4,6 +4,11 @@
 // marks each node's own work with a Scope on its stack; reading names the innermost scope
 // of each level.
 //
+// The driver may draw a node's pixels long after its scope ended, when it flushes (at the
+// swap at the latest). So the frame thread also lists the track nodes the frame has drawn
+// (a copy of at most kDrawnNames names) and marks the swap as Presenting: outside every
+// scope, or in the swap, reading names the GPU's work, `the GPU drew effects "a", "b"`.
+//
 // The watchdog may also interrupt the frame: the frame thread's next scope (or checkpoint)
 // then throws FrameInterrupted, unless the watchdog withdrew the request first, in which
 // case the frame thread waits there for the process to end.
@@ -46,15 +51,36 @@ public:
         const Scope* outer_;
     };
 
+    // Marks the frame's swap (and whatever else only waits for the GPU to draw the listed
+    // nodes) until it ends. Throws nothing.
+    class Presenting {
+    public:
+        Presenting();
+        ~Presenting();
+        Presenting(const Presenting&) = delete;
+        Presenting& operator=(const Presenting&) = delete;
+    };
+
+    static constexpr int kDrawnNames = 16;     // listed; the rest are counted
+    static constexpr int kDrawnNameChars = 64; // kept of each listed name
+
     // Frame thread.
     static void setShowTime(float timeSec);
+    static void startFrame(); // empties the list of drawn nodes
+    // Lists a track node the frame has drawn: `kind` must live as long as the program (a
+    // literal); `name` is copied. No allocation.
+    static void noteDrawn(const char* kind, const std::string& name);
     static void checkpoint(); // throws FrameInterrupted when an interrupt is pending
 
     // Any thread: the show time of the frame in progress.
     static float showTime();
     // Any thread: writes what the frame thread is doing, innermost first, e.g. `drawing node
     // "torus" in scene "stage" in effect "scene1"` (names cut at 200 characters), or
-    // "drawing the frame" outside every scope. Always zero-terminated; returns the length.
+    // "drawing the frame" outside every scope. While Presenting, or outside every scope once
+    // the frame has drawn a node, what the GPU drew: `the GPU drew effects "filter1",
+    // "scene1"` (`effect "a", node "b"` when the kinds differ; `... and 3 more` past
+    // kDrawnNames; `the GPU drew the frame` with none listed). Always zero-terminated;
+    // returns the length.
     static size_t describe(char* out, size_t size);
 
     // Watchdog: asks the frame thread to throw FrameInterrupted(message) at its next scope

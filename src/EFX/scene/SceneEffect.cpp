@@ -104,7 +104,7 @@ void SceneEffect::render(Rend::Renderer*, float timeSec)
     const Core::FrameActivity::Scope drawing(Core::FrameActivity::kScene, Core::FrameActivity::Verb::Drawing, "scene",
                                              scene_->getName());
     scene_->render(&collector, renderer, false);
-    renderer->finishDrawing(); // while the scene is named; see Renderer::finishDrawing
+    renderer->finishDrawing(); // while the scene is named, in frames set to; see Renderer::finishDrawing
     renderer->applyDefaultStates();
 }
 

@@ -17,6 +17,7 @@ public:
     Effect();
 
     const char* kindName() const override { return "effect"; }
+    bool draws() const override { return true; }
 
 protected:
     // Flags a parameter declaration sets (Core::Variable::setFlag1/setNotify/setFlag3).

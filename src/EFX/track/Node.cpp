@@ -174,8 +174,10 @@ void Node::renderTree(Rend::Renderer* renderer, float timeSec)
             const Core::FrameActivity::Scope doing(Core::FrameActivity::kTrackNode, Core::FrameActivity::Verb::Drawing,
                                                    n.kindName(), n.getName());
             n.render(renderer, timeSec);
+            if (n.draws())
+                Core::FrameActivity::noteDrawn(n.kindName(), n.getName());
             if (renderer)
-                renderer->finishDrawing(); // see Renderer::finishDrawing
+                renderer->finishDrawing(); // in frames set to; see Renderer::finishDrawing
         });
 }
 

@@ -45,6 +45,9 @@ public:
     virtual void render(Rend::Renderer* renderer, float timeSec) {}
     // What an error calls this node ("effect", "node").
     virtual const char* kindName() const { return "node"; }
+    // True for a node that draws something itself (an effect; a track or a group does not):
+    // the frame lists such nodes among what the GPU drew (Core::FrameActivity).
+    virtual bool draws() const { return false; }
 
     // What a resource that several nodes draw (a scene) costs, by the resource's address:
     // counted once while a track is tallied, however many nodes draw it.

@@ -1,5 +1,7 @@
 #include "Rend/platform/RendererSDL.h"
 
+#include "Core/budget/FrameActivity.h"
+
 #include "Rend/platform/HeapSettings.h"
 #include "Rend/platform/KeyCodes.h"
 #include "Rend/platform/MultisampleSearch.h"
@@ -325,8 +327,10 @@ void RendererSDL::handleEvent(const SDL_Event& event)
 
 void RendererSDL::swapBuffers()
 {
-    if (window && context)
+    if (window && context) {
+        const Core::FrameActivity::Presenting presenting; // the driver draws what it still holds
         SDL_GL_SwapWindow(window);
+    }
 }
 
 void RendererSDL::quit()
