@@ -1,6 +1,7 @@
 #include "DisplayWindows.h"
 
-#include <X11/Xatom.h>
+#include "Rend/platform/WindowOwner.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -15,26 +16,6 @@ namespace {
 int ignoreXErrors(Display*, XErrorEvent*)
 {
     return 0;
-}
-
-// The process that says it made the window (_NET_WM_PID), or 0.
-pid_t windowOwner(Display* display, Window window)
-{
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == 0)
-        return 0;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* value = nullptr;
-    pid_t owner = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &bytesLeft,
-                           &value) == Success &&
-        value && format == 32 && items == 1)
-        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
-    if (value)
-        XFree(value);
-    return owner;
 }
 
 } // namespace
@@ -70,7 +51,7 @@ bool DisplayWindows::showsWindowTitled(const std::string& title, pid_t owner) co
         if (XGetWMName(display, children[i], &name) && name.value) {
             found = title == reinterpret_cast<const char*>(name.value) &&
                     XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-                    (owner == 0 || windowOwner(display, children[i]) == owner);
+                    (owner == 0 || Rend::windowOwner(display, children[i]) == owner);
             XFree(name.value);
         }
     }

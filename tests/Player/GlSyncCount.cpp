@@ -21,38 +21,14 @@ GLenum GLAPIENTRY countedClientWaitSync(GLsync sync, GLbitfield flags, GLuint64 
     return realClientWaitSync(sync, flags, timeout);
 }
 
-// A query's result waits for the GPU; asking whether it is there does not.
-template <class Value, class Real>
-void countedQueryObject(Real real, GLuint id, GLenum name, Value* value)
+// A query's result waits for the GPU; asking whether it is there does not. One instance a
+// query entry point, each forwarding to the loader's function it replaced.
+template <class Value, void(GLAPIENTRY*& real)(GLuint, GLenum, Value*)>
+void GLAPIENTRY countedQueryObject(GLuint id, GLenum name, Value* value)
 {
     if (name == GL_QUERY_RESULT)
         ++syncs;
     real(id, name, value);
-}
-
-void GLAPIENTRY countedQueryObjectiv(GLuint id, GLenum name, GLint* value)
-{
-    countedQueryObject(realQueryObjectiv, id, name, value);
-}
-void GLAPIENTRY countedQueryObjectuiv(GLuint id, GLenum name, GLuint* value)
-{
-    countedQueryObject(realQueryObjectuiv, id, name, value);
-}
-void GLAPIENTRY countedQueryObjectivARB(GLuint id, GLenum name, GLint* value)
-{
-    countedQueryObject(realQueryObjectivARB, id, name, value);
-}
-void GLAPIENTRY countedQueryObjectuivARB(GLuint id, GLenum name, GLuint* value)
-{
-    countedQueryObject(realQueryObjectuivARB, id, name, value);
-}
-void GLAPIENTRY countedQueryObjecti64v(GLuint id, GLenum name, GLint64* value)
-{
-    countedQueryObject(realQueryObjecti64v, id, name, value);
-}
-void GLAPIENTRY countedQueryObjectui64v(GLuint id, GLenum name, GLuint64* value)
-{
-    countedQueryObject(realQueryObjectui64v, id, name, value);
 }
 
 // Puts `counted` in the loader's slot, keeping what was there; a second install keeps the wrap.
@@ -80,12 +56,12 @@ namespace PlayerTest {
 void GlSyncCount::install()
 {
     wrap(__glewClientWaitSync, realClientWaitSync, countedClientWaitSync);
-    wrap(__glewGetQueryObjectiv, realQueryObjectiv, countedQueryObjectiv);
-    wrap(__glewGetQueryObjectuiv, realQueryObjectuiv, countedQueryObjectuiv);
-    wrap(__glewGetQueryObjectivARB, realQueryObjectivARB, countedQueryObjectivARB);
-    wrap(__glewGetQueryObjectuivARB, realQueryObjectuivARB, countedQueryObjectuivARB);
-    wrap(__glewGetQueryObjecti64v, realQueryObjecti64v, countedQueryObjecti64v);
-    wrap(__glewGetQueryObjectui64v, realQueryObjectui64v, countedQueryObjectui64v);
+    wrap(__glewGetQueryObjectiv, realQueryObjectiv, countedQueryObject<GLint, realQueryObjectiv>);
+    wrap(__glewGetQueryObjectuiv, realQueryObjectuiv, countedQueryObject<GLuint, realQueryObjectuiv>);
+    wrap(__glewGetQueryObjectivARB, realQueryObjectivARB, countedQueryObject<GLint, realQueryObjectivARB>);
+    wrap(__glewGetQueryObjectuivARB, realQueryObjectuivARB, countedQueryObject<GLuint, realQueryObjectuivARB>);
+    wrap(__glewGetQueryObjecti64v, realQueryObjecti64v, countedQueryObject<GLint64, realQueryObjecti64v>);
+    wrap(__glewGetQueryObjectui64v, realQueryObjectui64v, countedQueryObject<GLuint64, realQueryObjectui64v>);
 }
 
 uint64_t GlSyncCount::count()

@@ -30,15 +30,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include "Rend/platform/ScreenLayout.h"
+#include "Rend/platform/WindowOwner.h"
 
 namespace {
 
@@ -123,53 +124,47 @@ void setMode(Display* display, const std::string& name, bool resizeScreen = true
     XSync(display, False);
 }
 
-pid_t windowOwner(Display* display, Window window)
-{
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* value = nullptr;
-    pid_t owner = 0;
-    if (pidAtom && XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                      &bytesLeft, &value) == Success &&
-        value && format == 32 && items == 1)
-        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
-    if (value)
-        XFree(value);
-    return owner;
-}
-
-// The first mapped (unless `mappedOnly` is false) top-level window that `owner` made (when
-// not 0) and titled `title` (when not empty), or 0. No window manager runs: programs'
-// windows are the root's children.
-Window findWindow(Display* display, pid_t owner, const std::string& title = "", bool mappedOnly = true)
+// The top-level windows, bottom to top (the root's children come in stacking order). No
+// window manager runs: programs' windows are the root's children.
+std::vector<Window> topLevelWindows(Display* display)
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        windows.assign(children, children + count);
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+bool isMapped(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The first mapped (unless `mappedOnly` is false) top-level window that `owner` made (when
+// not 0) and titled `title` (when not empty), or 0.
+Window findWindow(Display* display, pid_t owner, const std::string& title = "", bool mappedOnly = true)
+{
+    for (const Window window : topLevelWindows(display)) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            (mappedOnly && attributes.map_state != IsViewable))
+        if (!XGetWindowAttributes(display, window, &attributes) || (mappedOnly && attributes.map_state != IsViewable))
             continue;
-        bool matches = owner == 0 || windowOwner(display, children[i]) == owner;
+        bool matches = owner == 0 || Rend::windowOwner(display, window) == owner;
         if (matches && !title.empty()) {
             XTextProperty name{};
-            matches = XGetWMName(display, children[i], &name) && name.value &&
+            matches = XGetWMName(display, window, &name) && name.value &&
                       title == reinterpret_cast<const char*>(name.value);
             if (name.value)
                 XFree(name.value);
         }
         if (matches)
-            found = children[i];
+            return window;
     }
-    if (children)
-        XFree(children);
-    return found;
+    return 0;
 }
 
 // A key pressed and released over the window, as the keyboard would send it.
@@ -407,23 +402,14 @@ TEST_F(OnXorg, ScreenLayoutPutsBackTheDesktop)
     }
 }
 
-// The topmost mapped top-level window (the root's children come in stacking order).
+// The topmost mapped top-level window.
 Window topmostWindow(Display* display)
 {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    Window top = 0;
-    for (unsigned i = count; i-- > 0 && !top;) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            top = children[i];
-    }
-    if (children)
-        XFree(children);
-    return top;
+    const std::vector<Window> windows = topLevelWindows(display);
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        if (isMapped(display, *window))
+            return *window;
+    return 0;
 }
 
 class LastResortBoxTest : public OnXorg, public testing::WithParamInterface<BoxCase> {};

@@ -7,10 +7,9 @@
 //   as without it, in a show holding a mesh drawn from buffers;
 // - a picture the driver cannot make, which the show never binds, is left for its first
 //   bind to report, and everything else is made.
-#include "Rend/GLTest.h"
-
 #include "CaseName.h"
 #include "ReleaseFirstUseCopies.h"
+#include "ShowGLTest.h"
 #include "show/Images.h"
 #include "show/Meshes.h"
 #include "show/ShowWriter.h"
@@ -19,28 +18,19 @@
 #include "Core/container/PPCFormat.h"
 #include "Core/stream/ClassRegistry.h"
 #include "Core/variables/StringVariable.h"
-#include "EFX/EFXRegistration.h"
 #include "EFX/procedural/TunnelEffect.h"
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackResource.h"
-#include "Img/ImageLibrary.h"
-#include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
 #include "Math/Random.h"
 #include "Player/FirstUseCopies.h"
-#include "Rend/RendRegistration.h"
-#include "Rend/fonts/FontLibrary.h"
-#include "Rend/programs/ShaderLibrary.h"
 #include "Rend/textures/DepthTexture.h"
 #include "Rend/textures/TextureLibrary.h"
-#include "SG/SGRegistration.h"
 #include "SG/mesh/Mesh.h"
 #include "SG/mesh/MeshLibrary.h"
-#include "SG/scene/SceneLibrary.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -173,17 +163,12 @@ void undoBusyCaller()
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kWide = 1 << 15; // a picture side past the driver's largest texture
 
-class FirstUseCopiesGL : public RendTest::GLTest {
+class FirstUseCopiesGL : public ShowGLTest {
 protected:
     static void SetUpTestSuite()
     {
         GLTest::SetUpTestSuite();
-        Core::ClassRegistry::destroyInstance();
-        Core::ClassRegistry::instance().registerCoreClasses();
-        Math::registerClasses();
-        SG::registerClasses();
-        EFX::registerClasses();
-        Rend::registerClasses();
+        registerShowClasses();
         Math::Perlin::instance()->init(0);
     }
 
@@ -200,24 +185,12 @@ protected:
         destroyLibraries();
     }
 
-    static void destroyLibraries()
-    {
-        RendTest::glRenderer().unbindAllTextures();
-        SG::SceneLibrary::destroyInstance();
-        SG::MeshLibrary::destroyInstance();
-        Rend::ShaderLibrary::destroyInstance();
-        Rend::TextureLibrary::destroyInstance();
-        Rend::FontLibrary::destroyInstance();
-        Img::ImageLibrary::destroyInstance();
-    }
-
     // Writes a show: a plasma picture with every mip level under "clouds.png", a grab
     // texture, a torus drawn from buffers, what `add` adds, and a track of a tunnel of the
     // picture over the whole show. Then reads it back as the player does, up to its last step.
     void load(const std::function<void(Show::ShowWriter&)>& add = {})
     {
-        const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("first-use-" + std::to_string(getpid()) + ".ppc");
+        const std::filesystem::path file = showFile("first-use");
         {
             Show::ShowWriter writer;
             writer.addImage("clouds.png", Show::plasma(64, 64));
@@ -234,11 +207,7 @@ protected:
             writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
             writer.save(file.string());
         }
-        destroyLibraries(); // what the writer left in them
-        Rend::TextureLibrary::instance().init();
-        container_ = new Core::PPCFormat;
-        container_->load(file.string());
-        std::filesystem::remove(file);
+        container_ = readShow(file);
         const auto resource = Core::refCast<EFX::TrackResource>(container_->find("track.efx"));
         ASSERT_TRUE(resource && resource->getTrack());
         track_ = resource->getTrack();
@@ -251,20 +220,11 @@ protected:
     std::vector<uint8_t> frameAt(float timeSec)
     {
         Math::setRandomState(777);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        renderer().resetViewport();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        renderer().resetStateMask();
-        renderer().applyDefaultStates();
+        beginFrame(0);
         track_->updateTree(timeSec);
         track_->renderTree(&renderer(), timeSec);
         std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        readWindow(kWidth, kHeight, pixels.data());
         return pixels;
     }
 

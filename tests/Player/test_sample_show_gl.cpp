@@ -19,9 +19,8 @@
 // - The load's last step (the GL copies a first use would make) changes no frame: the
 //   opening, two more 2D parts, four stages and the finale, each drawn right after it, are
 //   the frames drawn without it.
-#include "Rend/GLTest.h"
-
 #include "ReleaseFirstUseCopies.h"
+#include "ShowGLTest.h"
 #include "show/Music.h"
 #include "show/SampleShow.h"
 #include "show/ShowWriter.h"
@@ -35,7 +34,6 @@
 #include "Core/variables/Value.h"
 #include "Core/variables/VariableMap.h"
 #include "Core/variables/VectorValue.h"
-#include "EFX/EFXRegistration.h"
 #include "EFX/image/TextEffect.h"
 #include "EFX/procedural/SplineBrushEffect.h"
 #include "EFX/track/Track.h"
@@ -43,19 +41,14 @@
 #include "EFX/track/TrackResource.h"
 #include "Img/Image.h"
 #include "Img/ImageLibrary.h"
-#include "Math/MathRegistration.h"
 #include "Math/Perlin.h"
 #include "Math/Random.h"
 #include "Player/FirstUseCopies.h"
 #include "Player/Music.h"
 #include "Player/MusicLoader.h"
 #include "Player/audio/SpectrumAnalyzer.h"
-#include "Rend/fonts/FontLibrary.h"
 #include "Rend/textures/InternalTexture.h"
-#include "Rend/RendRegistration.h"
-#include "Rend/programs/ShaderLibrary.h"
 #include "Rend/textures/TextureLibrary.h"
-#include "SG/SGRegistration.h"
 #include "SG/core/Controller.h"
 #include "SG/core/Node.h"
 #include "SG/mesh/MeshLibrary.h"
@@ -65,7 +58,6 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,49 +82,24 @@ struct PlacedNode {
     float startSec, endSec;
 };
 
-class SampleShowTest : public RendTest::GLTest {
+class SampleShowTest : public ShowGLTest {
 protected:
-    // Clears to a grey and resets the view and the renderer's states, as the player's frame does.
-    void beginFrame(float grey)
-    {
-        glClearColor(grey, grey, grey, 1);
-        glClearDepth(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        renderer().resetViewport();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        renderer().resetStateMask();
-        renderer().applyDefaultStates();
-    }
-
     // The show is written and read once for all tests.
     static void SetUpTestSuite()
     {
         RendTest::setSharedWindowSize(kWidth, kHeight);
         GLTest::SetUpTestSuite();
-        Core::ClassRegistry::destroyInstance();
-        Core::ClassRegistry::instance().registerCoreClasses();
-        Math::registerClasses();
-        SG::registerClasses();
-        EFX::registerClasses();
-        Rend::registerClasses();
+        registerShowClasses();
         Math::seedRandom(1);
         Math::Perlin::instance()->init(0);
 
-        const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("sample-show-" + std::to_string(getpid()) + ".ppc");
+        const std::filesystem::path file = showFile("sample-show");
         {
             Show::ShowWriter writer;
             Show::writeSampleShow(writer, {});
             writer.save(file.string());
         }
-        destroyLibraries(); // what the writer left in them
-        Rend::TextureLibrary::instance().init();
-        container_ = new Core::PPCFormat;
-        container_->load(file.string());
-        std::filesystem::remove(file);
+        container_ = readShow(file);
         if (auto resource = Core::refCast<EFX::TrackResource>(container_->find("track.efx")))
             track_ = resource->getTrack();
         // The music is decoded as the player decodes it, which measures what each band of
@@ -150,17 +117,6 @@ protected:
         destroyLibraries();
         Math::Perlin::destroyInstance();
         Core::ClassRegistry::destroyInstance();
-    }
-
-    static void destroyLibraries()
-    {
-        RendTest::glRenderer().unbindAllTextures();
-        SG::SceneLibrary::destroyInstance();
-        SG::MeshLibrary::destroyInstance();
-        Rend::ShaderLibrary::destroyInstance();
-        Rend::TextureLibrary::destroyInstance();
-        Rend::FontLibrary::destroyInstance();
-        Img::ImageLibrary::destroyInstance();
     }
 
     // The player's frame at a time: cleared, default states, update then render. The
@@ -183,8 +139,7 @@ protected:
             glDepthMask(GL_TRUE);
         }
         renderer().setFrameTimeOverride(-1);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        readWindow(kWidth, kHeight, pixels.data());
         return pixels;
     }
 
@@ -484,8 +439,7 @@ void SampleShowTest::expectInkInside(EFX::TextEffect& text, const std::string& p
     constexpr uint8_t kGrey = 128;
     beginFrame(kGrey / 255.0f);
     text.render(&renderer(), timeSec);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    readWindow(kWidth, kHeight, pixels_.data());
     Ink ink;
     for (int row = 0; row < kHeight; ++row)
         for (int x = 0; x < kWidth; ++x) {

@@ -2,8 +2,7 @@
 
 #include "Rend/platform/Desktop.h"
 #include "Rend/platform/ScreenLayout.h"
-
-#include <X11/Xatom.h>
+#include "Rend/platform/WindowOwner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -84,23 +83,6 @@ bool receiveByteWithin(int fd, char& byte, double limitSec)
 int ignoreXErrors(Display*, XErrorEvent*)
 {
     return 0; // a window or CRTC that changed meanwhile is no reason to end
-}
-
-// The process that says it made the window (_NET_WM_PID), or 0.
-pid_t windowOwner(Display* display, Window window, Atom pidAtom)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* value = nullptr;
-    pid_t owner = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &bytesLeft,
-                           &value) == Success &&
-        value && format == 32 && items == 1)
-        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
-    if (value)
-        XFree(value);
-    return owner;
 }
 
 // Unmaps the windows `player` made among `parent`'s children and, down to `depth` levels,
