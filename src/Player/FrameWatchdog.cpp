@@ -49,9 +49,11 @@ void FrameWatchdog::arm(const char* fileName)
     watchState.store(kArmed);
 }
 
-void FrameWatchdog::frameStarted()
+double FrameWatchdog::frameStarted()
 {
-    frameStartNs.store(RunningClock::steadyNs());
+    const int64_t now = RunningClock::steadyNs();
+    const int64_t previous = frameStartNs.exchange(now);
+    return previous == 0 ? 0.0 : static_cast<double>(now - previous) * 1e-9;
 }
 
 bool FrameWatchdog::disarm()

@@ -19,7 +19,8 @@ public:
     // Main thread. From arm() on, each frameStarted() starts a frame under the limit (the
     // environment's, else kLimitSec); the error names `fileName`, which must outlive the run.
     static void arm(const char* fileName);
-    static void frameStarted();
+    // Returns the seconds since the frame before started (0 for the first since arm()).
+    static double frameStarted();
     // From now on the watchdog reports no overrun. True when it had claimed one already: its
     // line is written and it interrupts the frame thread (Core::FrameActivity), or ends the
     // process itself; that is the error to report then.

@@ -156,7 +156,7 @@ void Player::readContainer()
     const float startSec = track->getTimeInterval().getStart();
     FrameWatchdog::arm(fileName);
     FrameWatchdog::frameStarted();
-    frameStart = std::chrono::steady_clock::now();
+    Core::FrameActivity::startFrame();
     Core::FrameActivity::setShowTime(startSec);
     setFinishEachNode(true); // nobody waits for this frame
     track->updateTree(startSec);
@@ -188,7 +188,6 @@ void Player::onExit()
 void Player::onIdle(float)
 {
     Core::FrameActivity::checkpoint(); // a frame the watchdog ended ends here, when nothing else took it
-    FrameWatchdog::frameStarted();
     startFrame();
     if (StopSignals::requested()) { // Ctrl+C or SIGTERM: end as Escape does
         StopSignals::acknowledge();
@@ -226,16 +225,13 @@ void Player::onDisplay()
 
 void Player::startFrame()
 {
-    const auto now = std::chrono::steady_clock::now();
-    const double lastFrameSec = std::chrono::duration<double>(now - frameStart).count();
-    frameStart = now;
+    const double lastFrameSec = FrameWatchdog::frameStarted();
     setFinishEachNode(lastFrameSec > FrameWatchdog::limitSec() / 10);
     Core::FrameActivity::startFrame();
 }
 
 void Player::drawFrame(float timeSec)
 {
-    Core::FrameActivity::startFrame();
     setClearColor(0, 0, 0, 1);
     setClearAccum(0, 0, 0, 1);
     setClearDepth(1);

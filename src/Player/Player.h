@@ -15,7 +15,6 @@
 #include "Rend/ApplicationAdapter.h"
 #include "Rend/fonts/Font.h"
 
-#include <chrono>
 #include <memory>
 
 class Player : public Rend::ApplicationAdapter {
@@ -38,11 +37,11 @@ private:
     void createLibraries();
     void readContainer();
     void drawFrame(float timeSec); // clears, draws the track at the time and the overlay pass
-    void startFrame(); // sets whether this frame finishes each node, from the last frame's time
+    // Starts a frame under the watchdog; it finishes each node when the last frame was slow.
+    void startFrame();
 
     Core::Ref<EFX::Track> track; // null until start-up finds "track.efx", and after shut-down
     Core::Ref<Rend::Font> font;  // the font library's first font, if any
     float updateTimeSec = 0;     // the music position the last update ran at
-    std::chrono::steady_clock::time_point frameStart; // the frame in progress, or the last
     std::unique_ptr<FrameCapture> capture; // test hook; null in normal runs
 };
