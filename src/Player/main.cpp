@@ -9,6 +9,7 @@
 #include "Player/FrameWatchdog.h"
 #include "Player/Music.h"
 #include "Player/Player.h"
+#include "Player/StandardStreams.h"
 #include "Player/StopSignals.h"
 #include "Rend/platform/Desktop.h"
 #include "Rend/platform/DisplayGuard.h"
@@ -50,8 +51,9 @@ std::exception_ptr takeInterrupt()
 
 int main(int, char**)
 {
+    openStandardStreams();            // before any file or connection could take their place
     Rend::DisplayGuard::runIfAsked(); // this process may be the player's display guard
-    Rend::DisplayGuard::start();      // records the desktop's mode before the window changes it
+    Rend::DisplayGuard::start();      // before the window changes the display's mode
     StopSignals::install(musicSilence); // before SDL starts, or SDL takes the two signals
     Rend::holdDisplay();
 

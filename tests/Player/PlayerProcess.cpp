@@ -1,6 +1,7 @@
 #include "PlayerProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -100,9 +101,9 @@ void PlayerProcess::setFrameLimit(double seconds)
     frameLimit = seconds > 0 ? text.str() : std::string();
 }
 
-pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored,
-                           double frameSeconds, bool frameFails) const
+pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const StopPlan& plan) const
 {
+    const double frameSeconds = plan.frameSeconds;
     const std::string errorFile = workDir + "/stderr.txt";
     const pid_t pid = fork();
     if (pid < 0)
@@ -115,7 +116,7 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
         byDefault.sa_handler = SIG_DFL;
         sigaction(SIGINT, &byDefault, nullptr);
         sigaction(SIGTERM, &byDefault, nullptr);
-        for (int signal : ignored) {
+        for (int signal : plan.ignored) {
             struct sigaction ignore = {};
             ignore.sa_handler = SIG_IGN;
             sigaction(signal, &ignore, nullptr);
@@ -128,7 +129,12 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
         const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0)
             dup2(err, 2);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (int stream : plan.closedStreams)
+            close(stream);
+        if (plan.dummyAudio)
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
         if (captureFrames) {
             setenv("PLAYER_TEST_FRAMES", framesDir.c_str(), 1);
             setenv("PLAYER_TEST_TIMES", captureTimes.c_str(), 1);
@@ -140,7 +146,7 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
             setenv("PLAYER_TEST_FRAME_SECONDS", std::to_string(frameSeconds).c_str(), 1);
         else
             unsetenv("PLAYER_TEST_FRAME_SECONDS");
-        if (frameFails)
+        if (plan.frameFails)
             setenv("PLAYER_TEST_FRAME_FAILS", "1", 1);
         else
             unsetenv("PLAYER_TEST_FRAME_FAILS");
@@ -197,13 +203,70 @@ PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAf
     return result;
 }
 
+pid_t PlayerProcess::launch(const StopPlan& plan) const
+{
+    return start(plan.captureTimes, plan.captureFrames, plan);
+}
+
+pid_t startGuardProcess(const std::string& mark, const std::string& displayName, const std::vector<int>& inherited,
+                        int errorFd)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    for (int fd : inherited)
+        fcntl(fd, F_SETFD, 0);
+    if (errorFd >= 0)
+        dup2(errorFd, 2);
+    setenv("PLAYER_DISPLAY_GUARD", mark.c_str(), 1);
+    if (!displayName.empty())
+        setenv("DISPLAY", displayName.c_str(), 1);
+    execl(PLAYER_BINARY, PLAYER_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+GuardRun runGuardProcess(const std::string& mark, const std::vector<int>& inherited, double timeoutSec)
+{
+    GuardRun result;
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = startGuardProcess(mark, "", inherited, errorPipe[1]);
+    close(errorPipe[1]);
+    if (pid < 0) {
+        close(errorPipe[0]);
+        throw std::runtime_error("fork failed");
+    }
+    const auto startedAt = Clock::now();
+    pollfd error{errorPipe[0], POLLIN, 0};
+    while (secondsSince(startedAt) < timeoutSec && poll(&error, 1, 100) >= 0) {
+        if (!error.revents)
+            continue;
+        char bytes[256];
+        const ssize_t got = read(errorPipe[0], bytes, sizeof bytes);
+        if (got <= 0)
+            break; // its standard error closed: it has ended
+        result.errorText.append(bytes, static_cast<size_t>(got));
+    }
+    close(errorPipe[0]);
+    int status = 0;
+    if (secondsSince(startedAt) >= timeoutSec && waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        result.timedOut = true;
+    }
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
 PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready, const StopPlan& plan) const
 {
     // Processes the player made that outlive it become this process's children, so their
     // end is seen (and reaped) here too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto startedAt = Clock::now();
-    const pid_t pid = start(plan.captureTimes, plan.captureFrames, plan.ignored, plan.frameSeconds, plan.frameFails);
+    const pid_t pid = launch(plan);
 
     PlayerRun result;
     bool playerEnded = false;

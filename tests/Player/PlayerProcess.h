@@ -50,9 +50,28 @@ struct StopPlan {
     double frameSeconds = 0;     // with the hook: each show frame lasts at least this long
     bool frameFails = false;     // with a hold: the first held frame then fails with an error
     std::vector<int> ignored;    // signals the player starts with ignored, as under nohup
+    std::vector<int> closedStreams; // standard descriptors (0-2) the player starts without, as some
+                                    // launchers start programs (2 closed: no error text is kept)
+    bool dummyAudio = true;      // SDL's dummy audio driver; false: the machine's own, as a user runs it
     std::function<void(pid_t player)> whileRunning; // called at each look until the player has ended
     double timeoutSec = 300;     // then everything gets SIGKILL: a hang detector only
 };
+
+// The `player` program started as its own display guard, with PLAYER_DISPLAY_GUARD=`mark`, as a
+// child of this process that keeps its descriptors `inherited` open; DISPLAY is `displayName`
+// unless that is empty. Its standard error goes to `errorFd` unless that is -1.
+pid_t startGuardProcess(const std::string& mark, const std::string& displayName, const std::vector<int>& inherited,
+                        int errorFd = -1);
+
+struct GuardRun {
+    int exitCode = -1; // -1: it did not exit by itself
+    bool timedOut = false;
+    std::string errorText;
+};
+
+// Runs the program as startGuardProcess starts it until it exits (a hang detector stops it
+// after `timeoutSec`).
+GuardRun runGuardProcess(const std::string& mark, const std::vector<int>& inherited, double timeoutSec = 60);
 
 class PlayerProcess {
 public:
@@ -80,12 +99,14 @@ public:
     // it made have ended, whatever process group they are in.
     PlayerRun stopWhen(const std::function<bool(pid_t player)>& ready, const StopPlan& plan) const;
 
+    // Starts the player as stopWhen does and returns its PID; the caller waits for it.
+    pid_t launch(const StopPlan& plan) const;
+
     Frame frame(const std::string& name) const; // a saved "loading-<n>" or "show-<i>"; invalid when absent
     int loadingFrameCount() const;
 
 private:
-    pid_t start(const std::string& captureTimes, bool captureFrames, const std::vector<int>& ignored = {},
-                double frameSeconds = 0, bool frameFails = false) const;
+    pid_t start(const std::string& captureTimes, bool captureFrames, const StopPlan& plan = {}) const;
     std::string errorText() const;
 
     std::string workDir;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +27,33 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kStartLimit{60};
 constexpr std::chrono::seconds kEndLimit{20};
 
+struct Mode {
+    const char* name;
+    const char* timings; // a modeline's clock and timings
+};
+
+const Mode kModes[] = {
+    {"1920x1080", "148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"},
+    {"1024x768", "65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync"},
+    {"800x600", "40.00 800 840 968 1056 600 601 605 628 +hsync +vsync"},
+};
+
 // No input devices and no virtual terminal: it needs neither, and a machine's console must
 // not be switched away from.
-const char kConfig[] = R"(Section "ServerFlags"
+std::string config(bool withShowMode)
+{
+    // The driver adds standard modes of its own within the monitor's ranges: without the
+    // player's size, the ranges leave out each standard 1024x768 mode (48.4 kHz at 60 Hz).
+    const std::string sync = withShowMode ? "  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\n"
+                                          : "  HorizSync 30.0-40.0, 60.0-70.0\n  VertRefresh 55.0-65.0\n";
+    std::string modelines, names;
+    for (const Mode& mode : kModes) {
+        if (!withShowMode && std::string(mode.name) == XorgServer::kShowMode)
+            continue;
+        modelines += std::string("  Modeline \"") + mode.name + "\" " + mode.timings + "\n";
+        names += std::string(" \"") + mode.name + "\"";
+    }
+    return R"(Section "ServerFlags"
   Option "AutoAddDevices" "false"
   Option "AutoEnableDevices" "false"
   Option "DontVTSwitch" "true"
@@ -40,11 +65,7 @@ Section "Device"
 EndSection
 Section "Monitor"
   Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
-EndSection
+)" + sync + modelines + R"(EndSection
 Section "Screen"
   Identifier "screen"
   Device "dummy"
@@ -52,11 +73,12 @@ Section "Screen"
   DefaultDepth 24
   SubSection "Display"
     Depth 24
-    Modes "1920x1080" "1024x768"
+    Modes)" + names + R"(
     Virtual 1920 1080
   EndSubSection
 EndSection
 )";
+}
 
 bool displayTaken(int number)
 {
@@ -82,13 +104,13 @@ bool alive(pid_t process)
 
 } // namespace
 
-XorgServer::XorgServer()
+XorgServer::XorgServer(bool withShowMode)
 {
     std::string pattern = (fs::temp_directory_path() / "xorg-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     folder = pattern;
-    std::ofstream(folder + "/xorg.conf") << kConfig;
+    std::ofstream(folder + "/xorg.conf") << config(withShowMode);
     start();
 }
 
@@ -115,7 +137,14 @@ void XorgServer::start()
     const std::string config = folder + "/xorg.conf", log = folder + "/xorg.log";
 
     // Started through a middle process that ends at once, so that the server is no child of
-    // this one.
+    // this one, not even as the subreaper PlayerProcess::stopWhen makes it.
+    int subreaper = 0;
+    prctl(PR_GET_CHILD_SUBREAPER, &subreaper);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    struct RestoreSubreaper {
+        int was;
+        ~RestoreSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, was); }
+    } restoreSubreaper{subreaper};
     int pidPipe[2];
     if (pipe(pidPipe) != 0)
         throw std::runtime_error("pipe failed");

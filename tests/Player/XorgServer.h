@@ -1,6 +1,7 @@
 // XorgServer: a real X server, Xorg with the dummy video driver, whose one output shows
-// 1920x1080 and can be switched to 1024x768 through XRandR, as a desktop's monitor can (a
-// virtual framebuffer X server has no modes to switch). Its configuration and log live in a
+// 1920x1080 and can be switched to 1024x768 (the player's full-screen size) and 800x600
+// through XRandR, as a desktop's monitor can (a virtual framebuffer X server has no modes to
+// switch). One made without the player's size makes the player show its shows in a window. Its configuration and log live in a
 // temporary folder of its own. It is not a child of the process that starts it, so that
 // PlayerProcess::stopWhen, which waits for every child, does not wait for it. Test support.
 #pragma once
@@ -14,8 +15,12 @@ namespace PlayerTest {
 class XorgServer {
 public:
     static constexpr int kDesktopWidth = 1920, kDesktopHeight = 1080;
+    static constexpr const char* kDesktopMode = "1920x1080";
+    static constexpr const char* kShowMode = "1024x768";
+    static constexpr const char* kOtherMode = "800x600"; // as a user may switch to
 
-    XorgServer();  // starts the server on a free display number and waits until it answers
+    // Starts the server on a free display number and waits until it answers.
+    explicit XorgServer(bool withShowMode = true);
     ~XorgServer(); // ends it and removes its folder
 
     bool running() const { return !displayName.empty(); }

@@ -10,15 +10,13 @@
 #include "CaseName.h"
 #include "HeavyFrames.h"
 #include "ManyResources.h"
+#include "DesktopModes.h"
 #include "XorgServer.h"
 
-#include "show/Music.h"
-#include "show/OggVorbisEncoder.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
 #include "EFX/EFXRegistration.h"
-#include "EFX/procedural/TunnelEffect.h"
 #include "EFX/track/Track.h"
 #include "EFX/track/TrackResource.h"
 
@@ -47,9 +45,11 @@ using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
 using PlayerTest::StopPlan;
 using PlayerTest::XorgServer;
+using PlayerTest::currentMode;
+using PlayerTest::setMode;
 
-const std::string kDesktopMode = "1920x1080";
-const std::string kShowMode = "1024x768"; // the player's full-screen size
+const std::string kDesktopMode = XorgServer::kDesktopMode;
+const std::string kShowMode = XorgServer::kShowMode; // the player's full-screen size
 
 // One server for the whole binary, started before any run: PlayerProcess::stopWhen makes
 // this process the reaper of what the players leave, and the server must not be among it.
@@ -72,56 +72,6 @@ using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 int ignoreXErrors(Display*, XErrorEvent*)
 {
     return 0; // a window that ends while it is looked at
-}
-
-// The mode of the first CRTC that shows one, as "WxH"; "off" when none does.
-std::string currentMode(Display* display)
-{
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    std::string found = "off";
-    for (int i = 0; resources && i < resources->ncrtc && found == "off"; ++i) {
-        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-        for (int m = 0; crtc && crtc->mode && m < resources->nmode; ++m)
-            if (resources->modes[m].id == crtc->mode)
-                found = std::to_string(resources->modes[m].width) + "x" + std::to_string(resources->modes[m].height);
-        if (crtc)
-            XRRFreeCrtcInfo(crtc);
-    }
-    if (resources)
-        XRRFreeScreenResources(resources);
-    return found;
-}
-
-// Sets the first CRTC that shows a mode to the named one and, with `resizeScreen`, the screen
-// to its size, as a user's display settings do (a program setting a smaller full-screen mode
-// may leave the screen as it is). The CRTC goes off first: the screen may not shrink under
-// it, nor a mode grow past the screen.
-void setMode(Display* display, const std::string& name, bool resizeScreen = true)
-{
-    const Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    bool set = false;
-    for (int i = 0; resources && i < resources->ncrtc && !set; ++i) {
-        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-        for (int m = 0; crtc && crtc->mode && m < resources->nmode && !set; ++m) {
-            const XRRModeInfo& mode = resources->modes[m];
-            if (name != mode.name)
-                continue;
-            XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
-            if (resizeScreen)
-                XRRSetScreenSize(display, root, static_cast<int>(mode.width), static_cast<int>(mode.height),
-                                 DisplayWidthMM(display, DefaultScreen(display)),
-                                 DisplayHeightMM(display, DefaultScreen(display)));
-            XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, mode.id, crtc->rotation,
-                             crtc->outputs, crtc->noutput);
-            set = true;
-        }
-        if (crtc)
-            XRRFreeCrtcInfo(crtc);
-    }
-    if (resources)
-        XRRFreeScreenResources(resources);
-    XSync(display, False);
 }
 
 // The top-level windows, bottom to top (the root's children come in stacking order). No
@@ -198,11 +148,6 @@ void askToClose(Display* display, Window window)
     XFlush(display);
 }
 
-void addTrack(Show::ShowWriter& writer, const Core::Ref<EFX::Track>& track)
-{
-    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
-}
-
 enum class Content {
     EndingShow,  // a tunnel for 3 s of music: it ends by itself
     HeldFrame,   // a tunnel with no music: its first frame is drawn again and again
@@ -211,21 +156,6 @@ enum class Content {
     HeavyFrame,  // one frame far past a frame limit of 2 s, inside the GL driver
 };
 
-void writeTunnel(const PlayerProcess& player, bool withMusic)
-{
-    Show::ShowWriter writer;
-    EFX::registerClasses();
-    if (withMusic) {
-        Show::MusicDesc music;
-        music.seconds = 3;
-        writer.addMusic("music.ogg", Show::encodeOggVorbis(Show::synthesiseMusic(music), 2, music.sampleRate));
-    }
-    auto track = Show::timedNode<EFX::Track>("show", 0, 3);
-    track->addChild(Show::timedNode<EFX::TunnelEffect>("tunnel", 0, 3));
-    addTrack(writer, track);
-    writer.save(player.folder() + "/demo.ppc");
-}
-
 void writeContent(PlayerProcess& player, Content content)
 {
     using PlayerTest::emptyResourcesContainer;
@@ -233,7 +163,7 @@ void writeContent(PlayerProcess& player, Content content)
     switch (content) {
     case Content::EndingShow:
     case Content::HeldFrame:
-        writeTunnel(player, content == Content::EndingShow);
+        PlayerTest::writeTunnelShow(player, content == Content::EndingShow);
         break;
     case Content::SlowLoad:
         PlayerTest::saveGzip(player.folder() + "/demo.ppz",

@@ -1,6 +1,7 @@
 #include "Rend/platform/DisplayGuard.h"
 
 #include "Rend/platform/Desktop.h"
+#include "Rend/platform/ModeChanges.h"
 #include "Rend/platform/ScreenLayout.h"
 #include "Rend/platform/WindowOwner.h"
 
@@ -9,10 +10,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,15 +30,27 @@ namespace Rend {
 
 namespace {
 
-// Over the socket: the player sends a box request (kBoxRequest, the title's and the text's
-// lengths as 32-bit numbers, then both); the guard answers kReady once it has recorded the
-// layout, and kBoxClosed after each box.
+// Two sockets join the player and its guard; the kernel closes the player's ends however it
+// ends. Over the box socket the player sends a box request (kBoxRequest, the title's and the
+// text's lengths as 32-bit numbers, then both); the guard answers kReady once it has reached
+// the display, and kBoxClosed after each box. Over the switch socket, used by the main thread
+// alone, the player sends kSwitchStarts (with the width and height of the mode it sets, as
+// 32-bit numbers) and kSwitchEnded around each mode switch of its own, and the guard answers
+// each with kNoted once it has read the layout. Any other byte is
+// ignored: only the player's end closing ends the guard.
 constexpr char kBoxRequest = 'B';
 constexpr char kReady = 'R';
 constexpr char kBoxClosed = 'C';
+constexpr char kSwitchStarts = 'S';
+constexpr char kSwitchEnded = 'E';
+constexpr char kNoted = 'N';
 constexpr uint32_t kLongestText = 1 << 16;
+constexpr int kFirstFreeDescriptor = 3; // 0-2 are the standard streams, whatever they hold
 
-int playerEnd = -1; // the player's end of the socket; -1: no guard
+int boxEnd = -1;    // the player's ends of the sockets; -1: no guard
+int switchEnd = -1;
+std::atomic<pid_t> guardProcess{0}; // till it is reaped
+struct sigaction previousChildAction = {};
 
 bool sendAll(int fd, const void* data, size_t size)
 {
@@ -76,6 +91,59 @@ bool receiveByteWithin(int fd, char& byte, double limitSec)
         result = poll(&ready, 1, static_cast<int>(limitSec * 1000));
     } while (result < 0 && errno == EINTR);
     return result > 0 && recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
+}
+
+// A socket pair, close-on-exec, with neither end on a standard stream's descriptor: a
+// process started with one closed would otherwise write its warnings into the socket.
+bool makeSocketPair(int ends[2])
+{
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (ends[i] < kFirstFreeDescriptor) {
+            const int moved = fcntl(ends[i], F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+            close(ends[i]);
+            ends[i] = moved;
+        }
+    if (ends[0] >= 0 && ends[1] >= 0)
+        return true;
+    for (int i = 0; i < 2; ++i)
+        if (ends[i] >= 0)
+            close(ends[i]);
+    return false;
+}
+
+// SIGCHLD: a guard that ended early is reaped at once, whoever else waits for children.
+void reapGuard(int number)
+{
+    const int savedErrno = errno;
+    const pid_t guard = guardProcess.load();
+    if (guard > 0 && waitpid(guard, nullptr, WNOHANG) == guard)
+        guardProcess.store(0);
+    errno = savedErrno;
+    const auto previous = previousChildAction.sa_handler;
+    if (!(previousChildAction.sa_flags & SA_SIGINFO) && previous != SIG_DFL && previous != SIG_IGN)
+        previous(number);
+}
+
+void reapGuardWhenItEnds()
+{
+    struct sigaction reap = {};
+    reap.sa_handler = reapGuard;
+    reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&reap.sa_mask);
+    sigaction(SIGCHLD, &reap, &previousChildAction);
+}
+
+// Whether `fd` is a socket that process `parent` made, and `parent` is this one's parent.
+bool handedDownBy(int fd, pid_t parent)
+{
+    struct stat status = {};
+    ucred peer = {};
+    socklen_t peerSize = sizeof peer;
+    return fd >= kFirstFreeDescriptor && fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) &&
+           getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) == 0 && peer.pid == parent &&
+           getppid() == parent;
 }
 
 // --- The guard's side ---
@@ -120,20 +188,121 @@ struct BoxRequest {
     std::string title, text;
 };
 
-// False once the player is gone (its end of the socket closed) or sent something else.
+// The rest of a box request whose kind byte came; false when it is none.
 bool receiveBoxRequest(int fd, BoxRequest& request)
 {
-    char kind = 0;
     uint32_t lengths[2] = {};
-    if (!receiveAll(fd, &kind, 1) || kind != kBoxRequest || !receiveAll(fd, lengths, sizeof lengths) ||
-        lengths[0] > kLongestText || lengths[1] > kLongestText)
+    if (!receiveAll(fd, lengths, sizeof lengths) || lengths[0] > kLongestText || lengths[1] > kLongestText)
         return false;
     request.title.resize(lengths[0]);
     request.text.resize(lengths[1]);
     return receiveAll(fd, request.title.data(), lengths[0]) && receiveAll(fd, request.text.data(), lengths[1]);
 }
 
-[[noreturn]] void runGuard(int socket, pid_t player)
+class Guard {
+public:
+    Guard(Display* display, int boxSocket, int switchSocket, pid_t player)
+        : display(display), boxSocket(boxSocket), switchSocket(switchSocket), player(player)
+    {
+    }
+
+    // Serves the player until its end of a socket closes.
+    void serve()
+    {
+        pollfd sockets[2] = {{switchSocket, POLLIN, 0}, {boxSocket, POLLIN, 0}};
+        for (;;) {
+            if (poll(sockets, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            char kind = 0;
+            if (sockets[0].revents) {
+                if (!receiveKind(switchSocket, kind))
+                    return;
+                noteSwitch(kind);
+            }
+            if (sockets[1].revents) {
+                if (!receiveKind(boxSocket, kind))
+                    return;
+                BoxRequest request;
+                if (kind == kBoxRequest && receiveBoxRequest(boxSocket, request) && !showBox(request))
+                    return;
+            }
+        }
+    }
+
+    // Puts back what the player changed and is still as it left it. A switch it was in the
+    // middle of counts whole: the screen changed under it for that moment only by its doing.
+    void putBack()
+    {
+        if (switching)
+            endSwitch();
+        changes.undoing(ScreenLayout::read(display)).restore(display);
+    }
+
+private:
+    // False once the player's end is closed (or the socket fails).
+    static bool receiveKind(int fd, char& kind)
+    {
+        for (;;) {
+            const ssize_t got = recv(fd, &kind, 1, 0);
+            if (got == 1)
+                return true;
+            if (got == 0 || errno != EINTR)
+                return false;
+        }
+    }
+
+    void endSwitch()
+    {
+        changes.note(before, ScreenLayout::read(display), target[0], target[1]);
+        switching = false;
+    }
+
+    void noteSwitch(char kind)
+    {
+        if (kind == kSwitchStarts) {
+            if (switching)
+                endSwitch();
+            if (!receiveAll(switchSocket, target, sizeof target))
+                return;
+            before = ScreenLayout::read(display);
+            switching = true;
+        } else if (kind == kSwitchEnded) {
+            if (switching)
+                endSwitch();
+        } else {
+            return;
+        }
+        sendAll(switchSocket, &kNoted, 1);
+    }
+
+    // False once the player has ended.
+    bool showBox(const BoxRequest& request)
+    {
+        putBack();
+        hideWindowsOf(display, player);
+        // The box goes with the player, however the player ends (Rend::showErrorBox's
+        // process ends with the guard).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != player)
+            return false;
+        Rend::showErrorBox(request.title, request.text);
+        prctl(PR_SET_PDEATHSIG, 0);
+        return sendAll(boxSocket, &kBoxClosed, 1);
+    }
+
+    Display* display;
+    int boxSocket, switchSocket;
+    pid_t player;
+    ModeChanges changes;
+    ScreenLayout before;      // the layout as the switch in progress started
+    uint32_t target[2] = {}; // the size of the mode it sets
+    bool switching = false;
+};
+
+[[noreturn]] void runGuard(int boxSocket, int switchSocket, pid_t player)
 {
     // Ctrl+C in a terminal signals its whole foreground group, and a hang-up its session:
     // neither may end the guard before it has put the mode back.
@@ -151,26 +320,27 @@ bool receiveBoxRequest(int fd, BoxRequest& request)
     if (!display)
         _exit(0);
     XSetErrorHandler(ignoreXErrors);
-    const ScreenLayout desktop = ScreenLayout::read(display);
-    if (desktop.empty() || !sendAll(socket, &kReady, 1))
+    if (ScreenLayout::read(display).empty() || !sendAll(boxSocket, &kReady, 1))
         _exit(0); // the player goes on without a guard
-    BoxRequest request;
-    while (receiveBoxRequest(socket, request)) {
-        desktop.restore(display);
-        hideWindowsOf(display, player);
-        // The box goes with the player, however the player ends (Rend::showErrorBox's
-        // process ends with the guard).
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != player)
-            break;
-        Rend::showErrorBox(request.title, request.text);
-        prctl(PR_SET_PDEATHSIG, 0);
-        if (!sendAll(socket, &kBoxClosed, 1))
-            break;
-    }
-    desktop.restore(display);
+    Guard guard(display, boxSocket, switchSocket, player);
+    guard.serve();
+    guard.putBack();
     XCloseDisplay(display);
     _exit(0);
+}
+
+// Tells the guard of a switch's start or end (`size` follows the kind byte) and waits until
+// it has noted it.
+void noteSwitch(const void* message, size_t size)
+{
+    if (switchEnd < 0)
+        return;
+    char answer = 0;
+    while (recv(switchEnd, &answer, 1, MSG_DONTWAIT) == 1) {
+        // an answer that came after its wait had given up
+    }
+    if (sendAll(switchEnd, message, size))
+        receiveByteWithin(switchEnd, answer, DisplayGuard::kAnswerSec);
 }
 
 } // namespace
@@ -180,22 +350,33 @@ void DisplayGuard::runIfAsked()
     const char* mark = std::getenv(kVariable);
     if (!mark)
         return;
-    int socket = -1;
+    int boxSocket = -1, switchSocket = -1, consumed = 0;
     long player = 0;
-    if (std::sscanf(mark, "%d,%ld", &socket, &player) != 2 || socket < 0 || player <= 0)
+    if (std::sscanf(mark, "%d,%d,%ld%n", &boxSocket, &switchSocket, &player, &consumed) != 3 ||
+        mark[consumed] != '\0' || player <= 0 || boxSocket == switchSocket ||
+        !handedDownBy(boxSocket, static_cast<pid_t>(player)) || !handedDownBy(switchSocket, static_cast<pid_t>(player))) {
+        std::fprintf(stderr, "%s=\"%s\" names no display guard's sockets handed down by its parent process\n",
+                     kVariable, mark);
         _exit(1);
-    runGuard(socket, static_cast<pid_t>(player));
+    }
+    runGuard(boxSocket, switchSocket, static_cast<pid_t>(player));
 }
 
 void DisplayGuard::start()
 {
-    if (playerEnd >= 0 || !std::getenv("DISPLAY"))
+    if (boxEnd >= 0 || !std::getenv("DISPLAY"))
         return;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    int box[2], switches[2];
+    if (!makeSocketPair(box))
         return;
+    if (!makeSocketPair(switches)) {
+        close(box[0]);
+        close(box[1]);
+        return;
+    }
     // Everything the child needs is made before the fork: it may only exec.
-    const std::string mark = std::string(kVariable) + "=" + std::to_string(ends[1]) + "," + std::to_string(getpid());
+    const std::string mark = std::string(kVariable) + "=" + std::to_string(box[1]) + "," +
+                             std::to_string(switches[1]) + "," + std::to_string(getpid());
     std::vector<char*> environment;
     for (char** variable = environ; *variable; ++variable)
         if (std::strncmp(*variable, kVariable, std::strlen(kVariable)) != 0)
@@ -205,44 +386,67 @@ void DisplayGuard::start()
     char name[] = "player-display-guard";
     char* arguments[] = {name, nullptr};
 
+    reapGuardWhenItEnds();
     const pid_t guard = fork();
     if (guard == 0) {
-        fcntl(ends[1], F_SETFD, 0); // the guard's end alone survives the exec
+        fcntl(box[1], F_SETFD, 0); // the guard's ends alone survive the exec
+        fcntl(switches[1], F_SETFD, 0);
         execve("/proc/self/exe", arguments, environment.data());
         _exit(127);
     }
-    close(ends[1]);
+    if (guard > 0)
+        guardProcess.store(guard);
+    close(box[1]);
+    close(switches[1]);
     char answer = 0;
-    if (guard > 0 && receiveByteWithin(ends[0], answer, kReadySec) && answer == kReady) {
-        playerEnd = ends[0];
+    if (guard > 0 && receiveByteWithin(box[0], answer, kReadySec) && answer == kReady) {
+        boxEnd = box[0];
+        switchEnd = switches[0];
         return;
     }
-    // No guard: one still starting must not record the player's mode as the desktop's.
-    if (guard > 0) {
+    // No guard: one still starting must not take the player's mode for the desktop's.
+    if (guard > 0 && guardProcess.exchange(0) == guard) {
         kill(guard, SIGKILL);
         waitpid(guard, nullptr, 0);
     }
-    close(ends[0]);
+    close(box[0]);
+    close(switches[0]);
+}
+
+DisplayGuard::Switch::Switch(int width, int height)
+{
+    struct [[gnu::packed]] {
+        char kind;
+        uint32_t size[2];
+    } message{kSwitchStarts, {static_cast<uint32_t>(width), static_cast<uint32_t>(height)}};
+    noteSwitch(&message, sizeof message);
+}
+
+DisplayGuard::Switch::~Switch()
+{
+    noteSwitch(&kSwitchEnded, 1);
 }
 
 bool DisplayGuard::showErrorBox(const char* title, const char* text)
 {
-    if (playerEnd < 0)
+    if (boxEnd < 0)
         return false;
     const uint32_t lengths[2] = {static_cast<uint32_t>(std::min<size_t>(std::strlen(title), kLongestText)),
                                  static_cast<uint32_t>(std::min<size_t>(std::strlen(text), kLongestText))};
-    if (!sendAll(playerEnd, &kBoxRequest, 1) || !sendAll(playerEnd, lengths, sizeof lengths) ||
-        !sendAll(playerEnd, title, lengths[0]) || !sendAll(playerEnd, text, lengths[1]))
+    if (!sendAll(boxEnd, &kBoxRequest, 1) || !sendAll(boxEnd, lengths, sizeof lengths) ||
+        !sendAll(boxEnd, title, lengths[0]) || !sendAll(boxEnd, text, lengths[1]))
         return false;
     char answer = 0;
-    return receiveAll(playerEnd, &answer, 1) && answer == kBoxClosed;
+    return receiveAll(boxEnd, &answer, 1) && answer == kBoxClosed;
 }
 
 void DisplayGuard::releaseInChild()
 {
-    if (playerEnd >= 0)
-        close(playerEnd);
-    playerEnd = -1;
+    for (int* end : {&boxEnd, &switchEnd}) {
+        if (*end >= 0)
+            close(*end);
+        *end = -1;
+    }
 }
 
 } // namespace Rend

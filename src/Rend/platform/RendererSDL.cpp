@@ -2,6 +2,7 @@
 
 #include "Core/budget/FrameActivity.h"
 
+#include "Rend/platform/DisplayGuard.h"
 #include "Rend/platform/HeapSettings.h"
 #include "Rend/platform/KeyCodes.h"
 #include "Rend/platform/MultisampleSearch.h"
@@ -10,6 +11,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -158,9 +160,13 @@ void RendererSDL::createWindow()
         if (windowSettings.samples > 1)
             searchMultisampleFormat();
 
-        if (windowSettings.fullscreen)
+        std::optional<DisplayGuard::Switch> modeSwitch; // the guard notes what showing the window switches
+        if (windowSettings.fullscreen) {
+            modeSwitch.emplace(mode.w, mode.h);
             SDL_SetWindowDisplayMode(window, &mode);
+        }
         SDL_ShowWindow(window);
+        modeSwitch.reset();
         SDL_ShowCursor(SDL_DISABLE);
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
@@ -242,6 +248,13 @@ void RendererSDL::releaseWindow()
 {
     if (window) {
         SDL_ShowCursor(SDL_ENABLE);
+        // A full-screen window on screen takes the desktop's mode back with it.
+        const Uint32 shownFullScreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_SHOWN;
+        std::optional<DisplayGuard::Switch> modeSwitch;
+        SDL_DisplayMode desktop{};
+        if ((SDL_GetWindowFlags(window) & shownFullScreen) == shownFullScreen &&
+            SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop) == 0)
+            modeSwitch.emplace(desktop.w, desktop.h);
         SDL_DestroyWindow(window);
         window = nullptr;
     }

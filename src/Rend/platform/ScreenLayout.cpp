@@ -1,5 +1,6 @@
 #include "Rend/platform/ScreenLayout.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Rend {
@@ -23,17 +24,28 @@ bool ScreenLayout::Crtc::operator==(const Crtc& other) const
            outputs == other.outputs;
 }
 
-bool ScreenLayout::operator==(const ScreenLayout& other) const
-{
-    return width == other.width && height == other.height && crtcs == other.crtcs;
-}
-
 const ScreenLayout::Crtc* ScreenLayout::find(RRCrtc id) const
 {
     for (const Crtc& crtc : crtcs)
         if (crtc.id == id)
             return &crtc;
     return nullptr;
+}
+
+void ScreenLayout::set(const Crtc& crtc)
+{
+    for (Crtc& held : crtcs)
+        if (held.id == crtc.id) {
+            held = crtc;
+            return;
+        }
+    crtcs.push_back(crtc);
+}
+
+void ScreenLayout::erase(RRCrtc id)
+{
+    crtcs.erase(std::remove_if(crtcs.begin(), crtcs.end(), [id](const Crtc& crtc) { return crtc.id == id; }),
+                crtcs.end());
 }
 
 ScreenLayout ScreenLayout::read(Display* display)
@@ -51,10 +63,9 @@ ScreenLayout ScreenLayout::read(Display* display)
     int ignoredX = 0, ignoredY = 0;
     unsigned rootWidth = 0, rootHeight = 0, border = 0, depth = 0;
     XGetGeometry(display, root, &ignoredRoot, &ignoredX, &ignoredY, &rootWidth, &rootHeight, &border, &depth);
-    layout.width = static_cast<int>(rootWidth);
-    layout.height = static_cast<int>(rootHeight);
-    layout.widthMm = DisplayWidthMM(display, DefaultScreen(display));
-    layout.heightMm = DisplayHeightMM(display, DefaultScreen(display));
+    layout.size = Size{static_cast<int>(rootWidth), static_cast<int>(rootHeight),
+                       DisplayWidthMM(display, DefaultScreen(display)),
+                       DisplayHeightMM(display, DefaultScreen(display))};
     for (int i = 0; i < resources->ncrtc; ++i) {
         XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources.get(), resources->crtcs[i]);
         if (!info)
@@ -66,6 +77,8 @@ ScreenLayout ScreenLayout::read(Display* display)
         crtc.y = info->y;
         crtc.rotation = info->rotation;
         crtc.outputs.assign(info->outputs, info->outputs + info->noutput);
+        crtc.width = info->width;
+        crtc.height = info->height;
         layout.crtcs.push_back(std::move(crtc));
         XRRFreeCrtcInfo(info);
     }
@@ -74,8 +87,15 @@ ScreenLayout ScreenLayout::read(Display* display)
 
 void ScreenLayout::restore(Display* display) const
 {
+    if (empty())
+        return;
     const ScreenLayout now = read(display);
-    if (empty() || now == *this)
+    const bool resize = size && now.size && *size != *now.size;
+    std::vector<const Crtc*> changing; // this layout's CRTCs that the display shows otherwise
+    for (const Crtc& wanted : crtcs)
+        if (const Crtc* current = now.find(wanted.id); current && *current != wanted)
+            changing.push_back(&wanted);
+    if (!resize && changing.empty())
         return;
     const Window root = DefaultRootWindow(display);
     XGrabServer(display);
@@ -83,20 +103,17 @@ void ScreenLayout::restore(Display* display) const
     if (resources) {
         // Each CRTC that is to change goes off first, so that the screen may take its old
         // size whatever the CRTCs show now.
-        for (const Crtc& current : now.crtcs) {
-            const Crtc* wanted = find(current.id);
-            if (wanted && !(current == *wanted) && current.mode != 0)
-                XRRSetCrtcConfig(display, resources.get(), current.id, CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
-        }
-        if (now.width != width || now.height != height)
-            XRRSetScreenSize(display, root, width, height, widthMm, heightMm);
-        for (const Crtc& wanted : crtcs) {
-            const Crtc* current = now.find(wanted.id);
-            if (!current || *current == wanted || wanted.mode == 0)
+        for (const Crtc* wanted : changing)
+            if (now.find(wanted->id)->mode != 0)
+                XRRSetCrtcConfig(display, resources.get(), wanted->id, CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+        if (resize)
+            XRRSetScreenSize(display, root, size->width, size->height, size->widthMm, size->heightMm);
+        for (const Crtc* wanted : changing) {
+            if (wanted->mode == 0)
                 continue;
-            std::vector<RROutput> outputs = wanted.outputs;
-            XRRSetCrtcConfig(display, resources.get(), wanted.id, CurrentTime, wanted.x, wanted.y, wanted.mode,
-                             wanted.rotation, outputs.data(), static_cast<int>(outputs.size()));
+            std::vector<RROutput> outputs = wanted->outputs;
+            XRRSetCrtcConfig(display, resources.get(), wanted->id, CurrentTime, wanted->x, wanted->y, wanted->mode,
+                             wanted->rotation, outputs.data(), static_cast<int>(outputs.size()));
         }
     }
     XUngrabServer(display);

@@ -1,0 +1,80 @@
+#include "DesktopModes.h"
+
+#include "PlayerProcess.h"
+
+#include "show/Music.h"
+#include "show/OggVorbisEncoder.h"
+#include "show/ShowWriter.h"
+#include "show/TrackParts.h"
+
+#include "EFX/EFXRegistration.h"
+#include "EFX/procedural/TunnelEffect.h"
+#include "EFX/track/Track.h"
+#include "EFX/track/TrackResource.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace PlayerTest {
+
+std::string currentMode(Display* display)
+{
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    std::string found = "off";
+    for (int i = 0; resources && i < resources->ncrtc && found == "off"; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        for (int m = 0; crtc && crtc->mode && m < resources->nmode; ++m)
+            if (resources->modes[m].id == crtc->mode)
+                found = std::to_string(resources->modes[m].width) + "x" + std::to_string(resources->modes[m].height);
+        if (crtc)
+            XRRFreeCrtcInfo(crtc);
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    return found;
+}
+
+void setMode(Display* display, const std::string& name, bool resizeScreen)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    bool set = false;
+    for (int i = 0; resources && i < resources->ncrtc && !set; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        for (int m = 0; crtc && crtc->mode && m < resources->nmode && !set; ++m) {
+            const XRRModeInfo& mode = resources->modes[m];
+            if (name != mode.name)
+                continue;
+            XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+            if (resizeScreen)
+                XRRSetScreenSize(display, root, static_cast<int>(mode.width), static_cast<int>(mode.height),
+                                 DisplayWidthMM(display, DefaultScreen(display)),
+                                 DisplayHeightMM(display, DefaultScreen(display)));
+            XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, mode.id, crtc->rotation,
+                             crtc->outputs, crtc->noutput);
+            set = true;
+        }
+        if (crtc)
+            XRRFreeCrtcInfo(crtc);
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    XSync(display, False);
+}
+
+void writeTunnelShow(const PlayerProcess& player, bool withMusic)
+{
+    Show::ShowWriter writer;
+    EFX::registerClasses();
+    if (withMusic) {
+        Show::MusicDesc music;
+        music.seconds = 3;
+        writer.addMusic("music.ogg", Show::encodeOggVorbis(Show::synthesiseMusic(music), 2, music.sampleRate));
+    }
+    auto track = Show::timedNode<EFX::Track>("show", 0, 3);
+    track->addChild(Show::timedNode<EFX::TunnelEffect>("tunnel", 0, 3));
+    writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+    writer.save(player.folder() + "/demo.ppc");
+}
+
+} // namespace PlayerTest

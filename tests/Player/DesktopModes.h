@@ -1,0 +1,27 @@
+// DesktopModes: what the display-mode tests do to and read from an X server with XRandR (see
+// XorgServer): its current mode, a switch as a user's display settings make it, and the show
+// they play (a tunnel). Test support only.
+#pragma once
+
+#include <string>
+
+struct _XDisplay; // Xlib's Display
+
+namespace PlayerTest {
+
+class PlayerProcess;
+
+// The mode of the first CRTC that shows one, as "WxH"; "off" when none does.
+std::string currentMode(_XDisplay* display);
+
+// Sets the first CRTC that shows a mode to the named one and, with `resizeScreen`, the screen
+// to its size, as a user's display settings do (a program setting a smaller full-screen mode
+// may leave the screen as it is). The CRTC goes off first: the screen may not shrink under
+// it, nor a mode grow past the screen.
+void setMode(_XDisplay* display, const std::string& name, bool resizeScreen = true);
+
+// A tunnel for 3 s of music, which ends by itself; without music its first frame is drawn
+// again and again until the player is ended.
+void writeTunnelShow(const PlayerProcess& player, bool withMusic);
+
+} // namespace PlayerTest

@@ -1,0 +1,544 @@
+// What the display guard puts back, under real X servers whose mode XRandR switches (Xorg
+// with the dummy driver, XorgServer): only what the player's own switches changed, where it
+// is still as the player left it. A user's switch mid-show stays, a show played in a window
+// (a server without the player's mode) touches nothing, and two players at once leave the
+// desktop as it was before the first, whichever ends first. The guard goes on guarding
+// whatever the player's standard streams were and whatever bytes reach it, and one that ended
+// is no zombie. It is also run on its own, as the player starts it, to end it mid-switch.
+#include "PlayerProcess.h"
+
+#include "CaseName.h"
+#include "DesktopModes.h"
+#include "XorgServer.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
+#include <X11/Xlib.h>
+
+namespace {
+
+using PlayerTest::currentMode;
+using PlayerTest::PlayerProcess;
+using PlayerTest::PlayerRun;
+using PlayerTest::setMode;
+using PlayerTest::StopPlan;
+using PlayerTest::XorgServer;
+using Clock = std::chrono::steady_clock;
+
+const std::string kDesktopMode = XorgServer::kDesktopMode;
+const std::string kShowMode = XorgServer::kShowMode;
+const std::string kOtherMode = XorgServer::kOtherMode;
+
+// Hang detectors only: a player's start and a guard's answer take a second or two.
+constexpr double kRunLimitSec = 120;
+constexpr std::chrono::seconds kWaitLimit{60};
+
+// A server with the player's mode for the whole binary, started before any run:
+// PlayerProcess::stopWhen makes this process the reaper of what the players leave, and the
+// server must not be among it.
+XorgServer* server = nullptr;
+
+class ServerEnvironment : public testing::Environment {
+public:
+    void SetUp() override { server = new XorgServer; }
+    void TearDown() override
+    {
+        delete server;
+        server = nullptr;
+    }
+};
+
+const testing::Environment* const kServer = testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// A connection to `on`, whose desktop is put at its own mode.
+DisplayHandle connectAtDesktopMode(const XorgServer& on)
+{
+    DisplayHandle display(XOpenDisplay(on.name().c_str()), XCloseDisplay);
+    if (display) {
+        XSetErrorHandler(ignoreXErrors);
+        if (currentMode(display.get()) != kDesktopMode)
+            setMode(display.get(), kDesktopMode);
+    }
+    return display;
+}
+
+// Whether `parent` has a child that ended and was not reaped.
+bool hasZombieChild(pid_t parent)
+{
+    std::unique_ptr<DIR, decltype(&closedir)> proc(opendir("/proc"), closedir);
+    while (dirent* entry = proc ? readdir(proc.get()) : nullptr) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(line.c_str() + line.rfind(')') + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent &&
+            state == 'Z')
+            return true;
+    }
+    return false;
+}
+
+// Writes a line into each of `player`'s descriptors `fds`, whatever they hold now, as a
+// library writing its warnings to a standard stream does. False where they could not be
+// reached (a kernel or a policy that refuses).
+bool writeInto(pid_t player, const std::vector<int>& fds)
+{
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, player, 0));
+    if (process < 0)
+        return false;
+    bool reached = true;
+    for (int fd : fds) {
+        const int copy = static_cast<int>(syscall(SYS_pidfd_getfd, process, fd, 0));
+        if (copy < 0) {
+            reached = reached && errno == EBADF; // nothing there: nothing to write into
+            continue;
+        }
+        const char line[] = "ALSA lib: cannot find card '0'\nB\xff\xff\xff\xff\xff\xff\xff\xff";
+        const ssize_t ignored = write(copy, line, sizeof line - 1);
+        (void)ignored;
+        close(copy);
+    }
+    close(process);
+    return reached;
+}
+
+StopPlan heldFramePlan()
+{
+    StopPlan plan;
+    plan.captureFrames = true; // no error box; the frames tell the state
+    plan.captureTimes = "0";
+    plan.timeoutSec = kRunLimitSec;
+    return plan;
+}
+
+class OnXorg : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server->running())
+            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << server->failure();
+        display = connectAtDesktopMode(*server);
+        ASSERT_TRUE(display) << "no connection to " << server->name();
+        ASSERT_EQ(currentMode(display.get()), kDesktopMode);
+    }
+
+    DisplayHandle display{nullptr, XCloseDisplay};
+};
+
+// --- A user's switch mid-show ---
+
+struct OthersCase {
+    std::string name;
+    bool fullScreen; // the server has the player's mode; else the show plays in a window
+    int endSignal;   // sent once the user has switched
+    int exitCode;    // -1: ended by the signal
+};
+
+void PrintTo(const OthersCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UsersSwitchTest : public OnXorg, public testing::WithParamInterface<OthersCase> {};
+
+TEST_P(UsersSwitchTest, Stays)
+{
+    const OthersCase& c = GetParam();
+    std::optional<XorgServer> windowedServer;
+    DisplayHandle windowedDisplay{nullptr, XCloseDisplay};
+    const XorgServer* on = server;
+    Display* x = display.get();
+    if (!c.fullScreen) {
+        windowedServer.emplace(false);
+        ASSERT_TRUE(windowedServer->running()) << windowedServer->failure();
+        windowedDisplay = connectAtDesktopMode(*windowedServer);
+        ASSERT_TRUE(windowedDisplay);
+        on = &*windowedServer;
+        x = windowedDisplay.get();
+    }
+    PlayerProcess player;
+    player.setDisplay(on->name());
+    PlayerTest::writeTunnelShow(player, false);
+    StopPlan plan = heldFramePlan();
+    plan.signals = {{c.endSignal, 0.5}};
+    const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
+    bool sawShowMode = false;
+    std::string modeBeforeSwitch;
+    const PlayerRun run = player.stopWhen(
+        [&](pid_t) {
+            sawShowMode = sawShowMode || currentMode(x) == kShowMode;
+            if (!std::filesystem::exists(firstFrame) || (c.fullScreen && !sawShowMode))
+                return false;
+            modeBeforeSwitch = currentMode(x);
+            setMode(x, kOtherMode); // as the user's display settings do
+            return true;
+        },
+        plan);
+    const std::string after = currentMode(x);
+    std::printf("| %s | %s | %s | %s |\n", c.name.c_str(), kDesktopMode.c_str(), modeBeforeSwitch.c_str(),
+                after.c_str());
+
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    EXPECT_EQ(run.signalsSent, 1) << "it ended before the user's switch\n" << run.errorText;
+    EXPECT_EQ(modeBeforeSwitch, c.fullScreen ? kShowMode : kDesktopMode);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errorText;
+    EXPECT_EQ(run.endSignal, c.exitCode < 0 ? c.endSignal : 0) << run.errorText;
+    EXPECT_EQ(after, kOtherMode) << "the user's mode once the player and all it made had ended";
+}
+
+const OthersCase kOthers[] = {
+    {"FullScreenThenKilled", true, SIGKILL, -1},
+    // Ended between frames: the window's close puts its desktop mode over the user's, and the
+    // guard puts the user's back.
+    {"FullScreenThenTerminated", true, SIGTERM, 0},
+    {"WindowedThenTerminated", false, SIGTERM, 0},
+    {"WindowedThenKilled", false, SIGKILL, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Users, UsersSwitchTest, testing::ValuesIn(kOthers), PlayerTest::caseName<OthersCase>);
+
+// --- Two players at once ---
+
+// Waits until `done` holds; false after kWaitLimit.
+template <class Done>
+bool waitFor(Done done)
+{
+    const auto deadline = Clock::now() + kWaitLimit;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Reaps every child (the players, and their guards, which this process inherits as the
+// subreaper) until none is left; false after kWaitLimit.
+bool reapAll()
+{
+    return waitFor([] {
+        int status = 0;
+        while (waitpid(-1, &status, WNOHANG) > 0) {
+        }
+        return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+    });
+}
+
+struct TwoPlayersCase {
+    std::string name;
+    bool firstEndsFirst;
+};
+
+void PrintTo(const TwoPlayersCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TwoPlayersTest : public OnXorg, public testing::WithParamInterface<TwoPlayersCase> {};
+
+TEST_P(TwoPlayersTest, LeaveTheDesktopAsBeforeTheFirst)
+{
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    PlayerProcess first, second;
+    pid_t pids[2] = {0, 0};
+    PlayerProcess* players[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        players[i]->setDisplay(server->name());
+        PlayerTest::writeTunnelShow(*players[i], false);
+        pids[i] = players[i]->launch(heldFramePlan());
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(players[i]->folder() + "/frames/show-0.ppm"); }))
+            << "player " << i << " showed no frame";
+        if (i == 0)
+            EXPECT_EQ(currentMode(display.get()), kShowMode) << "the first player plays";
+    }
+    // The second player's guard found the first one's mode, and the first one may give the
+    // desktop its mode back as it loses its focus: neither is the second one's change.
+    const int endsFirst = GetParam().firstEndsFirst ? 0 : 1;
+    kill(-pids[endsFirst], SIGKILL);
+    int status = 0;
+    waitpid(pids[endsFirst], &status, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // its guard's turn
+    kill(-pids[1 - endsFirst], SIGKILL);
+    ASSERT_TRUE(reapAll()) << "a player or its guard did not end";
+    EXPECT_EQ(currentMode(display.get()), kDesktopMode);
+}
+
+const TwoPlayersCase kTwoPlayers[] = {{"FirstEndsFirst", true}, {"SecondEndsFirst", false}};
+
+INSTANTIATE_TEST_SUITE_P(Both, TwoPlayersTest, testing::ValuesIn(kTwoPlayers),
+                         PlayerTest::caseName<TwoPlayersCase>);
+
+// --- Whatever the standard streams hold ---
+
+struct StreamsCase {
+    std::string name;
+    std::vector<int> closed;
+};
+
+void PrintTo(const StreamsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ClosedStreamsTest : public OnXorg, public testing::WithParamInterface<StreamsCase> {};
+
+// Started as some launchers start programs, with the machine's own sound (none here, so the
+// audio library writes its warnings) and bytes written to the closed streams' descriptors
+// mid-show: the mode stays the show's, the guard stays, and a SIGKILL brings the desktop's back.
+TEST_P(ClosedStreamsTest, GuardKeepsGuarding)
+{
+    const StreamsCase& c = GetParam();
+    PlayerProcess player;
+    player.setDisplay(server->name());
+    PlayerTest::writeTunnelShow(player, false);
+    StopPlan plan = heldFramePlan();
+    plan.closedStreams = c.closed;
+    plan.dummyAudio = false;
+    plan.signals = {{SIGKILL, 0}};
+    const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
+    std::optional<Clock::time_point> written;
+    bool reached = true, zombie = false;
+    std::string modeMidShow;
+    const PlayerRun run = player.stopWhen(
+        [&](pid_t pid) {
+            if (!written) {
+                if (currentMode(display.get()) != kShowMode || !std::filesystem::exists(firstFrame))
+                    return false;
+                reached = writeInto(pid, c.closed);
+                written = Clock::now();
+                return false;
+            }
+            // A guard that took the bytes for its end would have put the mode back by now.
+            if (Clock::now() - *written < std::chrono::seconds(2))
+                return false;
+            modeMidShow = currentMode(display.get());
+            zombie = hasZombieChild(pid);
+            return true;
+        },
+        plan);
+    const std::string after = currentMode(display.get());
+    std::printf("| %s | mid-show %s | zombie %s | after SIGKILL %s |\n", c.name.c_str(), modeMidShow.c_str(),
+                zombie ? "yes" : "no", after.c_str());
+
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    EXPECT_TRUE(reached) << "the player's descriptors could not be written into";
+    EXPECT_EQ(run.endSignal, SIGKILL) << "it ended before the bytes came";
+    EXPECT_EQ(modeMidShow, kShowMode) << "the mode mid-show";
+    EXPECT_FALSE(zombie) << "the player has a child that ended unreaped";
+    EXPECT_EQ(after, kDesktopMode);
+}
+
+const StreamsCase kStreams[] = {
+    {"StandardErrorClosed", {2}},
+    {"AllThreeClosed", {0, 1, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest, testing::ValuesIn(kStreams), PlayerTest::caseName<StreamsCase>);
+
+// --- The guard on its own ---
+
+// The guard started as the player starts it, with this process as its player: the test
+// sends what the player would and switches the mode itself.
+class Guard {
+public:
+    explicit Guard(const std::string& displayName)
+    {
+        int box[2], switches[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, box) != 0 ||
+            socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, switches) != 0)
+            return;
+        const std::string mark = std::to_string(box[1]) + "," + std::to_string(switches[1]) + "," +
+                                 std::to_string(getpid());
+        process = PlayerTest::startGuardProcess(mark, displayName, {box[1], switches[1]});
+        close(box[1]);
+        close(switches[1]);
+        boxEnd = box[0];
+        switchEnd = switches[0];
+        char ready = 0;
+        started = process > 0 && receive(boxEnd, ready) && ready == 'R';
+    }
+    ~Guard()
+    {
+        end();
+        if (process > 0) {
+            kill(process, SIGKILL);
+            waitpid(process, nullptr, 0);
+        }
+    }
+
+    bool running() const { return started; }
+    bool alive() const { return waitpid(process, nullptr, WNOHANG) == 0; }
+
+    // A switch's start (to a mode of the size `mode` names) or end, answered once noted.
+    bool note(char kind, const std::string& mode = "")
+    {
+        std::string message(1, kind);
+        if (kind == 'S') {
+            uint32_t size[2] = {};
+            std::sscanf(mode.c_str(), "%ux%u", &size[0], &size[1]);
+            message.append(reinterpret_cast<const char*>(size), sizeof size);
+        }
+        char answer = 0;
+        return send(switchEnd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size()) &&
+               receive(switchEnd, answer) && answer == 'N';
+    }
+    void sendGarbage()
+    {
+        const char bytes[] = "ALSA lib: cannot find card '0'\nB\xff\xff\xff\xff\xff\xff\xff\xffSE?";
+        for (int fd : {boxEnd})
+            send(fd, bytes, sizeof bytes - 1, MSG_NOSIGNAL);
+    }
+    // The player's end: closes its ends and waits until the guard has ended.
+    bool end()
+    {
+        for (int* fd : {&boxEnd, &switchEnd})
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
+        if (process <= 0)
+            return false;
+        const bool ended = waitFor([&] { return waitpid(process, nullptr, WNOHANG) == process; });
+        if (ended)
+            process = 0;
+        return ended;
+    }
+
+private:
+    static bool receive(int fd, char& byte)
+    {
+        pollfd ready{fd, POLLIN, 0};
+        return poll(&ready, 1, static_cast<int>(kWaitLimit.count() * 1000)) > 0 && recv(fd, &byte, 1, 0) == 1;
+    }
+
+    pid_t process = 0;
+    int boxEnd = -1, switchEnd = -1;
+    bool started = false;
+};
+
+enum class Act { PlayerSwitches, PlayerStartsSwitch, UserSwitches, Garbage };
+
+struct GuardCase {
+    std::string name;
+    std::vector<std::pair<Act, std::string>> acts; // the mode where it is set
+    std::string expected;                           // once the guard has ended
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GuardTest : public OnXorg, public testing::WithParamInterface<GuardCase> {};
+
+TEST_P(GuardTest, PutsBackWhatThePlayerLeft)
+{
+    const GuardCase& c = GetParam();
+    Guard guard(server->name());
+    ASSERT_TRUE(guard.running()) << "the guard did not say it was ready";
+    for (const auto& [act, mode] : c.acts) {
+        switch (act) {
+        case Act::PlayerSwitches:
+            ASSERT_TRUE(guard.note('S', mode));
+            setMode(display.get(), mode);
+            ASSERT_TRUE(guard.note('E'));
+            break;
+        case Act::PlayerStartsSwitch: // and ends in the middle of it
+            ASSERT_TRUE(guard.note('S', mode));
+            setMode(display.get(), mode);
+            break;
+        case Act::UserSwitches:
+            setMode(display.get(), mode);
+            break;
+        case Act::Garbage:
+            guard.sendGarbage();
+            ASSERT_TRUE(guard.note('S', mode)) << "the guard stopped answering";
+            ASSERT_TRUE(guard.note('E'));
+            EXPECT_TRUE(guard.alive());
+            EXPECT_EQ(currentMode(display.get()), mode) << "the guard acted before the player's end";
+            break;
+        }
+    }
+    ASSERT_TRUE(guard.end()) << "the guard did not end with the player's end";
+    EXPECT_EQ(currentMode(display.get()), c.expected);
+}
+
+const GuardCase kGuardCases[] = {
+    {"PlayersSwitch", {{Act::PlayerSwitches, kShowMode}}, kDesktopMode},
+    {"EndedMidSwitch", {{Act::PlayerStartsSwitch, kShowMode}}, kDesktopMode},
+    {"BytesThatAreNoRequest", {{Act::PlayerSwitches, kShowMode}, {Act::Garbage, kShowMode}}, kDesktopMode},
+    {"UsersSwitchAfterwards", {{Act::PlayerSwitches, kShowMode}, {Act::UserSwitches, kOtherMode}}, kOtherMode},
+    {"NothingOfThePlayers", {{Act::UserSwitches, kShowMode}}, kShowMode},
+    {"SwitchedBackByThePlayer",
+     {{Act::PlayerSwitches, kShowMode}, {Act::PlayerSwitches, kDesktopMode}, {Act::UserSwitches, kOtherMode}},
+     kOtherMode},
+};
+
+INSTANTIATE_TEST_SUITE_P(Acts, GuardTest, testing::ValuesIn(kGuardCases), PlayerTest::caseName<GuardCase>);
+
+// A mark that names no guard's sockets handed down by the parent it names: one line on
+// standard error, exit code 1, and no guarding.
+TEST(GuardMark, NamingNoHandedDownSocketsIsRefused)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const int notSocket = open("/dev/null", O_RDONLY);
+    ASSERT_GE(notSocket, 3);
+    const std::string me = std::to_string(getpid());
+    const std::string sockets = std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+    const std::vector<std::string> marks = {
+        "1",
+        "2,1",
+        "2,1," + me,                                          // the standard streams
+        sockets,                                              // no parent named
+        sockets + "," + me + "x",                             // more after it
+        sockets + ",1",                                       // not its parent
+        std::to_string(notSocket) + "," + std::to_string(pair[1]) + "," + me, // no socket
+        std::to_string(pair[0]) + "," + std::to_string(pair[0]) + "," + me,   // one socket twice
+        "",
+    };
+    for (const std::string& mark : marks) {
+        SCOPED_TRACE("PLAYER_DISPLAY_GUARD=\"" + mark + "\"");
+        const PlayerTest::GuardRun run = PlayerTest::runGuardProcess(mark, {pair[0], pair[1], notSocket});
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(std::count(run.errorText.begin(), run.errorText.end(), '\n'), 1) << run.errorText;
+        EXPECT_NE(run.errorText.find("PLAYER_DISPLAY_GUARD"), std::string::npos) << run.errorText;
+    }
+    close(notSocket);
+    close(pair[0]);
+    close(pair[1]);
+}
+
+} // namespace
