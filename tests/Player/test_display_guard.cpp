@@ -91,9 +91,14 @@ DisplayHandle connectAtDesktopMode(const XorgServer& on)
     return display;
 }
 
-// Whether `parent` has a child that ended and was not reaped.
-bool hasZombieChild(pid_t parent)
+struct Child {
+    pid_t pid;
+    bool zombie; // ended, and not reaped
+};
+
+std::vector<Child> childrenOf(pid_t parent)
 {
+    std::vector<Child> children;
     std::unique_ptr<DIR, decltype(&closedir)> proc(opendir("/proc"), closedir);
     while (dirent* entry = proc ? readdir(proc.get()) : nullptr) {
         std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
@@ -102,10 +107,17 @@ bool hasZombieChild(pid_t parent)
             continue;
         char state = 0;
         long ppid = 0;
-        if (std::sscanf(line.c_str() + line.rfind(')') + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent &&
-            state == 'Z')
-            return true;
+        if (std::sscanf(line.c_str() + line.rfind(')') + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent)
+            children.push_back({static_cast<pid_t>(std::atol(entry->d_name)), state == 'Z'});
     }
+    return children;
+}
+
+bool hasZombieChild(pid_t parent)
+{
+    for (const Child& child : childrenOf(parent))
+        if (child.zombie)
+            return true;
     return false;
 }
 
@@ -365,6 +377,42 @@ const StreamsCase kStreams[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest, testing::ValuesIn(kStreams), PlayerTest::caseName<StreamsCase>);
+
+// A guard that ends while the player plays (here it is killed) is reaped at once.
+TEST_F(OnXorg, GuardThatEndsEarlyIsReaped)
+{
+    PlayerProcess player;
+    player.setDisplay(server->name());
+    PlayerTest::writeTunnelShow(player, false);
+    StopPlan plan = heldFramePlan();
+    plan.signals = {{SIGTERM, 0}};
+    const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
+    std::optional<Clock::time_point> killed;
+    std::vector<Child> guards;
+    bool zombie = true;
+    const PlayerRun run = player.stopWhen(
+        [&](pid_t pid) {
+            if (!killed) {
+                if (!std::filesystem::exists(firstFrame))
+                    return false;
+                guards = childrenOf(pid); // the guard is its one child while the show plays
+                for (const Child& guard : guards)
+                    kill(guard.pid, SIGKILL);
+                killed = Clock::now();
+                return false;
+            }
+            if (Clock::now() - *killed < std::chrono::seconds(1))
+                return false;
+            zombie = hasZombieChild(pid);
+            return true;
+        },
+        plan);
+
+    ASSERT_FALSE(run.timedOut) << run.errorText;
+    ASSERT_EQ(guards.size(), 1u) << "the player's children while the show played";
+    EXPECT_FALSE(zombie) << "the guard was left a zombie";
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+}
 
 // --- The guard on its own ---
 
