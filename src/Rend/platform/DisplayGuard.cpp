@@ -128,6 +128,10 @@ void reapGuard(int number)
 
 void reapGuardWhenItEnds()
 {
+    static bool installed = false; // the action it replaced is called on
+    if (installed)
+        return;
+    installed = true;
     struct sigaction reap = {};
     reap.sa_handler = reapGuard;
     reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
