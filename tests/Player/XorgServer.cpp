@@ -2,18 +2,13 @@
 
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace PlayerTest {
 
@@ -23,9 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Hang detectors only: the server answers within a second or two.
+// A hang detector only: the server answers within a second or two.
 constexpr std::chrono::seconds kStartLimit{60};
-constexpr std::chrono::seconds kEndLimit{20};
 
 struct Mode {
     const char* name;
@@ -94,14 +88,6 @@ bool answers(const std::string& name)
     return display != nullptr;
 }
 
-// Running, and not a zombie its parent has yet to reap.
-bool alive(pid_t process)
-{
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    const std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
-    return !text.empty() && text.find("State:\tZ") == std::string::npos;
-}
-
 } // namespace
 
 XorgServer::XorgServer(bool withShowMode)
@@ -116,14 +102,7 @@ XorgServer::XorgServer(bool withShowMode)
 
 XorgServer::~XorgServer()
 {
-    if (server > 0) {
-        kill(server, SIGTERM);
-        const auto deadline = Clock::now() + kEndLimit;
-        while (alive(server) && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (alive(server))
-            kill(server, SIGKILL);
-    }
+    server.reset();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
@@ -136,54 +115,22 @@ void XorgServer::start()
     const std::string name = ":" + std::to_string(number);
     const std::string config = folder + "/xorg.conf", log = folder + "/xorg.log";
 
-    // Started through a middle process that ends at once, so that the server is no child of
-    // this one, not even as the subreaper PlayerProcess::stopWhen makes it.
-    int subreaper = 0;
-    prctl(PR_GET_CHILD_SUBREAPER, &subreaper);
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
-    struct RestoreSubreaper {
-        int was;
-        ~RestoreSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, was); }
-    } restoreSubreaper{subreaper};
-    int pidPipe[2];
-    if (pipe(pidPipe) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t middle = fork();
-    if (middle < 0)
-        throw std::runtime_error("fork failed");
-    if (middle == 0) {
-        setsid();
-        const pid_t child = fork();
-        if (child == 0) {
-            const int quiet = open("/dev/null", O_RDWR);
-            dup2(quiet, 0);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            execlp("Xorg", "Xorg", name.c_str(), "-config", config.c_str(), "-noreset", "-nolisten", "tcp",
-                   "-logfile", log.c_str(), "-novtswitch", "-sharevts", "-keeptty", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const ssize_t ignored = write(pidPipe[1], &child, sizeof child);
-        (void)ignored;
-        _exit(0);
-    }
-    close(pidPipe[1]);
-    waitpid(middle, nullptr, 0);
-    pid_t child = -1;
-    const bool told = read(pidPipe[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child);
-    close(pidPipe[0]);
-    if (!told || child <= 0) {
+    // Not a child of this process: see DetachedProcess.
+    server = std::make_unique<DetachedProcess>(std::vector<std::string>{
+        "Xorg", name, "-config", config, "-noreset", "-nolisten", "tcp", "-logfile", log, "-novtswitch", "-sharevts",
+        "-keeptty"});
+    if (!server->started()) {
         why = "could not start Xorg";
+        server.reset();
         return;
     }
-    server = child;
     const auto deadline = Clock::now() + kStartLimit;
     while (Clock::now() < deadline) {
         if (answers(name)) {
             displayName = name;
             return;
         }
-        if (!alive(server)) {
+        if (!server->alive()) {
             why = "Xorg ended at its start";
             break;
         }
@@ -195,8 +142,8 @@ void XorgServer::start()
         why += " without writing its log: is it installed (xserver-xorg-core, xserver-xorg-video-dummy)?";
     else
         why += "; its log ends:\n" + logTail();
-    kill(server, SIGKILL);
-    server = 0;
+    server->killNow();
+    server.reset();
 }
 
 std::string XorgServer::logTail() const

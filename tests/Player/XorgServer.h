@@ -1,13 +1,14 @@
 // XorgServer: a real X server, Xorg with the dummy video driver, whose one output shows
 // 1920x1080 and can be switched to 1024x768 (the player's full-screen size) and 800x600
 // through XRandR, as a desktop's monitor can (a virtual framebuffer X server has no modes to
-// switch). One made without the player's size makes the player show its shows in a window. Its configuration and log live in a
-// temporary folder of its own. It is not a child of the process that starts it, so that
-// PlayerProcess::stopWhen, which waits for every child, does not wait for it. Test support.
+// switch). One made without the player's size makes the player show its shows in a window.
+// Its configuration and log live in a temporary folder of its own. It is not a child of the
+// process that starts it (DetachedProcess). Test support.
 #pragma once
 
-#include <sys/types.h>
+#include "DetachedProcess.h"
 
+#include <memory>
 #include <string>
 
 namespace PlayerTest {
@@ -34,7 +35,7 @@ private:
     std::string folder;
     std::string displayName;
     std::string why;
-    pid_t server = 0;
+    std::unique_ptr<DetachedProcess> server;
 };
 
 } // namespace PlayerTest

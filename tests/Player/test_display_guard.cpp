@@ -96,7 +96,7 @@ struct Child {
     bool zombie; // ended, and not reaped
 };
 
-std::vector<Child> childrenOf(pid_t parent)
+std::vector<Child> childProcessesOf(pid_t parent)
 {
     std::vector<Child> children;
     std::unique_ptr<DIR, decltype(&closedir)> proc(opendir("/proc"), closedir);
@@ -115,7 +115,7 @@ std::vector<Child> childrenOf(pid_t parent)
 
 bool hasZombieChild(pid_t parent)
 {
-    for (const Child& child : childrenOf(parent))
+    for (const Child& child : childProcessesOf(parent))
         if (child.zombie)
             return true;
     return false;
@@ -395,7 +395,7 @@ TEST_F(OnXorg, GuardThatEndsEarlyIsReaped)
             if (!killed) {
                 if (!std::filesystem::exists(firstFrame))
                     return false;
-                guards = childrenOf(pid); // the guard is its one child while the show plays
+                guards = childProcessesOf(pid); // the guard is its one child while the show plays
                 for (const Child& guard : guards)
                     kill(guard.pid, SIGKILL);
                 killed = Clock::now();

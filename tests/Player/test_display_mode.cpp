@@ -4,13 +4,15 @@
 // closed, an error, a stop signal between frames or in a frame or load that does not end,
 // the frame watchdog's last resort, SIGKILL, a crash) the desktop is at 1920x1080 again once
 // it and every process it made have ended, with the exit code the README gives. The
-// watchdog's last-resort box comes up on the desktop in its own mode.
+// watchdog's last-resort box comes up on the desktop in its own mode, with the player's
+// windows taken off the screen, also under a window manager that frames them.
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
 #include "HeavyFrames.h"
 #include "ManyResources.h"
 #include "DesktopModes.h"
+#include "WindowManager.h"
 #include "XorgServer.h"
 
 #include "show/ShowWriter.h"
@@ -74,19 +76,36 @@ int ignoreXErrors(Display*, XErrorEvent*)
     return 0; // a window that ends while it is looked at
 }
 
-// The top-level windows, bottom to top (the root's children come in stacking order). No
-// window manager runs: programs' windows are the root's children.
-std::vector<Window> topLevelWindows(Display* display)
+// The window's children, bottom to top.
+std::vector<Window> childrenOf(Display* display, Window parent)
 {
-    Window root = 0, parent = 0;
+    Window root = 0, grandparent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     std::vector<Window> windows;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (XQueryTree(display, parent, &root, &grandparent, &children, &count))
         windows.assign(children, children + count);
     if (children)
         XFree(children);
     return windows;
+}
+
+// The top-level windows, bottom to top (the root's children come in stacking order). Without
+// a window manager programs' windows are the root's children.
+std::vector<Window> topLevelWindows(Display* display)
+{
+    return childrenOf(display, DefaultRootWindow(display));
+}
+
+// Whether the window's name is `title`.
+bool isTitled(Display* display, Window window, const std::string& title)
+{
+    XTextProperty name{};
+    const bool matches =
+        XGetWMName(display, window, &name) && name.value && title == reinterpret_cast<const char*>(name.value);
+    if (name.value)
+        XFree(name.value);
+    return matches;
 }
 
 bool isMapped(Display* display, Window window)
@@ -103,15 +122,8 @@ Window findWindow(Display* display, pid_t owner, const std::string& title = "", 
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, window, &attributes) || (mappedOnly && attributes.map_state != IsViewable))
             continue;
-        bool matches = owner == 0 || Rend::windowOwner(display, window) == owner;
-        if (matches && !title.empty()) {
-            XTextProperty name{};
-            matches = XGetWMName(display, window, &name) && name.value &&
-                      title == reinterpret_cast<const char*>(name.value);
-            if (name.value)
-                XFree(name.value);
-        }
-        if (matches)
+        if ((owner == 0 || Rend::windowOwner(display, window) == owner) &&
+            (title.empty() || isTitled(display, window, title)))
             return window;
     }
     return 0;
@@ -288,11 +300,14 @@ const EndCase kEnds[] = {
 INSTANTIATE_TEST_SUITE_P(Ends, DisplayModeTest, testing::ValuesIn(kEnds), PlayerTest::caseName<EndCase>);
 
 // The frame watchdog's last resort as a user meets it: its box comes up on top, on the
-// desktop in its own mode, while the player is stuck in the GL driver. Closing the box ends
-// the player with exit code 1; a player killed meanwhile takes the box with it. Either way
-// the mode stays the desktop's.
+// desktop in its own mode, while the player is stuck in the GL driver, with the player's
+// windows taken off the screen (a window manager may keep a full-screen window over any
+// other), whether they are the root's children or in a window manager's frames. Closing the
+// box ends the player with exit code 1; a player killed meanwhile takes the box with it.
+// Either way the mode stays the desktop's.
 struct BoxCase {
     std::string name;
+    bool underWindowManager; // openbox frames every window: the player's is no child of the root
     bool killPlayer; // SIGKILL to the player while the box is up; else the box is closed (Return)
     int exitCode;
     int endSignal;
@@ -332,13 +347,85 @@ TEST_F(OnXorg, ScreenLayoutPutsBackTheDesktop)
     }
 }
 
-// The topmost mapped top-level window.
-Window topmostWindow(Display* display)
+// Every window below `parent`, each before its children.
+void collectWindows(Display* display, Window parent, std::vector<Window>& windows)
 {
-    const std::vector<Window> windows = topLevelWindows(display);
-    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-        if (isMapped(display, *window))
-            return *window;
+    for (const Window child : childrenOf(display, parent)) {
+        windows.push_back(child);
+        collectWindows(display, child, windows);
+    }
+}
+
+// Every window on the screen, at any depth: under a window manager a program's window is in
+// a frame of the manager's.
+std::vector<Window> allWindows(Display* display)
+{
+    std::vector<Window> windows;
+    collectWindows(display, DefaultRootWindow(display), windows);
+    return windows;
+}
+
+// The root's child that holds the window (the window itself when no frame does), or 0.
+Window topLevelOf(Display* display, Window window)
+{
+    const Window screenRoot = DefaultRootWindow(display);
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == screenRoot)
+            return window;
+        window = parent;
+    }
+}
+
+// The viewable window titled `title`, at any depth, or 0.
+Window findTitled(Display* display, const std::string& title)
+{
+    for (const Window window : allWindows(display))
+        if (isTitled(display, window, title) && isMapped(display, window))
+            return window;
+    return 0;
+}
+
+// The windows `owner` made, at any depth, viewable or not.
+std::vector<Window> windowsOf(Display* display, pid_t owner)
+{
+    std::vector<Window> windows;
+    for (const Window window : allWindows(display))
+        if (Rend::windowOwner(display, window) == owner)
+            windows.push_back(window);
+    return windows;
+}
+
+// A viewable child of the root stacked over the one that holds `window` and covering part of
+// it, or 0. Windows a window manager keeps off the screen cover nothing.
+Window windowOver(Display* display, Window window)
+{
+    const Window top = topLevelOf(display, window);
+    XWindowAttributes held{};
+    if (!XGetWindowAttributes(display, top, &held))
+        return 0;
+    bool above = false;
+    for (const Window other : topLevelWindows(display)) {
+        XWindowAttributes over{};
+        if (!above) {
+            above = other == top;
+            continue;
+        }
+        if (!XGetWindowAttributes(display, other, &over) || over.map_state != IsViewable)
+            continue;
+        const int heldRight = held.x + held.width + 2 * held.border_width;
+        const int heldBottom = held.y + held.height + 2 * held.border_width;
+        const int overRight = over.x + over.width + 2 * over.border_width;
+        const int overBottom = over.y + over.height + 2 * over.border_width;
+        if (over.x < heldRight && held.x < overRight && over.y < heldBottom && held.y < overBottom)
+            return other;
+    }
     return 0;
 }
 
@@ -347,6 +434,12 @@ class LastResortBoxTest : public OnXorg, public testing::WithParamInterface<BoxC
 TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
 {
     const BoxCase& c = GetParam();
+    std::unique_ptr<PlayerTest::WindowManager> manager;
+    if (c.underWindowManager) {
+        manager = std::make_unique<PlayerTest::WindowManager>(server->name());
+        if (!manager->running())
+            GTEST_SKIP() << "no window manager: " << manager->failure();
+    }
     PlayerProcess player;
     player.setDisplay(server->name());
     writeContent(player, Content::HeavyFrame);
@@ -356,19 +449,28 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
     plan.toGroup = false;
     plan.timeoutSec = 120; // a box no one could close, or one that outlives the player, hangs here
     bool sawShowMode = false;
+    bool sawPlayerFramed = false; // the window manager's case proves something only then
     bool boxOnTop = false;
     bool playerWindowLeft = false; // only the last resort shows the box with the player's window still there
+    bool playerWindowsHidden = false;
     std::string modeWithBox;
     const PlayerRun run = player.stopWhen(
         [&](pid_t pid) {
             const std::string mode = currentMode(display.get());
             sawShowMode = sawShowMode || mode == kShowMode;
-            const Window box = findWindow(display.get(), 0, "std::runtime_error");
-            if (!box)
+            const Window box = findTitled(display.get(), "std::runtime_error");
+            if (!box) {
+                for (const Window window : windowsOf(display.get(), pid))
+                    sawPlayerFramed = sawPlayerFramed || topLevelOf(display.get(), window) != window;
                 return false;
+            }
             modeWithBox = mode;
-            boxOnTop = topmostWindow(display.get()) == box;
-            playerWindowLeft = findWindow(display.get(), pid, "", false) != 0;
+            boxOnTop = windowOver(display.get(), box) == 0;
+            const std::vector<Window> playerWindows = windowsOf(display.get(), pid);
+            playerWindowLeft = !playerWindows.empty();
+            playerWindowsHidden = true;
+            for (const Window window : playerWindows)
+                playerWindowsHidden = playerWindowsHidden && !isMapped(display.get(), window);
             if (!c.killPlayer)
                 sendKey(display.get(), box, XK_Return);
             return true;
@@ -381,19 +483,24 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
     EXPECT_TRUE(sawShowMode) << "the player never switched to " << kShowMode;
+    if (c.underWindowManager) {
+        EXPECT_TRUE(sawPlayerFramed) << "the player's window was never in a frame: the case proves nothing";
+    }
     ASSERT_FALSE(modeWithBox.empty()) << "no box came up\n" << run.errorText;
     EXPECT_EQ(modeWithBox, kDesktopMode) << "the mode while the box was up";
     EXPECT_TRUE(boxOnTop) << "the box came up under another window";
     EXPECT_TRUE(playerWindowLeft) << "the player's window was gone: the main thread showed the box, not the last resort";
+    EXPECT_TRUE(playerWindowsHidden) << "a window of the player's was still on the screen with the box";
     EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_EQ(run.endSignal, c.endSignal);
-    EXPECT_FALSE(findWindow(display.get(), 0, "std::runtime_error")) << "the box outlived the player";
+    EXPECT_FALSE(findTitled(display.get(), "std::runtime_error")) << "the box outlived the player";
     EXPECT_EQ(after, kDesktopMode);
 }
 
 const BoxCase kBoxCases[] = {
-    {"Closed", false, 1, 0},
-    {"PlayerKilled", true, -1, SIGKILL},
+    {"Closed", false, false, 1, 0},
+    {"PlayerKilled", false, true, -1, SIGKILL},
+    {"ClosedUnderAWindowManager", true, false, 1, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(LastResort, LastResortBoxTest, testing::ValuesIn(kBoxCases),

@@ -1,0 +1,34 @@
+// DetachedProcess: a program run so that it is no child of the process that starts it, even
+// where that process is a child subreaper, so that PlayerProcess::stopWhen, which waits for
+// every child, does not wait for it. It is ended (SIGTERM, then SIGKILL) when the object
+// goes. Test support.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace PlayerTest {
+
+class DetachedProcess {
+public:
+    // Runs `arguments` (the first looked up in PATH) in a session of its own with
+    // `environment` ("NAME=value") over this process's, standard input on /dev/null and
+    // standard output and error into `outputFile` (/dev/null when empty).
+    DetachedProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                    const std::string& outputFile = "");
+    ~DetachedProcess(); // end()
+    DetachedProcess(const DetachedProcess&) = delete;
+    DetachedProcess& operator=(const DetachedProcess&) = delete;
+
+    bool started() const { return process > 0; } // false when no process could be made
+    bool alive() const; // running, and not a zombie its new parent has yet to reap
+    void end();         // SIGTERM, and SIGKILL when it has not ended within 20 s
+    void killNow();     // SIGKILL
+
+private:
+    pid_t process = 0;
+};
+
+} // namespace PlayerTest

@@ -1,0 +1,103 @@
+#include "WindowManager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace PlayerTest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds kStartLimit{60}; // a hang detector: it starts within a second
+
+// The window `window`'s _NET_SUPPORTING_WM_CHECK names, or 0.
+Window supportingWindow(Display* display, Window window, Atom check)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* value = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &bytesLeft,
+                           &value) == Success &&
+        value && format == 32 && items == 1)
+        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(value));
+    if (value)
+        XFree(value);
+    return named;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0; // a supporting window that a window manager gone has left named
+}
+
+// A window manager has said it manages the screen: the root names a window that names itself
+// (EWMH's check, which a manager that has ended fails).
+bool managed(const std::string& name)
+{
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display)
+        return false;
+    const auto previous = XSetErrorHandler(ignoreXErrors);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window supporting = supportingWindow(display, DefaultRootWindow(display), check);
+    const bool found = supporting != 0 && supportingWindow(display, supporting, check) == supporting;
+    XCloseDisplay(display);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+} // namespace
+
+WindowManager::WindowManager(const std::string& display)
+{
+    std::string pattern = (fs::temp_directory_path() / "window-manager-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    folder = pattern;
+    const std::string output = folder + "/output.txt";
+    manager = std::make_unique<DetachedProcess>(
+        std::vector<std::string>{"openbox", "--sm-disable"},
+        std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + folder, "XDG_CACHE_HOME=" + folder,
+                                 "XDG_DATA_HOME=" + folder},
+        output);
+    const auto deadline = Clock::now() + kStartLimit;
+    while (manager->started() && Clock::now() < deadline) {
+        if (managed(display))
+            return;
+        if (!manager->alive()) {
+            why = "openbox ended at its start";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!manager->started())
+        why = "could not start openbox";
+    else if (why.empty())
+        why = "openbox did not manage " + display + " within a minute";
+    std::ifstream in(output);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    why += said.empty() ? " and said nothing: is it installed (openbox)?" : "; it said:\n" + said;
+    manager.reset();
+}
+
+WindowManager::~WindowManager()
+{
+    manager.reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace PlayerTest

@@ -1,0 +1,28 @@
+// WindowManager: openbox, a reparenting window manager (each program's window goes into a
+// frame window of its own), managing an X display for as long as the object lives. It reads
+// no user's configuration, and is no child of the process that starts it (DetachedProcess).
+// Test support.
+#pragma once
+
+#include "DetachedProcess.h"
+
+#include <memory>
+#include <string>
+
+namespace PlayerTest {
+
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display); // starts it and waits until it manages the screen
+    ~WindowManager(); // ends it and removes its folder
+
+    bool running() const { return manager != nullptr; }
+    const std::string& failure() const { return why; } // why it is not running
+
+private:
+    std::string folder; // its configuration, cache and output
+    std::string why;
+    std::unique_ptr<DetachedProcess> manager;
+};
+
+} // namespace PlayerTest
