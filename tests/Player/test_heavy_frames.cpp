@@ -35,6 +35,8 @@ namespace {
 using PlayerTest::HeavyFrame;
 using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
+using testing::AllOf;
+using testing::AnyOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -57,7 +59,15 @@ TEST_P(HeavyFrameTest, EndsPastTheLimitNamingTheNode)
     ASSERT_FALSE(run.timedOut) << "the frame was not ended, or a process stayed behind\n" << run.errorText;
     EXPECT_EQ(run.exitCode, 1) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 2 s while "));
-    EXPECT_THAT(run.errorText, HasSubstr(" while " + kind.node + " at "));
+    // Where the time is the GPU's the effect is named; but a frame that follows a slow one (as
+    // on a busy machine) is finished node by node, and its message names the node in it.
+    const std::string gpuDrew = "the GPU drew ";
+    if (kind.node.rfind(gpuDrew, 0) == 0)
+        EXPECT_THAT(run.errorText,
+                    AnyOf(HasSubstr(" while " + kind.node + " at "),
+                          AllOf(HasSubstr(" while drawing node "), HasSubstr(" in " + kind.node.substr(gpuDrew.size()) + " at "))));
+    else
+        EXPECT_THAT(run.errorText, HasSubstr(" while " + kind.node + " at "));
     EXPECT_THAT(run.errorText, HasSubstr(" s of the show: the show is too heavy for this machine\n"));
 }
 
