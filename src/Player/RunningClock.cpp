@@ -1,5 +1,6 @@
 #include "Player/RunningClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -28,13 +29,16 @@ RunningClock::Look RunningClock::look()
         nowNs = now_();
     } while (continuedCount.load() != continued);
 
+    // Of a gap with a stop in it, the looking thread ran little more than a tick: at most the
+    // tick it waits before the stop, and after the continue (whose handler ends its wait) only
+    // until this look. So a gap with a continue in it, or one far longer than a tick, counts all
+    // but a tick as stopped: a continue sent to a process that was not stopped ends a gap of at
+    // most a tick and counts nothing, and a stop never counts more than it lasted.
     Look result{nowNs, 0};
     if (looked_) {
         const int64_t gapNs = nowNs - lastLookNs_;
-        if (continued != seenContinued_)
-            result.stoppedNs = gapNs; // and at most a tick of running time with it
-        else if (gapNs > toNs(kLongGapSec))
-            result.stoppedNs = gapNs - tickNs_;
+        if (continued != seenContinued_ || gapNs > toNs(kLongGapSec))
+            result.stoppedNs = std::max<int64_t>(0, gapNs - tickNs_);
     }
     looked_ = true;
     lastLookNs_ = nowNs;

@@ -4,6 +4,8 @@
 // debugger, which holds every thread and sends nothing when it lets go. Each look compares
 // the time since the look before with what the thread that looks expects; it is no clock
 // for a thread that looks now and then, which would take its own idle time for a stop.
+// A gap with a continue in it counts as stopped, all but one tick of it (the thread's running
+// time before the stop): a continue to a process that was not stopped excuses nothing.
 // One thread looks at an instance; the signal handler only counts continues.
 #pragma once
 

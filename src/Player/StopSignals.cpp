@@ -193,8 +193,8 @@ void StopSignals::install(void (*silence)())
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     // A continued process tells the watchdog's clocks (RunningClock) that the time since
-    // their last look was stopped. Only the watchdog takes the signal, so the handler has run
-    // before it looks again.
+    // their last look, less a tick, was stopped. Only the watchdog takes the signal, so the
+    // handler has run, and ended the watchdog's wait, before it looks again.
     struct sigaction continued = {};
     continued.sa_handler = onContinued;
     continued.sa_flags = SA_RESTART;

@@ -2,8 +2,9 @@
 // limit ends the show with exit code 1 and one line naming the file, what the frame drew,
 // the show's time and the limit, whether the frame's thread comes back in time to end it or
 // stays away; a process stopped and continued (as by Ctrl+Z and fg), or held by a debugger,
-// in the middle of a frame does not count the stopped time. Every run waits until the player
-// and every process it made have ended.
+// in the middle of a frame does not count the stopped time, and SIGCONT sent to a process
+// that was not stopped excuses nothing. Every run waits until the player and every process it
+// made have ended.
 #include "PlayerProcess.h"
 
 #include "CaseName.h"
@@ -184,7 +185,9 @@ class StoppedRunTest : public testing::TestWithParam<StoppedRun> {};
 
 TEST_P(StoppedRunTest, TimeStoppedInAFrameDoesNotCount)
 {
-    const LimitedFrames limit("3");
+    // The held frame runs for 2 s, up to about 2.5 in a sanitized build on a busy machine, and
+    // of each stop up to a tick (0.1 s) may still count: six brief stops may add 0.6 s.
+    const LimitedFrames limit("4");
     PlayerProcess player;
     writeHeldFrames(player);
     StopPlan plan;
@@ -218,11 +221,42 @@ std::vector<PlayerTest::Stop> briefStops(int count, double stopSec, double runSe
 const StoppedRun kStoppedRuns[] = {
     {"StoppedOnceForLongerThanTheLimit", {{SIGSTOP, 0.2}, {SIGCONT, 5}}},
     // Each stop shorter than a gap the watchdog would take for one: only the continues tell.
-    // 4.2 s stopped within 0.8 s of the frame's 2 s.
+    // 4.2 s stopped within 0.8 s of the frame's 2 s; the frame counted 2.2 to 2.8 s of the
+    // limit's 4 as measured.
     {"StoppedBrieflyAndOften", briefStops(6, 0.7, 0.1)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedRunTest, testing::ValuesIn(kStoppedRuns), PlayerTest::caseName<StoppedRun>);
+
+// SIGCONT sent every 20 ms to a player that is never stopped (as a script's or a process
+// manager's loop may) from its first frame on, a frame that never ends: the continues excuse
+// none of its time, so the watchdog reports it and ends the process. They go on until the
+// hang timeout, which only catches a clock that takes them for stops and never reports.
+TEST(FrameWatchdogRun, AContinueWithNoStopExcusesNothing)
+{
+    constexpr double kEverySec = 0.02;
+    const LimitedFrames limit("1");
+    PlayerProcess player;
+    writeHeldFrames(player);
+    StopPlan plan;
+    plan.captureFrames = true; // no error box
+    plan.captureTimes = "0";
+    plan.frameSeconds = 3600; // the first frame never ends
+    plan.toGroup = false;
+    plan.timeoutSec = 60; // the report comes about a second after the load
+    plan.signals.assign(static_cast<size_t>(plan.timeoutSec / kEverySec), {SIGCONT, kEverySec});
+    plan.signals.front().afterSec = 0;
+    const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
+    const PlayerRun run = player.stopWhen([&](pid_t) { return std::filesystem::exists(firstFrame); }, plan);
+
+    ASSERT_FALSE(run.timedOut) << "the frame was not reported: the continues were taken for stops\n"
+                               << run.errorText;
+    EXPECT_GE(run.signalsSent, 10) << "the continues did not come while the frame ran\n" << run.errorText;
+    EXPECT_EQ(run.exitCode, 1) << "ended by signal " << run.endSignal << "\n" << run.errorText;
+    EXPECT_THAT(run.errorText, HasSubstr("std::runtime_error: demo.ppc: a frame ran past 1 s while the GPU drew "
+                                         "effect \"tunnel\" at 0.00 s of the show"));
+    EXPECT_EQ(occurrences(run.errorText, kOverrun), 1u) << run.errorText;
+}
 
 // Holds `player` under gdb for `seconds` as a developer does (attach, wait, detach): every
 // thread stops, and no SIGCONT comes after. Empty when it was held; else why it was not.

@@ -1,7 +1,8 @@
 // RunningClock on a clock the test moves: a thread that looks every tick sees running time
 // as it is, a gap far longer than a tick (a debugger held the process) or one with a
-// continue in it (a stop signal) counts as stopped, whenever the continue lands relative
-// to the clock's read.
+// continue in it (a stop signal) counts as stopped, all but a tick of it, whenever the
+// continue lands relative to the clock's read; a continue to a process that runs excuses
+// nothing.
 #include "Player/RunningClock.h"
 
 #include "CaseName.h"
@@ -52,8 +53,8 @@ struct Step {
 struct ClockCase {
     const char* name;
     std::vector<Step> steps;
-    // What the clock may take for stopped: the stops, each give or take the tick of running
-    // time a look after it may hold.
+    // What the clock may take for stopped: never more than the stops, and at most a tick less
+    // for each (the running time a gap with a stop in it may hold).
     int64_t leastStoppedMs, mostStoppedMs;
 };
 
@@ -102,22 +103,33 @@ const ClockCase kClockCases[] = {
     {"EveryTickRuns", {{E::Look, 100}, {E::Look, 100}, {E::Look, 100}, {E::Look, 100}}, 0, 0},
     // A thread kept waiting on a busy machine, or a wake a little late.
     {"ALateLookRuns", {{E::Look, 100}, {E::Look, 900}, {E::Look, 1000}, {E::Look, 100}}, 0, 0},
-    {"HeldByADebugger", {{E::Look, 100}, {E::StopHeld, 13000}, {E::Look, 100}, {E::Look, 100}}, 12900, 13100},
-    {"HeldJustPastTheLongGap", {{E::Look, 100}, {E::StopHeld, 1000}, {E::Look, 100}}, 900, 1100},
+    {"HeldByADebugger", {{E::Look, 100}, {E::StopHeld, 13000}, {E::Look, 100}, {E::Look, 100}}, 12900, 13000},
+    {"HeldJustPastTheLongGap", {{E::Look, 100}, {E::StopHeld, 1000}, {E::Look, 100}}, 900, 1000},
     {"HeldTwice",
-     {{E::StopHeld, 5000}, {E::Look, 100}, {E::Look, 100}, {E::StopHeld, 2000}, {E::Look, 50}}, 6800, 7200},
+     {{E::StopHeld, 5000}, {E::Look, 100}, {E::Look, 100}, {E::StopHeld, 2000}, {E::Look, 50}}, 6800, 7000},
     // Shorter than the long gap: only the continue tells it was a stop.
-    {"StoppedAndContinued", {{E::Look, 100}, {E::Look, 20}, {E::StopContinued, 500}, {E::Look, 80}}, 500, 600},
+    {"StoppedAndContinued", {{E::Look, 100}, {E::Look, 20}, {E::StopContinued, 500}, {E::Look, 80}}, 400, 500},
     {"StoppedOftenAndBriefly",
      {{E::StopContinued, 300}, {E::Look, 100}, {E::StopContinued, 300}, {E::Look, 100}, {E::Look, 100},
       {E::StopContinued, 300}, {E::Look, 100}},
-     900, 1200},
+     600, 900},
     {"StoppedWhileTheTimeIsRead",
-     {{E::Look, 100}, {E::StopInRead, 500}, {E::Look, 100}, {E::Look, 100}}, 500, 600},
+     {{E::Look, 100}, {E::StopInRead, 500}, {E::Look, 100}, {E::Look, 100}}, 400, 500},
     {"StoppedJustAfterTheTimeIsRead",
-     {{E::Look, 100}, {E::StopAfterRead, 500}, {E::Look, 100}, {E::Look, 100}}, 500, 600},
+     {{E::Look, 100}, {E::StopAfterRead, 500}, {E::Look, 100}, {E::Look, 100}}, 400, 500},
     {"StoppedAndHeldByADebugger",
-     {{E::Look, 100}, {E::StopContinued, 400}, {E::StopHeld, 3000}, {E::Look, 100}}, 3400, 3500},
+     {{E::Look, 100}, {E::StopContinued, 400}, {E::StopHeld, 3000}, {E::Look, 100}}, 3300, 3400},
+    // SIGCONT sent to a process that was never stopped (a script's or a process manager's
+    // loop): each continue ends the looking thread's wait early or lands in an ordinary tick.
+    {"ContinuedAtEveryTickWhileRunning",
+     {{E::StopContinued, 0}, {E::Look, 100}, {E::StopContinued, 0}, {E::Look, 100}, {E::StopContinued, 0},
+      {E::Look, 100}, {E::StopContinued, 0}, {E::Look, 100}},
+     0, 0},
+    {"ContinuedEvery20MsWhileRunning",
+     {{E::Look, 20}, {E::StopContinued, 0}, {E::Look, 20}, {E::StopContinued, 0}, {E::Look, 20},
+      {E::StopContinued, 0}, {E::Look, 20}, {E::StopContinued, 0}, {E::Look, 20}, {E::StopContinued, 0},
+      {E::Look, 20}},
+     0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gaps, RunningClockTest, testing::ValuesIn(kClockCases), PlayerTest::caseName<ClockCase>);
