@@ -21,13 +21,13 @@ private:
     std::string text_;
 };
 
-bool startsWithContext(const std::string& message, const std::string& context)
+} // namespace
+
+bool namesContext(const std::string& message, const std::string& context)
 {
     return message.compare(0, context.size(), context) == 0 &&
            (message.size() == context.size() || message[context.size()] == ':' || message[context.size()] == ' ');
 }
-
-} // namespace
 
 void rethrowWithContext(const std::string& context, const std::string& plainWords)
 {
@@ -37,7 +37,7 @@ void rethrowWithContext(const std::string& context, const std::string& plainWord
         throw;
     } catch (const std::exception& e) {
         const std::string message = e.what();
-        named = startsWithContext(message, context);
+        named = namesContext(message, context);
         explained = plainWords.empty() || (!message.empty() && message.back() == ')');
         if (named && explained)
             throw;

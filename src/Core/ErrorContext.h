@@ -14,4 +14,8 @@ namespace Core {
 // gains them: "<context>: <message> (<plainWords>)".
 [[noreturn]] void rethrowWithContext(const std::string& context, const std::string& plainWords = "");
 
+// True when `message` begins with `context` as rethrowWithContext would have put it there
+// (followed by its end, ':' or ' ').
+bool namesContext(const std::string& message, const std::string& context);
+
 } // namespace Core

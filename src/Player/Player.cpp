@@ -14,6 +14,7 @@
 #include "Math/Perlin.h"
 #include "Math/Random.h"
 #include "Player/FirstUseCopies.h"
+#include "Player/FrameError.h"
 #include "Player/Music.h"
 #include "Player/FrameWatchdog.h"
 #include "Player/MusicLoader.h"
@@ -99,7 +100,7 @@ void Player::readContainer()
     // The plain form wins when both are there. Each resource's content goes to its library
     // while it is read, with the loading bar drawn after each one.
     const bool plainExists = std::ifstream("demo.ppc", std::ios::binary).is_open();
-    const char* fileName = plainExists ? "demo.ppc" : "demo.ppz";
+    fileName = plainExists ? "demo.ppc" : "demo.ppz";
     // The spectrum is silent until the show's music is decoded, and stays so in a show
     // without music. So the track's own check while it is read counts every spectrum band at
     // 0, refusing only what it would surely refuse at any music; the check below, once the
@@ -159,7 +160,7 @@ void Player::readContainer()
     Core::FrameActivity::startFrame();
     Core::FrameActivity::setShowTime(startSec);
     setFinishEachNode(true); // nobody waits for this frame
-    track->updateTree(startSec);
+    updateTrack(startSec);
     drawFrame(startSec);
     glFinish();
     setFinishEachNode(false);
@@ -199,7 +200,7 @@ void Player::onIdle(float)
     musicUpdateSpectrum(); // every function evaluated this frame reads the same spectrum
     if (track) {
         updateTimeSec = timeSec;
-        track->updateTree(timeSec);
+        updateTrack(timeSec);
         if (timeSec >= track->getTimeInterval().getEnd()) // a NaN time never ends the show
             quit();
         return;
@@ -230,7 +231,25 @@ void Player::startFrame()
     Core::FrameActivity::startFrame();
 }
 
+void Player::updateTrack(float timeSec)
+{
+    try {
+        track->updateTree(timeSec);
+    } catch (...) {
+        rethrowFrameError(fileName, Core::FrameActivity::Verb::Updating);
+    }
+}
+
 void Player::drawFrame(float timeSec)
+{
+    try {
+        drawTrack(timeSec);
+    } catch (...) {
+        rethrowFrameError(fileName, Core::FrameActivity::Verb::Drawing);
+    }
+}
+
+void Player::drawTrack(float timeSec)
 {
     setClearColor(0, 0, 0, 1);
     setClearAccum(0, 0, 0, 1);

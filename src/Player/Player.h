@@ -36,10 +36,15 @@ private:
     void registerClasses();
     void createLibraries();
     void readContainer();
-    void drawFrame(float timeSec); // clears, draws the track at the time and the overlay pass
+    // A frame's update and render of the track at `timeSec`. What they throw names the show's
+    // file, what the frame was doing and the time (rethrowFrameError).
+    void updateTrack(float timeSec);
+    void drawFrame(float timeSec);
+    void drawTrack(float timeSec); // clears, draws the track at the time and the overlay pass
     // Starts a frame under the watchdog; it finishes each node when the last frame was slow.
     void startFrame();
 
+    const char* fileName = "";   // "demo.ppc" or "demo.ppz" once start-up chose it
     Core::Ref<EFX::Track> track; // null until start-up finds "track.efx", and after shut-down
     Core::Ref<Rend::Font> font;  // the font library's first font, if any
     float updateTimeSec = 0;     // the music position the last update ran at

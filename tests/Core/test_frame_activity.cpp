@@ -1,13 +1,14 @@
 // What the frame in progress is doing, as another thread reads it: the innermost scope of
 // each level, or outside every scope and in the swap the frame's drawn nodes, the names it
-// reads alive however the frame thread races it, and an interrupt that the frame thread's
-// next scope throws.
+// reads alive however the frame thread races it, an interrupt that the frame thread's next
+// scope throws, and where an exception the frame threw left its scopes.
 #include "Core/budget/FrameActivity.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,6 +58,59 @@ TEST(FrameActivity, LongNamesAndSmallBuffersAreCut)
     char small[10];
     EXPECT_EQ(FrameActivity::describe(small, sizeof small), 9u);
     EXPECT_STREQ(small, "drawing e");
+}
+
+std::string failedAt(Verb outside)
+{
+    char text[1024];
+    const size_t length = FrameActivity::describeFailure(outside, text, sizeof text);
+    EXPECT_EQ(length, std::string(text).size());
+    return text;
+}
+
+// A destructor that runs a scope of its own while an exception unwinds past it.
+struct DrawsWhenDestroyed {
+    ~DrawsWhenDestroyed()
+    {
+        const std::string name = "cleanup";
+        const FrameActivity::Scope drawing(FrameActivity::kTrackNode, Verb::Drawing, "effect", name);
+    }
+};
+
+// Whoever catches what a frame threw finds where it was thrown, though every scope has ended
+// by then; what the frame does next (the watchdog's reading) is untouched.
+TEST(FrameActivity, NotesWhereAnExceptionLeftItsScopes)
+{
+    const std::string effect = "scene1", scene = "stage", node = "torus";
+    FrameActivity::startFrame();
+    EXPECT_EQ(failedAt(Verb::Updating), "updating the frame");
+    try {
+        const FrameActivity::Scope drawing(FrameActivity::kTrackNode, Verb::Drawing, "effect", effect);
+        const FrameActivity::Scope drawingScene(FrameActivity::kScene, Verb::Drawing, "scene", scene);
+        const DrawsWhenDestroyed cleanup; // ends after the innermost scope noted where it failed
+        const FrameActivity::Scope drawingNode(FrameActivity::kSceneNode, Verb::Drawing, "node", node);
+        throw std::runtime_error("unmade");
+    } catch (const std::runtime_error&) {
+        EXPECT_EQ(failedAt(Verb::Drawing), "drawing node \"torus\" in scene \"stage\" in effect \"scene1\"");
+        char small[10];
+        EXPECT_EQ(FrameActivity::describeFailure(Verb::Drawing, small, sizeof small), 9u);
+        EXPECT_STREQ(small, "drawing n");
+    }
+    EXPECT_EQ(described(), "drawing the frame");
+    EXPECT_EQ(failedAt(Verb::Drawing), "drawing node \"torus\" in scene \"stage\" in effect \"scene1\"");
+
+    // Handled: the frame goes on, and its next scope forgets it; so does the next frame.
+    {
+        const FrameActivity::Scope updating(FrameActivity::kTrackNode, Verb::Updating, "effect", effect);
+    }
+    EXPECT_EQ(failedAt(Verb::Drawing), "drawing the frame");
+    try {
+        const FrameActivity::Scope updating(FrameActivity::kTrackNode, Verb::Updating, "effect", effect);
+        throw std::runtime_error("again");
+    } catch (const std::runtime_error&) {
+    }
+    FrameActivity::startFrame();
+    EXPECT_EQ(failedAt(Verb::Updating), "updating the frame");
 }
 
 struct DrawnCase {

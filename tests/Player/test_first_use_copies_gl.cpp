@@ -302,7 +302,8 @@ TEST_F(FirstUseCopiesGL, ClientArrayDrawRightAfterTheStepIsTheDrawWithoutIt)
 }
 
 // Stored shows may hold pictures they never use: one wider than the driver's largest
-// texture is left unmade, the rest is made, and its first bind reports what it always did.
+// texture is left unmade, the rest is made, and its first bind reports what it always did
+// (the player adds the file, the effect and the time to it: test_player_run).
 TEST_F(FirstUseCopiesGL, PictureTheDriverCannotMakeIsLeftForItsFirstBind)
 {
     ASSERT_GT(kWide, integer(GL_MAX_TEXTURE_SIZE)) << "the driver takes the wide picture: nothing to test";

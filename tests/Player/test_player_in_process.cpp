@@ -3,7 +3,8 @@
 // exception leaves no audio device open once the Player is deleted; a show's spectrum-driven
 // values count at what its music reaches; the load ends with the GL copies a first frame
 // would make, but for a picture the driver cannot make, which a show that never binds it plays
-// with; frames wait on the GPU only where nobody pays for it.
+// with and whose first bind mid-show names the show; frames wait on the GPU only where nobody
+// pays for it.
 #include "GlSyncCount.h"
 #include "Player/FrameWatchdog.h"
 #include "Player/Music.h"
@@ -37,9 +38,11 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <typeinfo>
 
 namespace {
 
@@ -186,6 +189,48 @@ TEST_F(PlayerInProcess, UnusedPictureTheDriverCannotMakePlays)
     EXPECT_TRUE(player.hasWindow());
     player.onKeyUp(Player::kEscape);
     EXPECT_FALSE(player.hasWindow());
+}
+
+// Bound first mid-show, it ends the show in that frame: the error names the file, the effect
+// and the show's time, as the frame watchdog's does, and stays a std::runtime_error.
+TEST_F(PlayerInProcess, PictureTheDriverCannotMakeFirstDrawnMidShowNamesTheShow)
+{
+    {
+        Show::ShowWriter writer;
+        writer.addImage("wide.png", Show::solid(1 << 15, 1, {}));
+        writer.addRendererResource();
+        PlayerTest::Tone tone;
+        tone.codec = PlayerTest::Codec::Ogg;
+        tone.seconds = 4.0;
+        writer.addMusic("music.ogg", PlayerTest::encode(tone));
+        auto track = Show::timedNode<EFX::Track>("show", 0, 4);
+        auto image = Show::timedNode<EFX::ImageEffect>("wide", 1, 4); // not in the load's unseen frame
+        Show::parameter<Core::StringVariable>(*image, "Texture")->setValue("wide.png");
+        track->addChild(image);
+        writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
+        writer.save("demo.ppc");
+    }
+    Player player;
+    ASSERT_NO_THROW(player.open());
+    ASSERT_TRUE(player.hasWindow());
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ASSERT_GT(1 << 15, limit) << "the driver takes the wide picture: nothing to test";
+
+    musicSeek(1.5f);
+    try {
+        player.onIdle(0);
+        player.onDisplay();
+        ADD_FAILURE() << "the wide picture was drawn";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(typeid(e), typeid(std::runtime_error)) << typeid(e).name();
+        // However late a busy machine takes the frame, it falls in the effect's time.
+        const std::regex expected("demo\\.ppc: drawing effect \"wide\" at [1-3]\\.[0-9]{2} s of the show: texture "
+                                  "of image 'wide\\.png': size 32768 x 1 outside 1\\.\\." +
+                                  std::to_string(limit));
+        EXPECT_TRUE(std::regex_match(e.what(), expected)) << e.what();
+    }
+    FrameWatchdog::disarm(); // as the program entry does before it reports the error
 }
 
 // The GPU waits (glFinish, fence and query-result waits) one frame of the player makes: its

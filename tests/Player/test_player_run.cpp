@@ -340,7 +340,8 @@ const BadShow kBadShows[] = {
      "std::runtime_error: demo.ppc: resource \"track.efx\": track \"show\": a frame would draw 4147200 "
      "triangles, over the budget of 3000000\n"},
     // A picture the driver cannot make ends the show at its first bind (one never bound
-    // plays: test_player_in_process).
+    // plays: test_player_in_process), here in the unseen first frame at the load's end: the
+    // error names the file, the effect and the show's time as the frame watchdog's does.
     {"PictureTheDriverCannotMake",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {
@@ -354,7 +355,9 @@ const BadShow kBadShows[] = {
              w.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
          });
      },
-     1, "std::runtime_error: texture of image 'wide.png': size 32768 x 1 outside 1.."},
+     1,
+     "std::runtime_error: demo.ppc: drawing effect \"wide\" at 0.00 s of the show: texture of image 'wide.png': "
+     "size 32768 x 1 outside 1.."},
     {"ProgramThatDoesNotCompile",
      [](const PlayerProcess& p) {
          saveShow(p, "demo.ppc", [](Show::ShowWriter& w) {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 namespace Core {
@@ -30,6 +31,10 @@ struct DrawnNode {
 DrawnNode drawn[FrameActivity::kDrawnNames];
 int drawnCount = 0; // listed or not
 std::atomic<bool> presenting{false};
+
+// Where the last exception that left a scope was thrown: frame thread only.
+char failure[768];
+bool failureNoted = false;
 
 enum InterruptState { kNone, kRequested, kTaken, kWithdrawn };
 std::atomic<int> interruptState{kNone};
@@ -122,7 +127,7 @@ void describeDrawn(Text& text)
 } // namespace
 
 FrameActivity::Scope::Scope(Level level, Verb verb, const char* kind, const std::string& name)
-    : level_(level), verb_(verb), kind_(kind), name_(&name), outer_(nullptr)
+    : level_(level), verb_(verb), kind_(kind), name_(&name), outer_(nullptr), uncaught_(std::uncaught_exceptions())
 {
     if (interruptState.load(std::memory_order_relaxed) != kNone)
         onInterrupt();
@@ -131,11 +136,20 @@ FrameActivity::Scope::Scope(Level level, Verb verb, const char* kind, const std:
 
 FrameActivity::Scope::~Scope()
 {
+    const int uncaught = std::uncaught_exceptions();
+    if (uncaught > uncaught_) {
+        if (!failureNoted) // the innermost scope the exception leaves: every outer one is still there
+            failureNoted = describeScopes(failure, sizeof failure) > 0;
+    } else if (uncaught == 0) {
+        failureNoted = false; // the frame went on: what failed before was handled
+    }
     leave(level_, outer_);
 }
 
 void FrameActivity::enter(Scope* scope)
 {
+    if (scope->uncaught_ == 0)
+        failureNoted = false; // the frame went on: what failed before was handled
     const Change change;
     scope->outer_ = current[scope->level_].load();
     current[scope->level_].store(scope);
@@ -154,6 +168,7 @@ void FrameActivity::setShowTime(float timeSec)
 
 void FrameActivity::startFrame()
 {
+    failureNoted = false;
     const Change change;
     drawnCount = 0;
 }
@@ -198,14 +213,23 @@ size_t FrameActivity::describe(char* out, size_t size)
     if (size == 0)
         return 0;
     const Freeze freeze;
-    Text text(out, size);
     bool inScope = false;
     for (const auto& level : current)
         inScope = inScope || level.load() != nullptr;
+    Text text(out, size);
     if (presenting.load() || (!inScope && drawnCount > 0)) {
         describeDrawn(text);
         return text.length();
     }
+    if (const size_t length = describeScopes(out, size))
+        return length;
+    text.add("drawing the frame");
+    return text.length();
+}
+
+size_t FrameActivity::describeScopes(char* out, size_t size)
+{
+    Text text(out, size);
     bool first = true;
     for (int level = kLevelCount - 1; level >= 0; --level) {
         const Scope* scope = current[level].load();
@@ -220,8 +244,18 @@ size_t FrameActivity::describe(char* out, size_t size)
         text.add("%s \"%.*s\"", scope->kind_, nameChars, name.data());
         first = false;
     }
-    if (first)
-        text.add("drawing the frame");
+    return text.length();
+}
+
+size_t FrameActivity::describeFailure(Verb outside, char* out, size_t size)
+{
+    if (size == 0)
+        return 0;
+    Text text(out, size);
+    if (failureNoted)
+        text.add("%s", failure);
+    else
+        text.add("%s the frame", verbText(outside));
     return text.length();
 }
 

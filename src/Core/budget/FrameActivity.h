@@ -12,6 +12,12 @@
 // The watchdog may also interrupt the frame: the frame thread's next scope (or checkpoint)
 // then throws FrameInterrupted, unless the watchdog withdrew the request first, in which
 // case the frame thread waits there for the process to end.
+//
+// An exception that leaves a scope has the scopes it was thrown in noted, as describe()
+// names them, by the first scope it leaves (the innermost), so that whoever catches it,
+// with every scope gone, can still tell where the frame failed (describeFailure). The note
+// stands until a scope begins or ends normally with no exception in flight, or the next
+// frame starts.
 #pragma once
 
 #include <atomic>
@@ -49,6 +55,7 @@ public:
         const char* kind_;
         const std::string* name_;
         const Scope* outer_;
+        int uncaught_; // std::uncaught_exceptions() at the start: more at the end means one leaves it
     };
 
     // Marks the frame's swap (and whatever else only waits for the GPU to draw the listed
@@ -83,6 +90,12 @@ public:
     // returns the length.
     static size_t describe(char* out, size_t size);
 
+    // Frame thread, while an exception the frame threw is being handled: what the frame was
+    // doing where it was thrown, as describe() names the scopes, e.g. `drawing effect "wide"`;
+    // `<outside> the frame` ("updating the frame") when it left no scope (thrown outside
+    // every scope). Always zero-terminated; returns the length.
+    static size_t describeFailure(Verb outside, char* out, size_t size);
+
     // Watchdog: asks the frame thread to throw FrameInterrupted(message) at its next scope
     // or checkpoint. The message is copied (at most 1,023 characters).
     static void interrupt(const char* message);
@@ -94,6 +107,10 @@ public:
     static void clearInterrupt();
 
 private:
+    // `drawing node "torus" in scene "stage" in effect "scene1"`: the innermost scope of each
+    // level, innermost first; nothing (0) outside every scope. Inside a Freeze, or on the
+    // frame thread, whose own changes cannot race it. Zero-terminated; returns the length.
+    static size_t describeScopes(char* out, size_t size);
     static void enter(Scope* scope);
     static void leave(Level level, const Scope* outer);
     static void onInterrupt();
