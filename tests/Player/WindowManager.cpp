@@ -1,5 +1,7 @@
 #include "WindowManager.h"
 
+#include "Rend/platform/WindowOwner.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -24,18 +26,7 @@ constexpr std::chrono::seconds kStartLimit{60}; // a hang detector: it starts wi
 // The window `window`'s _NET_SUPPORTING_WM_CHECK names, or 0.
 Window supportingWindow(Display* display, Window window, Atom check)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* value = nullptr;
-    Window named = 0;
-    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &bytesLeft,
-                           &value) == Success &&
-        value && format == 32 && items == 1)
-        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(value));
-    if (value)
-        XFree(value);
-    return named;
+    return static_cast<Window>(Rend::windowProperty(display, window, check, XA_WINDOW));
 }
 
 int ignoreXErrors(Display*, XErrorEvent*)

@@ -9,6 +9,7 @@
 
 #include "CaseName.h"
 #include "DesktopModes.h"
+#include "SharedXorgServer.h"
 #include "XorgServer.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ using PlayerTest::PlayerRun;
 using PlayerTest::setMode;
 using PlayerTest::StopPlan;
 using PlayerTest::XorgServer;
+using PlayerTest::sharedServer;
 using Clock = std::chrono::steady_clock;
 
 const std::string kDesktopMode = XorgServer::kDesktopMode;
@@ -54,23 +56,6 @@ const std::string kOtherMode = XorgServer::kOtherMode;
 // Hang detectors only: a player's start and a guard's answer take a second or two.
 constexpr double kRunLimitSec = 120;
 constexpr std::chrono::seconds kWaitLimit{60};
-
-// A server with the player's mode for the whole binary, started before any run:
-// PlayerProcess::stopWhen makes this process the reaper of what the players leave, and the
-// server must not be among it.
-XorgServer* server = nullptr;
-
-class ServerEnvironment : public testing::Environment {
-public:
-    void SetUp() override { server = new XorgServer; }
-    void TearDown() override
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-
-const testing::Environment* const kServer = testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
 using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
@@ -158,10 +143,10 @@ class OnXorg : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!server->running())
-            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << server->failure();
-        display = connectAtDesktopMode(*server);
-        ASSERT_TRUE(display) << "no connection to " << server->name();
+        if (!sharedServer->running())
+            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << sharedServer->failure();
+        display = connectAtDesktopMode(*sharedServer);
+        ASSERT_TRUE(display) << "no connection to " << sharedServer->name();
         ASSERT_EQ(currentMode(display.get()), kDesktopMode);
     }
 
@@ -189,7 +174,7 @@ TEST_P(UsersSwitchTest, Stays)
     const OthersCase& c = GetParam();
     std::optional<XorgServer> windowedServer;
     DisplayHandle windowedDisplay{nullptr, XCloseDisplay};
-    const XorgServer* on = server;
+    const XorgServer* on = sharedServer;
     Display* x = display.get();
     if (!c.fullScreen) {
         windowedServer.emplace(false);
@@ -286,7 +271,7 @@ TEST_P(TwoPlayersTest, LeaveTheDesktopAsBeforeTheFirst)
     pid_t pids[2] = {0, 0};
     PlayerProcess* players[2] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
-        players[i]->setDisplay(server->name());
+        players[i]->setDisplay(sharedServer->name());
         PlayerTest::writeTunnelShow(*players[i], false);
         pids[i] = players[i]->launch(heldFramePlan());
         ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(players[i]->folder() + "/frames/show-0.ppm"); }))
@@ -332,7 +317,7 @@ TEST_P(ClosedStreamsTest, GuardKeepsGuarding)
 {
     const StreamsCase& c = GetParam();
     PlayerProcess player;
-    player.setDisplay(server->name());
+    player.setDisplay(sharedServer->name());
     PlayerTest::writeTunnelShow(player, false);
     StopPlan plan = heldFramePlan();
     plan.closedStreams = c.closed;
@@ -382,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest, testing::ValuesIn(kStreams)
 TEST_F(OnXorg, GuardThatEndsEarlyIsReaped)
 {
     PlayerProcess player;
-    player.setDisplay(server->name());
+    player.setDisplay(sharedServer->name());
     PlayerTest::writeTunnelShow(player, false);
     StopPlan plan = heldFramePlan();
     plan.signals = {{SIGTERM, 0}};
@@ -513,7 +498,7 @@ class GuardTest : public OnXorg, public testing::WithParamInterface<GuardCase> {
 TEST_P(GuardTest, PutsBackWhatThePlayerLeft)
 {
     const GuardCase& c = GetParam();
-    Guard guard(server->name());
+    Guard guard(sharedServer->name());
     ASSERT_TRUE(guard.running()) << "the guard did not say it was ready";
     for (const auto& [act, mode] : c.acts) {
         switch (act) {

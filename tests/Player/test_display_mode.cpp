@@ -13,6 +13,7 @@
 #include "ManyResources.h"
 #include "DesktopModes.h"
 #include "WindowManager.h"
+#include "SharedXorgServer.h"
 #include "XorgServer.h"
 
 #include "show/ShowWriter.h"
@@ -47,27 +48,12 @@ using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
 using PlayerTest::StopPlan;
 using PlayerTest::XorgServer;
+using PlayerTest::sharedServer;
 using PlayerTest::currentMode;
 using PlayerTest::setMode;
 
 const std::string kDesktopMode = XorgServer::kDesktopMode;
 const std::string kShowMode = XorgServer::kShowMode; // the player's full-screen size
-
-// One server for the whole binary, started before any run: PlayerProcess::stopWhen makes
-// this process the reaper of what the players leave, and the server must not be among it.
-XorgServer* server = nullptr;
-
-class ServerEnvironment : public testing::Environment {
-public:
-    void SetUp() override { server = new XorgServer; }
-    void TearDown() override
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-
-const testing::Environment* const kServer = testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
 using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
@@ -217,10 +203,10 @@ class OnXorg : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!server->running())
-            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << server->failure();
-        display.reset(XOpenDisplay(server->name().c_str()));
-        ASSERT_TRUE(display) << "no connection to " << server->name();
+        if (!sharedServer->running())
+            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << sharedServer->failure();
+        display.reset(XOpenDisplay(sharedServer->name().c_str()));
+        ASSERT_TRUE(display) << "no connection to " << sharedServer->name();
         XSetErrorHandler(ignoreXErrors);
         // A case that failed may have left the show's mode: each starts from the desktop's.
         if (currentMode(display.get()) != kDesktopMode)
@@ -237,7 +223,7 @@ TEST_P(DisplayModeTest, PutBackHoweverThePlayerEnds)
 {
     const EndCase& c = GetParam();
     PlayerProcess player;
-    player.setDisplay(server->name());
+    player.setDisplay(sharedServer->name());
     writeContent(player, c.content);
     StopPlan plan;
     plan.captureFrames = true; // no error box to wait on; the frames tell the state
@@ -436,12 +422,12 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
     const BoxCase& c = GetParam();
     std::unique_ptr<PlayerTest::WindowManager> manager;
     if (c.underWindowManager) {
-        manager = std::make_unique<PlayerTest::WindowManager>(server->name());
+        manager = std::make_unique<PlayerTest::WindowManager>(sharedServer->name());
         if (!manager->running())
             GTEST_SKIP() << "no window manager: " << manager->failure();
     }
     PlayerProcess player;
-    player.setDisplay(server->name());
+    player.setDisplay(sharedServer->name());
     writeContent(player, Content::HeavyFrame);
     StopPlan plan;
     // Closing the box sends nothing (signal 0).

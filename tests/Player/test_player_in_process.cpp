@@ -163,6 +163,16 @@ TEST_F(PlayerInProcess, LoadEndsWithTheGlCopiesAFirstFrameWouldMake)
     EXPECT_FALSE(player.hasWindow());
 }
 
+// Opens the player on a show holding "wide.png", 32768 pixels wide, which the driver cannot
+// make; `limit` is the driver's largest texture size.
+void openWithWidePicture(Player& player, GLint& limit)
+{
+    ASSERT_NO_THROW(player.open());
+    ASSERT_TRUE(player.hasWindow());
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ASSERT_GT(1 << 15, limit) << "the driver takes the wide picture: nothing to test";
+}
+
 // Stored shows may hold pictures they never use: one wider than the driver's largest
 // texture does not stop the load, and the show plays.
 TEST_F(PlayerInProcess, UnusedPictureTheDriverCannotMakePlays)
@@ -176,11 +186,8 @@ TEST_F(PlayerInProcess, UnusedPictureTheDriverCannotMakePlays)
         writer.save("demo.ppc");
     }
     Player player;
-    ASSERT_NO_THROW(player.open());
-    ASSERT_TRUE(player.hasWindow());
     GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    ASSERT_GT(1 << 15, limit) << "the driver takes the wide picture: nothing to test";
+    ASSERT_NO_FATAL_FAILURE(openWithWidePicture(player, limit));
     const Core::Ref<Rend::Texture> wide = Rend::TextureLibrary::instance().findTexture("wide.png");
     ASSERT_TRUE(wide);
     EXPECT_FALSE(wide->hasLiveTexture());
@@ -211,11 +218,8 @@ TEST_F(PlayerInProcess, PictureTheDriverCannotMakeFirstDrawnMidShowNamesTheShow)
         writer.save("demo.ppc");
     }
     Player player;
-    ASSERT_NO_THROW(player.open());
-    ASSERT_TRUE(player.hasWindow());
     GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    ASSERT_GT(1 << 15, limit) << "the driver takes the wide picture: nothing to test";
+    ASSERT_NO_FATAL_FAILURE(openWithWidePicture(player, limit));
 
     musicSeek(1.5f);
     try {

@@ -4,20 +4,25 @@
 
 namespace Rend {
 
-pid_t windowOwner(Display* display, Window window, Atom pidAtom)
+unsigned long windowProperty(Display* display, Window window, Atom property, Atom type)
 {
-    Atom type = 0;
+    Atom typeFound = 0;
     int format = 0;
     unsigned long items = 0, bytesLeft = 0;
     unsigned char* value = nullptr;
-    pid_t owner = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &bytesLeft,
+    unsigned long item = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &typeFound, &format, &items, &bytesLeft,
                            &value) == Success &&
         value && format == 32 && items == 1)
-        owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
+        item = *reinterpret_cast<unsigned long*>(value);
     if (value)
         XFree(value);
-    return owner;
+    return item;
+}
+
+pid_t windowOwner(Display* display, Window window, Atom pidAtom)
+{
+    return static_cast<pid_t>(windowProperty(display, window, pidAtom, XA_CARDINAL));
 }
 
 pid_t windowOwner(Display* display, Window window)

@@ -1,0 +1,26 @@
+// sharedServer: one Xorg server (XorgServer, with the player's mode) for a whole test binary,
+// started before its first test and ended after its last. Test support only.
+#pragma once
+
+#include "XorgServer.h"
+
+#include <gtest/gtest.h>
+
+namespace PlayerTest {
+
+inline XorgServer* sharedServer = nullptr; // while the binary's tests run
+
+class SharedServerEnvironment : public testing::Environment {
+public:
+    void SetUp() override { sharedServer = new XorgServer; }
+    void TearDown() override
+    {
+        delete sharedServer;
+        sharedServer = nullptr;
+    }
+};
+
+inline const testing::Environment* const kSharedServerEnvironment =
+    testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
+
+} // namespace PlayerTest
