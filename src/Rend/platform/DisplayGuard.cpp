@@ -205,8 +205,8 @@ bool receiveBoxRequest(int fd, BoxRequest& request)
 
 class Guard {
 public:
-    Guard(Display* display, int boxSocket, int switchSocket, pid_t player)
-        : display(display), boxSocket(boxSocket), switchSocket(switchSocket), player(player)
+    Guard(Display* connection, int boxEndOfGuard, int switchEndOfGuard, pid_t playerProcess)
+        : display(connection), boxSocket(boxEndOfGuard), switchSocket(switchEndOfGuard), player(playerProcess)
     {
     }
 
