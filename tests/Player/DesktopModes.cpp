@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdio>
+
 namespace PlayerTest {
 
 std::string currentMode(Display* display)
@@ -60,6 +62,57 @@ void setMode(Display* display, const std::string& name, bool resizeScreen)
     if (resources)
         XRRFreeScreenResources(resources);
     XSync(display, False);
+}
+
+std::string outputState(Display* display, const std::string& output)
+{
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    std::string state = "off";
+    for (int i = 0; resources && i < resources->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (info && output == std::string(info->name, static_cast<size_t>(info->nameLen)) && info->crtc)
+            if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, info->crtc)) {
+                if (crtc->mode)
+                    state = std::to_string(crtc->width) + "x" + std::to_string(crtc->height) + "+" +
+                            std::to_string(crtc->x) + "+" + std::to_string(crtc->y);
+                XRRFreeCrtcInfo(crtc);
+            }
+        if (info)
+            XRRFreeOutputInfo(info);
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    return state;
+}
+
+std::string screenSize(Display* display)
+{
+    // The root window's geometry is the server's current size; Xlib's screen record keeps the
+    // size the connection opened with.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+bool runXrandr(const std::string& displayName, const std::string& arguments, std::string& why)
+{
+    const std::string command = "xrandr -d " + displayName + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        why = "could not run " + command;
+        return false;
+    }
+    why.clear();
+    char chunk[256];
+    while (const size_t got = fread(chunk, 1, sizeof chunk, pipe))
+        why.append(chunk, got);
+    const int status = pclose(pipe);
+    if (status == 0)
+        return true;
+    why = command + " failed (status " + std::to_string(status) + "): " + why;
+    return false;
 }
 
 void writeTunnelShow(const PlayerProcess& player, bool withMusic)

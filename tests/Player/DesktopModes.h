@@ -20,6 +20,16 @@ std::string currentMode(_XDisplay* display);
 // it, nor a mode grow past the screen.
 void setMode(_XDisplay* display, const std::string& name, bool resizeScreen = true);
 
+// What the output named `output` ("DUMMY1") shows: "WxH+X+Y", or "off".
+std::string outputState(_XDisplay* display, const std::string& output);
+
+// The screen's size, "WxH".
+std::string screenSize(_XDisplay* display);
+
+// Runs xrandr on the display named `displayName` with `arguments`, as a user does at a
+// terminal; false, with what it wrote in `why`, when it fails.
+bool runXrandr(const std::string& displayName, const std::string& arguments, std::string& why);
+
 // A tunnel for 3 s of music, which ends by itself; without music its first frame is drawn
 // again and again until the player is ended.
 void writeTunnelShow(const PlayerProcess& player, bool withMusic);

@@ -12,6 +12,8 @@
 #include "SharedXorgServer.h"
 #include "XorgServer.h"
 
+#include "Rend/platform/GuardProtocol.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -48,6 +50,7 @@ using PlayerTest::StopPlan;
 using PlayerTest::XorgServer;
 using PlayerTest::sharedServer;
 using Clock = std::chrono::steady_clock;
+namespace Protocol = Rend::GuardProtocol;
 
 const std::string kDesktopMode = XorgServer::kDesktopMode;
 const std::string kShowMode = XorgServer::kShowMode;
@@ -106,6 +109,12 @@ bool hasZombieChild(pid_t parent)
     return false;
 }
 
+// A library's warning line, then a box request with impossible lengths.
+std::string noise()
+{
+    return "ALSA lib: cannot find card '0'\n" + std::string(1, Protocol::kBoxRequest) + std::string(8, '\xff');
+}
+
 // Writes a line into each of `player`'s descriptors `fds`, whatever they hold now, as a
 // library writing its warnings to a standard stream does. False where they could not be
 // reached (a kernel or a policy that refuses).
@@ -121,8 +130,8 @@ bool writeInto(pid_t player, const std::vector<int>& fds)
             reached = reached && errno == EBADF; // nothing there: nothing to write into
             continue;
         }
-        const char line[] = "ALSA lib: cannot find card '0'\nB\xff\xff\xff\xff\xff\xff\xff\xff";
-        const ssize_t ignored = write(copy, line, sizeof line - 1);
+        const std::string line = noise();
+        const ssize_t ignored = write(copy, line.data(), line.size());
         (void)ignored;
         close(copy);
     }
@@ -405,7 +414,8 @@ TEST_F(OnXorg, GuardThatEndsEarlyIsReaped)
 // sends what the player would and switches the mode itself.
 class Guard {
 public:
-    explicit Guard(const std::string& displayName)
+    // Its standard error goes to `errorFd` unless that is -1.
+    explicit Guard(const std::string& displayName, int errorFd = -1)
     {
         int box[2], switches[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, box) != 0 ||
@@ -413,13 +423,13 @@ public:
             return;
         const std::string mark = std::to_string(box[1]) + "," + std::to_string(switches[1]) + "," +
                                  std::to_string(getpid());
-        process = PlayerTest::startGuardProcess(mark, displayName, {box[1], switches[1]});
+        process = PlayerTest::startGuardProcess(mark, displayName, {box[1], switches[1]}, errorFd);
         close(box[1]);
         close(switches[1]);
         boxEnd = box[0];
         switchEnd = switches[0];
         char ready = 0;
-        started = process > 0 && receive(boxEnd, ready) && ready == 'R';
+        started = process > 0 && receive(boxEnd, ready) && ready == Protocol::kReady;
     }
     ~Guard()
     {
@@ -437,20 +447,19 @@ public:
     bool note(char kind, const std::string& mode = "")
     {
         std::string message(1, kind);
-        if (kind == 'S') {
+        if (kind == Protocol::kSwitchStarts) {
             uint32_t size[2] = {};
             std::sscanf(mode.c_str(), "%ux%u", &size[0], &size[1]);
             message.append(reinterpret_cast<const char*>(size), sizeof size);
         }
         char answer = 0;
         return send(switchEnd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size()) &&
-               receive(switchEnd, answer) && answer == 'N';
+               receive(switchEnd, answer) && answer == Protocol::kNoted;
     }
     void sendGarbage()
     {
-        const char bytes[] = "ALSA lib: cannot find card '0'\nB\xff\xff\xff\xff\xff\xff\xff\xffSE?";
-        for (int fd : {boxEnd})
-            send(fd, bytes, sizeof bytes - 1, MSG_NOSIGNAL);
+        const std::string bytes = noise() + Protocol::kSwitchStarts + Protocol::kSwitchEnded + "?";
+        send(boxEnd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
     // The player's end: closes its ends and waits until the guard has ended.
     bool end()
@@ -503,12 +512,12 @@ TEST_P(GuardTest, PutsBackWhatThePlayerLeft)
     for (const auto& [act, mode] : c.acts) {
         switch (act) {
         case Act::PlayerSwitches:
-            ASSERT_TRUE(guard.note('S', mode));
+            ASSERT_TRUE(guard.note(Protocol::kSwitchStarts, mode));
             setMode(display.get(), mode);
-            ASSERT_TRUE(guard.note('E'));
+            ASSERT_TRUE(guard.note(Protocol::kSwitchEnded));
             break;
         case Act::PlayerStartsSwitch: // and ends in the middle of it
-            ASSERT_TRUE(guard.note('S', mode));
+            ASSERT_TRUE(guard.note(Protocol::kSwitchStarts, mode));
             setMode(display.get(), mode);
             break;
         case Act::UserSwitches:
@@ -516,8 +525,8 @@ TEST_P(GuardTest, PutsBackWhatThePlayerLeft)
             break;
         case Act::Garbage:
             guard.sendGarbage();
-            ASSERT_TRUE(guard.note('S', mode)) << "the guard stopped answering";
-            ASSERT_TRUE(guard.note('E'));
+            ASSERT_TRUE(guard.note(Protocol::kSwitchStarts, mode)) << "the guard stopped answering";
+            ASSERT_TRUE(guard.note(Protocol::kSwitchEnded));
             EXPECT_TRUE(guard.alive());
             EXPECT_EQ(currentMode(display.get()), mode) << "the guard acted before the player's end";
             break;
@@ -539,6 +548,46 @@ const GuardCase kGuardCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Acts, GuardTest, testing::ValuesIn(kGuardCases), PlayerTest::caseName<GuardCase>);
+
+// The desktop's mode is one the user made; the show's switch grew the screen from it, and the
+// user removed it mid-show. The guard shrinks the screen back, which takes the show's output
+// off for a moment, and the mode is refused: the output is lit again at the show's mode, and
+// one line on standard error names it and why.
+TEST_F(OnXorg, APartThatCannotBePutBackIsLitAgain)
+{
+    const std::string usersMode = "960x540u";
+    std::string why;
+    const auto xrandr = [&](const std::string& arguments) {
+        return PlayerTest::runXrandr(sharedServer->name(), arguments, why);
+    };
+    const auto removeUsersMode = [&] {
+        return xrandr("--delmode DUMMY0 " + usersMode) && xrandr("--rmmode " + usersMode);
+    };
+    ASSERT_TRUE(xrandr("--newmode " + usersMode + " 50.00 960 992 1088 1216 540 543 548 562 -hsync +vsync") &&
+                xrandr("--addmode DUMMY0 " + usersMode) && xrandr("--output DUMMY0 --mode " + usersMode + " --fb 960x540"))
+        << why;
+    std::unique_ptr<FILE, decltype(&std::fclose)> errors(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(errors);
+    {
+        Guard guard(sharedServer->name(), fileno(errors.get()));
+        ASSERT_TRUE(guard.running()) << "the guard did not say it was ready";
+        ASSERT_TRUE(guard.note(Protocol::kSwitchStarts, kShowMode));
+        setMode(display.get(), kShowMode);
+        ASSERT_TRUE(guard.note(Protocol::kSwitchEnded));
+        ASSERT_TRUE(removeUsersMode()) << why;
+        ASSERT_TRUE(guard.end()) << "the guard did not end with the player's end";
+    }
+    const std::string after = PlayerTest::outputState(display.get(), "DUMMY0");
+    std::rewind(errors.get());
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), errors.get()));
+    setMode(display.get(), kDesktopMode);
+
+    EXPECT_EQ(after, "1024x768+0+0") << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("DUMMY0"), std::string::npos) << text;
+    EXPECT_NE(text.find("960x540"), std::string::npos) << text;
+}
 
 // A mark that names no guard's sockets handed down by the parent it names: one line on
 // standard error, exit code 1, and no guarding.

@@ -1,6 +1,7 @@
 #include "Rend/platform/DisplayGuard.h"
 
 #include "Rend/platform/Desktop.h"
+#include "Rend/platform/GuardProtocol.h"
 #include "Rend/platform/ModeChanges.h"
 #include "Rend/platform/ScreenLayout.h"
 #include "Rend/platform/WindowOwner.h"
@@ -30,27 +31,13 @@ namespace Rend {
 
 namespace {
 
-// Two sockets join the player and its guard; the kernel closes the player's ends however it
-// ends. Over the box socket the player sends a box request (kBoxRequest, the title's and the
-// text's lengths as 32-bit numbers, then both); the guard answers kReady once it has reached
-// the display, and kBoxClosed after each box. Over the switch socket, used by the main thread
-// alone, the player sends kSwitchStarts (with the width and height of the mode it sets, as
-// 32-bit numbers) and kSwitchEnded around each mode switch of its own, and the guard answers
-// each with kNoted once it has read the layout. Any other byte is
-// ignored: only the player's end closing ends the guard.
-constexpr char kBoxRequest = 'B';
-constexpr char kReady = 'R';
-constexpr char kBoxClosed = 'C';
-constexpr char kSwitchStarts = 'S';
-constexpr char kSwitchEnded = 'E';
-constexpr char kNoted = 'N';
-constexpr uint32_t kLongestText = 1 << 16;
+using namespace GuardProtocol;
+
 constexpr int kFirstFreeDescriptor = 3; // 0-2 are the standard streams, whatever they hold
 
 int boxEnd = -1;    // the player's ends of the sockets; -1: no guard
 int switchEnd = -1;
 std::atomic<pid_t> guardProcess{0}; // till it is reaped
-struct sigaction previousChildAction = {};
 
 bool sendAll(int fd, const void* data, size_t size)
 {
@@ -113,30 +100,30 @@ bool makeSocketPair(int ends[2])
     return false;
 }
 
-// SIGCHLD: a guard that ended early is reaped at once, whoever else waits for children.
-void reapGuard(int number)
+// SIGCHLD: a guard that ended early is reaped at once. Only the guard is waited for: other
+// children stay for whoever waits for them.
+void reapGuard(int)
 {
     const int savedErrno = errno;
     const pid_t guard = guardProcess.load();
     if (guard > 0 && waitpid(guard, nullptr, WNOHANG) == guard)
         guardProcess.store(0);
     errno = savedErrno;
-    const auto previous = previousChildAction.sa_handler;
-    if (!(previousChildAction.sa_flags & SA_SIGINFO) && previous != SIG_DFL && previous != SIG_IGN)
-        previous(number);
 }
 
+// The guard is started before anything of the player's sets an action for SIGCHLD, so there
+// is none to pass on to. A program started with SIGCHLD ignored has its children reaped by
+// the kernel: that stays.
 void reapGuardWhenItEnds()
 {
-    static bool installed = false; // the action it replaced is called on
-    if (installed)
+    struct sigaction current = {};
+    if (sigaction(SIGCHLD, nullptr, &current) != 0 || current.sa_handler == SIG_IGN || current.sa_handler == reapGuard)
         return;
-    installed = true;
     struct sigaction reap = {};
     reap.sa_handler = reapGuard;
     reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&reap.sa_mask);
-    sigaction(SIGCHLD, &reap, &previousChildAction);
+    sigaction(SIGCHLD, &reap, nullptr);
 }
 
 // Whether `fd` is a socket that process `parent` made, and `parent` is this one's parent.
@@ -242,7 +229,8 @@ public:
     {
         if (switching)
             endSwitch();
-        changes.undoing(ScreenLayout::read(display)).restore(display);
+        for (const std::string& failure : changes.undoing(ScreenLayout::read(display)).restore(display))
+            std::fprintf(stderr, "display guard: %s\n", failure.c_str());
     }
 
 private:

@@ -26,7 +26,9 @@ void ModeChanges::note(const ScreenLayout& before, const ScreenLayout& after, un
 {
     for (const ScreenLayout::Crtc& now : after.crtcs) {
         const ScreenLayout::Crtc* was = before.find(now.id);
-        if (!was || now.width != width || now.height != height)
+        // A switch refused part way may leave the output it was setting dark.
+        const bool leftDark = was && was->mode != 0 && now.mode == 0;
+        if (!was || (!leftDark && (now.width != width || now.height != height)))
             continue; // a CRTC that came with the switch, or shows what the switch did not set
         ScreenLayout::Crtc first;
         switch (notePart(*was, now, found.find(now.id), left.find(now.id), first)) {

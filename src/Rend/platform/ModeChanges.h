@@ -13,7 +13,8 @@ class ModeChanges {
 public:
     // A switch of the player's to a mode of `width` x `height` took the screen from `before`
     // to `after` (whole layouts). Only the parts it could have set count: a CRTC that shows
-    // a mode of that size now, the screen's size where it is that size. What else changed
+    // a mode of that size now, or that it left dark (a switch the server refused part way),
+    // and the screen's size where it is that size. What else changed
     // meanwhile is someone else's doing (another player giving the desktop its mode back, a
     // user). A part that the player had changed before, and left so, keeps its first state:
     // the switch back to it clears the part. A part that someone else had changed in between

@@ -2,9 +2,9 @@
 
 #include "Core/budget/FrameActivity.h"
 
-#include "Rend/platform/DisplayGuard.h"
 #include "Rend/platform/HeapSettings.h"
 #include "Rend/platform/KeyCodes.h"
+#include "Rend/platform/ModeSwitch.h"
 #include "Rend/platform/MultisampleSearch.h"
 
 #include <GL/glew.h>
@@ -160,9 +160,9 @@ void RendererSDL::createWindow()
         if (windowSettings.samples > 1)
             searchMultisampleFormat();
 
-        std::optional<DisplayGuard::Switch> modeSwitch; // the guard notes what showing the window switches
+        std::optional<ModeSwitch> modeSwitch; // showing the window switches the mode
         if (windowSettings.fullscreen) {
-            modeSwitch.emplace(mode.w, mode.h);
+            modeSwitch.emplace(window, mode.w, mode.h);
             SDL_SetWindowDisplayMode(window, &mode);
         }
         SDL_ShowWindow(window);
@@ -250,11 +250,11 @@ void RendererSDL::releaseWindow()
         SDL_ShowCursor(SDL_ENABLE);
         // A full-screen window on screen takes the desktop's mode back with it.
         const Uint32 shownFullScreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_SHOWN;
-        std::optional<DisplayGuard::Switch> modeSwitch;
+        std::optional<ModeSwitch> modeSwitch;
         SDL_DisplayMode desktop{};
         if ((SDL_GetWindowFlags(window) & shownFullScreen) == shownFullScreen &&
             SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop) == 0)
-            modeSwitch.emplace(desktop.w, desktop.h);
+            modeSwitch.emplace(window, desktop.w, desktop.h);
         SDL_DestroyWindow(window);
         window = nullptr;
     }

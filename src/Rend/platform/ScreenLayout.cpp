@@ -1,6 +1,9 @@
 #include "Rend/platform/ScreenLayout.h"
 
+#include "Rend/platform/RestorePlan.h"
+
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace Rend {
@@ -14,6 +17,103 @@ bool hasRandr12(Display* display)
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     return XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
            (major > 1 || (major == 1 && minor >= 2));
+}
+
+int lastError = 0; // the X error code the step in progress met; 0: none
+
+int recordError(Display*, XErrorEvent* event)
+{
+    lastError = event->error_code;
+    return 0;
+}
+
+// While it lives, X errors are recorded for the steps to check rather than handled as before.
+class ErrorRecord {
+public:
+    ErrorRecord() : previous(XSetErrorHandler(recordError)) {}
+    ~ErrorRecord() { XSetErrorHandler(previous); }
+    ErrorRecord(const ErrorRecord&) = delete;
+    ErrorRecord& operator=(const ErrorRecord&) = delete;
+
+private:
+    XErrorHandler previous;
+};
+
+// Why a step failed: the X error it met, or the status the server answered; empty when it did not.
+std::string failure(Display* display, Status status)
+{
+    if (lastError != 0) {
+        char text[160] = {};
+        XGetErrorText(display, lastError, text, sizeof text);
+        return text;
+    }
+    switch (status) {
+    case RRSetConfigSuccess:
+        return {};
+    case RRSetConfigInvalidConfigTime:
+    case RRSetConfigInvalidTime:
+        return "the screen's configuration changed meanwhile";
+    default:
+        return "the server refused it";
+    }
+}
+
+std::string describe(const ScreenLayout::Crtc& crtc)
+{
+    if (crtc.mode == 0)
+        return "off";
+    return std::to_string(crtc.width) + "x" + std::to_string(crtc.height) + "+" + std::to_string(crtc.x) + "+" +
+           std::to_string(crtc.y);
+}
+
+// The names of the outputs `crtc` drives, as the user knows them ("DUMMY0").
+std::string outputNames(Display* display, XRRScreenResources* resources, const ScreenLayout::Crtc& crtc)
+{
+    std::string names;
+    for (RROutput output : crtc.outputs)
+        if (XRROutputInfo* info = XRRGetOutputInfo(display, resources, output)) {
+            names += (names.empty() ? "" : ", ") + std::string(info->name, static_cast<size_t>(info->nameLen));
+            XRRFreeOutputInfo(info);
+        }
+    return names.empty() ? "CRTC " + std::to_string(crtc.id) : names;
+}
+
+struct Failures {
+    std::map<RRCrtc, std::string> parts; // why each CRTC's step failed
+    std::string size;                     // why the screen's did
+};
+
+Status setCrtc(Display* display, XRRScreenResources* resources, const ScreenLayout::Crtc& crtc)
+{
+    lastError = 0;
+    std::vector<RROutput> outputs = crtc.outputs;
+    if (crtc.mode == 0)
+        return XRRSetCrtcConfig(display, resources, crtc.id, CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+    return XRRSetCrtcConfig(display, resources, crtc.id, CurrentTime, crtc.x, crtc.y, crtc.mode, crtc.rotation,
+                            outputs.data(), static_cast<int>(outputs.size()));
+}
+
+// Takes `plan`'s steps in order, each checked; returns why those that failed did.
+Failures run(Display* display, XRRScreenResources* resources, const RestorePlan& plan)
+{
+    Failures why;
+    for (RRCrtc id : plan.switchOff) {
+        ScreenLayout::Crtc off;
+        off.id = id;
+        if (std::string reason = failure(display, setCrtc(display, resources, off)); !reason.empty())
+            why.parts.emplace(id, "turning it off for the screen's new size: " + reason);
+    }
+    if (plan.size) {
+        lastError = 0;
+        XRRSetScreenSize(display, DefaultRootWindow(display), plan.size->width, plan.size->height,
+                         plan.size->widthMm, plan.size->heightMm);
+        XSync(display, False);
+        why.size = failure(display, RRSetConfigSuccess);
+    }
+    for (const ScreenLayout::Crtc& part : plan.set)
+        if (std::string reason = failure(display, setCrtc(display, resources, part)); !reason.empty())
+            why.parts.emplace(part.id, reason);
+    return why;
 }
 
 } // namespace
@@ -85,39 +185,46 @@ ScreenLayout ScreenLayout::read(Display* display)
     return layout;
 }
 
-void ScreenLayout::restore(Display* display) const
+std::vector<std::string> ScreenLayout::restore(Display* display) const
 {
     if (empty())
-        return;
-    const ScreenLayout now = read(display);
-    const bool resize = size && now.size && *size != *now.size;
-    std::vector<const Crtc*> changing; // this layout's CRTCs that the display shows otherwise
-    for (const Crtc& wanted : crtcs)
-        if (const Crtc* current = now.find(wanted.id); current && *current != wanted)
-            changing.push_back(&wanted);
-    if (!resize && changing.empty())
-        return;
-    const Window root = DefaultRootWindow(display);
+        return {};
+    const ErrorRecord record;
     XGrabServer(display);
-    const Resources resources(XRRGetScreenResourcesCurrent(display, root), XRRFreeScreenResources);
+    const ScreenLayout now = read(display);
+    const RestorePlan plan = RestorePlan::make(now, *this);
+    std::vector<std::string> failures;
+    const Resources resources(plan.empty() ? nullptr : XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)),
+                              XRRFreeScreenResources);
     if (resources) {
-        // Each CRTC that is to change goes off first, so that the screen may take its old
-        // size whatever the CRTCs show now.
-        for (const Crtc* wanted : changing)
-            if (now.find(wanted->id)->mode != 0)
-                XRRSetCrtcConfig(display, resources.get(), wanted->id, CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
-        if (resize)
-            XRRSetScreenSize(display, root, size->width, size->height, size->widthMm, size->heightMm);
-        for (const Crtc* wanted : changing) {
-            if (wanted->mode == 0)
-                continue;
-            std::vector<RROutput> outputs = wanted->outputs;
-            XRRSetCrtcConfig(display, resources.get(), wanted->id, CurrentTime, wanted->x, wanted->y, wanted->mode,
-                             wanted->rotation, outputs.data(), static_cast<int>(outputs.size()));
+        Failures why = run(display, resources.get(), plan);
+        // What did not take is set again as the show left it: lit, never dark.
+        ScreenLayout shown = read(display);
+        ScreenLayout asBefore;
+        for (const Crtc& part : plan.set)
+            if (const Crtc* crtc = shown.find(part.id); crtc && *crtc != part) {
+                asBefore.set(*now.find(part.id));
+                why.parts.emplace(part.id, "the server shows " + describe(*crtc)); // unless a step said why
+            }
+        if (!asBefore.crtcs.empty()) {
+            run(display, resources.get(), RestorePlan::make(shown, asBefore));
+            shown = read(display);
         }
+        for (const Crtc& part : plan.set)
+            if (const Crtc* crtc = shown.find(part.id); crtc && *crtc != part)
+                failures.push_back(outputNames(display, resources.get(), part) + ": could not be put back at " +
+                                   describe(part) + " (" + why.parts[part.id] + "); " +
+                                   (*crtc == *now.find(part.id) ? "it stays as the show left it, at " + describe(*crtc)
+                                    : crtc->mode != 0       ? "it is at " + describe(*crtc)
+                                                            : "it is dark"));
+        if (plan.size && shown.size && !why.size.empty())
+            failures.push_back("screen: could not be sized " + std::to_string(plan.size->width) + "x" +
+                               std::to_string(plan.size->height) + " (" + why.size + "); it is " +
+                               std::to_string(shown.size->width) + "x" + std::to_string(shown.size->height));
     }
     XUngrabServer(display);
     XSync(display, False);
+    return failures;
 }
 
 } // namespace Rend

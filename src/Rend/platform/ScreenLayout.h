@@ -9,6 +9,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Rend {
@@ -43,9 +44,13 @@ struct ScreenLayout {
     void set(const Crtc& crtc); // adds it, or replaces the one of its id
     void erase(RRCrtc id);
 
-    // Makes the display show this layout's parts where they differ, with the server grabbed
-    // so that no client sees it half done. A CRTC that no longer exists is left alone.
-    void restore(Display* display) const;
+    // Makes the display show this layout's parts where they differ, fitted to the screen as
+    // it is now (RestorePlan), with the server grabbed so that no client sees it half done.
+    // Each step's result is checked and the layout read back: a CRTC that did not take its
+    // part is set again as it was (lit at the mode it showed, the screen grown to hold it).
+    // Returns a line for each part that could not be put back, naming its output and why. A
+    // CRTC that no longer exists is left alone.
+    std::vector<std::string> restore(Display* display) const;
 
     std::optional<Size> size; // none: the screen's size is not part of this layout
     std::vector<Crtc> crtcs;

@@ -1,0 +1,94 @@
+#include "PlayerWindows.h"
+
+#include "Rend/platform/WindowOwner.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace PlayerTest {
+
+// The window's children, bottom to top.
+std::vector<Window> childrenOf(Display* display, Window parent)
+{
+    Window root = 0, grandparent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, parent, &root, &grandparent, &children, &count))
+        windows.assign(children, children + count);
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+// The top-level windows, bottom to top (the root's children come in stacking order). Without
+// a window manager programs' windows are the root's children.
+std::vector<Window> topLevelWindows(Display* display)
+{
+    return childrenOf(display, DefaultRootWindow(display));
+}
+
+// Whether the window's name is `title`.
+bool isTitled(Display* display, Window window, const std::string& title)
+{
+    XTextProperty name{};
+    const bool matches =
+        XGetWMName(display, window, &name) && name.value && title == reinterpret_cast<const char*>(name.value);
+    if (name.value)
+        XFree(name.value);
+    return matches;
+}
+
+bool isMapped(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The first mapped (unless `mappedOnly` is false) top-level window that `owner` made (when
+// not 0) and titled `title` (when not empty), or 0.
+Window findWindow(Display* display, pid_t owner, const std::string& title, bool mappedOnly)
+{
+    for (const Window window : topLevelWindows(display)) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes) || (mappedOnly && attributes.map_state != IsViewable))
+            continue;
+        if ((owner == 0 || Rend::windowOwner(display, window) == owner) &&
+            (title.empty() || isTitled(display, window, title)))
+            return window;
+    }
+    return 0;
+}
+
+// A key pressed and released over the window, as the keyboard would send it.
+void sendKey(Display* display, Window window, KeySym key)
+{
+    XKeyEvent event{};
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, key);
+    for (int type : {KeyPress, KeyRelease}) {
+        event.type = type;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&event));
+    }
+    XFlush(display);
+}
+
+// The window manager's close button: WM_DELETE_WINDOW.
+void askToClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+} // namespace PlayerTest

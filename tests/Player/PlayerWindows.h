@@ -1,0 +1,38 @@
+// PlayerWindows: the windows on an X display as a test finds them (a program's, a box by its
+// title) and what a user does to them: a key pressed, the close button. Window and KeySym are
+// Xlib's (XIDs), spelled so that this header leaves Xlib's macros out. Test support only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct _XDisplay; // Xlib's Display
+
+namespace PlayerTest {
+
+using XWindow = unsigned long; // Xlib's Window
+using XKeySym = unsigned long; // Xlib's KeySym
+
+// The window's children, bottom to top.
+std::vector<XWindow> childrenOf(_XDisplay* display, XWindow parent);
+
+// The top-level windows, bottom to top (the root's children come in stacking order). Without
+// a window manager programs' windows are the root's children.
+std::vector<XWindow> topLevelWindows(_XDisplay* display);
+
+bool isTitled(_XDisplay* display, XWindow window, const std::string& title);
+bool isMapped(_XDisplay* display, XWindow window);
+
+// The first mapped (unless `mappedOnly` is false) top-level window that `owner` made (when
+// not 0) and titled `title` (when not empty), or 0.
+XWindow findWindow(_XDisplay* display, pid_t owner, const std::string& title = "", bool mappedOnly = true);
+
+// A key pressed and released over the window, as the keyboard would send it.
+void sendKey(_XDisplay* display, XWindow window, XKeySym key);
+
+// The window manager's close button: WM_DELETE_WINDOW.
+void askToClose(_XDisplay* display, XWindow window);
+
+} // namespace PlayerTest
