@@ -95,6 +95,9 @@ const Case kCases[] = {
     // ... but never past another's CRTC, which stays lit where it is.
     {"NeverShrinksPastAnothersCrtc", screen(2048, 768, kShow, kShow, 1024), parts({crtc(kFirst, kOther)}, kOtherSize),
      screen(2048, 768, kOther, kShow, 1024), {}},
+    // A screen wider than its monitors, as the user left it, stays so.
+    {"NeverShrinksUnasked", screen(2944, 1080, kShow), parts({crtc(kFirst, kDesktop)}), screen(2944, 1080, kDesktop),
+     {}},
     {"NeverDarkensALitOutput", screen(2944, 1080, kShow, kShow, 1920), parts({crtc(kFirst, 0)}),
      screen(2944, 1080, kShow, kShow, 1920), {}},
     {"LightsADarkOutputAgain", screen(2944, 1080, 0, kShow, 1920), parts({crtc(kFirst, kDesktop)}),
