@@ -563,6 +563,13 @@ TEST_F(OnXorg, APartThatCannotBePutBackIsLitAgain)
     const auto removeUsersMode = [&] {
         return xrandr("--delmode DUMMY0 " + usersMode) && xrandr("--rmmode " + usersMode);
     };
+    // However the case ends, the next starts from the desktop's mode (which the test's own
+    // setMode cannot find on a dark output).
+    const std::shared_ptr<void> atTheEnd(nullptr, [&](void*) {
+        for (const std::string& arguments : {"--output DUMMY0 --mode " + kDesktopMode + " --pos 0x0 --fb " + kDesktopMode,
+                                             "--delmode DUMMY0 " + usersMode, "--rmmode " + usersMode})
+            xrandr(arguments);
+    });
     ASSERT_TRUE(xrandr("--newmode " + usersMode + " 50.00 960 992 1088 1216 540 543 548 562 -hsync +vsync") &&
                 xrandr("--addmode DUMMY0 " + usersMode) && xrandr("--output DUMMY0 --mode " + usersMode + " --fb 960x540"))
         << why;
@@ -581,7 +588,6 @@ TEST_F(OnXorg, APartThatCannotBePutBackIsLitAgain)
     std::rewind(errors.get());
     std::string text(4096, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), errors.get()));
-    setMode(display.get(), kDesktopMode);
 
     EXPECT_EQ(after, "1024x768+0+0") << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
