@@ -5,12 +5,12 @@
 // desktop as it was before the first, whichever ends first. The guard goes on guarding
 // whatever the player's standard streams were and whatever bytes reach it, and one that ended
 // is no zombie. It is also run on its own, as the player starts it, to end it mid-switch.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "DesktopModes.h"
-#include "SharedXorgServer.h"
-#include "XorgServer.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/DesktopModes.h"
+#include "Player/support/SharedXorgServer.h"
+#include "Player/support/XorgServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "XorgServer.h"
+#include "Player/support/XorgServer.h"
 
 #include <X11/Xlib.h>
 

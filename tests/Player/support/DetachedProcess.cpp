@@ -1,4 +1,4 @@
-#include "DetachedProcess.h"
+#include "Player/support/DetachedProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

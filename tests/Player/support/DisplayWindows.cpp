@@ -1,4 +1,4 @@
-#include "DisplayWindows.h"
+#include "Player/support/DisplayWindows.h"
 
 #include "Rend/platform/WindowOwner.h"
 

@@ -1,4 +1,4 @@
-#include "WindowManager.h"
+#include "Player/support/WindowManager.h"
 
 #include "Rend/platform/WindowOwner.h"
 
