@@ -10,6 +10,7 @@
 #include "Player/support/CaseName.h"
 #include "Player/support/DesktopModes.h"
 #include "Player/support/SharedXorgServer.h"
+#include "Player/support/WaitUntil.h"
 #include "Player/support/XorgServer.h"
 
 #include <gtest/gtest.h>
@@ -231,13 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Users, UsersSwitchTest, testing::ValuesIn(kOthers), Pla
 template <class Done>
 bool waitFor(Done done)
 {
-    const auto deadline = Clock::now() + kWaitLimit;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return PlayerTest::waitUntil(done, std::chrono::milliseconds(20), kWaitLimit);
 }
 
 // Reaps every child (the players, and their guards, which this process inherits as the
