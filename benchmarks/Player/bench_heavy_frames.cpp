@@ -1,6 +1,6 @@
 // The frame watchdog's answer to a frame that would run for minutes: for each kind of heavy
-// show (tests/Player/HeavyFrames), the `player` program is run and timed from the start of
-// its slow frame to its end. The aim is the limit plus at most a second.
+// show (tests/Player/support/HeavyFrames), the `player` program is run and timed from the
+// start of its slow frame to its end. The aim is the limit plus at most a second.
 //   SlowFrameToEnd/<kind>: the time (manual) from the slow frame's start to the player's
 //   end; counters `limit_s`, `past_limit_s` (the time less the limit), `exit_code` and
 //   `named` (1 when standard error has the watchdog's line); the label: standard error's
@@ -10,8 +10,8 @@
 // written as that frame ends, within a frame or two of the slow one's start.
 // By default three kinds run at a limit of 2 s. BENCH_FRAME_LIMIT=<seconds> runs every kind
 // at that limit (0: the player's default of 10 s), for the full table.
-#include "HeavyFrames.h"
-#include "PlayerProcess.h"
+#include "Player/support/HeavyFrames.h"
+#include "Player/support/PlayerProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 //   LoadWithoutProgress: the same read with no progress callback, the floor.
 // LoadWithLoadingBar / LoadWithoutProgress is what the bar costs a load of many small
 // resources.
-#include "ManyResources.h"
+#include "Player/support/ManyResources.h"
 #include "Player/ReadProgress.h"
 
 #include "Core/container/PPCFormat.h"

@@ -5,7 +5,7 @@
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
 #include "Player/audio/Stream.h"
-#include "ToneEncoder.h"
+#include "Player/support/ToneEncoder.h"
 
 #include <benchmark/benchmark.h>
 

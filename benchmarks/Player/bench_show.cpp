@@ -30,7 +30,7 @@
 // LoadSampleShow / InflateSampleShow the container's over its compression. Heap allocations
 // per frame are counted through a replaced operator new.
 #include "AllocationCounter.h"
-#include "GlSyncCount.h"
+#include "Player/support/GlSyncCount.h"
 #include "Player/Music.h"
 #include "Player/Player.h"
 

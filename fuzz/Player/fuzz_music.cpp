@@ -5,8 +5,8 @@
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
 #include "Player/audio/Stream.h"
-#include "MusicDamage.h"
-#include "ToneEncoder.h"
+#include "Player/support/MusicDamage.h"
+#include "Player/support/ToneEncoder.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,7 +2,7 @@
 // a temporary folder: nothing of the machine's packages is read or changed. While another
 // package manager run holds the lock the script waits, saying so once; any other apt
 // failure ends it at once with apt's own message and exit code.
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,12 +5,13 @@
 // desktop as it was before the first, whichever ends first. The guard goes on guarding
 // whatever the player's standard streams were and whatever bytes reach it, and one that ended
 // is no zombie. It is also run on its own, as the player starts it, to end it mid-switch.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "DesktopModes.h"
-#include "SharedXorgServer.h"
-#include "XorgServer.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/DesktopModes.h"
+#include "Player/support/SharedXorgServer.h"
+#include "Player/support/WaitUntil.h"
+#include "Player/support/XorgServer.h"
 
 #include "Rend/platform/GuardProtocol.h"
 
@@ -240,13 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Users, UsersSwitchTest, testing::ValuesIn(kOthers), Pla
 template <class Done>
 bool waitFor(Done done)
 {
-    const auto deadline = Clock::now() + kWaitLimit;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return PlayerTest::waitUntil(done, std::chrono::milliseconds(20), kWaitLimit);
 }
 
 // Reaps every child (the players, and their guards, which this process inherits as the

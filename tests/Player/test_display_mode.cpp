@@ -6,16 +6,16 @@
 // it and every process it made have ended, with the exit code the README gives. The
 // watchdog's last-resort box comes up on the desktop in its own mode, with the player's
 // windows taken off the screen, also under a window manager that frames them.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "HeavyFrames.h"
-#include "ManyResources.h"
-#include "DesktopModes.h"
-#include "PlayerWindows.h"
-#include "WindowManager.h"
-#include "SharedXorgServer.h"
-#include "XorgServer.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/HeavyFrames.h"
+#include "Player/support/ManyResources.h"
+#include "Player/support/DesktopModes.h"
+#include "Player/support/PlayerWindows.h"
+#include "Player/support/WindowManager.h"
+#include "Player/support/SharedXorgServer.h"
+#include "Player/support/XorgServer.h"
 
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"

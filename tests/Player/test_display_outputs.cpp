@@ -4,13 +4,13 @@
 // switched to 1024x768 by the show, and DUMMY1 is a second monitor at 1024x768, turned on and
 // off with xrandr as a user does. What the user did stays as they left it; what the show
 // changed comes back, made to fit the screen as the user left it.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "DesktopModes.h"
-#include "PlayerWindows.h"
-#include "SharedXorgServer.h"
-#include "XorgServer.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/DesktopModes.h"
+#include "Player/support/PlayerWindows.h"
+#include "Player/support/SharedXorgServer.h"
+#include "Player/support/XorgServer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // its process group or its PID, SIGKILL) ends the box with it. A stop signal that comes while
 // the failing load still runs ends the player without a box. No other test shows a box:
 // they all run with the frame-capture hook.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "DisplayWindows.h"
-#include "HeavyFrames.h"
-#include "ManyResources.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/DisplayWindows.h"
+#include "Player/support/HeavyFrames.h"
+#include "Player/support/ManyResources.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The program entry names each escaping exception after its most specific standard type.
 #include "Player/ErrorReport.h"
 
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include <gtest/gtest.h>
 

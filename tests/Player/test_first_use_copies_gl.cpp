@@ -7,9 +7,9 @@
 //   as without it, in a show holding a mesh drawn from buffers;
 // - a picture the driver cannot make, which the show never binds, is left for its first
 //   bind to report, and everything else is made.
-#include "CaseName.h"
-#include "ReleaseFirstUseCopies.h"
-#include "ShowGLTest.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/ReleaseFirstUseCopies.h"
+#include "Player/support/ShowGLTest.h"
 #include "show/Images.h"
 #include "show/Meshes.h"
 #include "show/ShowWriter.h"

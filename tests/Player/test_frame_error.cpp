@@ -3,7 +3,7 @@
 // kept; the watchdog's interrupt and a message that names the file already go on as they are.
 #include "Player/FrameError.h"
 
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include "Core/budget/FrameActivity.h"
 

@@ -5,7 +5,7 @@
 
 #include "Player/RunningClock.h"
 
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include "Core/budget/FrameActivity.h"
 

@@ -4,10 +4,10 @@
 // node being drawn (or, when the time goes into the pixels the driver draws at the swap, the
 // effects the frame drew), and leaves no process behind. Ordinary content plays under the default
 // limit with no frame ended.
-#include "HeavyFrames.h"
-#include "PlayerProcess.h"
+#include "Player/support/HeavyFrames.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include "EFX/OrdinaryTrackContent.h"
 #include "Rend/ProgramText.h"

@@ -3,9 +3,9 @@
 // under 1.5 GB (the account's 1 GB and what the process holds besides). Measured from the
 // player's own end, as its parent sees it. Spectrum histories, the other kind a file sizes,
 // are measured the same way in tests/Core/test_memory_budget.cpp.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include "show/Images.h"
 #include "show/Meshes.h"

@@ -9,8 +9,8 @@
 #include "Player/audio/MusicDecoder.h"
 #include "Player/audio/SpectrumAnalyzer.h"
 #include "Player/audio/Stream.h"
-#include "CaseName.h"
-#include "ToneEncoder.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/ToneEncoder.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>

@@ -3,9 +3,9 @@
 #include "Player/audio/MusicDecoder.h"
 #include "Core/budget/FrameBudget.h"
 #include "Core/budget/MemoryBudget.h"
-#include "CaseName.h"
-#include "MusicDamage.h"
-#include "ToneEncoder.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/MusicDamage.h"
+#include "Player/support/ToneEncoder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "Player/Music.h"
 #include "Player/MusicLoader.h"
 
-#include "CaseName.h"
-#include "ToneEncoder.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/ToneEncoder.h"
 
 #include "Core/container/PPCFormat.h"
 

@@ -5,7 +5,7 @@
 // would make, but for a picture the driver cannot make, which a show that never binds it plays
 // with and whose first bind mid-show names the show; frames wait on the GPU only where nobody
 // pays for it.
-#include "GlSyncCount.h"
+#include "Player/support/GlSyncCount.h"
 #include "Player/FrameWatchdog.h"
 #include "Player/Music.h"
 #include "Player/Player.h"
@@ -26,7 +26,7 @@
 #include "Rend/VideoSession.h"
 #include "Rend/textures/TextureLibrary.h"
 #include "SG/mesh/MeshLibrary.h"
-#include "ToneEncoder.h"
+#include "Player/support/ToneEncoder.h"
 
 #include <GL/glew.h>
 #include <SDL.h>

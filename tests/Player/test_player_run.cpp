@@ -1,12 +1,12 @@
 // The `player` program end to end: it runs in a temporary folder under the virtual X
 // server with the dummy audio driver, reads the show generated there, and is judged by
 // its exit code, its standard error and the frames its test hook saved.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "ManyResources.h"
-#include "MusicDamage.h"
-#include "ToneEncoder.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/ManyResources.h"
+#include "Player/support/MusicDamage.h"
+#include "Player/support/ToneEncoder.h"
 
 #include "show/Meshes.h"
 #include "show/Music.h"

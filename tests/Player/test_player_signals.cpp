@@ -5,10 +5,10 @@
 // a load that then failed ran; a signal it was started with ignored stays ignored. Each run waits until the player and every process it made have
 // ended. The times from signal to end are recorded as properties; the bound on them only
 // catches a player deaf to the signal.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "ManyResources.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/ManyResources.h"
 
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"

@@ -5,10 +5,10 @@
 // in the middle of a frame does not count the stopped time, and SIGCONT sent to a process
 // that was not stopped excuses nothing. Every run waits until the player and every process it
 // made have ended.
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
-#include "CaseName.h"
-#include "DisplayWindows.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/DisplayWindows.h"
 
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"

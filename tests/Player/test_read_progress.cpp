@@ -1,7 +1,7 @@
 // The loading bar's picture, read back from the frame it draws.
 #include "Player/ReadProgress.h"
 
-#include "ManyResources.h"
+#include "Player/support/ManyResources.h"
 #include "Rend/GLTest.h"
 
 #include <GL/glew.h>

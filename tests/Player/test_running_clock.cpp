@@ -5,7 +5,7 @@
 // nothing.
 #include "Player/RunningClock.h"
 
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include <gtest/gtest.h>
 

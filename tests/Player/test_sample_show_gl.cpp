@@ -19,8 +19,8 @@
 // - The load's last step (the GL copies a first use would make) changes no frame: the
 //   opening, two more 2D parts, four stages and the finale, each drawn right after it, are
 //   the frames drawn without it.
-#include "ReleaseFirstUseCopies.h"
-#include "ShowGLTest.h"
+#include "Player/support/ReleaseFirstUseCopies.h"
+#include "Player/support/ShowGLTest.h"
 #include "show/Music.h"
 #include "show/SampleShow.h"
 #include "show/ShowWriter.h"

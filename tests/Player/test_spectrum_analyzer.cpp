@@ -1,8 +1,8 @@
 // The spectrum of known signals: a sine peaks in its band at its amplitude, silence and
 // frames outside the music read as zero.
 #include "Player/audio/SpectrumAnalyzer.h"
-#include "CaseName.h"
-#include "ToneEncoder.h"
+#include "Player/support/CaseName.h"
+#include "Player/support/ToneEncoder.h"
 
 #include <gtest/gtest.h>
 

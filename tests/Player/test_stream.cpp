@@ -2,7 +2,7 @@
 // the loop region and whole-stream looping; seeking; the smoothed position.
 #include "Player/audio/Stream.h"
 
-#include "CaseName.h"
+#include "Player/support/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "HeavyFrames.h"
+#include "Player/support/HeavyFrames.h"
 
 #include "show/Images.h"
 #include "show/Meshes.h"

@@ -1,4 +1,4 @@
-#include "GlSyncCount.h"
+#include "Player/support/GlSyncCount.h"
 
 #include <GL/glew.h>
 #include <dlfcn.h>

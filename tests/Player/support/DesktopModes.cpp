@@ -1,6 +1,6 @@
-#include "DesktopModes.h"
+#include "Player/support/DesktopModes.h"
 
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"

@@ -1,4 +1,4 @@
-#include "PlayerWindows.h"
+#include "Player/support/PlayerWindows.h"
 
 #include "Rend/platform/WindowOwner.h"
 

@@ -1,4 +1,6 @@
-#include "DetachedProcess.h"
+#include "Player/support/DetachedProcess.h"
+
+#include "Player/support/WaitUntil.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 extern char** environ;
 
@@ -18,9 +19,8 @@ namespace PlayerTest {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::chrono::seconds kEndLimit{20}; // a hang detector: the programs end within a second
+constexpr std::chrono::milliseconds kPoll{20};
 
 // "NAME=value" names `variable` ("NAME=...").
 bool sameName(const char* variable, const std::string& assignment)
@@ -107,9 +107,7 @@ void DetachedProcess::end()
     if (process <= 0)
         return;
     kill(process, SIGTERM);
-    const auto deadline = Clock::now() + kEndLimit;
-    while (alive() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitUntil([this] { return !alive(); }, kPoll, kEndLimit);
     killNow();
 }
 

@@ -1,4 +1,4 @@
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "ToneEncoder.h"
+#include "Player/support/ToneEncoder.h"
 
 #include "show/OggVorbisEncoder.h"
 

@@ -1,4 +1,6 @@
-#include "XorgServer.h"
+#include "Player/support/XorgServer.h"
+
+#include "Player/support/WaitUntil.h"
 
 #include <X11/Xlib.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace PlayerTest {
@@ -16,10 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A hang detector only: the server answers within a second or two.
 constexpr std::chrono::seconds kStartLimit{60};
+constexpr std::chrono::milliseconds kPoll{50};
 
 struct Mode {
     const char* name;
@@ -124,20 +124,11 @@ void XorgServer::start()
         server.reset();
         return;
     }
-    const auto deadline = Clock::now() + kStartLimit;
-    while (Clock::now() < deadline) {
-        if (answers(name)) {
-            displayName = name;
-            return;
-        }
-        if (!server->alive()) {
-            why = "Xorg ended at its start";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (waitUntil([&] { return answers(name) || !server->alive(); }, kPoll, kStartLimit) && server->alive()) {
+        displayName = name;
+        return;
     }
-    if (why.empty())
-        why = "Xorg did not answer on " + name + " within a minute";
+    why = server->alive() ? "Xorg did not answer on " + name + " within a minute" : "Xorg ended at its start";
     if (!fs::exists(log))
         why += " without writing its log: is it installed (xserver-xorg-core, xserver-xorg-video-dummy)?";
     else

@@ -1,4 +1,6 @@
-#include "WindowManager.h"
+#include "Player/support/WindowManager.h"
+
+#include "Player/support/WaitUntil.h"
 
 #include "Rend/platform/WindowOwner.h"
 
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace PlayerTest {
@@ -19,9 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::chrono::seconds kStartLimit{60}; // a hang detector: it starts within a second
+constexpr std::chrono::milliseconds kPoll{50};
 
 // The window `window`'s _NET_SUPPORTING_WM_CHECK names, or 0.
 Window supportingWindow(Display* display, Window window, Atom check)
@@ -64,20 +64,15 @@ WindowManager::WindowManager(const std::string& display)
         std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + folder, "XDG_CACHE_HOME=" + folder,
                                  "XDG_DATA_HOME=" + folder},
         output);
-    const auto deadline = Clock::now() + kStartLimit;
-    while (manager->started() && Clock::now() < deadline) {
-        if (managed(display))
-            return;
-        if (!manager->alive()) {
-            why = "openbox ended at its start";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (manager->started() && waitUntil([&] { return managed(display) || !manager->alive(); }, kPoll, kStartLimit) &&
+        manager->alive())
+        return;
     if (!manager->started())
         why = "could not start openbox";
-    else if (why.empty())
+    else if (manager->alive())
         why = "openbox did not manage " + display + " within a minute";
+    else
+        why = "openbox ended at its start";
     std::ifstream in(output);
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     why += said.empty() ? " and said nothing: is it installed (openbox)?" : "; it said:\n" + said;

@@ -6,7 +6,7 @@
 // that plays each under the frame watchdog and the benchmark that times its end.
 #pragma once
 
-#include "PlayerProcess.h"
+#include "Player/support/PlayerProcess.h"
 
 #include <functional>
 #include <ostream>

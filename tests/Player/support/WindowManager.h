@@ -4,7 +4,7 @@
 // Test support.
 #pragma once
 
-#include "DetachedProcess.h"
+#include "Player/support/DetachedProcess.h"
 
 #include <memory>
 #include <string>

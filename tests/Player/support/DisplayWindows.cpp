@@ -1,4 +1,6 @@
-#include "DisplayWindows.h"
+#include "Player/support/DisplayWindows.h"
+
+#include "Player/support/WaitUntil.h"
 
 #include "Rend/platform/WindowOwner.h"
 
@@ -6,11 +8,15 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <thread>
 
 namespace PlayerTest {
 
 namespace {
+
+// A busy server that turns a connection away takes one within a few tries; the limit only
+// catches one that never does.
+constexpr std::chrono::milliseconds kRetryAfter{200};
+constexpr std::chrono::seconds kConnectLimit{10};
 
 // A window that ends between listing and asking about it is not an error here.
 int ignoreXErrors(Display*, XErrorEvent*)
@@ -22,11 +28,11 @@ int ignoreXErrors(Display*, XErrorEvent*)
 
 DisplayWindows::DisplayWindows()
 {
-    for (int attempt = 0; attempt < 50 && !display; ++attempt) {
+    const auto connect = [this] {
         display = XOpenDisplay(nullptr);
-        if (!display)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+        return display != nullptr;
+    };
+    waitUntil(connect, kRetryAfter, kConnectLimit);
     if (display)
         XSetErrorHandler(ignoreXErrors);
 }

@@ -2,7 +2,7 @@
 // started before its first test and ended after its last. Test support only.
 #pragma once
 
-#include "XorgServer.h"
+#include "Player/support/XorgServer.h"
 
 #include <gtest/gtest.h>
 

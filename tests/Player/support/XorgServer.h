@@ -6,7 +6,7 @@
 // process that starts it (DetachedProcess). Test support.
 #pragma once
 
-#include "DetachedProcess.h"
+#include "Player/support/DetachedProcess.h"
 
 #include <memory>
 #include <string>
