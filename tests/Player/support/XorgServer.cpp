@@ -109,9 +109,18 @@ XorgServer::~XorgServer()
 
 void XorgServer::start()
 {
-    int number = 20;
-    while (displayTaken(number))
-        ++number;
+    // Another test binary may take the same free number at the same moment: its server wins,
+    // ours ends at once, and the next free number is tried.
+    for (int number = 20, tries = 0; tries < 10; ++number)
+        if (!displayTaken(number)) {
+            ++tries;
+            if (startOn(number) != Start::LostTheNumber)
+                return;
+        }
+}
+
+XorgServer::Start XorgServer::startOn(int number)
+{
     const std::string name = ":" + std::to_string(number);
     const std::string config = folder + "/xorg.conf", log = folder + "/xorg.log";
 
@@ -122,19 +131,21 @@ void XorgServer::start()
     if (!server->started()) {
         why = "could not start Xorg";
         server.reset();
-        return;
+        return Start::Failed;
     }
     if (waitUntil([&] { return answers(name) || !server->alive(); }, kPoll, kStartLimit) && server->alive()) {
         displayName = name;
-        return;
+        return Start::Running;
     }
-    why = server->alive() ? "Xorg did not answer on " + name + " within a minute" : "Xorg ended at its start";
+    const bool ended = !server->alive();
+    why = ended ? "Xorg ended at its start" : "Xorg did not answer on " + name + " within a minute";
     if (!fs::exists(log))
         why += " without writing its log: is it installed (xserver-xorg-core, xserver-xorg-video-dummy)?";
     else
         why += "; its log ends:\n" + logTail();
     server->killNow();
     server.reset();
+    return ended && displayTaken(number) ? Start::LostTheNumber : Start::Failed;
 }
 
 std::string XorgServer::logTail() const

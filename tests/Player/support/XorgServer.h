@@ -29,7 +29,9 @@ public:
     const std::string& name() const { return displayName; } // ":N"
 
 private:
+    enum class Start { Running, Failed, LostTheNumber };
     void start();
+    Start startOn(int number); // on display `number`
     std::string logTail() const;
 
     std::string folder;
