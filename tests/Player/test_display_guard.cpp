@@ -9,6 +9,7 @@
 
 #include "Player/support/CaseName.h"
 #include "Player/support/DesktopModes.h"
+#include "Player/support/OnXorg.h"
 #include "Player/support/SharedXorgServer.h"
 #include "Player/support/WaitUntil.h"
 #include "Player/support/XorgServer.h"
@@ -43,7 +44,10 @@
 
 namespace {
 
+using PlayerTest::connectAtDesktopMode;
 using PlayerTest::currentMode;
+using PlayerTest::DisplayHandle;
+using PlayerTest::OnXorg;
 using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
 using PlayerTest::setMode;
@@ -60,25 +64,6 @@ const std::string kOtherMode = XorgServer::kOtherMode;
 // Hang detectors only: a player's start and a guard's answer take a second or two.
 constexpr double kRunLimitSec = 120;
 constexpr std::chrono::seconds kWaitLimit{60};
-
-using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
-
-int ignoreXErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-// A connection to `on`, whose desktop is put at its own mode.
-DisplayHandle connectAtDesktopMode(const XorgServer& on)
-{
-    DisplayHandle display(XOpenDisplay(on.name().c_str()), XCloseDisplay);
-    if (display) {
-        XSetErrorHandler(ignoreXErrors);
-        if (currentMode(display.get()) != kDesktopMode)
-            setMode(display.get(), kDesktopMode);
-    }
-    return display;
-}
 
 struct Child {
     pid_t pid;
@@ -149,20 +134,6 @@ StopPlan heldFramePlan()
     return plan;
 }
 
-class OnXorg : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!sharedServer->running())
-            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << sharedServer->failure();
-        display = connectAtDesktopMode(*sharedServer);
-        ASSERT_TRUE(display) << "no connection to " << sharedServer->name();
-        ASSERT_EQ(currentMode(display.get()), kDesktopMode);
-    }
-
-    DisplayHandle display{nullptr, XCloseDisplay};
-};
-
 // --- A user's switch mid-show ---
 
 struct OthersCase {
@@ -183,7 +154,7 @@ TEST_P(UsersSwitchTest, Stays)
 {
     const OthersCase& c = GetParam();
     std::optional<XorgServer> windowedServer;
-    DisplayHandle windowedDisplay{nullptr, XCloseDisplay};
+    DisplayHandle windowedDisplay;
     const XorgServer* on = sharedServer;
     Display* x = display.get();
     if (!c.fullScreen) {

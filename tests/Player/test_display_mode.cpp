@@ -12,6 +12,7 @@
 #include "Player/support/HeavyFrames.h"
 #include "Player/support/ManyResources.h"
 #include "Player/support/DesktopModes.h"
+#include "Player/support/OnXorg.h"
 #include "Player/support/PlayerWindows.h"
 #include "Player/support/WindowManager.h"
 #include "Player/support/SharedXorgServer.h"
@@ -52,6 +53,9 @@ using PlayerTest::XorgServer;
 using PlayerTest::sharedServer;
 using PlayerTest::currentMode;
 using PlayerTest::setMode;
+using PlayerTest::DisplayHandle;
+using PlayerTest::OnXorg;
+using PlayerTest::screenSize;
 using PlayerTest::askToClose;
 using PlayerTest::childrenOf;
 using PlayerTest::findWindow;
@@ -62,13 +66,6 @@ using PlayerTest::topLevelWindows;
 
 const std::string kDesktopMode = XorgServer::kDesktopMode;
 const std::string kShowMode = XorgServer::kShowMode; // the player's full-screen size
-
-using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
-
-int ignoreXErrors(Display*, XErrorEvent*)
-{
-    return 0; // a window that ends while it is looked at
-}
 
 enum class Content {
     EndingShow,  // a tunnel for 3 s of music: it ends by itself
@@ -121,25 +118,6 @@ void PrintTo(const EndCase& c, std::ostream* os)
 {
     *os << c.name;
 }
-
-// A connection to the Xorg server, whose desktop is at its own mode when a case starts.
-class OnXorg : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!sharedServer->running())
-            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << sharedServer->failure();
-        display.reset(XOpenDisplay(sharedServer->name().c_str()));
-        ASSERT_TRUE(display) << "no connection to " << sharedServer->name();
-        XSetErrorHandler(ignoreXErrors);
-        // A case that failed may have left the show's mode: each starts from the desktop's.
-        if (currentMode(display.get()) != kDesktopMode)
-            setMode(display.get(), kDesktopMode);
-        ASSERT_EQ(currentMode(display.get()), kDesktopMode) << "the desktop's mode before the player started";
-    }
-
-    DisplayHandle display{nullptr, XCloseDisplay};
-};
 
 class DisplayModeTest : public OnXorg, public testing::WithParamInterface<EndCase> {};
 
@@ -228,16 +206,6 @@ void PrintTo(const BoxCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// The screen's size as "WxH".
-std::string screenSize(Display* display)
-{
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
 // The layout the guard records is put back whether the show's mode left the screen's size
 // alone (as the player's window layer does) or shrank the screen with it.
 TEST_F(OnXorg, ScreenLayoutPutsBackTheDesktop)
@@ -250,7 +218,7 @@ TEST_F(OnXorg, ScreenLayoutPutsBackTheDesktop)
         ASSERT_EQ(currentMode(display.get()), kShowMode);
         ASSERT_EQ(screenSize(display.get()), resizeScreen ? kShowMode : kDesktopMode);
         EXPECT_NE(Rend::ScreenLayout::read(display.get()), desktop);
-        desktop.restore(display.get());
+        EXPECT_EQ(desktop.restore(display.get()), std::vector<std::string>{}) << "the guard's lines";
         EXPECT_EQ(currentMode(display.get()), kDesktopMode);
         EXPECT_EQ(screenSize(display.get()), kDesktopMode);
         EXPECT_EQ(Rend::ScreenLayout::read(display.get()), desktop);

@@ -8,6 +8,7 @@
 
 #include "Player/support/CaseName.h"
 #include "Player/support/DesktopModes.h"
+#include "Player/support/OnXorg.h"
 #include "Player/support/PlayerWindows.h"
 #include "Player/support/SharedXorgServer.h"
 #include "Player/support/XorgServer.h"
@@ -35,19 +36,12 @@ using PlayerTest::screenSize;
 using PlayerTest::sharedServer;
 using PlayerTest::StopPlan;
 
-using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
-
 const char* const kFirst = "DUMMY0";
 const char* const kSecond = "DUMMY1";
 const std::string kDesktopState = "1920x1080+0+0";
 const std::string kShowState = "1024x768+0+0";
 const std::string kSingleDesktop = "--output DUMMY1 --off --output DUMMY0 --mode 1920x1080 --pos 0x0 --fb 1920x1080";
 const std::string kSecondRightOfFirst = "--output DUMMY1 --mode 1024x768 --right-of DUMMY0";
-
-int ignoreXErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
 
 struct Outputs {
     std::string first, second, screen;
@@ -85,15 +79,13 @@ void PrintTo(const MonitorCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class MonitorsTest : public testing::TestWithParam<MonitorCase> {
+class MonitorsTest : public PlayerTest::OnXorg, public testing::WithParamInterface<MonitorCase> {
 protected:
     void SetUp() override
     {
-        if (!sharedServer->running())
-            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << sharedServer->failure();
-        display.reset(XOpenDisplay(sharedServer->name().c_str()));
-        ASSERT_TRUE(display) << "no connection to " << sharedServer->name();
-        XSetErrorHandler(ignoreXErrors);
+        OnXorg::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::string why;
         // The second monitor's mode; adding it again changes nothing.
         ASSERT_TRUE(xrandr("--addmode DUMMY1 1024x768", why)) << why;
@@ -112,8 +104,6 @@ protected:
     {
         return runXrandr(sharedServer->name(), arguments, why);
     }
-
-    DisplayHandle display{nullptr, XCloseDisplay};
 };
 
 TEST_P(MonitorsTest, NoneLeftDark)
