@@ -339,13 +339,18 @@ const StreamsCase kStreams[] = {
 INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamsTest, testing::ValuesIn(kStreams), PlayerTest::caseName<StreamsCase>);
 
 // A guard that ends while the player plays (here it is killed) is reaped at once.
-TEST_F(OnXorg, GuardThatEndsEarlyIsReaped)
+// Also in a player started with SIGCHLD ignored, whose children the kernel reaps.
+class GuardThatEndsTest : public OnXorg, public testing::WithParamInterface<bool> {};
+
+TEST_P(GuardThatEndsTest, EarlyIsReaped)
 {
     PlayerProcess player;
     player.setDisplay(sharedServer->name());
     PlayerTest::writeTunnelShow(player, false);
     StopPlan plan = heldFramePlan();
     plan.signals = {{SIGTERM, 0}};
+    if (GetParam())
+        plan.ignored = {SIGCHLD};
     const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
     std::optional<Clock::time_point> killed;
     std::vector<Child> guards;
@@ -373,6 +378,10 @@ TEST_F(OnXorg, GuardThatEndsEarlyIsReaped)
     EXPECT_FALSE(zombie) << "the guard was left a zombie";
     EXPECT_EQ(run.exitCode, 0) << run.errorText;
 }
+
+INSTANTIATE_TEST_SUITE_P(Guard, GuardThatEndsTest, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "ChildSignalIgnored" : "ChildSignalAsUsual";
+});
 
 // --- The guard on its own ---
 
