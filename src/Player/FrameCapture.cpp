@@ -17,6 +17,8 @@ const char* kTimesVariable = "PLAYER_TEST_TIMES";
 const char* kFrameSecondsVariable = "PLAYER_TEST_FRAME_SECONDS";
 const char* kFrameFailsVariable = "PLAYER_TEST_FRAME_FAILS";
 
+constexpr std::chrono::milliseconds kHoldStep{10};
+
 } // namespace
 
 bool FrameCapture::requested()
@@ -47,8 +49,13 @@ std::unique_ptr<FrameCapture> FrameCapture::fromEnvironment()
 FrameCapture::FrameCapture(std::string outputFolder, std::vector<float> captureTimes, double holdSeconds,
                            bool failsAfterHold)
     : folder(std::move(outputFolder)), times(std::move(captureTimes)), frameHoldSeconds(holdSeconds),
-      failAfterHold(failsAfterHold)
+      failAfterHold(failsAfterHold), holdClock(std::chrono::duration<double>(kHoldStep).count())
 {
+}
+
+void FrameCapture::frameStarted()
+{
+    frameStartNs = holdClock.runningNs();
 }
 
 void FrameCapture::loadingFrame()
@@ -63,11 +70,13 @@ void FrameCapture::showFrame(float timeSec)
         ++nextTime;
     }
     if (frameHoldSeconds > 0) {
-        // Sleeps on through signals, in short steps: the frame is as long as asked, and the
-        // rest of it still runs once a process stopped in it (SIGSTOP, a debugger) goes on.
-        const std::chrono::duration<double> step = std::chrono::milliseconds(10);
-        for (std::chrono::duration<double> left(frameHoldSeconds); left.count() > 0; left -= step)
-            std::this_thread::sleep_for(std::min(left, step));
+        // Sleeps on through signals, in short steps, until the frame has run as long as asked
+        // since it started: the rest of it still runs once a process stopped in it goes on.
+        // Against a deadline, not a count of steps, so that a busy machine's late wake-ups do
+        // not add up: the frame ends one wake-up after its time.
+        const int64_t endNs = frameStartNs + RunningClock::toNs(frameHoldSeconds);
+        for (int64_t leftNs; (leftNs = endNs - holdClock.runningNs()) > 0;)
+            std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(kHoldStep, std::chrono::nanoseconds(leftNs)));
         if (failAfterHold)
             throw std::runtime_error("a held frame failed (test hook)");
     }

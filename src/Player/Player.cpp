@@ -227,6 +227,8 @@ void Player::onDisplay()
 void Player::startFrame()
 {
     const double lastFrameSec = FrameWatchdog::frameStarted();
+    if (capture)
+        capture->frameStarted();
     setFinishEachNode(lastFrameSec > FrameWatchdog::limitSec() / 10);
     Core::FrameActivity::startFrame();
 }

@@ -135,9 +135,12 @@ protected:
         return texture;
     }
 
-    Core::Ref<Rend::GLSLProgram> addProgram(const std::string& name, const std::string& text)
+    // Given its weight rather than timed: no frame here is cut or drawn by how busy the machine
+    // was when the program compiled.
+    Core::Ref<Rend::GLSLProgram> addProgram(const std::string& name, const std::string& text,
+                                            double weight = RendTest::kShowProgramWeight)
     {
-        Core::Ref<Rend::GLSLProgram> program = RendTest::programFromText(name, text);
+        Core::Ref<Rend::GLSLProgram> program = RendTest::programFromText(name, text, weight);
         renderer().addProgram(program);
         programs_.push_back(program);
         return program;

@@ -1,7 +1,8 @@
 // The effects that draw through GLSL programs count each draw's fill times the program's
-// weight: through a program that loops 20,000 times a pixel, a full-view frame is cut where
-// drawn and the tally stays within the fill budget, while the same effect through a plain
-// program draws; and each effect's load-time cost counts the weight as well.
+// weight: through a program that loops 20,000 times a pixel (given the weight such a program
+// is timed at), a full-view frame is cut where drawn and the tally stays within the fill
+// budget, while the same effect through a plain program draws; and each effect's load-time
+// cost counts the weight as well.
 #include "EFX/PostEffectFixture.h"
 
 #include "Core/budget/FrameBudget.h"
@@ -22,6 +23,8 @@ namespace {
 using namespace PostEffectTesting;
 
 constexpr int kBackground = 128;
+// What a program of 20,000 folds a pixel is timed at on llvmpipe (1,300 to 2,000 plain pixels).
+constexpr double kHeavyWeight = 1500;
 
 // Reads every sampler the effects bind, then folds the sum `steps` times a pixel.
 std::string looping(int steps)
@@ -64,11 +67,11 @@ protected:
         OnGreyTest::TearDown();
     }
 
-    // The effect through a program of `steps` folds a pixel: its load-time cost, and one frame
-    // drawn from an empty tally.
-    Core::FrameCost drawThrough(int steps)
+    // The effect through a program of `steps` folds a pixel that weighs `weight`: its load-time
+    // cost, and one frame drawn from an empty tally.
+    Core::FrameCost drawThrough(int steps, double weight)
     {
-        addProgram(GetParam().program, looping(steps));
+        addProgram(GetParam().program, looping(steps), weight);
         const Core::Ref<EFX::Node> node = GetParam().make();
         EFX::Node::SharedCosts shared;
         const Core::FrameCost cost = node->frameCost(shared);
@@ -80,7 +83,7 @@ protected:
 
 TEST_P(WeightedDraw, APlainProgramDraws)
 {
-    drawThrough(1);
+    drawThrough(1, RendTest::kShowProgramWeight);
     EXPECT_FALSE(renderer().isFrameCut());
     EXPECT_GT(renderer().getFrameTally().fill, 0);
     if (GetParam().drawsOnScreen)
@@ -89,12 +92,12 @@ TEST_P(WeightedDraw, APlainProgramDraws)
 
 TEST_P(WeightedDraw, AHeavyProgramsFullViewFrameIsCutWhereDrawn)
 {
-    const Core::FrameCost plainCost = drawThrough(1);
+    const Core::FrameCost plainCost = drawThrough(1, RendTest::kShowProgramWeight);
     const double plainFill = renderer().getFrameTally().fill;
     renderer().removeProgram(renderer().findProgram(GetParam().program));
     clearTo(kBackground / 255.0f, kBackground / 255.0f, kBackground / 255.0f, 1);
 
-    const Core::FrameCost heavyCost = drawThrough(20000);
+    const Core::FrameCost heavyCost = drawThrough(20000, kHeavyWeight);
     EXPECT_TRUE(renderer().isFrameCut());
     EXPECT_LE(renderer().getFrameTally().fill, Core::FrameBudget::fill());
     EXPECT_LT(renderer().getFrameTally().fill, plainFill);

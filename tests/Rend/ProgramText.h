@@ -18,16 +18,39 @@
 
 namespace RendTest {
 
-// The resource and the program both carry the name.
-inline Core::Ref<Rend::GLSLProgram> programFromText(const std::string& name, const std::string& text)
+// What the show's programs weigh on llvmpipe, timed on a quiet machine: 1 to 3 plain
+// pixels. Fixtures give it to them rather than time them as they compile: one timing on a
+// busy machine can come out a hundred times too high, which puts a frame that is near the
+// fill budget past it.
+constexpr double kShowProgramWeight = 3;
+
+namespace detail {
+
+inline Core::Ref<Rend::GLSLProgram> loadProgram(const std::string& name, const std::string& text,
+                                                const Core::Ref<Rend::GLSLProgram>& program)
 {
     Core::Ref<Core::Resource> resource(new Core::Resource);
     resource->setName(name);
     resource->setData(text.data(), static_cast<uint32_t>(text.size()));
-    Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
     program->setName(name);
     program->loadFromResource(resource);
     return program;
+}
+
+} // namespace detail
+
+// The resource and the program both carry the name. The program is timed for its weight.
+inline Core::Ref<Rend::GLSLProgram> programFromText(const std::string& name, const std::string& text)
+{
+    return detail::loadProgram(name, text, Core::Ref<Rend::GLSLProgram>(new Rend::GLSLProgram));
+}
+
+// The same with its weight given (Program::setWeight): it is not timed.
+inline Core::Ref<Rend::GLSLProgram> programFromText(const std::string& name, const std::string& text, double weight)
+{
+    Core::Ref<Rend::GLSLProgram> program(new Rend::GLSLProgram);
+    program->setWeight(weight);
+    return detail::loadProgram(name, text, program);
 }
 
 // A program whose fragments read each of the samplers and sum them, then fold the sum's red

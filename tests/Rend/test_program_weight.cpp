@@ -2,7 +2,7 @@
 // when it compiles. A plain program weighs about one, one that loops 20,000 times a pixel
 // far more; one too heavy to time whole is stopped early at the largest weight; and the
 // measurement leaves the GL state as it found it. The bands are wide: the verdicts do not
-// depend on the machine's speed.
+// depend on the machine's speed. A weight given instead is kept and nothing is timed.
 #include "Rend/GLTest.h"
 #include "Rend/ProgramText.h"
 
@@ -11,6 +11,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -106,5 +108,38 @@ TEST_F(ProgramWeights, MeasuringLeavesTheGLStateAsItWas)
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
 }
+
+// A weight given before the program compiles stands for the timing, through a later compile
+// too: a hostile program given a small weight keeps it (timed, it would weigh the largest).
+// The weight given is clamped to [1, kMaxWeight].
+struct GivenWeight {
+    const char* name;
+    double given, kept;
+    friend void PrintTo(const GivenWeight& c, std::ostream* os) { *os << c.name; }
+};
+
+class GivenWeightOf : public ProgramWeights, public testing::WithParamInterface<GivenWeight> {};
+
+TEST_P(GivenWeightOf, StandsForTheTimingThroughARecompile)
+{
+    const auto program = RendTest::programFromText(GetParam().name, looping(60000, 64), GetParam().given);
+    ASSERT_NE(program->getHandle(), 0u);
+    EXPECT_EQ(program->getWeight(), GetParam().kept);
+    program->release();
+    program->bind(); // compiles again
+    program->unbind();
+    ASSERT_NE(program->getHandle(), 0u);
+    EXPECT_EQ(program->getWeight(), GetParam().kept);
+    EXPECT_EQ(glError(), 0u);
+}
+
+const GivenWeight kGivenWeights[] = {
+    {"asGiven", 7, 7},
+    {"belowOne", 0.25, 1},
+    {"pastTheLargest", 1e9, Rend::ProgramWeight::kMaxWeight},
+    {"notANumber", std::nan(""), Rend::ProgramWeight::kMaxWeight},
+};
+INSTANTIATE_TEST_SUITE_P(Rend, GivenWeightOf, testing::ValuesIn(kGivenWeights),
+                         [](const testing::TestParamInfo<GivenWeight>& info) { return info.param.name; });
 
 } // namespace

@@ -156,7 +156,8 @@ void GLSLProgram::compile()
     handle = std::move(program);
     vertexShader = vertex;
     fragmentShader = fragment;
-    weight = ProgramWeight::measure(handle.get(), static_cast<int>(samplers.size()));
+    if (!weightGiven)
+        weight = ProgramWeight::measure(handle.get(), static_cast<int>(samplers.size()));
 }
 
 void GLSLProgram::throwLog(uint32_t program, uint32_t vertex, uint32_t fragment) const

@@ -21,7 +21,7 @@ public:
     void unbind() override;
     // Throws std::runtime_error with "GLSL LOG:\n" and the driver's logs when a shader does
     // not compile or the program does not link or validate (once its samplers have units).
-    // A program that links is timed for its weight (ProgramWeight).
+    // A program that links is timed for its weight (ProgramWeight), unless it was given one.
     void compile() override;
     void release() override; // shader objects go with the last program that holds them
     // Throws std::runtime_error for a malformed text and for a reference to a program that

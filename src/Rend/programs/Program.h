@@ -8,6 +8,8 @@
 #include "Rend/GlObject.h"
 #include "Rend/programs/ProgramWeight.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Rend {
@@ -28,10 +30,20 @@ public:
     // What a pixel drawn through the program costs, in plain textured pixels (at least 1):
     // measured when it compiles (ProgramWeight), kUnmeasured before or where it cannot be.
     double getWeight() const { return weight; }
+    // Gives the weight instead: it is kept from then on, through later compiles, and no
+    // compile times the program. For a caller that knows the cost better than a timing on
+    // this machine, now, would tell (a test whose frame sits at the fill budget's edge).
+    // Clamped to [1, ProgramWeight::kMaxWeight]; not a number counts as the largest.
+    void setWeight(double given)
+    {
+        weight = std::isnan(given) ? ProgramWeight::kMaxWeight : std::clamp(given, 1.0, ProgramWeight::kMaxWeight);
+        weightGiven = true;
+    }
 
 protected:
     GlShaderObject handle; // the linked program object
     double weight = ProgramWeight::kUnmeasured;
+    bool weightGiven = false; // by setWeight: compile() leaves it
 
 private:
     std::string name_;

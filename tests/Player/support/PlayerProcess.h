@@ -47,7 +47,8 @@ struct StopPlan {
                                  // it; false: the PID alone, as `kill PID` or a process manager
     bool captureFrames = false;  // the frame-capture hook (it shows no error box)
     std::string captureTimes;    // with the hook: comma-separated music seconds
-    double frameSeconds = 0;     // with the hook: each show frame lasts at least this long
+    double frameSeconds = 0;     // with the hook: each show frame lasts this long from its start
+                                 // (in time the player ran), or as long as its own work takes
     bool frameFails = false;     // with a hold: the first held frame then fails with an error
     std::vector<int> ignored;    // signals the player starts with ignored, as under nohup
     std::vector<int> closedStreams; // standard descriptors (0-2) the player starts without, as some

@@ -562,7 +562,9 @@ INSTANTIATE_TEST_SUITE_P(SG, NodeTally, testing::ValuesIn(nodeParams()), [](cons
 
 // ---- Effects: every registered effect, its resources all given, alone in a track.
 
-// The resources an effect's parameters can name, made once per test.
+// The resources an effect's parameters can name, made once per test. The show's programs are
+// given their weight: `provide` takes sizes to their largest, and a weight timed on a busy
+// machine could put such a frame past the fill budget, which would then draw nothing.
 class EffectResources : public FrameTallyTest {
 protected:
     void SetUp() override
@@ -589,7 +591,8 @@ protected:
         for (const char* file : {"blur.glsl", "glow.glsl", "displacement.glsl", "dither_average.glsl",
                                  "dither_awp.glsl", "dither_ordered.glsl", "dither_random.glsl", "edges.glsl",
                                  "pixelate.glsl", "posterize.glsl", "screenmix.glsl", "tonemapping.glsl"}) {
-            programs.push_back(RendTest::programFromText(file, RendTest::showProgramText(file)));
+            programs.push_back(
+                RendTest::programFromText(file, RendTest::showProgramText(file), RendTest::kShowProgramWeight));
             renderer().addProgram(programs.back());
         }
 

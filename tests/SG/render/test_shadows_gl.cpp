@@ -110,7 +110,7 @@ protected:
     {
         const std::string text = RendTest::showProgramText(file);
         ASSERT_FALSE(text.empty()) << file;
-        Ref<Rend::GLSLProgram> program = RendTest::programFromText(file, text);
+        Ref<Rend::GLSLProgram> program = RendTest::programFromText(file, text, RendTest::kShowProgramWeight);
         renderer().addProgram(program);
         programs.push_back(program);
     }

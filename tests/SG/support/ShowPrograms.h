@@ -1,5 +1,5 @@
-// Programs of the show (tools/shows/glsl), compiled and put in the renderer's program list
-// under their file names, and taken out again. Programs of those names already in the list
+// Programs of the show (tools/shows/glsl), compiled (given RendTest::kShowProgramWeight) and
+// put in the renderer's program list under their file names, and taken out again. Programs of those names already in the list
 // (another test's show) are set aside meanwhile and put back.
 #pragma once
 
@@ -46,7 +46,7 @@ private:
         const std::string text = RendTest::showProgramText(file);
         if (text.empty())
             throw std::runtime_error("no program text " + file);
-        Core::Ref<Rend::GLSLProgram> program = RendTest::programFromText(file, text);
+        Core::Ref<Rend::GLSLProgram> program = RendTest::programFromText(file, text, RendTest::kShowProgramWeight);
         renderer_.addProgram(program);
         programs_.push_back(program);
     }
