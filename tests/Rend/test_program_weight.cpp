@@ -2,7 +2,8 @@
 // when it compiles. A plain program weighs about one, one that loops 20,000 times a pixel
 // far more; one too heavy to time whole is stopped early at the largest weight; and the
 // measurement leaves the GL state as it found it. The bands are wide: the verdicts do not
-// depend on the machine's speed. A weight given instead is kept and nothing is timed.
+// depend on the machine's speed. One run timed slow leaves the weight as it is without it. A
+// weight given instead is kept and nothing is timed.
 #include "Rend/GLTest.h"
 #include "Rend/ProgramText.h"
 
@@ -11,6 +12,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -141,5 +143,57 @@ const GivenWeight kGivenWeights[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rend, GivenWeightOf, testing::ValuesIn(kGivenWeights),
                          [](const testing::TestParamInfo<GivenWeight>& info) { return info.param.name; });
+
+// One run timed slow (a busy moment, or another thread of the process counted in its CPU
+// time) leaves the weight as it is without it: a plain program still weighs about one, rather
+// than being settled on a few pixels where the draw's own overhead outweighs them. Every run is
+// counted as on a machine whose plain pixel takes 100 ns, on which a slow run at the probe
+// stops a run from growing while still weighing the probe under the largest weight; the slow
+// run is that many more seconds.
+struct SlowRun {
+    const char* name;
+    int slowRun; // the program run counted slow, by its order; -1 for none
+    friend void PrintTo(const SlowRun& c, std::ostream* os) { *os << c.name; }
+};
+
+class SlowRunOf : public ProgramWeights, public testing::WithParamInterface<SlowRun> {
+protected:
+    void TearDown() override
+    {
+        Rend::ProgramWeight::setRunTiming({});
+        ProgramWeights::TearDown();
+    }
+};
+
+TEST_P(SlowRunOf, LeavesAPlainProgramWeighingAboutOne)
+{
+    double scale = 0, plainBest = INFINITY;
+    int programRuns = 0;
+    Rend::ProgramWeight::setRunTiming([&](bool program, double pixels, double seconds) {
+        if (scale == 0)
+            scale = std::max(1.0, 100e-9 / (seconds / pixels));
+        seconds *= scale;
+        if (!program)
+            plainBest = std::min(plainBest, seconds / pixels);
+        else if (programRuns++ == GetParam().slowRun)
+            seconds += pixels * Rend::ProgramWeight::kMaxWeight * plainBest / 4;
+        return seconds;
+    });
+    const auto program = RendTest::programFromText(GetParam().name, std::string(kPlainSections) +
+                                                                        "uniform sampler2D Texture;\n"
+                                                                        "void main() { gl_FragColor = texture2D(Texture, gl_TexCoord[0].xy); }\n");
+    ASSERT_NE(program->getHandle(), 0u);
+    EXPECT_GT(programRuns, GetParam().slowRun);
+    EXPECT_GE(program->getWeight(), 1);
+    EXPECT_LE(program->getWeight(), 2.5);
+}
+
+const SlowRun kSlowRuns[] = {
+    {"none", -1},
+    {"theProbe", 0},
+    {"theFirstAtTheSecondSize", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Rend, SlowRunOf, testing::ValuesIn(kSlowRuns),
+                         [](const testing::TestParamInfo<SlowRun>& info) { return info.param.name; });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace Rend {
@@ -20,8 +21,15 @@ constexpr int kTargetSide = 64;   // the off-screen target and the texture the s
 constexpr int kLayers = 16;       // full-target quads a run draws, so the draw's own overhead is small
 constexpr int kProbeSide = 8;     // the first timed draw of a program, before it is trusted with more
 constexpr int kRuns = 5;          // the best of these counts
+constexpr int kLookAgainRuns = 2; // more runs at a size before settling on it as too slow to grow
 constexpr double kLongestRunSec = 0.05;
 constexpr int kMaxUnits = 16;     // texture units given to the program's samplers
+
+ProgramWeight::RunTiming& runTiming()
+{
+    static ProgramWeight::RunTiming timing;
+    return timing;
+}
 
 double fullPixels()
 {
@@ -109,6 +117,7 @@ public:
     // The plain draw: the texture on unit 0 through fixed-function texturing.
     void usePlain()
     {
+        program_ = false;
         glUseProgramObjectARB(0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, source_.get());
@@ -119,6 +128,7 @@ public:
     // The program, with the texture on units 0 to units - 1.
     void useProgram(uint32_t programHandle, int units)
     {
+        program_ = true;
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_TEXTURE_2D);
         for (int u = 0; u < units; ++u) {
@@ -140,10 +150,15 @@ public:
         const double layerPixels = double(kTargetSide) * kTargetSide;
         const int side = pixels >= layerPixels ? kTargetSide : std::max(kProbeSide, int(std::sqrt(pixels)));
         const int layers = pixels >= layerPixels ? std::clamp(int(pixels / layerPixels), 1, kLayers) : 1;
+        const double drawn = double(side) * side * layers;
         double best = INFINITY;
-        for (int i = 0; i < runs; ++i)
-            best = std::min(best, timed(side, layers));
-        return best / (double(side) * side * layers);
+        for (int i = 0; i < runs; ++i) {
+            double seconds = timed(side, layers);
+            if (runTiming())
+                seconds = runTiming()(program_, drawn, seconds);
+            best = std::min(best, seconds);
+        }
+        return best / drawn;
     }
 
 private:
@@ -186,6 +201,7 @@ private:
     GlTexture source_;
     bool ready_ = false;
     bool software_ = false; // Mesa's software rasterisers
+    bool program_ = false;  // the program is in use, rather than the plain draw
 };
 
 } // namespace
@@ -215,15 +231,25 @@ double ProgramWeight::measure(uint32_t programHandle, int samplerCount)
     double programSec = bench.perPixel(pixels, 1);
     if (!(programSec < kMaxWeight * plainSec))
         return kMaxWeight;
-    // Then on more pixels, as many as the time per pixel so far says one run may take (that
-    // time falls as the draw's own overhead spreads), up to the whole target the plain draw
-    // covers.
+    // Then on more pixels, as many as the best time per pixel so far says one run may take
+    // (that time falls as the draw's own overhead spreads), up to the whole target the plain
+    // draw covers. A single run can come out slow (a busy moment, or another thread of this
+    // process counted in its CPU time): before settling on a size as too slow to grow from,
+    // it is timed a few more times. Settling on a few pixels because of one slow run would
+    // leave every later run there, where the draw's overhead outweighs its pixels.
+    bool lookedAgain = false;
     for (;;) {
         const double next = std::min(fullPixels(), kLongestRunSec / programSec);
-        if (!(next >= 2 * pixels))
+        if (next >= 2 * pixels) {
+            pixels = next;
+            programSec = std::min(programSec, bench.perPixel(pixels, 1));
+            lookedAgain = false;
+        } else if (!lookedAgain && pixels < fullPixels()) {
+            programSec = std::min(programSec, bench.perPixel(pixels, kLookAgainRuns));
+            lookedAgain = true;
+        } else {
             break;
-        pixels = next;
-        programSec = bench.perPixel(pixels, 1);
+        }
     }
     // The plain and the program runs take turns, so that both see the machine as busy.
     for (int i = 1; i < kRuns; ++i) {
@@ -233,6 +259,11 @@ double ProgramWeight::measure(uint32_t programHandle, int samplerCount)
         programSec = std::min(programSec, bench.perPixel(pixels, 1));
     }
     return std::clamp(programSec / plainSec, 1.0, kMaxWeight);
+}
+
+void ProgramWeight::setRunTiming(RunTiming timing)
+{
+    runTiming() = std::move(timing);
 }
 
 } // namespace Rend

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Rend {
 
@@ -22,6 +23,12 @@ public:
     // In [1, kMaxWeight]; kUnmeasured when it cannot be timed. The program's samplers are on
     // units 0 to samplerCount - 1.
     static double measure(uint32_t programHandle, int samplerCount);
+
+    // For tests: sees each timed run (of the program or of the plain draw, over `pixels`
+    // pixels, in `seconds`) and returns the seconds to count in its place, so that a test can
+    // make a run look slow. Empty (the default), the runs count as timed.
+    using RunTiming = std::function<double(bool program, double pixels, double seconds)>;
+    static void setRunTiming(RunTiming timing);
 };
 
 } // namespace Rend
