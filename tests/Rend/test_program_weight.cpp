@@ -148,11 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Rend, GivenWeightOf, testing::ValuesIn(kGivenWeights),
 // time) leaves the weight as it is without it: a plain program still weighs about one, rather
 // than being settled on a few pixels where the draw's own overhead outweighs them. Every run is
 // counted as on a machine whose plain pixel takes 100 ns, on which a slow run at the probe
-// stops a run from growing while still weighing the probe under the largest weight; the slow
-// run is that many more seconds.
+// stops a run from growing while still weighing the probe under the largest weight, or (past
+// it) would end the measurement at once; the slow run is that many more seconds.
 struct SlowRun {
     const char* name;
-    int slowRun; // the program run counted slow, by its order; -1 for none
+    int slowRun;          // the program run counted slow, by its order; -1 for none
+    double slowInLargest; // how slow, per pixel, in largest weights of a plain pixel
     friend void PrintTo(const SlowRun& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -176,7 +177,7 @@ TEST_P(SlowRunOf, LeavesAPlainProgramWeighingAboutOne)
         if (!program)
             plainBest = std::min(plainBest, seconds / pixels);
         else if (programRuns++ == GetParam().slowRun)
-            seconds += pixels * Rend::ProgramWeight::kMaxWeight * plainBest / 4;
+            seconds += pixels * Rend::ProgramWeight::kMaxWeight * plainBest * GetParam().slowInLargest;
         return seconds;
     });
     const auto program = RendTest::programFromText(GetParam().name, std::string(kPlainSections) +
@@ -189,9 +190,11 @@ TEST_P(SlowRunOf, LeavesAPlainProgramWeighingAboutOne)
 }
 
 const SlowRun kSlowRuns[] = {
-    {"none", -1},
-    {"theProbe", 0},
-    {"theFirstAtTheSecondSize", 1},
+    {"none", -1, 0},
+    {"theProbe", 0, 0.25},
+    {"theFirstAtTheSecondSize", 1, 0.25},
+    // So slow that the probe alone would weigh the program past the largest weight.
+    {"theProbePastTheLargest", 0, 2},
 };
 INSTANTIATE_TEST_SUITE_P(Rend, SlowRunOf, testing::ValuesIn(kSlowRuns),
                          [](const testing::TestParamInfo<SlowRun>& info) { return info.param.name; });

@@ -226,9 +226,12 @@ double ProgramWeight::measure(uint32_t programHandle, int samplerCount)
     bench.useProgram(programHandle, units);
     bench.warmUp();
 
-    // A few pixels first: a program already past the largest weight on them is not drawn again.
+    // A few pixels first: a program already past the largest weight on them is not drawn
+    // again, once a second look agrees (one slow run would refuse a whole show's frames).
     double pixels = double(kProbeSide) * kProbeSide;
     double programSec = bench.perPixel(pixels, 1);
+    if (!(programSec < kMaxWeight * plainSec))
+        programSec = std::min(programSec, bench.perPixel(pixels, kLookAgainRuns));
     if (!(programSec < kMaxWeight * plainSec))
         return kMaxWeight;
     // Then on more pixels, as many as the best time per pixel so far says one run may take
