@@ -66,6 +66,14 @@ std::string describe(const ScreenLayout::Crtc& crtc)
            std::to_string(crtc.y);
 }
 
+// Where a CRTC that could not be put back is left, against how the show left it.
+std::string whereItIs(const ScreenLayout::Crtc& crtc, const ScreenLayout::Crtc& showsState)
+{
+    if (crtc == showsState)
+        return "it stays as the show left it, at " + describe(crtc);
+    return crtc.mode != 0 ? "it is at " + describe(crtc) : "it is dark";
+}
+
 // The names of the outputs `crtc` drives, as the user knows them ("DUMMY0").
 std::string outputNames(Display* display, XRRScreenResources* resources, const ScreenLayout::Crtc& crtc)
 {
@@ -214,9 +222,7 @@ std::vector<std::string> ScreenLayout::restore(Display* display) const
             if (const Crtc* crtc = shown.find(part.id); crtc && *crtc != part)
                 failures.push_back(outputNames(display, resources.get(), part) + ": could not be put back at " +
                                    describe(part) + " (" + why.parts[part.id] + "); " +
-                                   (*crtc == *now.find(part.id) ? "it stays as the show left it, at " + describe(*crtc)
-                                    : crtc->mode != 0       ? "it is at " + describe(*crtc)
-                                                            : "it is dark"));
+                                   whereItIs(*crtc, *now.find(part.id)));
         if (plan.size && shown.size && !why.size.empty())
             failures.push_back("screen: could not be sized " + std::to_string(plan.size->width) + "x" +
                                std::to_string(plan.size->height) + " (" + why.size + "); it is " +
