@@ -418,14 +418,15 @@ public:
     bool running() const { return started; }
     bool alive() const { return waitpid(process, nullptr, WNOHANG) == 0; }
 
-    // A switch's start (to a mode of the size `mode` names) or end, answered once noted.
+    // A switch's start (to a mode of the size `mode` names, on whichever monitor) or end,
+    // answered once noted.
     bool note(char kind, const std::string& mode = "")
     {
         std::string message(1, kind);
         if (kind == Protocol::kSwitchStarts) {
-            uint32_t size[2] = {};
-            std::sscanf(mode.c_str(), "%ux%u", &size[0], &size[1]);
-            message.append(reinterpret_cast<const char*>(size), sizeof size);
+            uint32_t target[3] = {}; // the width, the height, the output (0: whichever)
+            std::sscanf(mode.c_str(), "%ux%u", &target[0], &target[1]);
+            message.append(reinterpret_cast<const char*>(target), sizeof target);
         }
         char answer = 0;
         return send(switchEnd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size()) &&

@@ -248,7 +248,7 @@ private:
 
     void endSwitch()
     {
-        changes.note(before, ScreenLayout::read(display), target[0], target[1]);
+        changes.note(before, ScreenLayout::read(display), target[0], target[1], target[2]);
         switching = false;
     }
 
@@ -290,7 +290,7 @@ private:
     pid_t player;
     ModeChanges changes;
     ScreenLayout before;      // the layout as the switch in progress started
-    uint32_t target[2] = {}; // the size of the mode it sets
+    uint32_t target[3] = {}; // the size of the mode it sets, and the output it sets it on
     bool switching = false;
 };
 
@@ -405,12 +405,13 @@ void DisplayGuard::start()
     close(switches[0]);
 }
 
-DisplayGuard::Switch::Switch(int width, int height)
+DisplayGuard::Switch::Switch(int width, int height, unsigned long output)
 {
     struct [[gnu::packed]] {
         char kind;
-        uint32_t size[2];
-    } message{kSwitchStarts, {static_cast<uint32_t>(width), static_cast<uint32_t>(height)}};
+        uint32_t target[3];
+    } message{kSwitchStarts,
+              {static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<uint32_t>(output)}};
     noteSwitch(&message, sizeof message);
 }
 

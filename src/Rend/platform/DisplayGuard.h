@@ -29,12 +29,12 @@ public:
     static void start();
 
     // Brackets a change of the display's mode made by this process (a full-screen window
-    // shown or closed) to a mode of `width` x `height`: the guard reads the layout as the
-    // scope starts and as it ends, and counts as the player's what changed to that size.
-    // Main thread only.
+    // shown or closed) to a mode of `width` x `height` on the monitor of XRandR output
+    // `output` (0: whichever): the guard reads the layout as the scope starts and as it ends,
+    // and counts as the player's what changed to that size on that monitor. Main thread only.
     class Switch {
     public:
-        Switch(int width, int height);
+        Switch(int width, int height, unsigned long output);
         ~Switch();
         Switch(const Switch&) = delete;
         Switch& operator=(const Switch&) = delete;

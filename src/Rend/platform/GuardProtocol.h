@@ -4,7 +4,8 @@
 //   lengths as 32-bit numbers, then both); the guard answers kReady once it has reached the
 //   display, and kBoxClosed after each box.
 // - The switch socket, used by the player's main thread alone: the player sends kSwitchStarts
-//   (with the width and height of the mode it sets, as 32-bit numbers) and kSwitchEnded
+//   (with the width and height of the mode it sets and the XRandR output it sets it on, 0
+//   for whichever, as 32-bit numbers) and kSwitchEnded
 //   around each mode switch of its own, and the guard answers each with kNoted once it has
 //   read the layout.
 // Any other byte is ignored: only the player's end closing ends the guard.

@@ -1,74 +1,95 @@
 #include "Rend/platform/ModeChanges.h"
 
+#include <algorithm>
+
 namespace Rend {
 
 namespace {
 
-enum class Outcome { Unchanged, Cleared, Noted };
-
-// One part's switch from `before` to `after`, given the record's entries for it (null when
-// none): `foundNow` is what the record then holds as the part's first state.
-template <typename Part>
-Outcome notePart(const Part& before, const Part& after, const Part* found, const Part* left, Part& foundNow)
+bool lit(const ScreenLayout::Crtc& crtc)
 {
-    if (before == after)
-        return Outcome::Unchanged;
-    const bool playersOwn = found && left && *left == before;
-    if (playersOwn && *found == after)
-        return Outcome::Cleared;
-    foundNow = playersOwn ? *found : before;
-    return Outcome::Noted;
+    return crtc.mode != 0;
+}
+
+// Whether two states of a CRTC show the same, wherever they stand.
+bool showSame(const ScreenLayout::Crtc& a, const ScreenLayout::Crtc& b)
+{
+    if (!lit(a) || !lit(b))
+        return lit(a) == lit(b);
+    return a.mode == b.mode && a.rotation == b.rotation && a.outputs == b.outputs;
+}
+
+bool drives(const ScreenLayout::Crtc& crtc, RROutput output)
+{
+    return output == 0 || std::find(crtc.outputs.begin(), crtc.outputs.end(), output) != crtc.outputs.end();
 }
 
 } // namespace
 
-void ModeChanges::note(const ScreenLayout& before, const ScreenLayout& after, unsigned width, unsigned height)
+void ModeChanges::note(const ScreenLayout& before, const ScreenLayout& after, unsigned width, unsigned height,
+                       RROutput output)
 {
     for (const ScreenLayout::Crtc& now : after.crtcs) {
         const ScreenLayout::Crtc* was = before.find(now.id);
-        // A switch refused part way may leave the output it was setting dark.
-        const bool leftDark = was && was->mode != 0 && now.mode == 0;
-        if (!was || (!leftDark && (now.width != width || now.height != height)))
-            continue; // a CRTC that came with the switch, or shows what the switch did not set
-        ScreenLayout::Crtc first;
-        switch (notePart(*was, now, found.find(now.id), left.find(now.id), first)) {
-        case Outcome::Unchanged:
-            break;
-        case Outcome::Cleared:
-            found.erase(now.id);
-            left.erase(now.id);
-            break;
-        case Outcome::Noted:
-            found.set(first);
-            left.set(now);
-            break;
-        }
+        if (!was || !lit(*was) || !drives(*was, output))
+            continue; // not the monitor switched
+        const bool leftDark = !lit(now); // a switch refused part way
+        if (leftDark || (now.width == width && now.height == height))
+            noteCrtc(*was, now);
     }
-    if (!before.size || !after.size || after.size->width != static_cast<int>(width) ||
-        after.size->height != static_cast<int>(height))
+    if (before.size && after.size && after.size->width == static_cast<int>(width) &&
+        after.size->height == static_cast<int>(height))
+        noteSize(*before.size, *after.size);
+}
+
+void ModeChanges::noteCrtc(const ScreenLayout::Crtc& before, const ScreenLayout::Crtc& after)
+{
+    if (showSame(before, after))
         return;
-    ScreenLayout::Size first;
-    switch (notePart(*before.size, *after.size, found.size ? &*found.size : nullptr,
-                     left.size ? &*left.size : nullptr, first)) {
-    case Outcome::Unchanged:
-        break;
-    case Outcome::Cleared:
+    const ScreenLayout::Crtc* first = found.find(after.id);
+    const ScreenLayout::Crtc* last = left.find(after.id);
+    const bool playersOwn = first && last && showSame(*last, before);
+    if (playersOwn && showSame(*first, after)) {
+        found.erase(after.id);
+        left.erase(after.id);
+        return;
+    }
+    ScreenLayout::Crtc firstNow = playersOwn ? *first : before;
+    firstNow.x = before.x; // where the monitor stood when last lit: the user's place
+    firstNow.y = before.y;
+    found.set(firstNow);
+    left.set(after);
+}
+
+void ModeChanges::noteSize(const ScreenLayout::Size& before, const ScreenLayout::Size& after)
+{
+    if (before == after)
+        return;
+    const bool playersOwn = found.size && left.size && *left.size == before;
+    if (playersOwn && *found.size == after) {
         found.size.reset();
         left.size.reset();
-        break;
-    case Outcome::Noted:
-        found.size = first;
-        left.size = after.size;
-        break;
+        return;
     }
+    if (!playersOwn)
+        found.size = before;
+    left.size = after;
 }
 
 ScreenLayout ModeChanges::undoing(const ScreenLayout& now) const
 {
     ScreenLayout result;
-    for (const ScreenLayout::Crtc& playersState : left.crtcs)
-        if (const ScreenLayout::Crtc* current = now.find(playersState.id); current && *current == playersState)
-            result.set(*found.find(playersState.id));
+    for (const ScreenLayout::Crtc& playersState : left.crtcs) {
+        const ScreenLayout::Crtc* current = now.find(playersState.id);
+        if (!current || !showSame(*current, playersState))
+            continue;
+        ScreenLayout::Crtc wanted = *found.find(playersState.id);
+        if (lit(*current)) { // moved, maybe: its mode comes back where it stands
+            wanted.x = current->x;
+            wanted.y = current->y;
+        }
+        result.set(wanted);
+    }
     if (left.size && now.size && *now.size == *left.size)
         result.size = found.size;
     return result;

@@ -1,52 +1,125 @@
 #include "Rend/platform/ModeSwitch.h"
 
+#include "Rend/platform/ModeChanges.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace Rend {
 
 namespace {
 
-XErrorHandler previousHandler = nullptr; // while a switch is in progress
-int switchWidth = 0, switchHeight = 0;
-bool told = false; // the switch in progress has had its line
+Display* switching = nullptr; // the connection whose switch is in progress
+XErrorHandler passOn = nullptr;
+char firstError[160] = {};    // the X error the switch in progress met first; empty: none
 
-int tellSwitchError(Display* display, XErrorEvent* event)
+int keepSwitchError(Display* display, XErrorEvent* event)
 {
-    if (!told) {
-        char text[160] = {};
-        XGetErrorText(display, event->error_code, text, sizeof text);
-        std::fprintf(stderr, "mode switch: the display refused the switch to %dx%d (X error %s)\n", switchWidth,
-                     switchHeight, text);
-        told = true;
-    }
+    if (display != switching)
+        return passOn ? passOn(display, event) : 0;
+    if (!firstError[0])
+        XGetErrorText(display, event->error_code, firstError, sizeof firstError);
     return 0;
+}
+
+std::string describe(const ScreenLayout::Crtc* crtc)
+{
+    if (!crtc || crtc->mode == 0)
+        return "it is dark";
+    return "it shows " + std::to_string(crtc->width) + "x" + std::to_string(crtc->height);
+}
+
+const ScreenLayout::Crtc* crtcOf(const ScreenLayout& layout, unsigned long output)
+{
+    for (const ScreenLayout::Crtc& crtc : layout.crtcs)
+        for (RROutput driven : crtc.outputs)
+            if (driven == output)
+                return &crtc;
+    return nullptr;
 }
 
 } // namespace
 
-ModeSwitch::ModeSwitch(SDL_Window* window, int width, int height) : noted(width, height)
+ModeSwitch::ModeSwitch(SDL_Window* window, unsigned long monitorOutput, int switchWidth, int switchHeight)
+    : output(monitorOutput), width(switchWidth), height(switchHeight)
 {
+    if (own)
+        before = ScreenLayout::read(own.get());
+    noted.emplace(width, height, output);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    display = info.info.x11.display;
-    XSync(display, False); // errors of earlier requests are not the switch's
-    switchWidth = width;
-    switchHeight = height;
-    told = false;
-    previousHandler = XSetErrorHandler(tellSwitchError);
+    windowDisplay = info.info.x11.display;
+    XSync(windowDisplay, False); // errors of earlier requests are not the switch's
+    switching = windowDisplay;
+    firstError[0] = '\0';
+    previousHandler = XSetErrorHandler(keepSwitchError);
+    passOn = previousHandler;
 }
 
 ModeSwitch::~ModeSwitch()
 {
-    if (!display)
+    finish();
+}
+
+std::string ModeSwitch::finish()
+{
+    if (finished)
+        return result;
+    finished = true;
+    if (windowDisplay) {
+        XSync(windowDisplay, False); // the switch's last errors come while its handler is in place
+        XSetErrorHandler(previousHandler);
+        switching = nullptr;
+        passOn = nullptr;
+    }
+    if (own && !before.empty()) {
+        after = ScreenLayout::read(own.get());
+        keepDensity();
+    }
+    noted.reset(); // the guard reads the layout as the switch left it
+    result = refusal();
+    return result;
+}
+
+std::string ModeSwitch::refusal() const
+{
+    const std::string error = windowDisplay && firstError[0] ? std::string("X error ") + firstError : "";
+    if (after.empty() || output == 0)
+        return error;
+    const ScreenLayout::Crtc* shown = crtcOf(after, output);
+    if (shown && shown->mode != 0 && shown->width == static_cast<unsigned>(width) &&
+        shown->height == static_cast<unsigned>(height))
+        return {};
+    return error.empty() ? describe(shown) : error;
+}
+
+void ModeSwitch::keepDensity()
+{
+    if (!before.size || !after.size || *after.size == *before.size)
         return;
-    XSync(display, False); // the switch's last errors come while its handler is in place
-    XSetErrorHandler(previousHandler);
+    const ScreenLayout::Size kept = before.size->scaledTo(after.size->width, after.size->height);
+    if (std::abs(kept.widthMm - after.size->widthMm) <= 1 && std::abs(kept.heightMm - after.size->heightMm) <= 1)
+        return; // the window layer rounds its millimetres down
+    Display* display = own.get();
+    XRRSetScreenSize(display, DefaultRootWindow(display), kept.width, kept.height, kept.widthMm, kept.heightMm);
+    after = ScreenLayout::read(display);
+}
+
+void ModeSwitch::undo()
+{
+    finish();
+    if (after.empty())
+        return;
+    ModeChanges changes;
+    changes.note(before, after, static_cast<unsigned>(width), static_cast<unsigned>(height), output);
+    Display* display = own.get();
+    for (const std::string& failure : changes.undoing(ScreenLayout::read(display)).restore(display))
+        std::fprintf(stderr, "mode switch: %s\n", failure.c_str());
 }
 
 } // namespace Rend

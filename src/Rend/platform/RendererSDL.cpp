@@ -6,10 +6,12 @@
 #include "Rend/platform/KeyCodes.h"
 #include "Rend/platform/ModeSwitch.h"
 #include "Rend/platform/MultisampleSearch.h"
+#include "Rend/platform/PrimaryMonitor.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -46,13 +48,13 @@ bool colorDepthMatches(int wantedBits, int modeBits)
     return wantedBits >= 24 ? modeBits >= 24 : modeBits == wantedBits;
 }
 
-// The display mode of exactly this size and depth (and rate, unless -1), if the display has one.
-bool findDisplayMode(const WindowSettings& settings, SDL_DisplayMode& found)
+// The mode of exactly this size and depth (and rate, unless -1), if the display has one.
+bool findDisplayMode(const WindowSettings& settings, int display, SDL_DisplayMode& found)
 {
-    const int modes = SDL_GetNumDisplayModes(0);
+    const int modes = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < modes; ++i) {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+        if (SDL_GetDisplayMode(display, i, &mode) != 0)
             continue;
         if (mode.w == settings.width && mode.h == settings.height &&
             colorDepthMatches(settings.colorBits, SDL_BITSPERPIXEL(mode.format)) &&
@@ -88,6 +90,27 @@ std::string firstDriverFailure()
         return std::string(first) + " started only on a second try";
     }
     return SDL_GetError();
+}
+
+// Shows `window` full screen in `mode` on `monitor`; where the display refuses the mode, the
+// desktop gets its layout back at once and the show plays in a window of its size.
+void showFullScreen(SDL_Window* window, const PrimaryMonitor& monitor, const SDL_DisplayMode& mode,
+                    WindowSettings& settings)
+{
+    ModeSwitch modeSwitch(window, monitor.output, mode.w, mode.h); // showing the window switches the mode
+    SDL_SetWindowDisplayMode(window, &mode);
+    SDL_ShowWindow(window);
+    const std::string refused = modeSwitch.finish();
+    if (refused.empty())
+        return;
+    modeSwitch.undo();
+    std::fprintf(stderr, "mode switch: the display refused the switch to %dx%d (%s); the show plays in a %dx%d window\n",
+                 mode.w, mode.h, refused.c_str(), settings.width, settings.height);
+    settings.fullscreen = false;
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, settings.width, settings.height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(monitor.display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(monitor.display));
 }
 
 } // namespace
@@ -135,9 +158,10 @@ void RendererSDL::createWindow()
     videoStarted = true;
     quitPosted = false;
 
+    monitor = PrimaryMonitor::find();
     SDL_DisplayMode mode{};
     if (windowSettings.fullscreen)
-        windowSettings.fullscreen = findDisplayMode(windowSettings, mode);  // else windowed
+        windowSettings.fullscreen = findDisplayMode(windowSettings, monitor.display, mode);  // else windowed
 
     setPixelFormat(windowSettings, 0, 0);
     window = makeWindow();
@@ -160,13 +184,10 @@ void RendererSDL::createWindow()
         if (windowSettings.samples > 1)
             searchMultisampleFormat();
 
-        std::optional<ModeSwitch> modeSwitch; // showing the window switches the mode
-        if (windowSettings.fullscreen) {
-            modeSwitch.emplace(window, mode.w, mode.h);
-            SDL_SetWindowDisplayMode(window, &mode);
-        }
-        SDL_ShowWindow(window);
-        modeSwitch.reset();
+        if (windowSettings.fullscreen)
+            showFullScreen(window, monitor, mode, windowSettings);
+        else
+            SDL_ShowWindow(window);
         SDL_ShowCursor(SDL_DISABLE);
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
@@ -184,9 +205,11 @@ SDL_Window* RendererSDL::makeWindow()
 {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
-    if (windowSettings.fullscreen) {
+    SDL_Rect bounds;
+    if (windowSettings.fullscreen && SDL_GetDisplayBounds(monitor.display, &bounds) == 0) {
         flags |= SDL_WINDOW_FULLSCREEN;
-        x = y = 0;
+        x = bounds.x; // the monitor's origin: the window stays on it
+        y = bounds.y;
     }
     return SDL_CreateWindow(windowSettings.title.c_str(), x, y, windowSettings.width,
                             windowSettings.height, flags);
@@ -254,9 +277,13 @@ void RendererSDL::releaseWindow()
         SDL_DisplayMode desktop{};
         if ((SDL_GetWindowFlags(window) & shownFullScreen) == shownFullScreen &&
             SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop) == 0)
-            modeSwitch.emplace(window, desktop.w, desktop.h);
+            modeSwitch.emplace(window, monitor.output, desktop.w, desktop.h);
         SDL_DestroyWindow(window);
         window = nullptr;
+        // The display guard puts back what the switch could not once the program has ended.
+        if (const std::string refused = modeSwitch ? modeSwitch->finish() : ""; !refused.empty())
+            std::fprintf(stderr, "mode switch: the display refused the switch to %dx%d (%s)\n", desktop.w, desktop.h,
+                         refused.c_str());
     }
     if (videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Rend/Renderer.h"
+#include "Rend/platform/PrimaryMonitor.h"
 
 #include <cstdint>
 
@@ -43,6 +44,7 @@ private:
     void releaseWindow();
     void handleEvent(const SDL_Event& event);
 
+    PrimaryMonitor monitor;      // where a full-screen window plays
     SDL_Window* window = nullptr;
     void* context = nullptr;     // SDL_GLContext
     bool videoStarted = false;   // this renderer holds a reference on SDL's video subsystem

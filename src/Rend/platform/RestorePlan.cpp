@@ -1,7 +1,6 @@
 #include "Rend/platform/RestorePlan.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Rend {
 
@@ -15,12 +14,6 @@ bool lit(const ScreenLayout::Crtc& crtc)
 bool fits(const ScreenLayout::Crtc& crtc, const ScreenLayout::Size& size)
 {
     return crtc.x + static_cast<int>(crtc.width) <= size.width && crtc.y + static_cast<int>(crtc.height) <= size.height;
-}
-
-// Millimetres for `pixels`, at the density the screen has now.
-int scaled(int pixels, int nowPixels, int nowMm)
-{
-    return nowPixels > 0 ? static_cast<int>(std::lround(static_cast<double>(pixels) * nowMm / nowPixels)) : nowMm;
 }
 
 } // namespace
@@ -46,10 +39,8 @@ RestorePlan RestorePlan::make(const ScreenLayout& now, const ScreenLayout& wante
             size.width = std::max(size.width, crtc.x + static_cast<int>(crtc.width));
             size.height = std::max(size.height, crtc.y + static_cast<int>(crtc.height));
         }
-    if (!wanted.size || size != *wanted.size) {
-        size.widthMm = scaled(size.width, now.size->width, now.size->widthMm);
-        size.heightMm = scaled(size.height, now.size->height, now.size->heightMm);
-    }
+    // Millimetres at the density the screen has now, whatever a layout read earlier holds.
+    size = now.size->scaledTo(size.width, size.height);
     plan.result.size = size;
     if (size == *now.size)
         return plan;

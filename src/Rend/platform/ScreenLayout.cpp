@@ -3,6 +3,7 @@
 #include "Rend/platform/RestorePlan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -17,6 +18,21 @@ bool hasRandr12(Display* display)
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     return XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
            (major > 1 || (major == 1 && minor >= 2));
+}
+
+// Brings the connection's record of the screen up to date: Xlib keeps the size and the
+// millimetres the connection opened with until an RRScreenChangeNotify event says otherwise.
+// The first call selects those events; the connection's record is fresh until then.
+void followScreenChanges(Display* display)
+{
+    int eventBase = 0, errorBase = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase))
+        return;
+    XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+    XSync(display, False);
+    XEvent event;
+    while (XCheckTypedEvent(display, eventBase + RRScreenChangeNotify, &event))
+        XRRUpdateConfiguration(&event);
 }
 
 int lastError = 0; // the X error code the step in progress met; 0: none
@@ -132,6 +148,14 @@ bool ScreenLayout::Crtc::operator==(const Crtc& other) const
            outputs == other.outputs;
 }
 
+ScreenLayout::Size ScreenLayout::Size::scaledTo(int newWidth, int newHeight) const
+{
+    const auto mm = [](int pixels, int ownPixels, int ownMm) {
+        return ownPixels > 0 ? static_cast<int>(std::lround(static_cast<double>(pixels) * ownMm / ownPixels)) : ownMm;
+    };
+    return {newWidth, newHeight, mm(newWidth, width, widthMm), mm(newHeight, height, heightMm)};
+}
+
 const ScreenLayout::Crtc* ScreenLayout::find(RRCrtc id) const
 {
     for (const Crtc& crtc : crtcs)
@@ -165,15 +189,10 @@ ScreenLayout ScreenLayout::read(Display* display)
     const Resources resources(XRRGetScreenResourcesCurrent(display, root), XRRFreeScreenResources);
     if (!resources)
         return layout;
-    // The root window's geometry is the server's current size; Xlib's screen record keeps
-    // the size the connection opened with.
-    Window ignoredRoot = 0;
-    int ignoredX = 0, ignoredY = 0;
-    unsigned rootWidth = 0, rootHeight = 0, border = 0, depth = 0;
-    XGetGeometry(display, root, &ignoredRoot, &ignoredX, &ignoredY, &rootWidth, &rootHeight, &border, &depth);
-    layout.size = Size{static_cast<int>(rootWidth), static_cast<int>(rootHeight),
-                       DisplayWidthMM(display, DefaultScreen(display)),
-                       DisplayHeightMM(display, DefaultScreen(display))};
+    followScreenChanges(display);
+    const int screen = DefaultScreen(display);
+    layout.size = Size{DisplayWidth(display, screen), DisplayHeight(display, screen), DisplayWidthMM(display, screen),
+                       DisplayHeightMM(display, screen)};
     for (int i = 0; i < resources->ncrtc; ++i) {
         XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources.get(), resources->crtcs[i]);
         if (!info)

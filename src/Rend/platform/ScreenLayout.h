@@ -28,7 +28,8 @@ struct ScreenLayout {
 
     struct Size {
         int width = 0, height = 0;     // pixels
-        int widthMm = 0, heightMm = 0; // as the screen reported them when read
+        int widthMm = 0, heightMm = 0; // as the server had them when read
+        Size scaledTo(int newWidth, int newHeight) const; // those pixels at this size's density
         bool operator==(const Size& other) const { return width == other.width && height == other.height; }
         bool operator!=(const Size& other) const { return !(*this == other); }
     };
