@@ -27,6 +27,7 @@ ScreenLayout putBack(const ModeChanges& changes, const ScreenLayout& now)
 struct Step {
     RRMode players;      // a switch of the player's to this mode, noted; 0: someone else's
     ScreenLayout screen; // what the screen shows after it
+    RROutput output = 0; // the monitor the player switched; 0: whichever
 };
 
 struct Case {
@@ -52,7 +53,7 @@ TEST_P(ModeChangesTest, PutsBackOnlyWhatThePlayerChangedAndLeft)
     for (const Step& step : c.steps) {
         ASSERT_EQ(unholdable(step.screen), "");
         if (step.players)
-            changes.note(now, step.screen, static_cast<unsigned>(step.players), heightOf(step.players));
+            changes.note(now, step.screen, static_cast<unsigned>(step.players), heightOf(step.players), step.output);
         now = step.screen;
     }
     const ScreenLayout result = putBack(changes, now);
@@ -64,6 +65,17 @@ TEST_P(ModeChangesTest, PutsBackOnlyWhatThePlayerChangedAndLeft)
 const ScreenLayout kPlugged = screen(2048, 768, kShow, kShow, 1024); // a monitor right of the show's
 const ScreenLayout kTwoMonitors = screen(2944, 1080, kDesktop, kShow, 1920);
 const ScreenLayout kShowBesideTheSecond = screen(2944, 1080, kShow, kShow, 1920); // the screen too wide to shrink
+
+// The first monitor showing `first` at `firstX` and the second `second` at `secondX`.
+ScreenLayout placed(int width, int height, RRMode first, int firstX, RRMode second, int secondX)
+{
+    ScreenLayout layout = screen(width, height, 0);
+    layout.crtcs = {crtc(kFirst, first, firstX), crtc(kSecond, second, secondX)};
+    return layout;
+}
+
+// The user swaps the show's monitor and the one right of it: only their places change.
+const ScreenLayout kSwapped = placed(2048, 768, kShow, 1024, kShow, 0);
 
 const Case kCases[] = {
     {"ThePlayersSwitch", single(kDesktop), {{kShow, single(kShow)}}, single(kDesktop)},
@@ -98,6 +110,20 @@ const Case kCases[] = {
     {"TheShowsMonitorTurnedOffStaysOff", kTwoMonitors,
      {{kShow, kShowBesideTheSecond}, {0, screen(2944, 1080, 0, kShow, 1920)}},
      screen(2944, 1080, 0, kShow, 1920)},
+    // A monitor the user moved keeps its place and gets its mode back there, the screen
+    // grown to hold it ...
+    {"AMovedMonitorGetsItsModeBackWhereItStands", kTwoMonitors, {{kShow, kShowBesideTheSecond}, {0, kSwapped}},
+     placed(2944, 1080, kDesktop, 1024, kShow, 0)},
+    // ... also where the player's switch back, made at the new place, was refused part way
+    // (the screen shrunk to the desktop's mode first) and left it dark.
+    {"AMovedMonitorLeftDarkByTheSwitchBack", kTwoMonitors,
+     {{kShow, kShowBesideTheSecond}, {0, kSwapped}, {kDesktop, placed(1920, 1080, 0, 0, kShow, 0)}},
+     placed(2944, 1080, kDesktop, 1024, kShow, 0)},
+    // The user sets the other monitor to the show's size while the show's switch is made:
+    // only what the switch did to its own monitor is the player's.
+    {"AnotherMonitorSetMeanwhileIsNotThePlayers", placed(3840, 1080, kDesktop, 0, kDesktop, 1920),
+     {{kShow, placed(3840, 1080, kShow, 0, kShow, 1920), kFirstOutput}},
+     placed(3840, 1080, kDesktop, 0, kShow, 1920)},
     {"TheShowsMonitorOffAndTheSwitchBackRefused", kTwoMonitors,
      {{kShow, kShowBesideTheSecond}, {0, screen(2944, 1080, 0, kShow, 1920)},
       {kDesktop, screen(2944, 1080, 0, kShow, 1920)}},

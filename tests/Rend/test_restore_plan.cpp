@@ -79,6 +79,14 @@ TEST_P(RestorePlanTest, FitsTheScreenAsOthersLeftIt)
     EXPECT_TRUE(RestorePlan::make(plan.result, c.wanted).empty()) << "the result does not show what was wanted";
 }
 
+// The layout with the screen at 0.5 mm a pixel rather than 0.25.
+ScreenLayout atHalfMm(ScreenLayout layout)
+{
+    layout.size->widthMm = layout.size->width / 2;
+    layout.size->heightMm = layout.size->height / 2;
+    return layout;
+}
+
 const ScreenLayout::Size kDesktopSize{1920, 1080, 480, 270};
 const ScreenLayout::Size kOtherSize{800, 600, 200, 150};
 
@@ -103,9 +111,15 @@ const Case kCases[] = {
     {"LightsADarkOutputAgain", screen(2944, 1080, 0, kShow, 1920), parts({crtc(kFirst, kDesktop)}),
      screen(2944, 1080, kDesktop, kShow, 1920), {}},
     {"LeavesAGoneCrtcAlone", single(kShow), parts({crtc(99, kDesktop)}), single(kShow), {}},
-    // A grown screen keeps its density: the millimetres grow with the pixels.
+    // A grown screen keeps its density: the millimetres grow with the pixels ...
     {"KeepsTheScreensDensity", screen(1024, 768, kShow), parts({crtc(kFirst, kDesktop)}),
      screen(1920, 1080, kDesktop), {}},
+    // ... the density it has now, whatever the size asked for was read with (the user's own
+    // density set meanwhile, or millimetres read before the screen changed).
+    {"KeepsTheDensityTheScreenHasNow", atHalfMm(single(kShow)), parts({crtc(kFirst, kDesktop)}, kDesktopSize),
+     atHalfMm(single(kDesktop)), {}},
+    {"ShrinksAtTheDensityTheScreenHasNow", atHalfMm(single(kShow)), parts({crtc(kFirst, kOther)}, kOtherSize),
+     atHalfMm(single(kOther)), {kFirst}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plans, RestorePlanTest, testing::ValuesIn(kCases),
