@@ -87,6 +87,20 @@ ScreenLayout atHalfMm(ScreenLayout layout)
     return layout;
 }
 
+ScreenLayout withMm(ScreenLayout layout, int widthMm, int heightMm)
+{
+    layout.size->widthMm = widthMm;
+    layout.size->heightMm = heightMm;
+    return layout;
+}
+
+// Two monitors side by side, the screen as wide as both.
+ScreenLayout placedSide(RRMode first, RRMode second)
+{
+    return screen(static_cast<int>(first + second), static_cast<int>(heightOf(first)), first, second,
+                  static_cast<int>(first));
+}
+
 const ScreenLayout::Size kDesktopSize{1920, 1080, 480, 270};
 const ScreenLayout::Size kOtherSize{800, 600, 200, 150};
 
@@ -120,6 +134,11 @@ const Case kCases[] = {
      atHalfMm(single(kDesktop)), {}},
     {"ShrinksAtTheDensityTheScreenHasNow", atHalfMm(single(kShow)), parts({crtc(kFirst, kOther)}, kOtherSize),
      atHalfMm(single(kOther)), {kFirst}},
+    // A size asked for at that density, which a window layer's rounding hides, keeps its own
+    // millimetres: a round trip does not wear them down.
+    {"KeepsTheMillimetresAskedForAtThatDensity", withMm(single(kDesktop), 506, 285),
+     parts({crtc(kFirst, kDesktop), crtc(kSecond, kDesktop, 1920)}, ScreenLayout::Size{3840, 1080, 1013, 285}),
+     withMm(placedSide(kDesktop, kDesktop), 1013, 285), {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plans, RestorePlanTest, testing::ValuesIn(kCases),

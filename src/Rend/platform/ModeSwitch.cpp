@@ -6,7 +6,6 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace Rend {
 
@@ -102,9 +101,9 @@ void ModeSwitch::keepDensity()
 {
     if (!before.size || !after.size || *after.size == *before.size)
         return;
+    if (after.size->sameDensityAs(*before.size))
+        return;
     const ScreenLayout::Size kept = before.size->scaledTo(after.size->width, after.size->height);
-    if (std::abs(kept.widthMm - after.size->widthMm) <= 1 && std::abs(kept.heightMm - after.size->heightMm) <= 1)
-        return; // the window layer rounds its millimetres down
     Display* display = own.get();
     XRRSetScreenSize(display, DefaultRootWindow(display), kept.width, kept.height, kept.widthMm, kept.heightMm);
     after = ScreenLayout::read(display);

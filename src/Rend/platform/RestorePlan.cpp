@@ -16,6 +16,17 @@ bool fits(const ScreenLayout::Crtc& crtc, const ScreenLayout::Size& size)
     return crtc.x + static_cast<int>(crtc.width) <= size.width && crtc.y + static_cast<int>(crtc.height) <= size.height;
 }
 
+// `size` with millimetres at the density the screen has `now`. A size asked for keeps its own
+// where they are that density: a window layer rounds millimetres, and a round trip must not
+// wear them down.
+ScreenLayout::Size millimetresFor(const ScreenLayout::Size& size, const ScreenLayout::Size& now,
+                                  const std::optional<ScreenLayout::Size>& asked)
+{
+    if (asked && *asked == size && asked->sameDensityAs(now))
+        return *asked;
+    return now.scaledTo(size.width, size.height);
+}
+
 } // namespace
 
 RestorePlan RestorePlan::make(const ScreenLayout& now, const ScreenLayout& wanted)
@@ -39,8 +50,7 @@ RestorePlan RestorePlan::make(const ScreenLayout& now, const ScreenLayout& wante
             size.width = std::max(size.width, crtc.x + static_cast<int>(crtc.width));
             size.height = std::max(size.height, crtc.y + static_cast<int>(crtc.height));
         }
-    // Millimetres at the density the screen has now, whatever a layout read earlier holds.
-    size = now.size->scaledTo(size.width, size.height);
+    size = millimetresFor(size, *now.size, wanted.size);
     plan.result.size = size;
     if (size == *now.size)
         return plan;

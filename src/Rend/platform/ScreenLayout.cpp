@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -154,6 +155,15 @@ ScreenLayout::Size ScreenLayout::Size::scaledTo(int newWidth, int newHeight) con
         return ownPixels > 0 ? static_cast<int>(std::lround(static_cast<double>(pixels) * ownMm / ownPixels)) : ownMm;
     };
     return {newWidth, newHeight, mm(newWidth, width, widthMm), mm(newHeight, height, heightMm)};
+}
+
+bool ScreenLayout::Size::sameDensityAs(const Size& other) const
+{
+    // Each side's millimetres may be up to one off its pixels at the density they share.
+    const auto close = [](long mm, long pixels, long otherMm, long otherPixels) {
+        return std::abs(mm * otherPixels - otherMm * pixels) <= pixels + otherPixels;
+    };
+    return close(widthMm, width, other.widthMm, other.width) && close(heightMm, height, other.heightMm, other.height);
 }
 
 const ScreenLayout::Crtc* ScreenLayout::find(RRCrtc id) const

@@ -30,6 +30,9 @@ struct ScreenLayout {
         int width = 0, height = 0;     // pixels
         int widthMm = 0, heightMm = 0; // as the server had them when read
         Size scaledTo(int newWidth, int newHeight) const; // those pixels at this size's density
+        // Whether `other`, of whatever pixels, has this size's density as closely as whole
+        // millimetres tell it.
+        bool sameDensityAs(const Size& other) const;
         bool operator==(const Size& other) const { return width == other.width && height == other.height; }
         bool operator!=(const Size& other) const { return !(*this == other); }
     };
