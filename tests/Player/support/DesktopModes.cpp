@@ -2,11 +2,13 @@
 
 #include "Player/support/PlayerProcess.h"
 
+#include "show/Images.h"
 #include "show/Music.h"
 #include "show/OggVorbisEncoder.h"
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
 
+#include "Core/variables/StringVariable.h"
 #include "EFX/EFXRegistration.h"
 #include "EFX/procedural/TunnelEffect.h"
 #include "EFX/track/Track.h"
@@ -15,9 +17,32 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace PlayerTest {
+
+namespace {
+
+struct ScreenMetrics {
+    int width = 0, height = 0, widthMM = 0, heightMM = 0;
+};
+
+// The screen as a fresh connection is told it: a connection keeps the size and millimetres
+// it opened with, however the screen changed since. All zero where the server cannot be reached.
+ScreenMetrics freshMetrics(const std::string& displayName)
+{
+    ScreenMetrics metrics;
+    if (Display* fresh = XOpenDisplay(displayName.c_str())) {
+        const int screen = DefaultScreen(fresh);
+        metrics = {DisplayWidth(fresh, screen), DisplayHeight(fresh, screen), DisplayWidthMM(fresh, screen),
+                   DisplayHeightMM(fresh, screen)};
+        XCloseDisplay(fresh);
+    }
+    return metrics;
+}
+
+} // namespace
 
 std::string currentMode(Display* display)
 {
@@ -39,6 +64,7 @@ std::string currentMode(Display* display)
 void setMode(Display* display, const std::string& name, bool resizeScreen)
 {
     const Window root = DefaultRootWindow(display);
+    const ScreenMetrics now = resizeScreen ? freshMetrics(DisplayString(display)) : ScreenMetrics{};
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     bool set = false;
     for (int i = 0; resources && i < resources->ncrtc && !set; ++i) {
@@ -48,10 +74,10 @@ void setMode(Display* display, const std::string& name, bool resizeScreen)
             if (name != mode.name)
                 continue;
             XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
-            if (resizeScreen)
+            if (resizeScreen && now.width > 0 && now.height > 0)
                 XRRSetScreenSize(display, root, static_cast<int>(mode.width), static_cast<int>(mode.height),
-                                 DisplayWidthMM(display, DefaultScreen(display)),
-                                 DisplayHeightMM(display, DefaultScreen(display)));
+                                 static_cast<int>(std::lround(double(mode.width) * now.widthMM / now.width)),
+                                 static_cast<int>(std::lround(double(mode.height) * now.heightMM / now.height)));
             XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, mode.id, crtc->rotation,
                              crtc->outputs, crtc->noutput);
             set = true;
@@ -96,6 +122,16 @@ std::string screenSize(Display* display)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+ScreenDensity screenDensity(const std::string& displayName)
+{
+    const ScreenMetrics metrics = freshMetrics(displayName);
+    const double mmPerInch = 25.4;
+    ScreenDensity density;
+    if (metrics.widthMM > 0 && metrics.heightMM > 0)
+        density = {metrics.width * mmPerInch / metrics.widthMM, metrics.height * mmPerInch / metrics.heightMM};
+    return density;
+}
+
 bool runXrandr(const std::string& displayName, const std::string& arguments, std::string& why)
 {
     const std::string command = "xrandr -d " + displayName + " " + arguments + " 2>&1";
@@ -124,8 +160,12 @@ void writeTunnelShow(const PlayerProcess& player, bool withMusic)
         music.seconds = 3;
         writer.addMusic("music.ogg", Show::encodeOggVorbis(Show::synthesiseMusic(music), 2, music.sampleRate));
     }
+    writer.addImage("clouds.png", Show::plasma(64, 64));
+    writer.addRendererResource(); // the picture's texture
     auto track = Show::timedNode<EFX::Track>("show", 0, 3);
-    track->addChild(Show::timedNode<EFX::TunnelEffect>("tunnel", 0, 3));
+    auto tunnel = Show::timedNode<EFX::TunnelEffect>("tunnel", 0, 3);
+    Show::parameter<Core::StringVariable>(*tunnel, "Texture")->setValue("clouds.png"); // a picture on the screen
+    track->addChild(tunnel);
     writer.add(Core::Ref<Core::Resource>(new EFX::TrackResource(track)), EFX::TrackResource::kLoadOrder);
     writer.save(player.folder() + "/demo.ppc");
 }

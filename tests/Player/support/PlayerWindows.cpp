@@ -5,6 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace PlayerTest {
 
 // The window's children, bottom to top.
@@ -89,6 +92,47 @@ void askToClose(Display* display, Window window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+std::string placeOnScreen(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return "";
+    return std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + "+" + std::to_string(x) +
+           "+" + std::to_string(y);
+}
+
+bool showsAPicture(Display* display, const std::string& place)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    if (std::sscanf(place.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y) != 4)
+        return false;
+    Window root = 0;
+    int rootX = 0, rootY = 0;
+    unsigned screenWidth = 0, screenHeight = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &rootX, &rootY, &screenWidth, &screenHeight, &border,
+                 &depth);
+    const int right = std::min(x + width, static_cast<int>(screenWidth));
+    const int bottom = std::min(y + height, static_cast<int>(screenHeight));
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (right <= x || bottom <= y)
+        return false;
+    XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(right - x), static_cast<unsigned>(bottom - y),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool differs = false;
+    for (int row = 0; row < image->height && !differs; ++row)
+        for (int column = 0; column < image->width && !differs; ++column)
+            differs = XGetPixel(image, column, row) != first;
+    XDestroyImage(image);
+    return differs;
 }
 
 } // namespace PlayerTest

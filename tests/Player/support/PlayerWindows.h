@@ -35,4 +35,12 @@ void sendKey(_XDisplay* display, XWindow window, XKeySym key);
 // The window manager's close button: WM_DELETE_WINDOW.
 void askToClose(_XDisplay* display, XWindow window);
 
+// Where the window is on the screen: "WxH+X+Y" in the root's coordinates, as outputState
+// names a monitor's place; empty when it is gone.
+std::string placeOnScreen(_XDisplay* display, XWindow window);
+
+// Whether the screen shows more than one colour over `place` ("WxH+X+Y"), read from the root
+// window, so whatever windows are there; false where no part of it is on the screen.
+bool showsAPicture(_XDisplay* display, const std::string& place);
+
 } // namespace PlayerTest

@@ -28,7 +28,7 @@ struct Mode {
 
 const Mode kModes[] = {
     {"1920x1080", "148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"},
-    {"1024x768", "65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync"},
+    {XorgServer::kShowMode, XorgServer::kShowModeTimings},
     {"800x600", "40.00 800 840 968 1056 600 601 605 628 +hsync +vsync"},
 };
 

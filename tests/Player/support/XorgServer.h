@@ -18,6 +18,8 @@ public:
     static constexpr int kDesktopWidth = 1920, kDesktopHeight = 1080;
     static constexpr const char* kDesktopMode = "1920x1080";
     static constexpr const char* kShowMode = "1024x768";
+    // The show's mode as a modeline's clock and timings (xrandr --newmode takes them).
+    static constexpr const char* kShowModeTimings = "65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync";
     static constexpr const char* kOtherMode = "800x600"; // as a user may switch to
 
     // Starts the server on a free display number and waits until it answers.
