@@ -47,29 +47,33 @@ rm -rf "$results" && mkdir -p "$results"
 test_status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" || test_status=$?
-# Cases passed and failed over every shard's report; a shard that died before writing its
-# report counts as one failure.
+# Cases passed, failed and skipped over every shard's report; a shard that died before
+# writing its report counts as one failure. GoogleTest marks a skipped case both with
+# result="skipped" and with a <skipped> child (beside a <failure> when it failed first); cases
+# filtered out or disabled ran not at all and count nowhere.
 count_cases() {
   python3 - "$results" "$(ctest --test-dir build/asan -N | sed -n 's/^Total Tests: //p')" <<'PY'
 import glob, sys, xml.etree.ElementTree as ET
 reports = glob.glob(sys.argv[1] + "/*.xml")
-passed = failed = 0
+passed = failed = skipped = 0
 for report in reports:
     for case in ET.parse(report).getroot().iter("testcase"):
-        if case.get("result", "completed") in ("suppressed", "skipped") or case.get("status") == "notrun":
+        if case.get("result") == "suppressed" or case.get("status") == "notrun":
             continue
         if case.find("failure") is not None or case.find("error") is not None:
             failed += 1
+        elif case.get("result") == "skipped" or case.find("skipped") is not None:
+            skipped += 1
         else:
             passed += 1
 failed += max(0, int(sys.argv[2] or 0) - len(reports))
-print(passed, failed)
+print(passed, failed, skipped)
 PY
 }
-read -r cases_passed cases_failed < <(count_cases)
+read -r cases_passed cases_failed cases_skipped < <(count_cases)
 phase_done tests
 if [ "$test_status" -ne 0 ]; then
-  echo "tests: $cases_passed passed, $cases_failed failed; $((SECONDS - started)) s"
+  echo "tests: $cases_passed passed, $cases_failed failed, $cases_skipped skipped; $((SECONDS - started)) s"
   exit "$test_status"
 fi
 
@@ -139,4 +143,4 @@ for bench in build/release/benchmarks/*/bench_*; do
 done
 phase_done benchmarks
 echo "== times: ${phases[*]}"
-echo "tests: $cases_passed passed, $cases_failed failed; fuzzers: $fuzzers_run run; benchmarks: $benchmarks_run run; total $((SECONDS - started)) s"
+echo "tests: $cases_passed passed, $cases_failed failed, $cases_skipped skipped; fuzzers: $fuzzers_run run; benchmarks: $benchmarks_run run; total $((SECONDS - started)) s"

@@ -184,7 +184,7 @@ TEST_P(SlowRunOf, LeavesAPlainProgramWeighingAboutOne)
                                                                         "uniform sampler2D Texture;\n"
                                                                         "void main() { gl_FragColor = texture2D(Texture, gl_TexCoord[0].xy); }\n");
     ASSERT_NE(program->getHandle(), 0u);
-    EXPECT_GT(programRuns, GetParam().slowRun);
+    EXPECT_GT(programRuns, std::max(GetParam().slowRun, 0)); // the program was timed, past its slow run
     EXPECT_GE(program->getWeight(), 1);
     EXPECT_LE(program->getWeight(), 2.5);
 }

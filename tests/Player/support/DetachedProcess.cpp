@@ -32,7 +32,7 @@ bool sameName(const char* variable, const std::string& assignment)
 } // namespace
 
 DetachedProcess::DetachedProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                                 const std::string& outputFile)
+                                 const std::string& outputFile, int passedFd)
 {
     // Everything the children need is made before the fork.
     std::vector<char*> argv;
@@ -70,6 +70,8 @@ DetachedProcess::DetachedProcess(const std::vector<std::string>& arguments, cons
             dup2(quiet, 0);
             dup2(written, 1);
             dup2(written, 2);
+            if (passedFd >= 0)
+                fcntl(passedFd, F_SETFD, 0);
             execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }

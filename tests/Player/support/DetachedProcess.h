@@ -15,9 +15,11 @@ class DetachedProcess {
 public:
     // Runs `arguments` (the first looked up in PATH) in a session of its own with
     // `environment` ("NAME=value") over this process's, standard input on /dev/null and
-    // standard output and error into `outputFile` (/dev/null when empty).
+    // standard output and error into `outputFile` (/dev/null when empty). `passedFd`, when
+    // not -1, is a descriptor of this process (close-on-exec, as every one of ours should
+    // be) that the program gets under the same number.
     DetachedProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                    const std::string& outputFile = "");
+                    const std::string& outputFile = "", int passedFd = -1);
     ~DetachedProcess(); // end()
     DetachedProcess(const DetachedProcess&) = delete;
     DetachedProcess& operator=(const DetachedProcess&) = delete;

@@ -1,13 +1,15 @@
 #include "Player/support/XorgServer.h"
 
-#include "Player/support/WaitUntil.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
-#include <X11/Xlib.h>
-
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -17,9 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A hang detector only: the server answers within a second or two.
+// A hang detector only: the server tells its display number within a second or two.
 constexpr std::chrono::seconds kStartLimit{60};
-constexpr std::chrono::milliseconds kPoll{50};
 
 struct Mode {
     const char* name;
@@ -74,18 +75,35 @@ EndSection
 )";
 }
 
-bool displayTaken(int number)
+// The line the server writes to -displayfd once it accepts connections: empty when every
+// write end closed first (it ended), none when `limit` passed first.
+std::optional<std::string> readLine(int readEnd, std::chrono::steady_clock::duration limit)
 {
-    const std::string n = std::to_string(number);
-    return fs::exists("/tmp/.X" + n + "-lock") || fs::exists("/tmp/.X11-unix/X" + n);
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + limit;
+    std::string text;
+    while (text.find('\n') == std::string::npos) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd readable{readEnd, POLLIN, 0};
+        const int polled = left > 0 ? poll(&readable, 1, static_cast<int>(left)) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled == 0)
+            return std::nullopt;
+        char bytes[16];
+        const ssize_t got = read(readEnd, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::string();
+        text.append(bytes, static_cast<size_t>(got));
+    }
+    return text.substr(0, text.find('\n'));
 }
 
-bool answers(const std::string& name)
+bool isNumber(const std::string& text)
 {
-    Display* display = XOpenDisplay(name.c_str());
-    if (display)
-        XCloseDisplay(display);
-    return display != nullptr;
+    return !text.empty() && text.size() < 6 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 } // namespace
@@ -109,43 +127,45 @@ XorgServer::~XorgServer()
 
 void XorgServer::start()
 {
-    // Another test binary may take the same free number at the same moment: its server wins,
-    // ours ends at once, and the next free number is tried.
-    for (int number = 20, tries = 0; tries < 10; ++number)
-        if (!displayTaken(number)) {
-            ++tries;
-            if (startOn(number) != Start::LostTheNumber)
-                return;
-        }
-}
-
-XorgServer::Start XorgServer::startOn(int number)
-{
-    const std::string name = ":" + std::to_string(number);
+    // The server takes the first display number no other server holds and says which once it
+    // accepts connections: two test binaries starting at once can neither share one nor take
+    // each other's server for their own.
+    int numberPipe[2];
+    if (pipe2(numberPipe, O_CLOEXEC) != 0) {
+        why = "could not make a pipe for Xorg's display number";
+        return;
+    }
     const std::string config = folder + "/xorg.conf", log = folder + "/xorg.log";
-
     // Not a child of this process: see DetachedProcess.
-    server = std::make_unique<DetachedProcess>(std::vector<std::string>{
-        "Xorg", name, "-config", config, "-noreset", "-nolisten", "tcp", "-logfile", log, "-novtswitch", "-sharevts",
-        "-keeptty"});
+    server = std::make_unique<DetachedProcess>(
+        std::vector<std::string>{"Xorg", "-displayfd", std::to_string(numberPipe[1]), "-config", config, "-noreset",
+                                 "-nolisten", "tcp", "-logfile", log, "-novtswitch", "-sharevts", "-keeptty"},
+        std::vector<std::string>{}, "", numberPipe[1]);
+    close(numberPipe[1]); // the server's copy is the only one left: the read sees it end
     if (!server->started()) {
+        close(numberPipe[0]);
         why = "could not start Xorg";
         server.reset();
-        return Start::Failed;
+        return;
     }
-    if (waitUntil([&] { return answers(name) || !server->alive(); }, kPoll, kStartLimit) && server->alive()) {
-        displayName = name;
-        return Start::Running;
+    const std::optional<std::string> said = readLine(numberPipe[0], kStartLimit);
+    close(numberPipe[0]);
+    if (said && isNumber(*said)) {
+        displayName = ":" + *said;
+        return;
     }
-    const bool ended = !server->alive();
-    why = ended ? "Xorg ended at its start" : "Xorg did not answer on " + name + " within a minute";
+    if (!said)
+        why = "Xorg did not tell its display number within a minute";
+    else if (said->empty())
+        why = "Xorg ended at its start";
+    else
+        why = "Xorg told \"" + *said + "\" for its display number";
     if (!fs::exists(log))
         why += " without writing its log: is it installed (xserver-xorg-core, xserver-xorg-video-dummy)?";
     else
         why += "; its log ends:\n" + logTail();
     server->killNow();
     server.reset();
-    return ended && displayTaken(number) ? Start::LostTheNumber : Start::Failed;
 }
 
 std::string XorgServer::logTail() const

@@ -22,7 +22,7 @@ public:
     static constexpr const char* kShowModeTimings = "65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync";
     static constexpr const char* kOtherMode = "800x600"; // as a user may switch to
 
-    // Starts the server on a free display number and waits until it answers.
+    // Starts the server on a display number it chooses free and waits until it answers.
     explicit XorgServer(bool withShowMode = true);
     ~XorgServer(); // ends it and removes its folder
 
@@ -31,9 +31,7 @@ public:
     const std::string& name() const { return displayName; } // ":N"
 
 private:
-    enum class Start { Running, Failed, LostTheNumber };
     void start();
-    Start startOn(int number); // on display `number`
     std::string logTail() const;
 
     std::string folder;
