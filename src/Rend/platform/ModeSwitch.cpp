@@ -101,9 +101,9 @@ void ModeSwitch::keepDensity()
 {
     if (!before.size || !after.size || *after.size == *before.size)
         return;
-    if (after.size->sameDensityAs(*before.size))
+    const ScreenLayout::Size kept = after.size->atDensityOf(*before.size);
+    if (kept.widthMm == after.size->widthMm && kept.heightMm == after.size->heightMm)
         return;
-    const ScreenLayout::Size kept = before.size->scaledTo(after.size->width, after.size->height);
     Display* display = own.get();
     XRRSetScreenSize(display, DefaultRootWindow(display), kept.width, kept.height, kept.widthMm, kept.heightMm);
     after = ScreenLayout::read(display);

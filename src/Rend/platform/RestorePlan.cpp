@@ -22,8 +22,8 @@ bool fits(const ScreenLayout::Crtc& crtc, const ScreenLayout::Size& size)
 ScreenLayout::Size millimetresFor(const ScreenLayout::Size& size, const ScreenLayout::Size& now,
                                   const std::optional<ScreenLayout::Size>& asked)
 {
-    if (asked && *asked == size && asked->sameDensityAs(now))
-        return *asked;
+    if (asked && *asked == size)
+        return asked->atDensityOf(now);
     return now.scaledTo(size.width, size.height);
 }
 

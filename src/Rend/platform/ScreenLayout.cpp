@@ -157,13 +157,17 @@ ScreenLayout::Size ScreenLayout::Size::scaledTo(int newWidth, int newHeight) con
     return {newWidth, newHeight, mm(newWidth, width, widthMm), mm(newHeight, height, heightMm)};
 }
 
-bool ScreenLayout::Size::sameDensityAs(const Size& other) const
+ScreenLayout::Size ScreenLayout::Size::atDensityOf(const Size& reference) const
 {
-    // Each side's millimetres may be up to one off its pixels at the density they share.
-    const auto close = [](long mm, long pixels, long otherMm, long otherPixels) {
-        return std::abs(mm * otherPixels - otherMm * pixels) <= pixels + otherPixels;
+    const Size scaled = reference.scaledTo(width, height);
+    // Scaled up, the reference's rounding (half a millimetre) grows with the ratio.
+    const auto close = [](long mm, long scaledMm, long pixels, long referencePixels) {
+        return 2 * std::abs(mm - scaledMm) * referencePixels <= pixels + referencePixels;
     };
-    return close(widthMm, width, other.widthMm, other.width) && close(heightMm, height, other.heightMm, other.height);
+    return close(widthMm, scaled.widthMm, width, reference.width) &&
+                   close(heightMm, scaled.heightMm, height, reference.height)
+               ? *this
+               : scaled;
 }
 
 const ScreenLayout::Crtc* ScreenLayout::find(RRCrtc id) const

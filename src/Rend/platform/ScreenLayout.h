@@ -30,9 +30,10 @@ struct ScreenLayout {
         int width = 0, height = 0;     // pixels
         int widthMm = 0, heightMm = 0; // as the server had them when read
         Size scaledTo(int newWidth, int newHeight) const; // those pixels at this size's density
-        // Whether `other`, of whatever pixels, has this size's density as closely as whole
-        // millimetres tell it.
-        bool sameDensityAs(const Size& other) const;
+        // These pixels at the density `reference` has: with this size's own millimetres where
+        // they are that density as closely as the reference's whole millimetres tell it (a
+        // larger screen tells it more closely), else with the reference's scaled.
+        Size atDensityOf(const Size& reference) const;
         bool operator==(const Size& other) const { return width == other.width && height == other.height; }
         bool operator!=(const Size& other) const { return !(*this == other); }
     };
