@@ -269,6 +269,7 @@ struct LayoutCase {
     Outputs expected;   // once everything has ended; an empty field: as it was after the user's change
     bool refused; // on a server without the show's mode, with a 1024x768 of the case's own that
                   // `inSwitch` takes away: the display refuses the switch
+    double dpi = kDesktopDpi; // the user's change sets the screen's density to this, which stays
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os)
@@ -368,6 +369,7 @@ TEST_P(LayoutsTest, ShowPlaysWhereItShouldAndLeavesTheLayout)
     bool seen = false, changeFailed = false, pictureOnFirst = false;
     std::string window, why;
     Outputs playing, usersLeft;
+    PlayerTest::ScreenDensity usersDensity;
     const PlayerRun run = player.stopWhen(
         [&](pid_t pid) {
             const PlayerTest::XWindow shown = PlayerTest::findWindow(x, pid);
@@ -382,6 +384,8 @@ TEST_P(LayoutsTest, ShowPlaysWhereItShouldAndLeavesTheLayout)
             if (!c.usersChange.empty())
                 changeFailed = !xrandr(*server, c.usersChange, why);
             usersLeft = outputsOf(x);
+            usersDensity = PlayerTest::screenDensity(server->name());
+            usersDensity = PlayerTest::screenDensity(server->name());
             if (c.end == End::Escape)
                 PlayerTest::sendKey(x, shown, XK_Escape);
             return true;
@@ -409,12 +413,14 @@ TEST_P(LayoutsTest, ShowPlaysWhereItShouldAndLeavesTheLayout)
     EXPECT_TRUE(matches(playing, c.playing)) << "while the show played: " << playing << "\nexpected " << c.playing;
     EXPECT_TRUE(placedAs(window, c.window)) << "the player's window at " << window << ", expected " << c.window;
     EXPECT_TRUE(pictureOnFirst) << "the show's picture is not on " << kFirst << " (" << playing.first << ")";
-    if (!c.usersChange.empty()) {
+    if (c.dpi != kDesktopDpi) {
+        EXPECT_NEAR(usersDensity.y, c.dpi, 1) << "the user's density did not take: the case proves nothing";
+    } else if (!c.usersChange.empty()) {
         EXPECT_NE(usersLeft, playing) << "the user's change changed nothing: the case proves nothing";
     }
     EXPECT_EQ(after, filledIn(c.expected, usersLeft)) << "mid-show: " << usersLeft;
-    EXPECT_NEAR(density.x, kDesktopDpi, 1) << "the screen's density across, at " << after.screen;
-    EXPECT_NEAR(density.y, kDesktopDpi, 1) << "the screen's density down, at " << after.screen;
+    EXPECT_NEAR(density.x, c.dpi, 1) << "the screen's density across, at " << after.screen;
+    EXPECT_NEAR(density.y, c.dpi, 1) << "the screen's density down, at " << after.screen;
     expectEnded(run, c.end);
     const std::vector<std::string> switchLines = linesStartingWith(run.errorText, "mode switch:");
     if (c.refused) {
@@ -463,6 +469,11 @@ const LayoutCase kLayouts[] = {
      kUsersOtherModeLeft, false},
     {"UsersOtherModeThenKilled", "", "", kUsersOtherMode, End::Killed, kShowAloneOnFirst, kShowState,
      kUsersOtherModeLeft, false},
+    // The user's own density, set mid-show, is the one the screen keeps.
+    {"UsersDensityThenEscape", "", "", "--dpi 144", End::Escape, kShowAloneOnFirst, kShowState, kDesktopAlone, false,
+     144},
+    {"UsersDensityThenKilled", "", "", "--dpi 144", End::Killed, kShowAloneOnFirst, kShowState, kDesktopAlone, false,
+     144},
     {"SecondTurnedOffThenEscape", kSecondAtDesktopRightOfFirst, "", "--output DUMMY1 --off", End::Escape,
      kShowBesideSecond, kShowState, kDesktopAlone, false},
     {"SecondTurnedOffThenKilled", kSecondAtDesktopRightOfFirst, "", "--output DUMMY1 --off", End::Killed,
