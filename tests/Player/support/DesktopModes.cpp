@@ -134,20 +134,26 @@ ScreenDensity screenDensity(const std::string& displayName)
 
 bool runXrandr(const std::string& displayName, const std::string& arguments, std::string& why)
 {
-    const std::string command = "xrandr -d " + displayName + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+    // The shell writes xrandr's status last: a test that reaps every child of its own (as
+    // PlayerProcess::stopWhen does) may take the shell's from pclose.
+    const std::string command = "xrandr -d " + displayName + " " + arguments;
+    const std::string marker = "\nxrandr status ";
+    FILE* pipe = popen((command + " 2>&1; printf '" + marker.substr(1) + "%d' $?").c_str(), "r");
     if (!pipe) {
         why = "could not run " + command;
         return false;
     }
-    why.clear();
+    std::string output = "\n";
     char chunk[256];
     while (const size_t got = fread(chunk, 1, sizeof chunk, pipe))
-        why.append(chunk, got);
-    const int status = pclose(pipe);
-    if (status == 0)
+        output.append(chunk, got);
+    pclose(pipe);
+    const size_t at = output.rfind(marker);
+    const std::string status = at == std::string::npos ? "unknown" : output.substr(at + marker.size());
+    why = output.substr(1, at == std::string::npos ? std::string::npos : at - 1);
+    if (status == "0")
         return true;
-    why = command + " failed (status " + std::to_string(status) + "): " + why;
+    why = command + " failed (status " + status + "): " + why;
     return false;
 }
 
