@@ -205,10 +205,11 @@ SDL_Window* RendererSDL::makeWindow()
 {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
-    SDL_Rect bounds;
-    if (windowSettings.fullscreen && SDL_GetDisplayBounds(monitor.display, &bounds) == 0) {
+    if (windowSettings.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN;
-        x = bounds.x; // the monitor's origin: the window stays on it
+        SDL_Rect bounds{}; // the monitor's origin: the window stays on it
+        SDL_GetDisplayBounds(monitor.display, &bounds);
+        x = bounds.x;
         y = bounds.y;
     }
     return SDL_CreateWindow(windowSettings.title.c_str(), x, y, windowSettings.width,
