@@ -1,7 +1,5 @@
 #include "Rend/platform/ModeChanges.h"
 
-#include <algorithm>
-
 namespace Rend {
 
 namespace {
@@ -19,19 +17,15 @@ bool showSame(const ScreenLayout::Crtc& a, const ScreenLayout::Crtc& b)
     return a.mode == b.mode && a.rotation == b.rotation && a.outputs == b.outputs;
 }
 
-bool drives(const ScreenLayout::Crtc& crtc, RROutput output)
-{
-    return output == 0 || std::find(crtc.outputs.begin(), crtc.outputs.end(), output) != crtc.outputs.end();
-}
-
 } // namespace
 
 void ModeChanges::note(const ScreenLayout& before, const ScreenLayout& after, unsigned width, unsigned height,
                        RROutput output)
 {
+    const ScreenLayout::Crtc* switched = output ? before.driving(output) : nullptr;
     for (const ScreenLayout::Crtc& now : after.crtcs) {
         const ScreenLayout::Crtc* was = before.find(now.id);
-        if (!was || !lit(*was) || !drives(*was, output))
+        if (!was || !lit(*was) || (output && was != switched))
             continue; // not the monitor switched
         const bool leftDark = !lit(now); // a switch refused part way
         if (leftDark || (now.width == width && now.height == height))

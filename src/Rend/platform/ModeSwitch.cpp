@@ -11,33 +11,11 @@ namespace Rend {
 
 namespace {
 
-Display* switching = nullptr; // the connection whose switch is in progress
-XErrorHandler passOn = nullptr;
-char firstError[160] = {};    // the X error the switch in progress met first; empty: none
-
-int keepSwitchError(Display* display, XErrorEvent* event)
-{
-    if (display != switching)
-        return passOn ? passOn(display, event) : 0;
-    if (!firstError[0])
-        XGetErrorText(display, event->error_code, firstError, sizeof firstError);
-    return 0;
-}
-
 std::string describe(const ScreenLayout::Crtc* crtc)
 {
     if (!crtc || crtc->mode == 0)
         return "it is dark";
     return "it shows " + std::to_string(crtc->width) + "x" + std::to_string(crtc->height);
-}
-
-const ScreenLayout::Crtc* crtcOf(const ScreenLayout& layout, unsigned long output)
-{
-    for (const ScreenLayout::Crtc& crtc : layout.crtcs)
-        for (RROutput driven : crtc.outputs)
-            if (driven == output)
-                return &crtc;
-    return nullptr;
 }
 
 } // namespace
@@ -52,12 +30,8 @@ ModeSwitch::ModeSwitch(SDL_Window* window, unsigned long monitorOutput, int swit
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    windowDisplay = info.info.x11.display;
-    XSync(windowDisplay, False); // errors of earlier requests are not the switch's
-    switching = windowDisplay;
-    firstError[0] = '\0';
-    previousHandler = XSetErrorHandler(keepSwitchError);
-    passOn = previousHandler;
+    XSync(info.info.x11.display, False); // errors of earlier requests are not the switch's
+    windowErrors.emplace(info.info.x11.display);
 }
 
 ModeSwitch::~ModeSwitch()
@@ -70,27 +44,27 @@ std::string ModeSwitch::finish()
     if (finished)
         return result;
     finished = true;
-    if (windowDisplay) {
-        XSync(windowDisplay, False); // the switch's last errors come while its handler is in place
-        XSetErrorHandler(previousHandler);
-        switching = nullptr;
-        passOn = nullptr;
+    std::string error;
+    if (windowErrors) {
+        windowErrors->sync();
+        if (const int code = windowErrors->take())
+            error = "X error " + windowErrors->text(code);
+        windowErrors.reset();
     }
     if (own && !before.empty()) {
         after = ScreenLayout::read(own.get());
         keepDensity();
     }
     noted.reset(); // the guard reads the layout as the switch left it
-    result = refusal();
+    result = refusal(error);
     return result;
 }
 
-std::string ModeSwitch::refusal() const
+std::string ModeSwitch::refusal(const std::string& error) const
 {
-    const std::string error = windowDisplay && firstError[0] ? std::string("X error ") + firstError : "";
     if (after.empty() || output == 0)
         return error;
-    const ScreenLayout::Crtc* shown = crtcOf(after, output);
+    const ScreenLayout::Crtc* shown = after.driving(output);
     if (shown && shown->mode != 0 && shown->width == static_cast<unsigned>(width) &&
         shown->height == static_cast<unsigned>(height))
         return {};

@@ -12,6 +12,7 @@
 #include "Rend/platform/DisplayGuard.h"
 #include "Rend/platform/OwnConnection.h"
 #include "Rend/platform/ScreenLayout.h"
+#include "Rend/platform/XErrorScope.h"
 
 #include <optional>
 #include <string>
@@ -38,13 +39,12 @@ public:
     void undo();
 
 private:
-    std::string refusal() const;
+    std::string refusal(const std::string& error) const; // given the switch's first X error
     void keepDensity();
 
     OwnConnection own;
     std::optional<DisplayGuard::Switch> noted;
-    _XDisplay* windowDisplay = nullptr; // the window's X connection, while the switch lasts
-    XErrorHandler previousHandler = nullptr;
+    std::optional<XErrorScope> windowErrors; // on the window's X connection, while the switch lasts
     unsigned long output;
     int width, height;
     ScreenLayout before, after; // read through `own`

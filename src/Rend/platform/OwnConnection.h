@@ -1,12 +1,14 @@
 // OwnConnection: an X connection of the player's own, beside SDL's, for reading and fitting
 // the screen's layout around the player's mode switches. Opened fresh, its record of the
-// screen (size, millimetres) is the server's as it opens. While one is open, X errors on it
-// are ignored (a CRTC that changed while it was read), and errors on other connections go to
-// the handler that was in place, whichever that is when they come. Main thread only; they
-// do not nest.
+// screen (size, millimetres) is the server's as it opens. Its X errors are kept rather than
+// handled (a CRTC that changed while it was read is no reason to end): see XErrorScope.
 #pragma once
 
+#include "Rend/platform/XErrorScope.h"
+
 #include <X11/Xlib.h>
+
+#include <optional>
 
 namespace Rend {
 
@@ -22,7 +24,7 @@ public:
 
 private:
     Display* display = nullptr;
-    XErrorHandler previous = nullptr;
+    std::optional<XErrorScope> errors;
 };
 
 } // namespace Rend

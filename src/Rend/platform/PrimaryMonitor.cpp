@@ -14,38 +14,30 @@ namespace {
 
 using Resources = std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)>;
 
-const ScreenLayout::Crtc* litAt(const ScreenLayout& layout, RRCrtc id, int x, int y)
+bool litAt(const ScreenLayout::Crtc* crtc, int x, int y)
 {
-    const ScreenLayout::Crtc* crtc = layout.find(id);
-    return crtc && crtc->mode != 0 && crtc->x == x && crtc->y == y ? crtc : nullptr;
+    return crtc && crtc->mode != 0 && crtc->x == x && crtc->y == y;
 }
 
-// The output that SDL's display `index` shows: the primary where it stands there, else the
-// first output, in the server's order, whose CRTC is lit at the display's origin (the order
-// in which X's window layer lists its displays).
+// The first output, in the server's order, whose CRTC is lit at SDL's display `index`'s
+// origin: the display SDL lists there (X's window layer lists outputs in that order).
 RROutput outputOf(Display* display, const ScreenLayout& layout, int index)
 {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(index, &bounds) != 0)
         return 0;
-    const Window root = DefaultRootWindow(display);
-    const Resources resources(XRRGetScreenResourcesCurrent(display, root), XRRFreeScreenResources);
-    if (!resources)
-        return 0;
-    const RROutput primary = XRRGetOutputPrimary(display, root);
-    RROutput first = 0;
-    for (int i = 0; i < resources->noutput; ++i) {
+    const Resources resources(XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)),
+                              XRRFreeScreenResources);
+    for (int i = 0; resources && i < resources->noutput; ++i) {
         XRROutputInfo* info = XRRGetOutputInfo(display, resources.get(), resources->outputs[i]);
         if (!info)
             continue;
-        const bool there = info->connection != RR_Disconnected && litAt(layout, info->crtc, bounds.x, bounds.y);
+        const bool there = info->connection != RR_Disconnected && litAt(layout.find(info->crtc), bounds.x, bounds.y);
         XRRFreeOutputInfo(info);
-        if (there && (resources->outputs[i] == primary || !first))
-            first = resources->outputs[i];
-        if (there && resources->outputs[i] == primary)
-            break;
+        if (there)
+            return resources->outputs[i];
     }
-    return first;
+    return 0;
 }
 
 // SDL's display that stands at (x, y); -1 when none does.
@@ -75,15 +67,9 @@ PrimaryMonitor PrimaryMonitor::find()
     if (layout.empty())
         return monitor;
     const RROutput primary = XRRGetOutputPrimary(display, DefaultRootWindow(display));
-    for (const ScreenLayout::Crtc& crtc : layout.crtcs)
-        for (RROutput output : crtc.outputs)
-            if (output == primary && crtc.mode != 0) {
-                if (const int index = displayAt(crtc.x, crtc.y); index >= 0) {
-                    monitor.display = index;
-                    monitor.output = outputOf(display, layout, index);
-                    return monitor;
-                }
-            }
+    if (const ScreenLayout::Crtc* crtc = primary ? layout.driving(primary) : nullptr; crtc && crtc->mode != 0)
+        if (const int index = displayAt(crtc->x, crtc->y); index >= 0)
+            return {index, primary};
     monitor.output = outputOf(display, layout, 0);
     return monitor;
 }

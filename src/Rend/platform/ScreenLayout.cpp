@@ -1,6 +1,7 @@
 #include "Rend/platform/ScreenLayout.h"
 
 #include "Rend/platform/RestorePlan.h"
+#include "Rend/platform/XErrorScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,34 +37,11 @@ void followScreenChanges(Display* display)
         XRRUpdateConfiguration(&event);
 }
 
-int lastError = 0; // the X error code the step in progress met; 0: none
-
-int recordError(Display*, XErrorEvent* event)
-{
-    lastError = event->error_code;
-    return 0;
-}
-
-// While it lives, X errors are recorded for the steps to check rather than handled as before.
-class ErrorRecord {
-public:
-    ErrorRecord() : previous(XSetErrorHandler(recordError)) {}
-    ~ErrorRecord() { XSetErrorHandler(previous); }
-    ErrorRecord(const ErrorRecord&) = delete;
-    ErrorRecord& operator=(const ErrorRecord&) = delete;
-
-private:
-    XErrorHandler previous;
-};
-
 // Why a step failed: the X error it met, or the status the server answered; empty when it did not.
-std::string failure(Display* display, Status status)
+std::string failure(XErrorScope& errors, Status status)
 {
-    if (lastError != 0) {
-        char text[160] = {};
-        XGetErrorText(display, lastError, text, sizeof text);
-        return text;
-    }
+    if (const int code = errors.take())
+        return errors.text(code);
     switch (status) {
     case RRSetConfigSuccess:
         return {};
@@ -110,7 +88,6 @@ struct Failures {
 
 Status setCrtc(Display* display, XRRScreenResources* resources, const ScreenLayout::Crtc& crtc)
 {
-    lastError = 0;
     std::vector<RROutput> outputs = crtc.outputs;
     if (crtc.mode == 0)
         return XRRSetCrtcConfig(display, resources, crtc.id, CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
@@ -119,24 +96,24 @@ Status setCrtc(Display* display, XRRScreenResources* resources, const ScreenLayo
 }
 
 // Takes `plan`'s steps in order, each checked; returns why those that failed did.
-Failures run(Display* display, XRRScreenResources* resources, const RestorePlan& plan)
+Failures run(Display* display, XRRScreenResources* resources, const RestorePlan& plan, XErrorScope& errors)
 {
     Failures why;
+    errors.take(); // earlier requests' errors are no step's
     for (RRCrtc id : plan.switchOff) {
         ScreenLayout::Crtc off;
         off.id = id;
-        if (std::string reason = failure(display, setCrtc(display, resources, off)); !reason.empty())
+        if (std::string reason = failure(errors, setCrtc(display, resources, off)); !reason.empty())
             why.parts.emplace(id, "turning it off for the screen's new size: " + reason);
     }
     if (plan.size) {
-        lastError = 0;
         XRRSetScreenSize(display, DefaultRootWindow(display), plan.size->width, plan.size->height,
                          plan.size->widthMm, plan.size->heightMm);
         XSync(display, False);
-        why.size = failure(display, RRSetConfigSuccess);
+        why.size = failure(errors, RRSetConfigSuccess);
     }
     for (const ScreenLayout::Crtc& part : plan.set)
-        if (std::string reason = failure(display, setCrtc(display, resources, part)); !reason.empty())
+        if (std::string reason = failure(errors, setCrtc(display, resources, part)); !reason.empty())
             why.parts.emplace(part.id, reason);
     return why;
 }
@@ -174,6 +151,14 @@ const ScreenLayout::Crtc* ScreenLayout::find(RRCrtc id) const
 {
     for (const Crtc& crtc : crtcs)
         if (crtc.id == id)
+            return &crtc;
+    return nullptr;
+}
+
+const ScreenLayout::Crtc* ScreenLayout::driving(RROutput output) const
+{
+    for (const Crtc& crtc : crtcs)
+        if (std::find(crtc.outputs.begin(), crtc.outputs.end(), output) != crtc.outputs.end())
             return &crtc;
     return nullptr;
 }
@@ -230,7 +215,7 @@ std::vector<std::string> ScreenLayout::restore(Display* display) const
 {
     if (empty())
         return {};
-    const ErrorRecord record;
+    XErrorScope errors(display); // each step's checked
     XGrabServer(display);
     const ScreenLayout now = read(display);
     const RestorePlan plan = RestorePlan::make(now, *this);
@@ -238,7 +223,7 @@ std::vector<std::string> ScreenLayout::restore(Display* display) const
     const Resources resources(plan.empty() ? nullptr : XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)),
                               XRRFreeScreenResources);
     if (resources) {
-        Failures why = run(display, resources.get(), plan);
+        Failures why = run(display, resources.get(), plan, errors);
         // What did not take is set again as the show left it: lit, never dark.
         ScreenLayout shown = read(display);
         ScreenLayout asBefore;
@@ -248,7 +233,7 @@ std::vector<std::string> ScreenLayout::restore(Display* display) const
                 why.parts.emplace(part.id, "the server shows " + describe(*crtc)); // unless a step said why
             }
         if (!asBefore.crtcs.empty()) {
-            run(display, resources.get(), RestorePlan::make(shown, asBefore));
+            run(display, resources.get(), RestorePlan::make(shown, asBefore), errors);
             shown = read(display);
         }
         for (const Crtc& part : plan.set)

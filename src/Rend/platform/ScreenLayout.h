@@ -46,6 +46,7 @@ struct ScreenLayout {
     bool operator!=(const ScreenLayout& other) const { return !(*this == other); }
 
     const Crtc* find(RRCrtc id) const;
+    const Crtc* driving(RROutput output) const; // the CRTC that drives the output; null: none
     void set(const Crtc& crtc); // adds it, or replaces the one of its id
     void erase(RRCrtc id);
 
