@@ -4,7 +4,6 @@
 
 #include "Rend/platform/HeapSettings.h"
 #include "Rend/platform/KeyCodes.h"
-#include "Rend/platform/ModeSwitch.h"
 #include "Rend/platform/MultisampleSearch.h"
 #include "Rend/platform/PrimaryMonitor.h"
 
@@ -13,7 +12,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -42,28 +40,13 @@ void setPixelFormat(const WindowSettings& settings, int samples, int sampleBuffe
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
-bool colorDepthMatches(int wantedBits, int modeBits)
+// GLEW's own reason; the one it has no words for is a context it cannot reach through GLX,
+// which is what SDL's Wayland driver makes.
+std::string glewFailure(GLenum status)
 {
-    // A 32-bit request means true colour, which X servers report as 24 bits a pixel.
-    return wantedBits >= 24 ? modeBits >= 24 : modeBits == wantedBits;
-}
-
-// The mode of exactly this size and depth (and rate, unless -1), if the display has one.
-bool findDisplayMode(const WindowSettings& settings, int display, SDL_DisplayMode& found)
-{
-    const int modes = SDL_GetNumDisplayModes(display);
-    for (int i = 0; i < modes; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(display, i, &mode) != 0)
-            continue;
-        if (mode.w == settings.width && mode.h == settings.height &&
-            colorDepthMatches(settings.colorBits, SDL_BITSPERPIXEL(mode.format)) &&
-            (settings.refreshRate == -1 || mode.refresh_rate == settings.refreshRate)) {
-            found = mode;
-            return true;
-        }
-    }
-    return false;
+    if (status == GLEW_ERROR_NO_GLX_DISPLAY)
+        return "no GLX display (OpenGL is reached through GLX only: on Wayland the player runs through XWayland)";
+    return reinterpret_cast<const char*>(glewGetErrorString(status));
 }
 
 std::runtime_error noDisplay(const std::string& reason)
@@ -92,27 +75,6 @@ std::string firstDriverFailure()
     return SDL_GetError();
 }
 
-// Shows `window` full screen in `mode` on `monitor`; where the display refuses the mode, the
-// desktop gets its layout back at once and the show plays in a window of its size.
-void showFullScreen(SDL_Window* window, const PrimaryMonitor& monitor, const SDL_DisplayMode& mode,
-                    WindowSettings& settings)
-{
-    ModeSwitch modeSwitch(window, monitor.output, mode.w, mode.h); // showing the window switches the mode
-    SDL_SetWindowDisplayMode(window, &mode);
-    SDL_ShowWindow(window);
-    const std::string refused = modeSwitch.finish();
-    if (refused.empty())
-        return;
-    modeSwitch.undo();
-    std::fprintf(stderr, "mode switch: the display refused the switch to %dx%d (%s); the show plays in a %dx%d window\n",
-                 mode.w, mode.h, refused.c_str(), settings.width, settings.height);
-    settings.fullscreen = false;
-    SDL_SetWindowFullscreen(window, 0);
-    SDL_SetWindowSize(window, settings.width, settings.height);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(monitor.display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(monitor.display));
-}
-
 } // namespace
 
 RendererSDL::RendererSDL()
@@ -133,9 +95,9 @@ void RendererSDL::open()
     keepHeapForFrames();
     createWindow();
     glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) {
+    if (const GLenum status = glewInit(); status != GLEW_OK) {
         destroyWindow();
-        throw std::runtime_error("glewInit() failed");
+        throw std::runtime_error("glewInit() failed: " + glewFailure(status));
     }
     onInit();
     onResize(getWindowWidth(), getWindowHeight());
@@ -149,6 +111,8 @@ void RendererSDL::close()
 
 void RendererSDL::createWindow()
 {
+    // The show plays on where it is when another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw noDisplay(SDL_GetError());
     if (drawsNowhere(SDL_GetCurrentVideoDriver())) {
@@ -159,9 +123,6 @@ void RendererSDL::createWindow()
     quitPosted = false;
 
     monitor = PrimaryMonitor::find();
-    SDL_DisplayMode mode{};
-    if (windowSettings.fullscreen)
-        windowSettings.fullscreen = findDisplayMode(windowSettings, monitor.display, mode);  // else windowed
 
     setPixelFormat(windowSettings, 0, 0);
     window = makeWindow();
@@ -184,10 +145,7 @@ void RendererSDL::createWindow()
         if (windowSettings.samples > 1)
             searchMultisampleFormat();
 
-        if (windowSettings.fullscreen)
-            showFullScreen(window, monitor, mode, windowSettings);
-        else
-            SDL_ShowWindow(window);
+        SDL_ShowWindow(window);
         SDL_ShowCursor(SDL_DISABLE);
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
@@ -205,15 +163,17 @@ SDL_Window* RendererSDL::makeWindow()
 {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
-    if (windowSettings.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN;
-        SDL_Rect bounds{}; // the monitor's origin: the window stays on it
-        SDL_GetDisplayBounds(monitor.display, &bounds);
+    int width = windowSettings.width, height = windowSettings.height;
+    SDL_Rect bounds{};
+    if (windowSettings.fullscreen && SDL_GetDisplayBounds(monitor.display, &bounds) == 0) {
+        // A borderless window over the whole monitor; the display's mode stays as it is.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
         x = bounds.x;
         y = bounds.y;
+        width = bounds.w;
+        height = bounds.h;
     }
-    return SDL_CreateWindow(windowSettings.title.c_str(), x, y, windowSettings.width,
-                            windowSettings.height, flags);
+    return SDL_CreateWindow(windowSettings.title.c_str(), x, y, width, height, flags);
 }
 
 void RendererSDL::searchMultisampleFormat()
@@ -272,19 +232,8 @@ void RendererSDL::releaseWindow()
 {
     if (window) {
         SDL_ShowCursor(SDL_ENABLE);
-        // A full-screen window on screen takes the desktop's mode back with it.
-        const Uint32 shownFullScreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_SHOWN;
-        std::optional<ModeSwitch> modeSwitch;
-        SDL_DisplayMode desktop{};
-        if ((SDL_GetWindowFlags(window) & shownFullScreen) == shownFullScreen &&
-            SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop) == 0)
-            modeSwitch.emplace(window, monitor.output, desktop.w, desktop.h);
         SDL_DestroyWindow(window);
         window = nullptr;
-        // The display guard puts back what the switch could not once the program has ended.
-        if (const std::string refused = modeSwitch ? modeSwitch->finish() : ""; !refused.empty())
-            std::fprintf(stderr, "mode switch: the display refused the switch to %dx%d (%s)\n", desktop.w, desktop.h,
-                         refused.c_str());
     }
     if (videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
