@@ -168,6 +168,8 @@ void RendererSDL::createWindow()
             throw std::runtime_error("Unable to create OpenGL context");
         SDL_ShowWindow(window);
         SDL_ShowCursor(SDL_DISABLE);
+        if (windowSettings.fullscreen)
+            monitorWatch = std::make_unique<MonitorWatch>(window);
         SDL_GL_GetDrawableSize(window, &windowPixelsWide, &windowPixelsHigh);
     } catch (const std::runtime_error&) {
         destroyWindow();
@@ -219,6 +221,7 @@ void RendererSDL::releaseContext()
 
 void RendererSDL::releaseWindow()
 {
+    monitorWatch.reset();
     if (window) {
         SDL_ShowCursor(SDL_ENABLE);
         SDL_DestroyWindow(window);
@@ -234,6 +237,8 @@ bool RendererSDL::processMessages()
 {
     if (quitPosted)
         return false;
+    if (monitorWatch)
+        monitorWatch->poll();
     SDL_Event event;
     if (windowSettings.eventDriven ? SDL_WaitEvent(&event) : SDL_PollEvent(&event))
         handleEvent(event);
@@ -311,13 +316,13 @@ void RendererSDL::handleEvent(const SDL_Event& event)
 RendererSDL::Point RendererSDL::onPicture(int x, int y) const
 {
     // The window's points (origin at the top left) on the picture scaled into it.
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    int wide = 0, high = 0;
+    SDL_GetWindowSize(window, &wide, &high);
     const ShowFramebuffer::Placement place =
-        ShowFramebuffer::fit(getWindowWidth(), getWindowHeight(), windowWidth, windowHeight);
+        ShowFramebuffer::fit(getWindowWidth(), getWindowHeight(), wide, high);
     if (place.width <= 0 || place.height <= 0)
         return {x, y};
-    const int top = windowHeight - place.y - place.height;
+    const int top = high - place.y - place.height;
     return {int(int64_t(x - place.x) * getWindowWidth() / place.width),
             int(int64_t(y - top) * getWindowHeight() / place.height)};
 }

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "Rend/Renderer.h"
+#include "Rend/platform/MonitorWatch.h"
 #include "Rend/platform/PrimaryMonitor.h"
 
 #include <cstdint>
+#include <memory>
 
 struct SDL_Window;
 union SDL_Event;
@@ -52,6 +54,7 @@ private:
 
     PrimaryMonitor monitor;      // where a full-screen window plays
     SDL_Window* window = nullptr;
+    std::unique_ptr<MonitorWatch> monitorWatch; // a full-screen window kept over its monitor
     void* context = nullptr;     // SDL_GLContext
     bool videoStarted = false;   // this renderer holds a reference on SDL's video subsystem
     bool quitPosted = false;     // the window is gone: the next message check ends the loop

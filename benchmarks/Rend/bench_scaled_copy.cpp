@@ -1,0 +1,76 @@
+// The show's picture (1024 x 768) copied into a full-screen window of the display's size
+// (1920 x 1080 in the test script's display), with llvmpipe on 2 threads:
+//   PresentCopy:       the renderer's own copy, as each swap makes it (bars, picture);
+//   BlitCopy/linear:   one scaling blit with linear filtering, and nothing more;
+//   BlitCopy/nearest:  the same with nearest filtering.
+// Each copy is finished before the next (glFinish), so the time is the copy's whole cost.
+#include "Rend/ApplicationAdapter.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <memory>
+
+namespace {
+
+class CopyApp : public Rend::ApplicationAdapter {
+public:
+    void onIdle(float) override {}
+};
+
+CopyApp& app()
+{
+    static std::unique_ptr<CopyApp> shared = [] {
+        setenv("LP_NUM_THREADS", "2", 1); // read when the first context is made
+        auto made = std::make_unique<CopyApp>();
+        Rend::WindowSettings settings = made->getWindowSettings();
+        settings.width = 1024;
+        settings.height = 768;
+        settings.fullscreen = true;
+        made->setWindowSettings(settings);
+        made->open();
+        SDL_GL_SetSwapInterval(0);
+        return made;
+    }();
+    return *shared;
+}
+
+void windowSize(benchmark::State& state, int& width, int& height)
+{
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &width, &height);
+    state.counters["window_width"] = width;
+    state.counters["window_height"] = height;
+}
+
+void PresentCopy(benchmark::State& state)
+{
+    CopyApp& a = app();
+    int width = 0, height = 0;
+    windowSize(state, width, height);
+    for (auto _ : state) {
+        a.presentScreen(width, height);
+        glFinish();
+    }
+}
+
+void BlitCopy(benchmark::State& state)
+{
+    CopyApp& a = app();
+    int width = 0, height = 0;
+    windowSize(state, width, height);
+    const GLenum filter = state.range(0) ? GL_LINEAR : GL_NEAREST;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, a.getScreenFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    for (auto _ : state) {
+        glBlitFramebuffer(0, 0, 1024, 768, 240, 0, 1680, 1080, GL_COLOR_BUFFER_BIT, filter);
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, a.getScreenFramebuffer());
+}
+
+BENCHMARK(PresentCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BlitCopy)->ArgName("linear")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
