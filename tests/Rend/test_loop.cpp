@@ -326,7 +326,7 @@ TEST(WindowEvents, SetTitleRenamesTheWindowOnly)
 struct WindowCase {
     const char* name;
     Rend::WindowSettings settings;
-    Uint32 windowFlag;   // SDL_WINDOW_FULLSCREEN_DESKTOP or 0
+    Uint32 windowFlag;   // SDL_WINDOW_BORDERLESS (full screen on X, asked of the window manager) or 0
     int windowWidth;     // the window's pixels
     int windowHeight;
     int samples;         // the settings' samples after opening
@@ -350,8 +350,8 @@ Rend::WindowSettings settingsOf(int width, int height, bool fullscreen, int samp
 // multisampled pictures of 4 samples at most.
 const WindowCase kWindowCases[] = {
     {"Windowed", settingsOf(640, 480, false, 1), 0, 640, 480, 1, 0, 0},
-    {"FullscreenCoversTheMonitorAtAnySize", settingsOf(800, 600, true, 1), SDL_WINDOW_FULLSCREEN_DESKTOP, 1280, 1024, 1, 0, 0},
-    {"FullscreenOfTheMonitorsOwnSize", settingsOf(1280, 1024, true, 1), SDL_WINDOW_FULLSCREEN_DESKTOP, 1280, 1024, 1, 0, 0},
+    {"FullscreenCoversTheMonitorAtAnySize", settingsOf(800, 600, true, 1), SDL_WINDOW_BORDERLESS, 1280, 1024, 1, 0, 0},
+    {"FullscreenOfTheMonitorsOwnSize", settingsOf(1280, 1024, true, 1), SDL_WINDOW_BORDERLESS, 1280, 1024, 1, 0, 0},
     {"MultisampleSearchSettlesOnTheDriversCount", settingsOf(640, 480, false, 8), 0, 640, 480, 4, 1, 4},
     {"MultisampleTwoFindsTheDriversCountToo", settingsOf(640, 480, false, 2), 0, 640, 480, 4, 1, 4},
 };
@@ -387,7 +387,7 @@ TEST_P(WindowCreation, GivesTheWindowAndPictureTheDisplayAndDriverAllow)
 
     EXPECT_EQ(app.only({"init", "exit"}), (Log{"init", "exit"}));
     EXPECT_EQ(app.getWindowSettings().fullscreen, c.settings.fullscreen);
-    EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, c.windowFlag);
+    EXPECT_EQ(flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS), c.windowFlag);
     EXPECT_EQ(clientW, c.windowWidth);
     EXPECT_EQ(clientH, c.windowHeight);
     EXPECT_EQ(app.getWindowWidth(), c.settings.width); // the picture keeps the show's size

@@ -24,7 +24,7 @@ MonitorWatch::MonitorWatch(SDL_Window* shown) : window(shown)
         return;
     }
     XRRSelectInput(connection->get(), DefaultRootWindow(connection->get()), RRScreenChangeNotifyMask);
-    XFlush(connection->get());
+    fit(); // what changed before the watch began
 }
 
 MonitorWatch::~MonitorWatch() = default;

@@ -16,7 +16,7 @@ namespace Rend {
 
 class MonitorWatch {
 public:
-    explicit MonitorWatch(SDL_Window* window); // a window shown full screen
+    explicit MonitorWatch(SDL_Window* window); // a window shown full screen; fitted at once
     ~MonitorWatch();
 
     // Once a frame: a look at the connection that neither waits nor allocates while nothing

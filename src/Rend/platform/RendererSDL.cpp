@@ -2,6 +2,7 @@
 
 #include "Core/budget/FrameActivity.h"
 
+#include "Rend/platform/FullScreenHint.h"
 #include "Rend/platform/HeapSettings.h"
 #include "Rend/platform/KeyCodes.h"
 #include "Rend/platform/MultisampleSearch.h"
@@ -135,7 +136,8 @@ void RendererSDL::close()
 
 void RendererSDL::createWindow()
 {
-    // The show plays on where it is when another window takes the focus.
+    // The show plays on where it is when another window takes the focus (SDL's full screen
+    // would minimise it).
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw noDisplay(SDL_GetError());
@@ -166,10 +168,10 @@ void RendererSDL::createWindow()
         context = SDL_GL_CreateContext(window);
         if (!context)
             throw std::runtime_error("Unable to create OpenGL context");
+        if (windowSettings.fullscreen)
+            hintFullScreen(window);
         SDL_ShowWindow(window);
         SDL_ShowCursor(SDL_DISABLE);
-        if (windowSettings.fullscreen)
-            monitorWatch = std::make_unique<MonitorWatch>(window);
         SDL_GL_GetDrawableSize(window, &windowPixelsWide, &windowPixelsHigh);
     } catch (const std::runtime_error&) {
         destroyWindow();
@@ -183,8 +185,11 @@ SDL_Window* RendererSDL::makeWindow()
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
     int width = windowSettings.width, height = windowSettings.height;
     if (windowSettings.fullscreen) {
-        // A borderless window over the whole monitor; the display's mode stays as it is.
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // A borderless window over the whole monitor; the display's mode stays as it is. On
+        // X the window manager is asked for full screen as the window maps (hintFullScreen);
+        // elsewhere SDL's own full screen on the desktop's mode does it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        flags |= driver && std::strcmp(driver, "x11") == 0 ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_Rect bounds{};
         if (SDL_GetDisplayBounds(monitor.display, &bounds) == 0) {
             x = bounds.x;
@@ -237,8 +242,11 @@ bool RendererSDL::processMessages()
 {
     if (quitPosted)
         return false;
-    if (monitorWatch)
+    if (windowSettings.fullscreen && window) {
+        if (!monitorWatch) // here rather than with the window: off the way to the first frame
+            monitorWatch = std::make_unique<MonitorWatch>(window);
         monitorWatch->poll();
+    }
     SDL_Event event;
     if (windowSettings.eventDriven ? SDL_WaitEvent(&event) : SDL_PollEvent(&event))
         handleEvent(event);
