@@ -12,7 +12,7 @@ packages=(
   libmp3lame-dev libglm-dev libmuparser-dev libassimp-dev
   xvfb xauth fonts-dejavu-core
   xfonts-base libx11-dev  # the X core fonts SDL draws the error box with; Xlib to find it in tests
-  libxrandr-dev  # the display guard reads and puts back the desktop's mode through XRandR
+  libxrandr-dev  # XRandR, read to find the primary monitor a full-screen show plays on
   xserver-xorg-core xserver-xorg-video-dummy  # an X server whose mode changes, for the display-mode tests
   x11-xserver-utils  # xrandr, to plug monitors in and out of that server as a user does
   openbox  # a window manager that frames windows, for the last-resort box test

@@ -133,10 +133,11 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAYER_WERROR=
 cmake --build build/release -j "$jobs"
 phase_done release-build
 benchmarks_run=0
+# A common desktop's 1920x1080: a full-screen show is copied into a window of that size.
 for bench in build/release/benchmarks/*/bench_*; do
   [ -x "$bench" ] || continue
   echo "-- $(basename "$bench")"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --benchmark_min_time=0.01 \
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$bench" --benchmark_min_time=0.01 \
     --benchmark_filter="${BENCH_FILTER:-.}" > "build/release/$(basename "$bench").txt" 2>&1 \
     || { cat "build/release/$(basename "$bench").txt"; exit 1; }
   benchmarks_run=$((benchmarks_run + 1))

@@ -1,11 +1,14 @@
-// Frames of the player at 1024 x 768, in one run:
+// Frames of the player at 1024 x 768 (full screen: copied into a window over the whole
+// display at each swap), in one run:
 //   SampleShowFrame:   the sample show's update, render and buffer swap at a fixed time
 //                      (the music is sought back there between batches, outside the timing);
 //   SampleUpdateRender: the same without the swap: the CPU cost of a frame on this thread;
 //   QuadShowFrame:     a show of kQuads full-screen image effects (one texture, additive);
 //   BareQuads:         what a program without the player does for the same picture: clear,
 //                      kQuads textured full-screen quads with the same blending, swap.
-//   WholeSampleShow:   the whole sample show, stepped at kWholeShowFps frames per second of
+//   WholeSampleShow/fullscreen:0 and 1: in a window of the show's size, then full screen
+//                      (fps_over_windowed: the second's median frame rate over the first's);
+//                      the whole sample show, stepped at kWholeShowFps frames per second of
 //                      show time (the music sought to each time, outside the measures),
 //                      kWarmUpPasses times to warm up and once measured (the driver compiles
 //                      shader variants for new state in the first pass and a few more in the
@@ -85,7 +88,7 @@ constexpr int kPictureSide = 2048;
 // The Player with one show loaded, in a window of its own, in a folder of its own.
 class Session {
 public:
-    explicit Session(const std::function<void(Show::ShowWriter&)>& fill)
+    explicit Session(const std::function<void(Show::ShowWriter&)>& fill, bool fullscreen = true)
         : folder(fs::temp_directory_path() / ("player-bench-" + std::to_string(getpid())))
     {
         fs::create_directories(folder);
@@ -101,6 +104,9 @@ public:
         // with the drawing itself left out.
         setenv("LP_NUM_THREADS", std::to_string(std::max(2u, std::thread::hardware_concurrency())).c_str(), 1);
         player = std::make_unique<Player>();
+        Rend::WindowSettings settings = player->getWindowSettings();
+        settings.fullscreen = fullscreen; // else a window of the show's own size
+        player->setWindowSettings(settings);
         player->open();
         PlayerTest::GlSyncCount::install();
         SDL_GL_SetSwapInterval(0);
@@ -121,7 +127,7 @@ private:
 };
 
 std::unique_ptr<Session> current;
-enum class Which { None, Sample, Quads } currentKind = Which::None;
+enum class Which { None, Sample, SampleWindowed, Quads } currentKind = Which::None;
 
 void writeQuadShow(Show::ShowWriter& writer)
 {
@@ -168,12 +174,13 @@ Player& session(Which kind)
 {
     if (currentKind != kind) {
         current.reset();
-        if (kind == Which::Sample)
-            current = std::make_unique<Session>([](Show::ShowWriter& w) { Show::writeSampleShow(w, {}); });
-        else
+        if (kind == Which::Quads)
             current = std::make_unique<Session>(writeQuadShow);
+        else
+            current = std::make_unique<Session>([](Show::ShowWriter& w) { Show::writeSampleShow(w, {}); },
+                                                kind == Which::Sample);
         currentKind = kind;
-        if (kind == Which::Sample)
+        if (kind != Which::Quads)
             musicSeek(kSampleTimeSec);
         // Close the window before the music module's state goes at exit (registered
         // after it, so this runs first).
@@ -317,7 +324,9 @@ double percentile(std::vector<double> values, double p)
 
 void WholeSampleShow(benchmark::State& state)
 {
-    Player& player = session(Which::Sample);
+    static double windowedFps = 0; // the run in a window of the show's size, which comes first
+    const bool fullscreen = state.range(0) != 0;
+    Player& player = session(fullscreen ? Which::Sample : Which::SampleWindowed);
     const float end = Show::kShowEndSec;
     std::vector<double> fps, cpuMs, secondMs(size_t(end) + 1, 0.0), framesInSecond(size_t(end) + 1, 0.0);
     size_t allocations = 0, warmUpAllocations = 0, frames = 0;
@@ -360,6 +369,14 @@ void WholeSampleShow(benchmark::State& state)
         }
     musicSeek(kSampleTimeSec);
     state.counters["fps_median"] = percentile(fps, 0.5);
+    if (!fullscreen)
+        windowedFps = percentile(fps, 0.5);
+    else if (windowedFps > 0)
+        state.counters["fps_over_windowed"] = percentile(fps, 0.5) / windowedFps;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &windowWidth, &windowHeight);
+    state.counters["window_width"] = windowWidth;
+    state.counters["window_height"] = windowHeight;
     state.counters["fps_p5"] = percentile(fps, 0.05);
     state.counters["cpu_ms_median"] = percentile(cpuMs, 0.5);
     state.counters["cpu_ms_worst_second"] = worst;
@@ -455,7 +472,7 @@ BENCHMARK(SampleShowFrame)->UseRealTime();
 BENCHMARK(SampleUpdateRender);
 BENCHMARK(QuadShowFrame)->UseRealTime();
 BENCHMARK(BareQuads)->UseRealTime();
-BENCHMARK(WholeSampleShow)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(WholeSampleShow)->ArgName("fullscreen")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(FirstFrames)->Arg(1)->Arg(kPictures)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(LoadSampleShow)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(InflateSampleShow)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "Player/FrameCapture.h"
 
+#include "Rend/Renderer.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -89,7 +91,8 @@ void FrameCapture::save(const std::string& name, float timeSec) const
     const int width = viewport[2], height = viewport[3];
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    if (Rend::currentRenderer)
+        Rend::currentRenderer->prepareScreenRead(); // the show's picture, resolved where multisampled
     glReadPixels(viewport[0], viewport[1], width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
 
     std::FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");

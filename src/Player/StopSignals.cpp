@@ -122,7 +122,7 @@ bool waitUntil(Done done, double limitSec)
                 pause();
         _exit(1);
     }
-    // The guard shows the box from a process of its own, with the desktop's mode put back;
+    // The guard shows the box from a process of its own, with the player's windows hidden;
     // without one the box is forked from this process, whatever state the main thread left.
     if (!FrameCapture::requested() && !Rend::DisplayGuard::showErrorBox("std::runtime_error", message))
         Rend::showErrorBox("std::runtime_error", message);

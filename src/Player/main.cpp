@@ -1,8 +1,9 @@
 // The program entry: runs the Player until its window closes. An exception that escapes
 // is reported (standard error and an error box titled with its type) and ends the
 // program with exit code 1. Ctrl+C and SIGTERM end it within a second in every state
-// (see StopSignals), the error box included. However it ends, the desktop's display mode
-// is put back (DisplayGuard). Command-line arguments are ignored.
+// (see StopSignals), the error box included. The box of a frame that never returns comes
+// from a watcher process started beside the program (DisplayGuard). Command-line arguments
+// are ignored.
 #include "Core/budget/FrameActivity.h"
 #include "Player/ErrorReport.h"
 #include "Player/FrameCapture.h"
@@ -53,7 +54,7 @@ int main(int, char**)
 {
     openStandardStreams();            // before any file or connection could take their place
     Rend::DisplayGuard::runIfAsked(); // this process may be the player's display guard
-    Rend::DisplayGuard::start();      // before the window changes the display's mode
+    Rend::DisplayGuard::start();      // before SDL starts: it forks
     StopSignals::install(musicSilence); // before SDL starts, or SDL takes the two signals
     Rend::holdDisplay();
 

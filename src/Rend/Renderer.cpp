@@ -45,6 +45,7 @@ void Renderer::run()
 void Renderer::shutdown()
 {
     releaseBindings();
+    screen.release();
     for (Core::Ref<State>& state : defaultStates)
         state = nullptr;
     camera = nullptr;

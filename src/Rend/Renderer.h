@@ -12,6 +12,7 @@
 #include "Math/Vector4.h"
 #include "Rend/ColoredVertex.h"
 #include "Rend/textures/PBuffer.h"
+#include "Rend/textures/ShowFramebuffer.h"
 #include "Rend/programs/Program.h"
 #include "Rend/states/State.h"
 #include "Rend/textures/Texture.h"
@@ -137,7 +138,18 @@ public:
 
     int getTextureUnitCount() const { return textureUnitCount; }
 
-    // Window and viewport.
+    // The show's picture, "the screen": a framebuffer of the window settings' size and format
+    // that every draw, clear, copy and capture uses in place of the window (ShowFramebuffer).
+    // The window layer makes it once its context is current, with `samples` samples (false
+    // where the driver cannot), and presents it at each swap, scaled into the window.
+    bool openScreen(int samples);
+    void presentScreen(int pixelsWide, int pixelsHigh) { screen.present(pixelsWide, pixelsHigh); }
+    uint32_t getScreenFramebuffer() const { return screen.name(); } // 0: the window's own
+    int getScreenSamples() const { return screen.getSamples(); }
+    // Before a copy from the screen: a multisampled screen bound for reading is resolved.
+    void prepareScreenRead() { screen.prepareRead(); }
+
+    // Window (the screen's size: resizes the show's framebuffer once it is made) and viewport.
     void setWindowSize(int width, int height);
     void setViewport(int x, int y, int width, int height);  // also scissors to the rectangle
     void resetViewport();                                   // whole window, scissor test off
@@ -463,6 +475,7 @@ private:
     std::vector<SG::Light*> lightSlots;  // not owned; entry i holds light unit i
     uint32_t lightSlotBits = 0;          // bit i set while slot i holds a light
 
+    ShowFramebuffer screen;
     int32_t windowWidth = 0, windowHeight = 0;
     int32_t viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
     float clearColor[4] = {0, 0, 0, 1};

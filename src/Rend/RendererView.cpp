@@ -4,11 +4,25 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace Rend {
 
+bool Renderer::openScreen(int samples)
+{
+    if (!screen.create(windowSettings, windowSettings.width, windowSettings.height, samples))
+        return false;
+    setWindowSize(windowSettings.width, windowSettings.height);
+    return true;
+}
+
 void Renderer::setWindowSize(int width, int height)
 {
+    if (screen.exists() && (width != screen.getWidth() || height != screen.getHeight()) &&
+        !screen.create(windowSettings, width, height, screen.getSamples()))
+        throw std::runtime_error("Unable to make the show's picture of " + std::to_string(width) + " x " +
+                                 std::to_string(height));
     windowWidth = width;
     windowHeight = height;
     glViewport(0, 0, width, height);

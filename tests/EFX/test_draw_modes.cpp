@@ -147,7 +147,7 @@ protected:
 
     void TearDown() override
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer().getScreenFramebuffer());
         glDeleteFramebuffers(1, &framebuffer_);
         glDeleteTextures(1, &texture_);
     }

@@ -107,7 +107,7 @@ private:
         r.resetStateMask();
         r.applyDefaultStates(); // textures unbound, lights removed, no program
         glUseProgram(0);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, r.getScreenFramebuffer());
         for (GLenum target : {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER})
             glBindBuffer(target, 0);
         popTo(GL_CLIENT_ATTRIB_STACK_DEPTH, clientAttribDepth, [] { glPopClientAttrib(); });
@@ -121,11 +121,8 @@ private:
         }
         resetMatrixStack(GL_PROJECTION, GL_PROJECTION_STACK_DEPTH);
         resetMatrixStack(GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH);
-        const auto sharedSize = [&] { return r.getWindowWidth() == sharedWidth && r.getWindowHeight() == sharedHeight; };
-        if (!sharedSize()) {
-            SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), sharedWidth, sharedHeight);
-            pumpUntil(r, sharedSize);
-        }
+        if (r.getWindowWidth() != sharedWidth || r.getWindowHeight() != sharedHeight)
+            r.setWindowSize(sharedWidth, sharedHeight);
         r.resetViewport();
         GLTest::glError(); // what the case left pending
     }
@@ -180,7 +177,6 @@ void GLTest::SetUp()
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glReadBuffer(GL_BACK);
     glError();
 }
 

@@ -1,8 +1,7 @@
 // GLTest: a test fixture with the one window and OpenGL context that all tests of a binary
 // share (opened on first use, closed after the last test), and pixel read-back helpers.
-// The window is 640x480 (unless a binary asks for another size before it opens),
-// double-buffered, with depth and stencil; reads come from the back buffer, where the tests
-// draw.
+// The window and the show's picture are 640x480 (unless a binary asks for another size before
+// it opens), with depth and stencil; reads come from the picture, where the tests draw.
 #pragma once
 
 #include "Rend/RecordingApp.h"
@@ -19,7 +18,7 @@ using Pixel = std::array<uint8_t, 4>;  // RGBA
 // The shared renderer; its window is open with the context current.
 RecordingApp& glRenderer();
 
-// The client size the shared window opens with; no effect once it is open.
+// The size the shared window and its picture open with; no effect once it is open.
 void setSharedWindowSize(int width, int height);
 
 // Handles one round of the window's events, then waits 5 ms for the window system.

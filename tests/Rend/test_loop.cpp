@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -276,12 +277,13 @@ TEST(WindowEvents, KeysMouseFocusAndSizeReachTheCallbacks)
         push(wheelEvent(1, 0, 33, 43));  // sideways: not reported
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-        push(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200));
+        push(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200)); // only the window's copy follows
         push(windowEvent(SDL_WINDOWEVENT_CLOSE));
     };
     app.run();
 
-    // onResize follows onInit; then the events come in the order they were pushed. The
+    // onResize follows onInit, with the show's picture's size, which a change of the window's
+    // size leaves as it is; then the events come in the order they were pushed. The
     // wheel reports positions from the window's outer corner; without a window
     // manager (as under Xvfb) the frame is empty, so they equal the client positions.
     EXPECT_EQ(app.only({"keyDown", "keyUp", "mouseMove", "mouseDown", "mouseUp", "focus",
@@ -289,7 +291,7 @@ TEST(WindowEvents, KeysMouseFocusAndSizeReachTheCallbacks)
               (Log{"resize 640 480 640 480", "keyDown 280", "keyDown 65", "keyDown 65", "keyDown 65", "keyUp 0",
                    "keyUp 27", "mouseMove 10 20", "mouseDown 5 6 1", "mouseUp 7 8 2",
                    "mouseDown 9 10 3", "mouseDown 30 40 5", "mouseDown 31 41 4",
-                   "mouseDown 32 42 4", "focusLost", "focus", "resize 320 200 320 200", "exit"}));
+                   "mouseDown 32 42 4", "focusLost", "focus", "exit"}));
 }
 
 TEST(WindowEvents, EventsAfterTheWindowClosedReachNobody)
@@ -324,10 +326,11 @@ TEST(WindowEvents, SetTitleRenamesTheWindowOnly)
 struct WindowCase {
     const char* name;
     Rend::WindowSettings settings;
-    bool fullscreen;     // the settings' flag after opening
-    Uint32 windowFlag;   // SDL_WINDOW_FULLSCREEN or 0
+    Uint32 windowFlag;   // SDL_WINDOW_FULLSCREEN_DESKTOP or 0
+    int windowWidth;     // the window's pixels
+    int windowHeight;
     int samples;         // the settings' samples after opening
-    int glSampleBuffers; // what the context reports
+    int glSampleBuffers; // what the show's picture reports
     int glSamples;
 };
 
@@ -343,19 +346,19 @@ Rend::WindowSettings settingsOf(int width, int height, bool fullscreen, int samp
     return s;
 }
 
-// Xvfb's screen is 1280x1024 and offers that one display mode; Mesa's llvmpipe offers
-// multisampled formats of 4 samples only.
+// Xvfb's screen is 1280x1024 and offers that one display mode; Mesa's llvmpipe makes
+// multisampled pictures of 4 samples at most.
 const WindowCase kWindowCases[] = {
-    {"Windowed", settingsOf(640, 480, false, 1), false, 0, 1, 0, 0},
-    {"FullscreenInTheDisplaysMode", settingsOf(1280, 1024, true, 1), true, SDL_WINDOW_FULLSCREEN, 1, 0, 0},
-    {"FullscreenRefusedOpensAWindow", settingsOf(800, 600, true, 1), false, 0, 1, 0, 0},
-    {"MultisampleSearchSettlesOnTheDriversCount", settingsOf(640, 480, false, 8), false, 0, 4, 1, 4},
-    {"MultisampleTwoFindsTheDriversCountToo", settingsOf(640, 480, false, 2), false, 0, 4, 1, 4},
+    {"Windowed", settingsOf(640, 480, false, 1), 0, 640, 480, 1, 0, 0},
+    {"FullscreenCoversTheMonitorAtAnySize", settingsOf(800, 600, true, 1), SDL_WINDOW_FULLSCREEN_DESKTOP, 1280, 1024, 1, 0, 0},
+    {"FullscreenOfTheMonitorsOwnSize", settingsOf(1280, 1024, true, 1), SDL_WINDOW_FULLSCREEN_DESKTOP, 1280, 1024, 1, 0, 0},
+    {"MultisampleSearchSettlesOnTheDriversCount", settingsOf(640, 480, false, 8), 0, 640, 480, 4, 1, 4},
+    {"MultisampleTwoFindsTheDriversCountToo", settingsOf(640, 480, false, 2), 0, 640, 480, 4, 1, 4},
 };
 
 class WindowCreation : public testing::TestWithParam<WindowCase> {};
 
-TEST_P(WindowCreation, GivesTheModeAndFormatTheDisplayAndDriverAllow)
+TEST_P(WindowCreation, GivesTheWindowAndPictureTheDisplayAndDriverAllow)
 {
     const WindowCase& c = GetParam();
     RecordingApp app;
@@ -364,23 +367,30 @@ TEST_P(WindowCreation, GivesTheModeAndFormatTheDisplayAndDriverAllow)
     int clientW = 0, clientH = 0;
     GLint sampleBuffers = -1, samples = -1;
     GLboolean multisampleOn = GL_FALSE;
+    std::array<GLubyte, 4> read{};
+    GLenum readError = GL_NO_ERROR;
     app.initHook = [&](RecordingApp& a) {
         flags = SDL_GetWindowFlags(currentWindow());
         SDL_GL_GetDrawableSize(currentWindow(), &clientW, &clientH);
         glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
         glGetIntegerv(GL_SAMPLES, &samples);
         multisampleOn = glIsEnabled(GL_MULTISAMPLE);
+        // The picture reads back as drawn, multisampled or not.
+        a.setClearColor(1, 0, 0, 1);
+        a.clear(1);
+        a.prepareScreenRead();
+        glReadPixels(3, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        readError = glGetError();
         a.quit();
     };
     app.run();
 
-    // A window replaced by the multisample search goes without the close path.
     EXPECT_EQ(app.only({"init", "exit"}), (Log{"init", "exit"}));
-    EXPECT_EQ(app.getWindowSettings().fullscreen, c.fullscreen);
-    EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, c.windowFlag);
-    EXPECT_EQ(clientW, c.settings.width);
-    EXPECT_EQ(clientH, c.settings.height);
-    EXPECT_EQ(app.getWindowWidth(), c.settings.width);
+    EXPECT_EQ(app.getWindowSettings().fullscreen, c.settings.fullscreen);
+    EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, c.windowFlag);
+    EXPECT_EQ(clientW, c.windowWidth);
+    EXPECT_EQ(clientH, c.windowHeight);
+    EXPECT_EQ(app.getWindowWidth(), c.settings.width); // the picture keeps the show's size
     EXPECT_EQ(app.getWindowHeight(), c.settings.height);
     EXPECT_EQ(app.getWindowSettings().samples, c.samples);
     EXPECT_EQ(sampleBuffers, c.glSampleBuffers);
@@ -388,6 +398,8 @@ TEST_P(WindowCreation, GivesTheModeAndFormatTheDisplayAndDriverAllow)
     if (c.samples > 1) {
         EXPECT_TRUE(multisampleOn);
     }
+    EXPECT_EQ(readError, GLenum(GL_NO_ERROR));
+    EXPECT_EQ(read, (std::array<GLubyte, 4>{255, 0, 0, 255}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowCreation, testing::ValuesIn(kWindowCases),
@@ -419,7 +431,8 @@ TEST(WindowFailure, ContextTheDriverCannotMake)
 }
 
 // GLEW here reaches its extensions through GLX: a context made through EGL gives it no
-// display to ask, so the extension loader refuses to start.
+// display to ask, so the extension loader refuses to start, and says so (as it does with
+// SDL's Wayland driver).
 TEST(WindowFailure, ExtensionLoaderThatCannotStart)
 {
     // Kept loaded, so that what the EGL driver leaves behind is reported under its name.
@@ -428,7 +441,8 @@ TEST(WindowFailure, ExtensionLoaderThatCannotStart)
     RecordingApp app;
     const std::string error = runFailing(app);
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, nullptr);
-    EXPECT_EQ(error, "glewInit() failed");
+    EXPECT_EQ(error, "glewInit() failed: no GLX display (OpenGL is reached through GLX only: on Wayland the "
+                     "player runs through XWayland)");
     EXPECT_EQ(app.log, Log{"exit"}) << "the window's close path ran; onInit did not";
     expectReleased(app);
 }

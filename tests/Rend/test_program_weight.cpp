@@ -101,7 +101,7 @@ TEST_F(ProgramWeights, MeasuringLeavesTheGLStateAsItWas)
     EXPECT_EQ(viewport[2], 30);
     EXPECT_EQ(viewport[3], 40);
     EXPECT_EQ(active, GLint(GL_TEXTURE1));
-    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(GLuint(framebuffer), renderer().getScreenFramebuffer());
     EXPECT_EQ(GLuint(bound), texture);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(glError(), 0u);

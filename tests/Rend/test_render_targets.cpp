@@ -133,7 +133,7 @@ TEST_F(RenderTarget, BeginSetsItsOwnViewAndEndRestoresTheWindows)
     EXPECT_FALSE(isIdentity(GL_PROJECTION_MATRIX));
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(GLuint(framebuffer), renderer().getScreenFramebuffer()); // the show's picture
     renderer().findRenderTarget("view")->end(); // end without begin does nothing
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{10, 20, 300, 200}));
     glDisable(GL_SCISSOR_TEST);
@@ -149,7 +149,7 @@ TEST_F(RenderTarget, UnknownNameOrScreenLeavesDrawingInTheWindow)
     EXPECT_FALSE(renderer().getCurrentRenderTarget());
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(GLuint(framebuffer), renderer().getScreenFramebuffer()); // the show's picture
 }
 
 TEST_F(RenderTarget, MipmappedTargetRegeneratesItsLevelsAtEveryEnd)
@@ -265,7 +265,7 @@ TEST_F(RenderTarget, FrameIntoATargetCoversTheTargetAndEndsBackInTheWindow)
     EXPECT_FALSE(target->isActive());
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(GLuint(framebuffer), renderer().getScreenFramebuffer()); // the show's picture
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_EQ(renderer().swaps, swaps) << "a target's frame is not presented";

@@ -502,7 +502,7 @@ TEST_F(DepthTextureTest, CopiesTheDepthBufferAndAttachesToAFramebuffer)
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     EXPECT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer().getScreenFramebuffer());
     glDeleteFramebuffersEXT(1, &framebuffer);
 
     texture.bind();

@@ -119,28 +119,32 @@ TEST_F(Viewport, SetWindowSizeMovesTheGLViewportButNotTheStoredOne)
     r.resetViewport();
 }
 
-TEST_F(Viewport, FollowsARealResizeOfTheWindow)
+TEST_F(Viewport, ARealResizeOfTheWindowLeavesThePictureAsItIs)
 {
     RendTest::RecordingApp& r = renderer();
     SDL_Window* window = SDL_GL_GetCurrentWindow();
-    const auto resizedTo = [&](int w, int h) {
-        SDL_SetWindowSize(window, w, h);
-        return pumpUntil([&] { return r.getWindowWidth() == w && r.getWindowHeight() == h; });
+    const auto windowIs = [&](int w, int h) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        return width == w && height == h;
     };
-    ASSERT_TRUE(resizedTo(800, 600)) << "no size event from the window system";
-    EXPECT_EQ(r.log.back(), "resize 800 600 800 600");
-    EXPECT_EQ(glRect(GL_VIEWPORT), (Rect{0, 0, 800, 600}));
+    r.log.clear();
+    SDL_SetWindowSize(window, 800, 300);
+    ASSERT_TRUE(pumpUntil([&] { return windowIs(800, 300); })) << "no size event from the window system";
+    for (int i = 0; i < 5; ++i)
+        RendTest::pumpOnce(r); // the size event, however late
+    EXPECT_TRUE(r.only({"resize"}).empty()) << "the application draws on at the picture's size";
+    EXPECT_EQ(r.getWindowWidth(), 640);
+    EXPECT_EQ(r.getWindowHeight(), 480);
+    EXPECT_EQ(glRect(GL_VIEWPORT), (Rect{0, 0, 640, 480}));
 
-    r.resetViewport();
-    EXPECT_EQ(r.getViewportWidth(), 800);
-    EXPECT_EQ(r.getViewportHeight(), 600);
-    r.swapBuffers();  // the driver takes the new size with the next frame
-    r.setClearColor(1, 1, 1, 1);
-    r.clear(1);
-    EXPECT_EQ(readPixel(799, 599), (Pixel{255, 255, 255, 255}));
+    r.swapBuffers(); // the copy into the window's new size
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 
-    ASSERT_TRUE(resizedTo(640, 480));
-    r.resetViewport();
+    SDL_SetWindowSize(window, 640, 480);
+    ASSERT_TRUE(pumpUntil([&] { return windowIs(640, 480); }));
+    for (int i = 0; i < 5; ++i)
+        RendTest::pumpOnce(r);
 }
 
 struct PrimitiveCase {

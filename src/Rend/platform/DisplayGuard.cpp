@@ -2,9 +2,9 @@
 
 #include "Rend/platform/Desktop.h"
 #include "Rend/platform/GuardProtocol.h"
-#include "Rend/platform/ModeChanges.h"
-#include "Rend/platform/ScreenLayout.h"
 #include "Rend/platform/WindowOwner.h"
+
+#include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,8 +35,7 @@ using namespace GuardProtocol;
 
 constexpr int kFirstFreeDescriptor = 3; // 0-2 are the standard streams, whatever they hold
 
-int boxEnd = -1;    // the player's ends of the sockets; -1: no guard
-int switchEnd = -1;
+int boxEnd = -1; // the player's end of the socket; -1: no guard
 std::atomic<pid_t> guardProcess{0}; // till it is reaped
 
 bool sendAll(int fd, const void* data, size_t size)
@@ -141,7 +140,7 @@ bool handedDownBy(int fd, pid_t parent)
 
 int ignoreXErrors(Display*, XErrorEvent*)
 {
-    return 0; // a window or CRTC that changed meanwhile is no reason to end
+    return 0; // a window that went meanwhile is no reason to end
 }
 
 // Unmaps the windows `player` made among `parent`'s children and, down to `depth` levels,
@@ -190,114 +189,38 @@ bool receiveBoxRequest(int fd, BoxRequest& request)
     return receiveAll(fd, request.title.data(), lengths[0]) && receiveAll(fd, request.text.data(), lengths[1]);
 }
 
-class Guard {
-public:
-    Guard(Display* connection, int boxEndOfGuard, int switchEndOfGuard, pid_t playerProcess)
-        : display(connection), boxSocket(boxEndOfGuard), switchSocket(switchEndOfGuard), player(playerProcess)
-    {
-    }
-
-    // Serves the player until its end of a socket closes.
-    void serve()
-    {
-        pollfd sockets[2] = {{switchSocket, POLLIN, 0}, {boxSocket, POLLIN, 0}};
-        for (;;) {
-            if (poll(sockets, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            char kind = 0;
-            if (sockets[0].revents) {
-                if (!receiveKind(switchSocket, kind))
-                    return;
-                noteSwitch(kind);
-            }
-            if (sockets[1].revents) {
-                if (!receiveKind(boxSocket, kind))
-                    return;
-                BoxRequest request;
-                if (kind == kBoxRequest && receiveBoxRequest(boxSocket, request) && !showBox(request))
-                    return;
-            }
-        }
-    }
-
-    // Puts back what the player changed and is still as it left it. A switch it was in the
-    // middle of counts whole: the screen changed under it for that moment only by its doing.
-    void putBack()
-    {
-        if (switching)
-            endSwitch();
-        for (const std::string& failure : changes.undoing(ScreenLayout::read(display)).restore(display))
-            std::fprintf(stderr, "display guard: %s\n", failure.c_str());
-    }
-
-private:
-    // False once the player's end is closed (or the socket fails).
-    static bool receiveKind(int fd, char& kind)
-    {
-        for (;;) {
-            const ssize_t got = recv(fd, &kind, 1, 0);
-            if (got == 1)
-                return true;
-            if (got == 0 || errno != EINTR)
-                return false;
-        }
-    }
-
-    void endSwitch()
-    {
-        changes.note(before, ScreenLayout::read(display), target[0], target[1], target[2]);
-        switching = false;
-    }
-
-    void noteSwitch(char kind)
-    {
-        if (kind == kSwitchStarts) {
-            if (switching)
-                endSwitch();
-            if (!receiveAll(switchSocket, target, sizeof target))
-                return;
-            before = ScreenLayout::read(display);
-            switching = true;
-        } else if (kind == kSwitchEnded) {
-            if (switching)
-                endSwitch();
-        } else {
-            return;
-        }
-        sendAll(switchSocket, &kNoted, 1);
-    }
-
-    // False once the player has ended.
-    bool showBox(const BoxRequest& request)
-    {
-        putBack();
-        hideWindowsOf(display, player);
-        // The box goes with the player, however the player ends (Rend::showErrorBox's
-        // process ends with the guard).
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != player)
-            return false;
-        Rend::showErrorBox(request.title, request.text);
-        prctl(PR_SET_PDEATHSIG, 0);
-        return sendAll(boxSocket, &kBoxClosed, 1);
-    }
-
-    Display* display;
-    int boxSocket, switchSocket;
-    pid_t player;
-    ModeChanges changes;
-    ScreenLayout before;      // the layout as the switch in progress started
-    uint32_t target[3] = {}; // the size of the mode it sets, and the output it sets it on
-    bool switching = false;
-};
-
-[[noreturn]] void runGuard(int boxSocket, int switchSocket, pid_t player)
+// False once the player's end is closed (or the socket fails).
+bool receiveKind(int fd, char& kind)
 {
-    // Ctrl+C in a terminal signals its whole foreground group, and a hang-up its session:
-    // neither may end the guard before it has put the mode back.
+    for (;;) {
+        const ssize_t got = recv(fd, &kind, 1, 0);
+        if (got == 1)
+            return true;
+        if (got == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// Shows one box; false once the player has ended.
+bool showBox(Display* display, int socket, pid_t player, const BoxRequest& request)
+{
+    hideWindowsOf(display, player);
+    // The box goes with the player, however the player ends (Rend::showErrorBox's process
+    // ends with the guard).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != player)
+        return false;
+    Rend::showErrorBox(request.title, request.text);
+    prctl(PR_SET_PDEATHSIG, 0);
+    return sendAll(socket, &kBoxClosed, 1);
+}
+
+[[noreturn]] void runGuard(int socket, pid_t player)
+{
+    // The guard ends with the player and not before: Ctrl+C in a terminal signals its whole
+    // foreground group, and a hang-up its session, and the player may outlive either (it
+    // ends between frames, or keeps a signal it was started with ignored) and still need
+    // its box.
     setsid();
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
@@ -312,27 +235,16 @@ private:
     if (!display)
         _exit(0);
     XSetErrorHandler(ignoreXErrors);
-    if (ScreenLayout::read(display).empty() || !sendAll(boxSocket, &kReady, 1))
+    if (!sendAll(socket, &kReady, 1))
         _exit(0); // the player goes on without a guard
-    Guard guard(display, boxSocket, switchSocket, player);
-    guard.serve();
-    guard.putBack();
+    char kind = 0;
+    while (receiveKind(socket, kind)) {
+        BoxRequest request;
+        if (kind == kBoxRequest && receiveBoxRequest(socket, request) && !showBox(display, socket, player, request))
+            break;
+    }
     XCloseDisplay(display);
     _exit(0);
-}
-
-// Tells the guard of a switch's start or end (`size` follows the kind byte) and waits until
-// it has noted it.
-void noteSwitch(const void* message, size_t size)
-{
-    if (switchEnd < 0)
-        return;
-    char answer = 0;
-    while (recv(switchEnd, &answer, 1, MSG_DONTWAIT) == 1) {
-        // an answer that came after its wait had given up
-    }
-    if (sendAll(switchEnd, message, size))
-        receiveByteWithin(switchEnd, answer, DisplayGuard::kAnswerSec);
 }
 
 } // namespace
@@ -342,33 +254,27 @@ void DisplayGuard::runIfAsked()
     const char* mark = std::getenv(kVariable);
     if (!mark)
         return;
-    int boxSocket = -1, switchSocket = -1, consumed = 0;
+    int socket = -1, consumed = 0;
     long player = 0;
-    if (std::sscanf(mark, "%d,%d,%ld%n", &boxSocket, &switchSocket, &player, &consumed) != 3 ||
-        mark[consumed] != '\0' || player <= 0 || boxSocket == switchSocket ||
-        !handedDownBy(boxSocket, static_cast<pid_t>(player)) || !handedDownBy(switchSocket, static_cast<pid_t>(player))) {
-        std::fprintf(stderr, "%s=\"%s\" names no display guard's sockets handed down by its parent process\n",
+    if (std::sscanf(mark, "%d,%ld%n", &socket, &player, &consumed) != 2 || mark[consumed] != '\0' || player <= 0 ||
+        !handedDownBy(socket, static_cast<pid_t>(player))) {
+        std::fprintf(stderr, "%s=\"%s\" names no display guard's socket handed down by its parent process\n",
                      kVariable, mark);
         _exit(1);
     }
-    runGuard(boxSocket, switchSocket, static_cast<pid_t>(player));
+    runGuard(socket, static_cast<pid_t>(player));
 }
 
 void DisplayGuard::start()
 {
     if (boxEnd >= 0 || !std::getenv("DISPLAY"))
         return;
-    int box[2], switches[2];
-    if (!makeSocketPair(box))
+    int ends[2];
+    if (!makeSocketPair(ends))
         return;
-    if (!makeSocketPair(switches)) {
-        close(box[0]);
-        close(box[1]);
-        return;
-    }
     // Everything the child needs is made before the fork: it may only exec.
-    const std::string mark = std::string(kVariable) + "=" + std::to_string(box[1]) + "," +
-                             std::to_string(switches[1]) + "," + std::to_string(getpid());
+    const std::string mark =
+        std::string(kVariable) + "=" + std::to_string(ends[1]) + "," + std::to_string(getpid());
     std::vector<char*> environment;
     for (char** variable = environ; *variable; ++variable)
         if (std::strncmp(*variable, kVariable, std::strlen(kVariable)) != 0)
@@ -381,43 +287,24 @@ void DisplayGuard::start()
     reapGuardWhenItEnds();
     const pid_t guard = fork();
     if (guard == 0) {
-        fcntl(box[1], F_SETFD, 0); // the guard's ends alone survive the exec
-        fcntl(switches[1], F_SETFD, 0);
+        fcntl(ends[1], F_SETFD, 0); // the guard's end alone survives the exec
         execve("/proc/self/exe", arguments, environment.data());
         _exit(127);
     }
     if (guard > 0)
         guardProcess.store(guard);
-    close(box[1]);
-    close(switches[1]);
+    close(ends[1]);
     char answer = 0;
-    if (guard > 0 && receiveByteWithin(box[0], answer, kReadySec) && answer == kReady) {
-        boxEnd = box[0];
-        switchEnd = switches[0];
+    if (guard > 0 && receiveByteWithin(ends[0], answer, kReadySec) && answer == kReady) {
+        boxEnd = ends[0];
         return;
     }
-    // No guard: one still starting must not take the player's mode for the desktop's.
+    // No guard: one still starting is ended, not left to linger beside the player.
     if (guard > 0 && guardProcess.exchange(0) == guard) {
         kill(guard, SIGKILL);
         waitpid(guard, nullptr, 0);
     }
-    close(box[0]);
-    close(switches[0]);
-}
-
-DisplayGuard::Switch::Switch(int width, int height, unsigned long output)
-{
-    struct [[gnu::packed]] {
-        char kind;
-        uint32_t target[3];
-    } message{kSwitchStarts,
-              {static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<uint32_t>(output)}};
-    noteSwitch(&message, sizeof message);
-}
-
-DisplayGuard::Switch::~Switch()
-{
-    noteSwitch(&kSwitchEnded, 1);
+    close(ends[0]);
 }
 
 bool DisplayGuard::showErrorBox(const char* title, const char* text)
@@ -435,11 +322,9 @@ bool DisplayGuard::showErrorBox(const char* title, const char* text)
 
 void DisplayGuard::releaseInChild()
 {
-    for (int* end : {&boxEnd, &switchEnd}) {
-        if (*end >= 0)
-            close(*end);
-        *end = -1;
-    }
+    if (boxEnd >= 0)
+        close(boxEnd);
+    boxEnd = -1;
 }
 
 } // namespace Rend

@@ -1,77 +1,84 @@
 #include "Rend/platform/PrimaryMonitor.h"
 
-#include "Rend/platform/OwnConnection.h"
-#include "Rend/platform/ScreenLayout.h"
-
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace Rend {
 
 namespace {
 
-using Resources = std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)>;
+template <typename T> using XrrOwned = std::unique_ptr<T, void (*)(T*)>;
 
-bool litAt(const ScreenLayout::Crtc* crtc, int x, int y)
-{
-    return crtc && crtc->mode != 0 && crtc->x == x && crtc->y == y;
-}
+// find()'s connection, and the error handler in place before it: X errors on that connection
+// (an output gone between two requests) are no reason to end; others go on as before.
+Display* reading = nullptr;
+XErrorHandler previousHandler = nullptr;
 
-// The first output, in the server's order, whose CRTC is lit at SDL's display `index`'s
-// origin: the display SDL lists there (X's window layer lists outputs in that order).
-RROutput outputOf(Display* display, const ScreenLayout& layout, int index)
+int ignoreReadingErrors(Display* display, XErrorEvent* event)
 {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(index, &bounds) != 0)
+    if (display == reading || !previousHandler)
         return 0;
-    const Resources resources(XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)),
-                              XRRFreeScreenResources);
-    for (int i = 0; resources && i < resources->noutput; ++i) {
-        XRROutputInfo* info = XRRGetOutputInfo(display, resources.get(), resources->outputs[i]);
-        if (!info)
-            continue;
-        const bool there = info->connection != RR_Disconnected && litAt(layout.find(info->crtc), bounds.x, bounds.y);
-        XRRFreeOutputInfo(info);
-        if (there)
-            return resources->outputs[i];
-    }
-    return 0;
+    return previousHandler(display, event);
 }
 
-// SDL's display that stands at (x, y); -1 when none does.
-int displayAt(int x, int y)
+// Where the primary output's CRTC stands; none where no primary is set, it is not lit, or
+// the server has no XRandR 1.3 (which brought the primary output).
+std::optional<SDL_Point> primaryOrigin(Display* display)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
+        major < 1 || (major == 1 && minor < 3))
+        return std::nullopt;
+    const Window root = DefaultRootWindow(display);
+    const RROutput primary = XRRGetOutputPrimary(display, root);
+    if (primary == None)
+        return std::nullopt;
+    const XrrOwned<XRRScreenResources> resources(XRRGetScreenResourcesCurrent(display, root), XRRFreeScreenResources);
+    if (!resources)
+        return std::nullopt;
+    const XrrOwned<XRROutputInfo> output(XRRGetOutputInfo(display, resources.get(), primary), XRRFreeOutputInfo);
+    if (!output || output->crtc == None)
+        return std::nullopt;
+    const XrrOwned<XRRCrtcInfo> crtc(XRRGetCrtcInfo(display, resources.get(), output->crtc), XRRFreeCrtcInfo);
+    if (!crtc || crtc->mode == None)
+        return std::nullopt;
+    return SDL_Point{crtc->x, crtc->y};
+}
+
+// SDL's display that stands at `origin`; 0 when none does.
+int displayAt(const SDL_Point& origin)
 {
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && bounds.x == x && bounds.y == y)
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && bounds.x == origin.x && bounds.y == origin.y)
             return i;
     }
-    return -1;
+    return 0;
 }
 
 } // namespace
 
 PrimaryMonitor PrimaryMonitor::find()
 {
-    PrimaryMonitor monitor;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0)
-        return monitor;
-    const OwnConnection own;
-    if (!own)
-        return monitor;
-    Display* display = own.get();
-    const ScreenLayout layout = ScreenLayout::read(display);
-    if (layout.empty())
-        return monitor;
-    const RROutput primary = XRRGetOutputPrimary(display, DefaultRootWindow(display));
-    if (const ScreenLayout::Crtc* crtc = primary ? layout.driving(primary) : nullptr; crtc && crtc->mode != 0)
-        if (const int index = displayAt(crtc->x, crtc->y); index >= 0)
-            return {index, primary};
-    monitor.output = outputOf(display, layout, 0);
-    return monitor;
+        return {};
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    reading = display;
+    previousHandler = XSetErrorHandler(ignoreReadingErrors);
+    const std::optional<SDL_Point> origin = primaryOrigin(display);
+    XSync(display, False); // any error still on its way lands while the handler is in place
+    XSetErrorHandler(previousHandler);
+    XCloseDisplay(display);
+    reading = nullptr;
+    return {origin ? displayAt(*origin) : 0};
 }
 
 } // namespace Rend

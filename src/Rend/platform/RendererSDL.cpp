@@ -10,7 +10,8 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,9 @@ namespace Rend {
 
 namespace {
 
-// Pixel format of every window we make; the multisample search varies the last two.
-void setPixelFormat(const WindowSettings& settings, int samples, int sampleBuffers)
+// Pixel format of the window. Its samples are the show's picture's (ShowFramebuffer): the
+// window only receives the picture's copy.
+void setPixelFormat(const WindowSettings& settings)
 {
     const int channelBits = settings.colorBits >= 24 ? 8 : 5;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
@@ -35,8 +37,8 @@ void setPixelFormat(const WindowSettings& settings, int samples, int sampleBuffe
     SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, accumChannelBits);
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, accumChannelBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, sampleBuffers);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, sampleBuffers ? samples : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
@@ -99,8 +101,30 @@ void RendererSDL::open()
         destroyWindow();
         throw std::runtime_error("glewInit() failed: " + glewFailure(status));
     }
+    try {
+        openScreen();
+    } catch (const std::runtime_error&) {
+        destroyWindow();
+        throw;
+    }
     onInit();
     onResize(getWindowWidth(), getWindowHeight());
+}
+
+void RendererSDL::openScreen()
+{
+    // More samples than one are searched for, down to none, as the driver allows.
+    const int asked = windowSettings.samples;
+    const int samples = asked > 1 ? findMultisampleFormat([&](int count, int sampleBuffers) {
+        return Renderer::openScreen(sampleBuffers ? count : 1);
+    })
+                                  : (Renderer::openScreen(1) ? 1 : -1);
+    if (samples < 0)
+        throw std::runtime_error("Unable to make the show's picture (" + std::to_string(windowSettings.width) +
+                                 " x " + std::to_string(windowSettings.height) + " framebuffer)");
+    windowSettings.samples = std::max(samples, 1);
+    if (windowSettings.samples > 1)
+        glEnable(GL_MULTISAMPLE_ARB);
 }
 
 void RendererSDL::close()
@@ -124,7 +148,7 @@ void RendererSDL::createWindow()
 
     monitor = PrimaryMonitor::find();
 
-    setPixelFormat(windowSettings, 0, 0);
+    setPixelFormat(windowSettings);
     window = makeWindow();
     if (!window) {
         // SDL chooses the pixel format as it makes the window; a plain window tells
@@ -142,17 +166,9 @@ void RendererSDL::createWindow()
         context = SDL_GL_CreateContext(window);
         if (!context)
             throw std::runtime_error("Unable to create OpenGL context");
-        if (windowSettings.samples > 1)
-            searchMultisampleFormat();
-
         SDL_ShowWindow(window);
         SDL_ShowCursor(SDL_DISABLE);
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(window, &width, &height);
-        setWindowSize(width, height);
-
-        if (windowSettings.samples > 1)
-            glEnable(GL_MULTISAMPLE_ARB);
+        SDL_GL_GetDrawableSize(window, &windowPixelsWide, &windowPixelsHigh);
     } catch (const std::runtime_error&) {
         destroyWindow();
         throw;
@@ -164,47 +180,20 @@ SDL_Window* RendererSDL::makeWindow()
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
     int width = windowSettings.width, height = windowSettings.height;
-    SDL_Rect bounds{};
-    if (windowSettings.fullscreen && SDL_GetDisplayBounds(monitor.display, &bounds) == 0) {
+    if (windowSettings.fullscreen) {
         // A borderless window over the whole monitor; the display's mode stays as it is.
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-        x = bounds.x;
-        y = bounds.y;
-        width = bounds.w;
-        height = bounds.h;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(monitor.display, &bounds) == 0) {
+            x = bounds.x;
+            y = bounds.y;
+            width = bounds.w;
+            height = bounds.h;
+        } else {
+            x = y = int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(monitor.display));
+        }
     }
     return SDL_CreateWindow(windowSettings.title.c_str(), x, y, width, height, flags);
-}
-
-void RendererSDL::searchMultisampleFormat()
-{
-    SDL_Window* candidate = nullptr;
-    SDL_GLContext candidateContext = nullptr;
-    const int samples = findMultisampleFormat([&](int requested, int sampleBuffers) {
-        setPixelFormat(windowSettings, requested, sampleBuffers);
-        candidate = makeWindow();
-        if (!candidate)
-            return false;
-        candidateContext = SDL_GL_CreateContext(candidate);
-        if (candidateContext)
-            return true;
-        SDL_DestroyWindow(candidate);
-        candidate = nullptr;
-        return false;
-    });
-
-    if (samples < 0) {  // nothing found: keep the first window
-        windowSettings.samples = 1;
-        SDL_GL_MakeCurrent(window, context);
-        return;
-    }
-    // The window made with the found format replaces the first one and its context.
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    window = candidate;
-    context = candidateContext;
-    SDL_GL_MakeCurrent(window, context);
-    windowSettings.samples = samples;
 }
 
 void RendererSDL::destroyWindow()
@@ -264,8 +253,8 @@ void RendererSDL::handleEvent(const SDL_Event& event)
             break;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            setWindowSize(event.window.data1, event.window.data2);
-            onResize(event.window.data1, event.window.data2);
+            // Only the copy into the window follows; the show keeps drawing at its own size.
+            SDL_GL_GetDrawableSize(window, &windowPixelsWide, &windowPixelsHigh);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             onFocus();
@@ -286,16 +275,19 @@ void RendererSDL::handleEvent(const SDL_Event& event)
     case SDL_KEYUP:
         onKeyUp(keyCode(event.key.keysym));
         break;
-    case SDL_MOUSEMOTION:
-        onMouseMove(event.motion.x, event.motion.y);
+    case SDL_MOUSEMOTION: {
+        const Point at = onPicture(event.motion.x, event.motion.y);
+        onMouseMove(at.x, at.y);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (const int button = mouseButtonCode(event.button.button)) {
+            const Point at = onPicture(event.button.x, event.button.y);
             if (event.type == SDL_MOUSEBUTTONDOWN)
-                onMouseDown(event.button.x, event.button.y, button);
+                onMouseDown(at.x, at.y, button);
             else
-                onMouseUp(event.button.x, event.button.y, button);
+                onMouseUp(at.x, at.y, button);
         }
         break;
     case SDL_MOUSEWHEEL: {
@@ -307,7 +299,8 @@ void RendererSDL::handleEvent(const SDL_Event& event)
         // Wheel positions count from the window's outer corner, frame included.
         int top = 0, left = 0;
         SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr);
-        onMouseDown(event.wheel.mouseX + left, event.wheel.mouseY + top, away > 0 ? 5 : 4);
+        const Point at = onPicture(event.wheel.mouseX, event.wheel.mouseY);
+        onMouseDown(at.x + left, at.y + top, away > 0 ? 5 : 4);
         break;
     }
     default:
@@ -315,10 +308,25 @@ void RendererSDL::handleEvent(const SDL_Event& event)
     }
 }
 
+RendererSDL::Point RendererSDL::onPicture(int x, int y) const
+{
+    // The window's points (origin at the top left) on the picture scaled into it.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    const ShowFramebuffer::Placement place =
+        ShowFramebuffer::fit(getWindowWidth(), getWindowHeight(), windowWidth, windowHeight);
+    if (place.width <= 0 || place.height <= 0)
+        return {x, y};
+    const int top = windowHeight - place.y - place.height;
+    return {int(int64_t(x - place.x) * getWindowWidth() / place.width),
+            int(int64_t(y - top) * getWindowHeight() / place.height)};
+}
+
 void RendererSDL::swapBuffers()
 {
     if (window && context) {
         const Core::FrameActivity::Presenting presenting; // the driver draws what it still holds
+        presentScreen(windowPixelsWide, windowPixelsHigh);
         SDL_GL_SwapWindow(window);
     }
 }

@@ -60,6 +60,9 @@ public:
     }
     ~SavedState()
     {
+        // First: the attributes hold the draw buffer of this frame buffer, which the
+        // measurement's own (deleted by now) may not have taken.
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(framebuffer_));
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
@@ -71,7 +74,6 @@ public:
         }
         glActiveTexture(GLenum(activeUnit_));
         glUseProgramObjectARB(program_);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(framebuffer_));
     }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;

@@ -54,6 +54,8 @@ void CopyTexture::copyImage(int32_t x, int32_t y, int32_t width, int32_t height)
     if (!admitCopy(width, height))
         return;
     beginCopy();
+    if (currentRenderer)
+        currentRenderer->prepareScreenRead();
     glCopyTexImage2D(GL_TEXTURE_2D, 0, copyFormat(), x, y, width, height, 0);
     glDisable(GL_TEXTURE_2D);
 }
@@ -63,6 +65,8 @@ void CopyTexture::copySubImage(int32_t xOffset, int32_t yOffset, int32_t x, int3
     if (!admitCopy(width, height))
         return;
     beginCopy();
+    if (currentRenderer)
+        currentRenderer->prepareScreenRead();
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, x, y, width, height);
     glDisable(GL_TEXTURE_2D);
 }

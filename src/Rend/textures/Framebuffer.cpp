@@ -32,12 +32,17 @@ void Framebuffer::checkStatus()
     }
 }
 
+void Framebuffer::bindScreen()
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, currentRenderer ? currentRenderer->getScreenFramebuffer() : 0);
+}
+
 void Framebuffer::checkBoundStatus()
 {
     try {
         checkStatus();
     } catch (...) {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); // drawing stays in the window
+        bindScreen(); // drawing stays on the screen
         throw;
     }
 }
@@ -94,7 +99,7 @@ void Framebuffer::create(int32_t width, int32_t height, bool mipmap)
                                  newDepthStencil.get());
     selectColorBuffer();
     checkBoundStatus();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
 
     framebuffer = std::move(newFramebuffer);
     colorTexture = std::move(newTexture);
@@ -137,7 +142,7 @@ void Framebuffer::end()
 {
     if (!GLEW_EXT_framebuffer_object || !active)
         return;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    bindScreen();
     // The levels read the target and write a third of it again; skipped in a cut frame.
     if (hasMipmaps() && (!currentRenderer || currentRenderer->admitWork(currentRenderer->pixelViews(
                                                  4.0 / 3 * double(getWidth()) * double(getHeight()))))) {

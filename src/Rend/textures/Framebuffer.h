@@ -33,6 +33,7 @@ public:
 
 private:
     static void selectColorBuffer();
+    static void bindScreen();       // the current renderer's screen, or the window without one
     static void checkBoundStatus(); // checkStatus, returning to the window when it throws
 
     bool active = false;

@@ -1,0 +1,175 @@
+// The show's picture: where it lands in a window of another shape, and its copy into the
+// window (the bars black, the picture's halves where they belong, the GL state left as it was).
+#include "Rend/GLTest.h"
+
+#include "Rend/textures/ShowFramebuffer.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <string>
+
+namespace Rend {
+
+// Found by gtest beside the type: the size and the place, as X writes geometries.
+void PrintTo(const ShowFramebuffer::Placement& p, std::ostream* os)
+{
+    *os << p.width << "x" << p.height << "+" << p.x << "+" << p.y;
+}
+
+} // namespace Rend
+
+namespace {
+
+using Placement = Rend::ShowFramebuffer::Placement;
+using RendTest::Pixel;
+
+struct FitCase {
+    const char* name;
+    int pictureWidth, pictureHeight, windowWidth, windowHeight;
+    Placement expected;
+};
+
+const FitCase kFitCases[] = {
+    {"SameSize", 1024, 768, 1024, 768, {0, 0, 1024, 768}},
+    {"WideMonitorBarsBeside", 1024, 768, 1920, 1080, {240, 0, 1440, 1080}},
+    {"TallMonitorBarsAboveAndBelow", 1024, 768, 1280, 1024, {0, 32, 1280, 960}},
+    {"SmallerOfTheSameShape", 1024, 768, 800, 600, {0, 0, 800, 600}},
+    {"OddBarSplitsRoundingDown", 1024, 768, 1366, 768, {171, 0, 1024, 768}},
+    {"TwoMonitorsWide", 1024, 768, 3840, 1080, {1200, 0, 1440, 1080}},
+    {"NeverBelowOnePixel", 1024, 768, 1000, 1, {499, 0, 1, 1}},
+    {"NoWindow", 1024, 768, 0, 0, {0, 0, 0, 0}},
+    {"NoPicture", 0, 768, 1920, 1080, {0, 0, 0, 0}},
+};
+
+class Fit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(Fit, FillsOneSideWithTheProportionsKeptAndCentred)
+{
+    const FitCase& c = GetParam();
+    EXPECT_EQ(Rend::ShowFramebuffer::fit(c.pictureWidth, c.pictureHeight, c.windowWidth, c.windowHeight), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowFramebuffer, Fit, testing::ValuesIn(kFitCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
+
+class Present : public RendTest::GLTest {
+protected:
+    // A picture of this size, its left half red and its right half green.
+    void drawPicture(int width, int height)
+    {
+        Rend::Renderer& r = renderer();
+        r.setWindowSize(width, height);
+        r.setViewport(0, 0, width / 2, height);
+        r.setClearColor(1, 0, 0, 1);
+        r.clear(1);
+        r.setViewport(width / 2, 0, width - width / 2, height);
+        r.setClearColor(0, 1, 0, 1);
+        r.clear(1);
+        r.resetViewport();
+    }
+    // The window's own back buffer, white, as something else left it.
+    static void whitenWindow()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, RendTest::glRenderer().getScreenFramebuffer());
+    }
+    // What present left in the window's back buffer.
+    static Pixel windowPixel(int x, int y)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        const Pixel p = readPixel(x, y);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, RendTest::glRenderer().getScreenFramebuffer());
+        return p;
+    }
+};
+
+struct PresentCase {
+    const char* name;
+    int pictureWidth, pictureHeight;
+    struct Probe {
+        int x, y;
+        Pixel expected;
+    } probes[5];
+};
+
+// The shared window is 640 x 480.
+const PresentCase kPresentCases[] = {
+    {"SameSizeIsExact", 640, 480, {{0, 0, kRed}, {319, 479, kRed}, {320, 0, kGreen}, {639, 479, kGreen}, {200, 200, kRed}}},
+    {"WiderPictureBarsBelowAndAbove", 320, 120,
+     {{320, 119, kBlack}, {10, 240, kRed}, {630, 240, kGreen}, {320, 360, kBlack}, {0, 479, kBlack}}},
+    {"TallerPictureBarsBeside", 160, 240,
+     {{159, 240, kBlack}, {170, 10, kRed}, {470, 470, kGreen}, {480, 240, kBlack}, {639, 0, kBlack}}},
+};
+
+class PresentInto : public Present, public testing::WithParamInterface<PresentCase> {};
+
+TEST_P(PresentInto, CopiesThePictureScaledWithBlackBars)
+{
+    const PresentCase& c = GetParam();
+    drawPicture(c.pictureWidth, c.pictureHeight);
+    whitenWindow();
+    renderer().presentScreen(640, 480);
+    for (const auto& probe : c.probes)
+        EXPECT_EQ(windowPixel(probe.x, probe.y), probe.expected) << "at " << probe.x << ", " << probe.y;
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowFramebuffer, PresentInto, testing::ValuesIn(kPresentCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(Present, LeavesTheStateItChangesAndDrawsOnThePictureAgain)
+{
+    drawPicture(320, 120);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    glClearColor(0.5f, 0.25f, 0.75f, 1);
+    renderer().presentScreen(640, 480);
+
+    EXPECT_EQ(windowPixel(10, 240), kRed) << "neither the scissor nor the colour mask cut the copy";
+    EXPECT_EQ(windowPixel(320, 10), kBlack);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ((std::array<GLint, 4>{box[0], box[1], box[2], box[3]}), (std::array<GLint, 4>{1, 2, 3, 4}));
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ((std::array<GLboolean, 4>{mask[0], mask[1], mask[2], mask[3]}),
+              (std::array<GLboolean, 4>{GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE}));
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_FLOAT_EQ(clear[0], 0.5f);
+    GLint drawing = 0, reading = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    EXPECT_EQ(GLuint(drawing), renderer().getScreenFramebuffer());
+    EXPECT_EQ(GLuint(reading), renderer().getScreenFramebuffer());
+    EXPECT_NE(renderer().getScreenFramebuffer(), 0u);
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Present, ThePictureFollowsTheScreensSizeWithItsContentsGone)
+{
+    Rend::Renderer& r = renderer();
+    drawPicture(640, 480);
+    r.setWindowSize(200, 100);
+    EXPECT_EQ(r.getWindowWidth(), 200);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 200);
+    EXPECT_EQ(viewport[3], 100);
+    r.setClearColor(0, 0, 1, 1);
+    r.clear(1);
+    EXPECT_EQ(readPixel(199, 99), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
+} // namespace
