@@ -232,25 +232,24 @@ INSTANTIATE_TEST_SUITE_P(Guard, GuardThatEndsTest, testing::Values(false, true),
     return info.param ? "ChildSignalIgnored" : "ChildSignalAsUsual";
 });
 
-// A mark that names no guard's sockets handed down by the parent it names: one line on
+// A mark that names no guard's socket handed down by the parent it names: one line on
 // standard error, exit code 1, and no guarding.
-TEST(GuardMark, NamingNoHandedDownSocketsIsRefused)
+TEST(GuardMark, NamingNoHandedDownSocketIsRefused)
 {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     const int notSocket = open("/dev/null", O_RDONLY);
     ASSERT_GE(notSocket, 3);
     const std::string me = std::to_string(getpid());
-    const std::string sockets = std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+    const std::string handedDown = std::to_string(pair[0]);
     const std::vector<std::string> marks = {
         "1",
-        "2,1",
-        "2,1," + me,                                          // the standard streams
-        sockets,                                              // no parent named
-        sockets + "," + me + "x",                             // more after it
-        sockets + ",1",                                       // not its parent
-        std::to_string(notSocket) + "," + std::to_string(pair[1]) + "," + me, // no socket
-        std::to_string(pair[0]) + "," + std::to_string(pair[0]) + "," + me,   // one socket twice
+        "2," + me,                                  // a standard stream
+        handedDown,                                 // no parent named
+        handedDown + "," + me + "x",                // more after it
+        handedDown + "," + std::to_string(pair[1]) + "," + me, // one number too many
+        handedDown + ",1",                          // not its parent
+        std::to_string(notSocket) + "," + me,       // no socket
         "",
     };
     for (const std::string& mark : marks) {

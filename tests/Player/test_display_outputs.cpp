@@ -331,7 +331,9 @@ TEST_P(LayoutsTest, ShowCoversThePrimaryAndTheLayoutStays)
                          }});
         steps.push_back({"the focus given back to the player", [&, other](pid_t pid) {
                              other->reset();
-                             return PlayerTest::focusedWindow(x) == PlayerTest::shownWindowOf(x, pid);
+                             const XWindow window = PlayerTest::shownWindowOf(x, pid);
+                             fault = window ? "the focus is elsewhere" : "no window of the player's on the screen";
+                             return window && PlayerTest::focusedWindow(x) == window;
                          }});
         steps.push_back({"the show on the primary after the focus came back", plays(player)});
         break;
@@ -397,7 +399,9 @@ const Row kRows[] = {
     {"UnderThenEscape", Desktop::Under, false, Act::Nothing, End::Escape},
     {"RightWithUsersWindowUnderAWindowManagerThenEscape", Desktop::Right, true, Act::UsersWindow, End::Escape},
     {"RightWithASecondPlayerThenTerminated", Desktop::Right, false, Act::SecondPlayer, End::Terminated},
-    {"UsersModeThenEscape", Desktop::One, false, Act::UsersMode, End::Escape},
+    // The window follows its monitor's new size as the window manager resizes it: with none,
+    // nothing in X does.
+    {"UsersModeUnderAWindowManagerThenEscape", Desktop::One, true, Act::UsersMode, End::Escape},
     {"UsersDensityAndFocusUnderAWindowManagerThenEscape", Desktop::One, true, Act::DensityAndFocus, End::Escape},
     {"WestonThenEscape", Desktop::Weston, false, Act::Nothing, End::Escape},
 };

@@ -29,9 +29,9 @@ std::string firstWhere(const Pixels& pixels, const ScreenRect& part, const std::
     return "";
 }
 
-bool allBlack(const Pixels& pixels, const ScreenRect& part)
+bool notBlack(uint32_t pixel)
 {
-    return firstWhere(pixels, part, [](uint32_t pixel) { return pixel != kBlack; }).empty();
+    return pixel != kBlack;
 }
 
 } // namespace
@@ -80,8 +80,7 @@ std::string letterboxFault(Display* display, XDrawable drawable, const ScreenRec
         {area.width, area.height - picture.y - picture.height, 0, picture.y + picture.height},
     };
     for (const ScreenRect& bar : bars)
-        if (const std::string at = firstWhere(all, bar, [](uint32_t pixel) { return pixel != kBlack; });
-            !at.empty())
+        if (const std::string at = firstWhere(all, bar, notBlack); !at.empty())
             return "the bar " + bar.text() + " beside the picture " + picture.text() + " is not black at " + at;
     const uint32_t first = all.at(picture.x, picture.y);
     if (firstWhere(all, picture, [&](uint32_t pixel) { return pixel != first; }).empty())
@@ -93,7 +92,7 @@ std::string letterboxFault(Display* display, XDrawable drawable, const ScreenRec
         {1, picture.height, picture.x + picture.width - 1, picture.y},
     };
     for (const ScreenRect& edge : edges)
-        if (allBlack(all, edge))
+        if (firstWhere(all, edge, notBlack).empty())
             return "the picture " + picture.text() + " is black all along its edge " + edge.text() +
                    ": it does not fill its place";
     return "";

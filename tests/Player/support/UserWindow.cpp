@@ -45,6 +45,8 @@ UserWindow::~UserWindow()
 
 bool UserWindow::waitUntilShown(bool framed) const
 {
+    // A window manager that has only just started may drop a request to map that came while
+    // it readied itself: the request goes again until the window is the manager's.
     return window && waitUntil(
                          [&] {
                              Window root = 0, parent = 0;
@@ -54,7 +56,12 @@ bool UserWindow::waitUntilShown(bool framed) const
                                  return false;
                              if (children)
                                  XFree(children);
-                             return isMapped(display, window) && (!framed || parent != root);
+                             const bool mapped = isMapped(display, window);
+                             if (!mapped && parent == root) {
+                                 XMapWindow(display, window);
+                                 XFlush(display);
+                             }
+                             return mapped && (!framed || parent != root);
                          },
                          kPoll, kShowLimit);
 }
