@@ -16,6 +16,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy  # an X server whose mode changes, for the display-mode tests
   x11-xserver-utils  # xrandr, to plug monitors in and out of that server as a user does
   openbox  # a window manager that frames windows, for the last-resort box test
+  weston xwayland  # for the display tests under a Wayland compositor
   gdb  # a test holds the player under a debugger
 )
 

@@ -1,22 +1,23 @@
-// The desktop's display mode after each way the `player` program ends, under a real X server
-// whose mode XRandR switches (Xorg with the dummy driver, XorgServer): the player shows its
-// shows at 1024x768 full screen, and however it ends (the show's end, Escape, the window
-// closed, an error, a stop signal between frames or in a frame or load that does not end,
-// the frame watchdog's last resort, SIGKILL, a crash) the desktop is at 1920x1080 again once
-// it and every process it made have ended, with the exit code the README gives. The
-// watchdog's last-resort box comes up on the desktop in its own mode, with the player's
-// windows taken off the screen, also under a window manager that frames them.
+// The desktop's layout after each way the `player` program ends, under a real X server with
+// monitors (Xorg with the dummy driver, XorgServer): the player shows its shows full screen in
+// a borderless window over the primary monitor and sets no display mode, so however it ends
+// (the show's end, Escape, the window closed, an error, a stop signal between frames or in a
+// frame or load that does not end, the frame watchdog's last resort, SIGKILL, a crash) a
+// watcher that looks every 20 ms sees the layout never change until it and every process it
+// made have ended, and it ends with the exit code the README gives. The watchdog's last-resort
+// box comes up on the desktop from the display guard, with the player's windows taken off the
+// screen, also under a window manager that frames them, and never outlives the player.
 #include "Player/support/PlayerProcess.h"
 
 #include "Player/support/CaseName.h"
 #include "Player/support/HeavyFrames.h"
 #include "Player/support/ManyResources.h"
 #include "Player/support/DesktopModes.h"
+#include "Player/support/LayoutWatcher.h"
 #include "Player/support/OnXorg.h"
 #include "Player/support/PlayerWindows.h"
 #include "Player/support/WindowManager.h"
 #include "Player/support/SharedXorgServer.h"
-#include "Player/support/XorgServer.h"
 
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"
@@ -37,35 +38,40 @@
 
 // Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
-
-#include "Rend/platform/ScreenLayout.h"
-#include "Rend/platform/WindowOwner.h"
 
 namespace {
 
+using PlayerTest::DisplayLayout;
+using PlayerTest::LayoutWatcher;
+using PlayerTest::OnXorg;
 using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
 using PlayerTest::StopPlan;
-using PlayerTest::XorgServer;
-using PlayerTest::sharedServer;
-using PlayerTest::currentMode;
-using PlayerTest::setMode;
-using PlayerTest::DisplayHandle;
-using PlayerTest::OnXorg;
-using PlayerTest::screenSize;
+using PlayerTest::XWindow;
 using PlayerTest::askToClose;
-using PlayerTest::childrenOf;
-using PlayerTest::findWindow;
 using PlayerTest::isMapped;
 using PlayerTest::isTitled;
 using PlayerTest::sendKey;
+using PlayerTest::sharedServer;
 using PlayerTest::topLevelWindows;
+using PlayerTest::windowsOf;
 
-const std::string kDesktopMode = XorgServer::kDesktopMode;
-const std::string kShowMode = XorgServer::kShowMode; // the player's full-screen size
+// Whether a window of the player's covers the monitor the show plays on exactly.
+bool coversTheMonitor(Display* display, pid_t player, const DisplayLayout& desktop)
+{
+    const XWindow window = PlayerTest::shownWindowOf(display, player);
+    return window && PlayerTest::placeOnScreen(display, window) == desktop.showsMonitor()->place.text();
+}
+
+// Each layout seen, one a line.
+std::string listed(const std::vector<DisplayLayout>& layouts)
+{
+    std::string text;
+    for (const DisplayLayout& layout : layouts)
+        text += "\n  " + layout.text();
+    return text;
+}
 
 enum class Content {
     EndingShow,  // a tunnel for 3 s of music: it ends by itself
@@ -101,7 +107,7 @@ void writeContent(PlayerProcess& player, Content content)
     }
 }
 
-// What the test does once the show is up at the player's mode.
+// What the test does once the show is up full screen.
 enum class Act { Nothing, Signal, Escape, CloseWindow };
 
 struct EndCase {
@@ -119,11 +125,15 @@ void PrintTo(const EndCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DisplayModeTest : public OnXorg, public testing::WithParamInterface<EndCase> {};
+class DisplayLayoutTest : public OnXorg, public testing::WithParamInterface<EndCase> {};
 
-TEST_P(DisplayModeTest, PutBackHoweverThePlayerEnds)
+TEST_P(DisplayLayoutTest, StaysHoweverThePlayerEnds)
 {
     const EndCase& c = GetParam();
+    LayoutWatcher watcher(sharedServer->name());
+    ASSERT_TRUE(watcher.running()) << watcher.failure();
+    const DisplayLayout desktop = watcher.seen().front();
+    ASSERT_TRUE(desktop.showsMonitor()) << desktop.text();
     PlayerProcess player;
     player.setDisplay(sharedServer->name());
     writeContent(player, c.content);
@@ -138,15 +148,15 @@ TEST_P(DisplayModeTest, PutBackHoweverThePlayerEnds)
     plan.timeoutSec = 120;
     const bool loads = c.content == Content::SlowLoad || c.content == Content::FailingLoad;
     const std::string readyFile = player.folder() + "/frames/" + (loads ? "loading-0" : "show-0") + ".ppm";
-    bool sawShowMode = false;
+    bool sawFullScreen = false;
     const PlayerRun run = player.stopWhen(
         [&](pid_t pid) {
-            sawShowMode = sawShowMode || currentMode(display.get()) == kShowMode;
+            sawFullScreen = sawFullScreen || coversTheMonitor(display.get(), pid, desktop);
             const bool started = c.act == Act::Nothing || std::filesystem::exists(readyFile);
-            if (!sawShowMode || !started)
+            if (!sawFullScreen || !started)
                 return false;
             if (c.act == Act::Escape || c.act == Act::CloseWindow) {
-                const Window window = findWindow(display.get(), pid);
+                const XWindow window = PlayerTest::shownWindowOf(display.get(), pid);
                 if (!window)
                     return false;
                 if (c.act == Act::Escape)
@@ -157,19 +167,20 @@ TEST_P(DisplayModeTest, PutBackHoweverThePlayerEnds)
             return true;
         },
         plan);
-    const std::string after = currentMode(display.get());
-    std::printf("| %s | %d | %s | %s | %s |\n", c.name.c_str(), run.endSignal ? -run.endSignal : run.exitCode,
-                kDesktopMode.c_str(), sawShowMode ? kShowMode.c_str() : "(not seen)", after.c_str());
-    RecordProperty("modeAfter", after);
+    watcher.stop();
+    const std::vector<DisplayLayout> seen = watcher.seen();
+    std::printf("| %s | %d | %zu layout(s) seen |\n", c.name.c_str(), run.endSignal ? -run.endSignal : run.exitCode,
+                seen.size());
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
-    EXPECT_TRUE(sawShowMode) << "the player never switched to " << kShowMode << ": the check proves nothing";
+    EXPECT_TRUE(sawFullScreen) << "the player's window never covered " << desktop.showsMonitor()->place.text()
+                               << ": the check proves nothing";
     if (c.act == Act::Signal) {
         EXPECT_EQ(run.signalsSent, 1) << "it ended before the signal\n" << run.errorText;
     }
     EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_EQ(run.endSignal, c.endSignal) << run.errorText;
-    EXPECT_EQ(after, kDesktopMode) << "the desktop's mode once the player and all it made had ended";
+    EXPECT_EQ(seen.size(), 1u) << "the layouts seen until the player and all it made had ended:" << listed(seen);
 }
 
 const EndCase kEnds[] = {
@@ -185,14 +196,14 @@ const EndCase kEnds[] = {
     {"Crash", Content::HeldFrame, Act::Signal, SIGABRT, 0, -1, SIGABRT}, // as abort() ends it
 };
 
-INSTANTIATE_TEST_SUITE_P(Ends, DisplayModeTest, testing::ValuesIn(kEnds), PlayerTest::caseName<EndCase>);
+INSTANTIATE_TEST_SUITE_P(Ends, DisplayLayoutTest, testing::ValuesIn(kEnds), PlayerTest::caseName<EndCase>);
 
-// The frame watchdog's last resort as a user meets it: its box comes up on top, on the
-// desktop in its own mode, while the player is stuck in the GL driver, with the player's
-// windows taken off the screen (a window manager may keep a full-screen window over any
-// other), whether they are the root's children or in a window manager's frames. Closing the
-// box ends the player with exit code 1; a player killed meanwhile takes the box with it.
-// Either way the mode stays the desktop's.
+// The frame watchdog's last resort as a user meets it: its box comes up on top, from the
+// display guard, while the player is stuck in the GL driver, with the player's windows taken
+// off the screen (a window manager may keep a full-screen window over any other), whether
+// they are the root's children or in a window manager's frames. Closing the box ends the
+// player with exit code 1; a player killed meanwhile takes the box with it. Either way the
+// layout never changes.
 struct BoxCase {
     std::string name;
     bool underWindowManager; // openbox frames every window: the player's is no child of the root
@@ -204,43 +215,6 @@ struct BoxCase {
 void PrintTo(const BoxCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-// The layout the guard records is put back whether the show's mode left the screen's size
-// alone (as the player's window layer does) or shrank the screen with it.
-TEST_F(OnXorg, ScreenLayoutPutsBackTheDesktop)
-{
-    const Rend::ScreenLayout desktop = Rend::ScreenLayout::read(display.get());
-    ASSERT_FALSE(desktop.empty()) << "the server has no XRandR 1.2";
-    for (const bool resizeScreen : {false, true}) {
-        SCOPED_TRACE(resizeScreen ? "screen resized with the mode" : "screen left at its size");
-        setMode(display.get(), kShowMode, resizeScreen);
-        ASSERT_EQ(currentMode(display.get()), kShowMode);
-        ASSERT_EQ(screenSize(display.get()), resizeScreen ? kShowMode : kDesktopMode);
-        EXPECT_NE(Rend::ScreenLayout::read(display.get()), desktop);
-        EXPECT_EQ(desktop.restore(display.get()), std::vector<std::string>{}) << "the guard's lines";
-        EXPECT_EQ(currentMode(display.get()), kDesktopMode);
-        EXPECT_EQ(screenSize(display.get()), kDesktopMode);
-        EXPECT_EQ(Rend::ScreenLayout::read(display.get()), desktop);
-    }
-}
-
-// Every window below `parent`, each before its children.
-void collectWindows(Display* display, Window parent, std::vector<Window>& windows)
-{
-    for (const Window child : childrenOf(display, parent)) {
-        windows.push_back(child);
-        collectWindows(display, child, windows);
-    }
-}
-
-// Every window on the screen, at any depth: under a window manager a program's window is in
-// a frame of the manager's.
-std::vector<Window> allWindows(Display* display)
-{
-    std::vector<Window> windows;
-    collectWindows(display, DefaultRootWindow(display), windows);
-    return windows;
 }
 
 // The root's child that holds the window (the window itself when no frame does), or 0.
@@ -264,20 +238,10 @@ Window topLevelOf(Display* display, Window window)
 // The viewable window titled `title`, at any depth, or 0.
 Window findTitled(Display* display, const std::string& title)
 {
-    for (const Window window : allWindows(display))
+    for (const Window window : PlayerTest::allWindows(display))
         if (isTitled(display, window, title) && isMapped(display, window))
             return window;
     return 0;
-}
-
-// The windows `owner` made, at any depth, viewable or not.
-std::vector<Window> windowsOf(Display* display, pid_t owner)
-{
-    std::vector<Window> windows;
-    for (const Window window : allWindows(display))
-        if (Rend::windowOwner(display, window) == owner)
-            windows.push_back(window);
-    return windows;
 }
 
 // A viewable child of the root stacked over the one that holds `window` and covering part of
@@ -318,6 +282,10 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
         if (!manager->running())
             GTEST_SKIP() << "no window manager: " << manager->failure();
     }
+    LayoutWatcher watcher(sharedServer->name());
+    ASSERT_TRUE(watcher.running()) << watcher.failure();
+    const DisplayLayout desktop = watcher.seen().front();
+    ASSERT_TRUE(desktop.showsMonitor()) << desktop.text();
     PlayerProcess player;
     player.setDisplay(sharedServer->name());
     writeContent(player, Content::HeavyFrame);
@@ -326,23 +294,22 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
     plan.signals = {{c.killPlayer ? SIGKILL : 0, c.killPlayer ? 0.0 : 1e6}};
     plan.toGroup = false;
     plan.timeoutSec = 120; // a box no one could close, or one that outlives the player, hangs here
-    bool sawShowMode = false;
+    bool sawFullScreen = false;
     bool sawPlayerFramed = false; // the window manager's case proves something only then
     bool boxOnTop = false;
     bool playerWindowLeft = false; // only the last resort shows the box with the player's window still there
     bool playerWindowsHidden = false;
-    std::string modeWithBox;
+    bool boxCame = false;
     const PlayerRun run = player.stopWhen(
         [&](pid_t pid) {
-            const std::string mode = currentMode(display.get());
-            sawShowMode = sawShowMode || mode == kShowMode;
+            sawFullScreen = sawFullScreen || coversTheMonitor(display.get(), pid, desktop);
             const Window box = findTitled(display.get(), "std::runtime_error");
             if (!box) {
                 for (const Window window : windowsOf(display.get(), pid))
                     sawPlayerFramed = sawPlayerFramed || topLevelOf(display.get(), window) != window;
                 return false;
             }
-            modeWithBox = mode;
+            boxCame = true;
             boxOnTop = windowOver(display.get(), box) == 0;
             const std::vector<Window> playerWindows = windowsOf(display.get(), pid);
             playerWindowLeft = !playerWindows.empty();
@@ -354,25 +321,24 @@ TEST_P(LastResortBoxTest, ComesUpOnTheDesktop)
             return true;
         },
         plan);
-    const std::string after = currentMode(display.get());
-    std::printf("| LastResortBox%s | %d | %s | %s, box at %s | %s |\n", c.name.c_str(),
-                run.endSignal ? -run.endSignal : run.exitCode, kDesktopMode.c_str(),
-                sawShowMode ? kShowMode.c_str() : "(not seen)", modeWithBox.c_str(), after.c_str());
+    watcher.stop();
+    const std::vector<DisplayLayout> seen = watcher.seen();
+    std::printf("| LastResortBox%s | %d | box %s | %zu layout(s) seen |\n", c.name.c_str(),
+                run.endSignal ? -run.endSignal : run.exitCode, boxCame ? "came" : "never came", seen.size());
 
     ASSERT_FALSE(run.timedOut) << run.errorText;
-    EXPECT_TRUE(sawShowMode) << "the player never switched to " << kShowMode;
+    EXPECT_TRUE(sawFullScreen) << "the player's window never covered " << desktop.showsMonitor()->place.text();
     if (c.underWindowManager) {
         EXPECT_TRUE(sawPlayerFramed) << "the player's window was never in a frame: the case proves nothing";
     }
-    ASSERT_FALSE(modeWithBox.empty()) << "no box came up\n" << run.errorText;
-    EXPECT_EQ(modeWithBox, kDesktopMode) << "the mode while the box was up";
+    ASSERT_TRUE(boxCame) << "no box came up\n" << run.errorText;
     EXPECT_TRUE(boxOnTop) << "the box came up under another window";
     EXPECT_TRUE(playerWindowLeft) << "the player's window was gone: the main thread showed the box, not the last resort";
     EXPECT_TRUE(playerWindowsHidden) << "a window of the player's was still on the screen with the box";
     EXPECT_EQ(run.exitCode, c.exitCode) << "ended by signal " << run.endSignal << "\n" << run.errorText;
     EXPECT_EQ(run.endSignal, c.endSignal);
     EXPECT_FALSE(findTitled(display.get(), "std::runtime_error")) << "the box outlived the player";
-    EXPECT_EQ(after, kDesktopMode);
+    EXPECT_EQ(seen.size(), 1u) << "the layouts seen:" << listed(seen);
 }
 
 const BoxCase kBoxCases[] = {

@@ -1,35 +1,38 @@
-// No monitor is left dark, however the player ends, when a monitor is plugged in or taken
-// away mid-show, or the show's own monitor is turned off (a laptop's lid closed). The Xorg
-// server's dummy driver has sixteen outputs: DUMMY0 is the desktop's monitor at 1920x1080,
-// switched to 1024x768 by the show, and DUMMY1 is a second monitor at 1024x768, turned on and
-// off with xrandr as a user does. What the user did stays as they left it; what the show
-// changed comes back, made to fit the screen as the user left it.
-//
-// Where the show plays and what it leaves: on X's primary monitor, wherever that is; in a
-// window, with the desktop's layout back at once, when the display refuses the switch into
-// the show's mode; and however the player ends, the screen keeps the desktop's density (96
-// dpi), a monitor the user moved mid-show gets its mode back where the user put it, and a
-// change the user makes to another monitor while the show's switch is in progress stays.
+// Where the show plays and what it leaves, under real display servers: Xorg with the dummy
+// video driver (XorgServer: DUMMY0 at 1920x1080 and DUMMY1 at 1280x1024, laid out with xrandr
+// as a user does) and Weston's headless backend with XWayland (WestonServer). Full screen is
+// a borderless window over the primary monitor: no mode is ever set. A watcher that looks at
+// the layout every 20 ms, from before the player starts until it and everything it made have
+// ended, sees it never change, but for the user's own change, after which nothing changes.
+// While the show plays its window covers the primary exactly, its picture fills the height
+// centred with black bars beside it, and every other monitor shows what it showed before.
 #include "Player/support/PlayerProcess.h"
 
 #include "Player/support/CaseName.h"
 #include "Player/support/DesktopModes.h"
-#include "Player/support/MapGate.h"
+#include "Player/support/DisplayLayout.h"
+#include "Player/support/LayoutWatcher.h"
 #include "Player/support/OnXorg.h"
 #include "Player/support/PlayerWindows.h"
 #include "Player/support/SharedXorgServer.h"
-#include "Player/support/XorgServer.h"
+#include "Player/support/ShownPicture.h"
+#include "Player/support/UserWindow.h"
+#include "Player/support/WestonServer.h"
+#include "Player/support/WindowManager.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Xlib's macros (None, Bool, Status) clash with GoogleTest's names: it comes last.
@@ -38,456 +41,371 @@
 
 namespace {
 
-using PlayerTest::DisplayHandle;
-using PlayerTest::MapGate;
-using PlayerTest::outputState;
+using PlayerTest::DisplayLayout;
 using PlayerTest::PlayerProcess;
 using PlayerTest::PlayerRun;
-using PlayerTest::screenSize;
-using PlayerTest::sharedServer;
+using PlayerTest::ScreenRect;
 using PlayerTest::StopPlan;
-using PlayerTest::XorgServer;
+using PlayerTest::XWindow;
 
-const char* const kFirst = "DUMMY0";
-const char* const kSecond = "DUMMY1";
-const std::string kDesktopState = "1920x1080+0+0";
-const std::string kShowState = "1024x768+0+0";
-// At the desktop's density: a case before may have left other millimetres.
-const std::string kSingleDesktop =
-    "--output DUMMY1 --off --output DUMMY0 --mode 1920x1080 --pos 0x0 --primary --fb 1920x1080 --dpi 96";
-const double kDesktopDpi = 96;
-const std::string kSecondRightOfFirst = "--output DUMMY1 --mode 1024x768 --right-of DUMMY0";
-
-struct Outputs {
-    std::string first, second, screen;
-    bool operator==(const Outputs& other) const
-    {
-        return first == other.first && second == other.second && screen == other.screen;
-    }
-    bool operator!=(const Outputs& other) const { return !(*this == other); }
+enum class Desktop {
+    One,    // DUMMY0 alone, 1920x1080
+    Right,  // DUMMY1 1280x1024 at +0+0, DUMMY0 (the primary) 1920x1080 right of it
+    Under,  // DUMMY0 (the primary) under DUMMY1
+    Weston, // Weston's one 1920x1080 output, through XWayland
 };
 
-std::ostream& operator<<(std::ostream& os, const Outputs& outputs)
-{
-    return os << kFirst << " " << outputs.first << ", " << kSecond << " " << outputs.second << ", screen "
-              << outputs.screen;
-}
-
-Outputs outputsOf(Display* display)
-{
-    return {outputState(display, kFirst), outputState(display, kSecond), screenSize(display)};
-}
-
-// `expected` where its fields are given, `otherwise` where they are empty.
-Outputs filledIn(const Outputs& expected, const Outputs& otherwise)
-{
-    return {expected.first.empty() ? otherwise.first : expected.first,
-            expected.second.empty() ? otherwise.second : expected.second,
-            expected.screen.empty() ? otherwise.screen : expected.screen};
-}
-
-bool xrandr(const XorgServer& on, const std::string& arguments, std::string& why)
-{
-    return PlayerTest::runXrandr(on.name(), arguments, why);
-}
+// What the user does while the show plays.
+enum class Act {
+    Nothing,
+    UsersWindow,       // has a window of their own on the primary from before the show
+    SecondPlayer,      // starts a second player
+    UsersMode,         // sets the monitor to 800x600
+    DensityAndFocus,   // sets 144 dpi; another window takes the focus and gives it back
+};
 
 enum class End { Escape, Terminated, Killed };
 
-// The show's first frame held until the player is ended; signal 0 sends nothing: an Escape
-// run waits for the player's own end.
+struct Row {
+    std::string name;
+    Desktop desktop;
+    bool windowManager; // openbox, which frames every window
+    Act act;
+    End end;
+};
+
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const char* const kRight =
+    "--output DUMMY1 --mode 1280x1024 --pos 0x0 --output DUMMY0 --mode 1920x1080 --pos 1280x0 --primary";
+const char* const kUnder =
+    "--output DUMMY1 --mode 1280x1024 --pos 0x0 --output DUMMY0 --mode 1920x1080 --pos 0x1024 --primary";
+const char* const kUsersMode = "--output DUMMY0 --mode 800x600";
+const char* const kUsersDensity = "--dpi 144";
+constexpr double kUsersDpi = 144;
+const ScreenRect kUsersWindowPlace{300, 200, 2600, 100}; // on the primary of "right"
+constexpr unsigned long kRootColour = 0x305070; // neither black nor the show's
+constexpr unsigned long kUsersWindowColour = 0x40A040;
+
+// What standard error never says.
+const char* const kNeverSaid[] = {"mode switch", "refused", "X Error of failed request", "display guard:"};
+
+// A signal 0 sends nothing: an Escape run waits for the player's own end.
 StopPlan planToEnd(End end)
 {
     StopPlan plan;
-    plan.captureFrames = true; // no error box; the frames tell the state
+    plan.captureFrames = true; // no error box; the first frame tells the show is up
     plan.captureTimes = "0";
     plan.timeoutSec = 120; // a hang detector only
     plan.signals = {end == End::Escape ? PlayerTest::Stop{0, 1e6}
-                                       : PlayerTest::Stop{end == End::Killed ? SIGKILL : SIGTERM, 0.5}};
+                                       : PlayerTest::Stop{end == End::Killed ? SIGKILL : SIGTERM, 0}};
     return plan;
 }
 
-// The exit code the ending gives; no X error that Xlib's default handler reported, and
-// nothing the guard could not put back.
-void expectEnded(const PlayerRun& run, End end)
+// Exit code 0 for Escape; SIGTERM ends it as Escape does between frames, or with 128 + 15 in
+// a frame that does not end within half a second.
+void expectEnded(const std::string& who, int exitCode, int endSignal, End end, const std::string& errorText)
 {
+    SCOPED_TRACE(who);
     switch (end) {
     case End::Escape:
-        EXPECT_EQ(run.exitCode, 0) << run.errorText;
+        EXPECT_EQ(exitCode, 0) << "ended by signal " << endSignal << "\n" << errorText;
         break;
     case End::Terminated:
-        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 128 + SIGTERM)
-            << "exit code " << run.exitCode << ", signal " << run.endSignal << "\n" << run.errorText;
+        EXPECT_TRUE(exitCode == 0 || exitCode == 128 + SIGTERM)
+            << "exit code " << exitCode << ", signal " << endSignal << "\n" << errorText;
         break;
     case End::Killed:
-        EXPECT_EQ(run.endSignal, SIGKILL) << run.errorText;
+        EXPECT_EQ(endSignal, SIGKILL) << errorText;
         break;
     }
-    EXPECT_EQ(run.errorText.find("X Error of failed request"), std::string::npos) << run.errorText;
-    EXPECT_EQ(run.errorText.find("display guard:"), std::string::npos)
-        << "the guard could not put something back\n" << run.errorText;
+    for (const char* phrase : kNeverSaid)
+        EXPECT_EQ(errorText.find(phrase), std::string::npos) << "standard error says \"" << phrase << "\":\n"
+                                                             << errorText;
 }
 
-// The lines of `text` that start with `start`.
-std::vector<std::string> linesStartingWith(const std::string& text, const std::string& start)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        if (text.compare(at, start.size(), start) == 0)
-            lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-struct MonitorCase {
-    std::string name;
-    bool secondAtStart;      // the desktop has DUMMY1 on, right of DUMMY0
-    std::string usersChange; // xrandr's arguments, mid-show
-    End end;
-    Outputs expected;    // an empty field: as the user left it
-    bool refusedSwitch;  // the server refuses the player's switch back as it ends
+// One step of a case while the show plays: `done` looks (and acts) and says whether the
+// step is over; `waitsFor` says what it waits for, should it never be.
+struct Step {
+    std::string waitsFor;
+    std::function<bool(pid_t player)> done;
 };
 
-void PrintTo(const MonitorCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class MonitorsTest : public PlayerTest::OnXorg, public testing::WithParamInterface<MonitorCase> {
-protected:
-    void SetUp() override
-    {
-        OnXorg::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        std::string why;
-        // The second monitor's mode; adding it again changes nothing.
-        ASSERT_TRUE(xrandr(*sharedServer, "--addmode DUMMY1 1024x768", why)) << why;
-        ASSERT_TRUE(xrandr(*sharedServer, kSingleDesktop, why)) << why;
-        if (GetParam().secondAtStart)
-            ASSERT_TRUE(xrandr(*sharedServer, kSecondRightOfFirst, why)) << why;
-    }
-    void TearDown() override
-    {
-        std::string why;
-        if (display)
-            EXPECT_TRUE(xrandr(*sharedServer, kSingleDesktop, why)) << why; // as the other tests expect the desktop
-    }
-};
-
-TEST_P(MonitorsTest, NoneLeftDark)
-{
-    const MonitorCase& c = GetParam();
-    Display* x = display.get();
-    const Outputs desktop = outputsOf(x);
-    PlayerProcess player;
-    player.setDisplay(sharedServer->name());
-    PlayerTest::writeTunnelShow(player, false);
-    const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
-    bool changed = false, changeFailed = false;
-    std::string why;
-    Outputs usersLeft;
-    const PlayerRun run = player.stopWhen(
-        [&](pid_t pid) {
-            if (!changed) {
-                if (outputState(x, kFirst) != kShowState || !std::filesystem::exists(firstFrame))
-                    return false;
-                changeFailed = !xrandr(*sharedServer, c.usersChange, why);
-                usersLeft = outputsOf(x);
-                changed = true;
-                if (c.end != End::Escape)
-                    return true;
-            }
-            const PlayerTest::XWindow window = PlayerTest::findWindow(x, pid);
-            if (!window)
-                return false;
-            PlayerTest::sendKey(x, window, XK_Escape);
-            return true;
-        },
-        planToEnd(c.end));
-    const Outputs after = outputsOf(x);
-    const Outputs expected = filledIn(c.expected, usersLeft);
-    std::printf("| %s | %s %s, %s %s, screen %s | %s %s, %s %s, screen %s | %d |\n", c.name.c_str(), kFirst,
-                usersLeft.first.c_str(), kSecond, usersLeft.second.c_str(), usersLeft.screen.c_str(), kFirst,
-                after.first.c_str(), kSecond, after.second.c_str(), after.screen.c_str(),
-                run.endSignal ? -run.endSignal : run.exitCode);
-
-    ASSERT_FALSE(run.timedOut) << run.errorText;
-    ASSERT_FALSE(changeFailed) << why;
-    ASSERT_TRUE(changed) << "the show never played at " << kShowState << " on " << kFirst << "\n" << run.errorText;
-    EXPECT_NE(usersLeft, desktop) << "the user's change changed nothing: the case proves nothing";
-    EXPECT_EQ(after, expected) << "the desktop as it was: " << desktop << "\nas the user left it: " << usersLeft;
-    expectEnded(run, c.end);
-    EXPECT_EQ(linesStartingWith(run.errorText, "mode switch: the display refused").size(),
-              c.refusedSwitch && c.end != End::Killed ? 1u : 0u)
-        << run.errorText;
-}
-
-const std::string kPlugIn = kSecondRightOfFirst;
-const std::string kTakeAway = "--output DUMMY1 --off";
-const std::string kCloseTheLid = "--output DUMMY0 --off";
-const Outputs kPluggedIn{kDesktopState, "", "2048x1080"}; // the screen grows to hold both
-const Outputs kTakenAway{kDesktopState, "off", "1920x1080"};
-const Outputs kAsTheUserLeftThem{"", "", ""};
-
-const MonitorCase kCases[] = {
-    {"PluggedInThenEscape", false, kPlugIn, End::Escape, kPluggedIn, true},
-    {"PluggedInThenTerminated", false, kPlugIn, End::Terminated, kPluggedIn, true},
-    {"PluggedInThenKilled", false, kPlugIn, End::Killed, kPluggedIn, true},
-    {"TakenAwayThenEscape", true, kTakeAway, End::Escape, kTakenAway, false},
-    {"TakenAwayThenTerminated", true, kTakeAway, End::Terminated, kTakenAway, false},
-    {"TakenAwayThenKilled", true, kTakeAway, End::Killed, kTakenAway, false},
-    {"LidClosedThenEscape", true, kCloseTheLid, End::Escape, kAsTheUserLeftThem, true},
-    {"LidClosedThenTerminated", true, kCloseTheLid, End::Terminated, kAsTheUserLeftThem, true},
-    {"LidClosedThenKilled", true, kCloseTheLid, End::Killed, kAsTheUserLeftThem, true},
-};
-
-INSTANTIATE_TEST_SUITE_P(Monitors, MonitorsTest, testing::ValuesIn(kCases), PlayerTest::caseName<MonitorCase>);
-
-// --- Where the show plays, and what it leaves ---
-//
-// Each case makes a desktop of DUMMY0 (and DUMMY1) at 96 dpi, plays the show until its first
-// frame is on the screen, looks at where it plays (the monitors, the player's window, the
-// picture over DUMMY0), makes the user's change and ends the player. What happens between the
-// player's mapping its window and its switch is staged with a window manager of the case's
-// own (MapGate), which holds the window back until it has run the case's change: no verdict
-// waits on the clock.
-
-const std::string kSecondAtDesktopRightOfFirst = "--output DUMMY1 --mode 1920x1080 --right-of DUMMY0";
-const std::string kRefusedStart = "mode switch: the display refused the switch to 1024x768 (";
-const std::string kRefusedEnd = "); the show plays in a 1024x768 window";
-
-struct LayoutCase {
-    std::string name;
-    std::string desktop;     // xrandr's arguments that make the desktop from DUMMY0 alone; empty: DUMMY0 alone
-    std::string inSwitch;    // xrandr's arguments run between the player's mapping its window and its switch
-    std::string usersChange; // xrandr's arguments, mid-show
-    End end;
-    Outputs playing;    // while the show plays, before the user's change; an empty field: not looked at
-    std::string window; // the player's window then: "WxH+X+Y", or "WxH" wherever it is
-    Outputs expected;   // once everything has ended; an empty field: as it was after the user's change
-    bool refused; // on a server without the show's mode, with a 1024x768 of the case's own that
-                  // `inSwitch` takes away: the display refuses the switch
-    double dpi = kDesktopDpi; // the user's change sets the screen's density to this, which stays
-};
-
-void PrintTo(const LayoutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-// The window's place as expected: all of it, or its size alone where `expected` has no place.
-bool placedAs(const std::string& place, const std::string& expected)
-{
-    return place == expected || (expected.find('+') == std::string::npos && place.rfind(expected + "+", 0) == 0);
-}
-
-// Each field given in `expected` holds.
-bool matches(const Outputs& outputs, const Outputs& expected)
-{
-    return filledIn(expected, outputs) == outputs;
-}
-
-class LayoutsTest : public testing::TestWithParam<LayoutCase> {
+class LayoutsTest : public testing::TestWithParam<Row> {
 public:
-    static void TearDownTestSuite() { ownServer.reset(); }
+    static void TearDownTestSuite() { weston.reset(); }
 
 protected:
     void SetUp() override
     {
-        const LayoutCase& c = GetParam();
-        // The refused cases' server is their own: it lacks the player's mode.
-        if (c.refused && !ownServer)
-            ownServer = std::make_unique<XorgServer>(false);
-        server = c.refused ? ownServer.get() : sharedServer;
-        if (!server->running())
-            GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << server->failure();
-        display = PlayerTest::connectAtDesktopMode(*server);
-        ASSERT_TRUE(display) << "no connection to " << server->name();
-        std::string why;
-        if (c.refused)
-            ASSERT_TRUE(xrandr(*server, std::string("--newmode 1024x768 ") + XorgServer::kShowModeTimings, why) &&
-                        xrandr(*server, "--addmode DUMMY0 1024x768", why))
-                << why;
-        else // the second monitor's modes; adding them again changes nothing
-            ASSERT_TRUE(xrandr(*server, "--addmode DUMMY1 1024x768", why) &&
-                        xrandr(*server, "--addmode DUMMY1 1920x1080", why))
-                << why;
-        ASSERT_TRUE(xrandr(*server, kSingleDesktop, why)) << why;
-        if (!c.desktop.empty())
-            ASSERT_TRUE(xrandr(*server, c.desktop, why)) << why;
-        const PlayerTest::ScreenDensity density = PlayerTest::screenDensity(server->name());
-        ASSERT_NEAR(density.x, kDesktopDpi, 1);
-        ASSERT_NEAR(density.y, kDesktopDpi, 1);
-
-        // One colour where no window is: a picture on a monitor is a window's.
+        const Row& row = GetParam();
+        if (row.desktop == Desktop::Weston) {
+            if (!weston)
+                weston = std::make_unique<PlayerTest::WestonServer>();
+            if (!weston->running())
+                GTEST_SKIP() << "Weston with XWayland could not start: " << weston->failure();
+            displayName = weston->name();
+        } else {
+            if (!PlayerTest::sharedServer->running())
+                GTEST_SKIP() << "Xorg with the dummy video driver could not start: "
+                             << PlayerTest::sharedServer->failure();
+            displayName = PlayerTest::sharedServer->name();
+            ASSERT_TRUE(xrandr(PlayerTest::kDesktopLayout));
+            ASSERT_TRUE(xrandr("--addmode DUMMY1 1280x1024")); // adding it again changes nothing
+            if (row.desktop != Desktop::One)
+                ASSERT_TRUE(xrandr(row.desktop == Desktop::Right ? kRight : kUnder));
+        }
+        display = PlayerTest::connectTo(displayName);
+        ASSERT_TRUE(display) << "no connection to " << displayName;
         Display* x = display.get();
-        XSetWindowBackground(x, DefaultRootWindow(x), BlackPixel(x, DefaultScreen(x)));
-        XClearWindow(x, DefaultRootWindow(x));
-        XSync(x, False);
-        ASSERT_FALSE(PlayerTest::showsAPicture(x, outputState(x, kFirst))) << "a picture before the show";
+        // The root's pixels are the screen's on Xorg: one colour where no window is, which the
+        // show's black bars are not.
+        if (readsRoot()) {
+            XSetWindowBackground(x, DefaultRootWindow(x), kRootColour);
+            XClearWindow(x, DefaultRootWindow(x));
+            XSync(x, False);
+        }
+        if (row.windowManager) {
+            manager = std::make_unique<PlayerTest::WindowManager>(displayName);
+            if (!manager->running())
+                GTEST_SKIP() << "no window manager: " << manager->failure();
+        }
     }
     void TearDown() override
     {
-        if (!display)
+        manager.reset();
+        if (!display || !readsRoot())
             return;
         Display* x = display.get();
         XSetWindowBackgroundPixmap(x, DefaultRootWindow(x), 0); // None: the server's own background
         XClearWindow(x, DefaultRootWindow(x));
         XSync(x, False);
-        std::string why;
-        EXPECT_TRUE(xrandr(*server, kSingleDesktop, why)) << why; // as the other tests expect the desktop
-        if (GetParam().refused) {
-            xrandr(*server, "--delmode DUMMY0 1024x768", why); // when the case did not get that far
-            EXPECT_TRUE(xrandr(*server, "--rmmode 1024x768", why)) << why;
-        }
+        EXPECT_TRUE(xrandr(PlayerTest::kDesktopLayout)); // as the other cases expect the desktop
     }
 
-    inline static std::unique_ptr<XorgServer> ownServer;
-    const XorgServer* server = nullptr;
-    DisplayHandle display;
+    bool xrandr(const std::string& arguments) const
+    {
+        std::string why;
+        const bool done = PlayerTest::runXrandr(displayName, arguments, why);
+        EXPECT_TRUE(done) << why;
+        return done;
+    }
+    // XWayland keeps each window's pixels apart and shows none in its root.
+    bool readsRoot() const { return GetParam().desktop != Desktop::Weston; }
+
+    // What is wrong with the show `player` plays over `monitor`, or empty: its window, its
+    // first frame, its picture, and every other monitor's pixels against `before`.
+    std::string playingFault(pid_t player, const PlayerProcess& process, const ScreenRect& monitor,
+                             const std::vector<std::pair<ScreenRect, std::vector<uint32_t>>>& before) const
+    {
+        Display* x = display.get();
+        const XWindow window = PlayerTest::shownWindowOf(x, player);
+        if (!window)
+            return "no window of the player's on the screen";
+        if (!std::filesystem::exists(process.folder() + "/frames/show-0.ppm"))
+            return "no show frame yet";
+        const std::string place = PlayerTest::placeOnScreen(x, window);
+        if (place != monitor.text())
+            return "its window is at " + place + ", not over the monitor at " + monitor.text();
+        const std::string picture =
+            readsRoot() ? PlayerTest::letterboxFault(x, DefaultRootWindow(x), monitor)
+                        : PlayerTest::letterboxFault(x, window, {monitor.width, monitor.height, 0, 0});
+        if (!picture.empty())
+            return picture;
+        for (const auto& [other, pixels] : before)
+            if (PlayerTest::pixelsOf(x, DefaultRootWindow(x), other) != pixels)
+                return "the monitor at " + other.text() + " shows something else than before the show";
+        return "";
+    }
+
+    inline static std::unique_ptr<PlayerTest::WestonServer> weston;
+    std::string displayName;
+    PlayerTest::DisplayHandle display;
+    std::unique_ptr<PlayerTest::WindowManager> manager;
 };
 
-TEST_P(LayoutsTest, ShowPlaysWhereItShouldAndLeavesTheLayout)
+TEST_P(LayoutsTest, ShowCoversThePrimaryAndTheLayoutStays)
 {
-    const LayoutCase& c = GetParam();
+    const Row& row = GetParam();
     Display* x = display.get();
-    PlayerProcess player;
-    player.setDisplay(server->name());
-    PlayerTest::writeTunnelShow(player, false);
-    // A window manager that holds the player's window back until the case's change is made:
-    // the show's switch is then in progress (SDL has listed the modes and switches right after).
-    std::optional<MapGate> gate;
-    bool inSwitchDone = false;
-    std::string inSwitchWhy;
-    if (!c.inSwitch.empty()) {
-        gate.emplace(server->name(), [&] { inSwitchDone = xrandr(*server, c.inSwitch, inSwitchWhy); });
-        ASSERT_TRUE(gate->running()) << gate->failure();
+    std::optional<PlayerTest::UserWindow> usersWindow;
+    std::string usersWindowBefore;
+    if (row.act == Act::UsersWindow) {
+        usersWindow.emplace(displayName, kUsersWindowPlace, kUsersWindowColour);
+        ASSERT_TRUE(usersWindow->waitUntilShown(row.windowManager)) << "the user's window never came up";
+        usersWindowBefore = usersWindow->place();
     }
-    const std::string firstFrame = player.folder() + "/frames/show-0.ppm";
-    bool seen = false, changeFailed = false, pictureOnFirst = false;
-    std::string window, why;
-    Outputs playing, usersLeft;
-    PlayerTest::ScreenDensity usersDensity;
+    PlayerTest::LayoutWatcher watcher(displayName);
+    ASSERT_TRUE(watcher.running()) << watcher.failure();
+    const DisplayLayout desktop = watcher.seen().front();
+    ASSERT_TRUE(desktop.showsMonitor()) << "no monitor is lit: " << desktop.text();
+    ScreenRect monitor = desktop.showsMonitor()->place;
+    std::vector<std::pair<ScreenRect, std::vector<uint32_t>>> othersBefore;
+    if (readsRoot())
+        for (const DisplayLayout::Monitor& other : desktop.monitors)
+            if (other.place != monitor)
+                othersBefore.emplace_back(other.place, PlayerTest::pixelsOf(x, DefaultRootWindow(x), other.place));
+
+    PlayerProcess player, second;
+    player.setDisplay(displayName);
+    PlayerTest::writeTunnelShow(player, false);
+    StopPlan plan = planToEnd(row.end);
+    pid_t firstPid = 0, secondPid = 0;
+    bool secondSignalled = false, secondEndedEarly = false;
+    int secondStatus = -1;
+    if (row.act == Act::SecondPlayer) {
+        second.setDisplay(displayName);
+        PlayerTest::writeTunnelShow(second, false);
+        // The second is ended once the first has.
+        plan.onEnd = [&](pid_t process, int status) {
+            if (process == secondPid) {
+                secondStatus = status;
+                secondEndedEarly = !secondSignalled;
+            } else if (process == firstPid && secondPid && secondStatus < 0) {
+                kill(-secondPid, SIGTERM);
+                secondSignalled = true;
+            }
+        };
+    }
+
+    std::string fault; // the last one seen, for a step that never ends
+    const auto plays = [&](const PlayerProcess& process) {
+        return [&, shows = &process](pid_t pid) {
+            fault = playingFault(pid, *shows, monitor, othersBefore);
+            return fault.empty();
+        };
+    };
+    size_t beforeUsersChange = 0, afterUsersChange = 0;
+    const auto usersChange = [&](const std::string& arguments) {
+        return [&, arguments](pid_t) {
+            beforeUsersChange = watcher.catchUp();
+            const bool done = xrandr(arguments);
+            afterUsersChange = watcher.catchUp();
+            return done;
+        };
+    };
+    std::vector<Step> steps = {{"the show on the primary", plays(player)}};
+    switch (row.act) {
+    case Act::Nothing:
+    case Act::UsersWindow:
+        break;
+    case Act::SecondPlayer:
+        steps.push_back({"the second player started", [&](pid_t) {
+                             secondPid = second.launch(planToEnd(End::Terminated));
+                             return true;
+                         }});
+        steps.push_back({"the second player's show on the primary", [&](pid_t) {
+                             return secondStatus < 0 && plays(second)(secondPid);
+                         }});
+        break;
+    case Act::UsersMode:
+        steps.push_back({"the user's 800x600", usersChange(kUsersMode)});
+        steps.push_back({"the show on the monitor at 800x600", [&](pid_t pid) {
+                             monitor = {800, 600, 0, 0};
+                             return plays(player)(pid);
+                         }});
+        break;
+    case Act::DensityAndFocus: {
+        steps.push_back({"the user's density", usersChange(kUsersDensity)});
+        auto other = std::make_shared<std::optional<PlayerTest::UserWindow>>();
+        steps.push_back({"another window shown", [&, other](pid_t) {
+                             other->emplace(displayName, ScreenRect{400, 300, monitor.x + 100, monitor.y + 100},
+                                            kUsersWindowColour);
+                             return (*other)->waitUntilShown(row.windowManager);
+                         }});
+        steps.push_back({"the other window with the focus", [&, other](pid_t) {
+                             (*other)->activate();
+                             return PlayerTest::focusedWindow(x) == (*other)->id();
+                         }});
+        // SDL takes a focus change 200 ms after it reads it: the player is asked twice, the
+        // second time well after, then once more for what it did then to have been sent.
+        steps.push_back({"the player's answers after losing the focus", [&](pid_t pid) {
+                             const XWindow window = PlayerTest::shownWindowOf(x, pid);
+                             if (!PlayerTest::answersPing(x, window))
+                                 return false;
+                             std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                             return PlayerTest::answersPing(x, window) && PlayerTest::answersPing(x, window);
+                         }});
+        steps.push_back({"the focus given back to the player", [&, other](pid_t pid) {
+                             other->reset();
+                             const XWindow window = PlayerTest::shownWindowOf(x, pid);
+                             fault = window ? "the focus is elsewhere" : "no window of the player's on the screen";
+                             return window && PlayerTest::focusedWindow(x) == window;
+                         }});
+        steps.push_back({"the show on the primary after the focus came back", plays(player)});
+        break;
+    }
+    }
+    steps.push_back({"the end", [&](pid_t pid) {
+                         if (row.end == End::Escape)
+                             PlayerTest::sendKey(x, PlayerTest::shownWindowOf(x, pid), XK_Escape);
+                         return true;
+                     }});
+    size_t next = 0;
     const PlayerRun run = player.stopWhen(
         [&](pid_t pid) {
-            const PlayerTest::XWindow shown = PlayerTest::findWindow(x, pid);
-            if (!shown || !std::filesystem::exists(firstFrame))
-                return false;
-            window = PlayerTest::placeOnScreen(x, shown);
-            if (!PlayerTest::showsAPicture(x, window))
-                return false; // the frame is not on the screen yet
-            seen = true;
-            playing = outputsOf(x);
-            pictureOnFirst = PlayerTest::showsAPicture(x, playing.first);
-            if (!c.usersChange.empty())
-                changeFailed = !xrandr(*server, c.usersChange, why);
-            usersLeft = outputsOf(x);
-            usersDensity = PlayerTest::screenDensity(server->name());
-            usersDensity = PlayerTest::screenDensity(server->name());
-            if (c.end == End::Escape)
-                PlayerTest::sendKey(x, shown, XK_Escape);
-            return true;
+            firstPid = pid;
+            while (next < steps.size() && steps[next].done(pid))
+                ++next;
+            return next == steps.size();
         },
-        planToEnd(c.end));
-    const bool gateActed = gate && gate->acted();
-    gate.reset();
-    const Outputs after = outputsOf(x);
-    const PlayerTest::ScreenDensity density = PlayerTest::screenDensity(server->name());
-    std::printf("| %s | %s, %s %s, %s %s, window %s | %s %s, %s %s, screen %s | %s %s, %s %s, screen %s, %.1fx%.1f dpi "
-                "| %d |\n",
-                c.name.c_str(), c.inSwitch.empty() ? "-" : ("in the switch: " + c.inSwitch).c_str(), kFirst,
-                playing.first.c_str(), kSecond, playing.second.c_str(), window.c_str(), kFirst, usersLeft.first.c_str(),
-                kSecond, usersLeft.second.c_str(), usersLeft.screen.c_str(), kFirst, after.first.c_str(), kSecond,
-                after.second.c_str(), after.screen.c_str(), density.x, density.y,
-                run.endSignal ? -run.endSignal : run.exitCode);
+        plan);
+    watcher.stop();
+    const std::vector<DisplayLayout> seen = watcher.seen();
+    std::printf("| %s | %zu layout(s) seen, last %s | exit %d |\n", row.name.c_str(), seen.size(),
+                seen.back().text().c_str(), run.endSignal ? -run.endSignal : run.exitCode);
 
-    ASSERT_FALSE(run.timedOut) << run.errorText;
-    if (!c.inSwitch.empty()) {
-        ASSERT_TRUE(gateActed) << "the player never mapped a window: the case proves nothing\n" << run.errorText;
-        ASSERT_TRUE(inSwitchDone) << inSwitchWhy;
-    }
-    ASSERT_TRUE(seen) << "the show's first frame never came on the screen\n" << run.errorText;
-    ASSERT_FALSE(changeFailed) << why;
-    EXPECT_TRUE(matches(playing, c.playing)) << "while the show played: " << playing << "\nexpected " << c.playing;
-    EXPECT_TRUE(placedAs(window, c.window)) << "the player's window at " << window << ", expected " << c.window;
-    EXPECT_TRUE(pictureOnFirst) << "the show's picture is not on " << kFirst << " (" << playing.first << ")";
-    if (c.dpi != kDesktopDpi) {
-        EXPECT_NEAR(usersDensity.y, c.dpi, 1) << "the user's density did not take: the case proves nothing";
-    } else if (!c.usersChange.empty()) {
-        EXPECT_NE(usersLeft, playing) << "the user's change changed nothing: the case proves nothing";
-    }
-    EXPECT_EQ(after, filledIn(c.expected, usersLeft)) << "mid-show: " << usersLeft;
-    EXPECT_NEAR(density.x, c.dpi, 1) << "the screen's density across, at " << after.screen;
-    EXPECT_NEAR(density.y, c.dpi, 1) << "the screen's density down, at " << after.screen;
-    expectEnded(run, c.end);
-    const std::vector<std::string> switchLines = linesStartingWith(run.errorText, "mode switch:");
-    if (c.refused) {
-        ASSERT_EQ(switchLines.size(), 1u) << run.errorText;
-        EXPECT_EQ(switchLines[0].rfind(kRefusedStart, 0), 0u) << switchLines[0];
-        const std::string& line = switchLines[0];
-        EXPECT_TRUE(line.size() >= kRefusedEnd.size() &&
-                    line.compare(line.size() - kRefusedEnd.size(), kRefusedEnd.size(), kRefusedEnd) == 0)
-            << line;
+    ASSERT_FALSE(run.timedOut) << "waiting for " << (next < steps.size() ? steps[next].waitsFor : "its end") << ": "
+                               << fault << "\n" << run.errorText;
+    ASSERT_EQ(next, steps.size()) << "it ended waiting for " << steps[next].waitsFor << ": " << fault << "\n"
+                                  << run.errorText;
+    std::string layouts;
+    for (const DisplayLayout& layout : seen)
+        layouts += "\n  " + layout.text();
+    if (afterUsersChange == 0) {
+        EXPECT_EQ(seen.size(), 1u) << "the layouts seen:" << layouts;
     } else {
-        for (const std::string& line : switchLines)
-            EXPECT_NE(line.rfind(kRefusedStart, 0), 0u) << "the show's own switch was refused: " << line;
+        EXPECT_EQ(beforeUsersChange, 1u) << "the layout changed before the user's change:" << layouts;
+        EXPECT_EQ(seen.size(), afterUsersChange) << "the layout changed after the user's change:" << layouts;
+    }
+    if (row.act == Act::UsersMode) {
+        const DisplayLayout::Monitor* after = seen.back().find("DUMMY0");
+        EXPECT_TRUE(after && after->place == (ScreenRect{800, 600, 0, 0})) << seen.back().text();
+    }
+    if (row.act == Act::DensityAndFocus) {
+        EXPECT_NEAR(seen.back().dpiAcross(), kUsersDpi, 1) << seen.back().text();
+    }
+    if (usersWindow) {
+        EXPECT_EQ(usersWindow->place(), usersWindowBefore) << "the user's window moved";
+    }
+    EXPECT_EQ(run.signalsSent, row.end == End::Escape ? 0 : 1) << "it ended before it was asked to";
+    expectEnded("the player", run.exitCode, run.endSignal, row.end, run.errorText);
+    if (row.act == Act::SecondPlayer) {
+        EXPECT_TRUE(secondSignalled) << "the second player had ended before the first";
+        EXPECT_FALSE(secondEndedEarly) << "the second player ended before it was asked to";
+        expectEnded("the second player", WIFEXITED(secondStatus) ? WEXITSTATUS(secondStatus) : -1,
+                    WIFSIGNALED(secondStatus) ? WTERMSIG(secondStatus) : 0, End::Terminated, second.errorText());
     }
 }
 
-const std::string kShowOnPrimary = "1024x768+1920+0";
-const Outputs kSecondLeftPrimaryRight{"1920x1080+1920+0", "1920x1080+0+0", "3840x1080"};
-const std::string kPrimaryRightOfSecond =
-    "--output DUMMY1 --mode 1920x1080 --pos 0x0 --output DUMMY0 --mode 1920x1080 --pos 1920x0 --primary";
-const Outputs kShowOnThePrimary{kShowOnPrimary, "1920x1080+0+0", ""};
-const Outputs kRefusedPlaying{kDesktopState, "off", ""}; // lit at the desktop's mode
-const Outputs kDesktopAlone{kDesktopState, "off", "1920x1080"};
-const std::string kRemoveTheShowsMode = "--delmode DUMMY0 1024x768";
-const std::string kUsersOtherMode = std::string("--output DUMMY0 --mode ") + XorgServer::kOtherMode;
-const Outputs kUsersOtherModeLeft{"800x600+0+0", "off", "800x600"};
-const Outputs kShowAloneOnFirst{kShowState, "off", ""};
-const Outputs kShowBesideSecond{kShowState, "1920x1080+1920+0", ""};
-const Outputs kShowBesideSmallSecond{kShowState, "1024x768+1920+0", ""};
-const std::string kSwap = "--output DUMMY1 --pos 0x0 --output DUMMY0 --pos 1024x0";
-const Outputs kSwapped{"1920x1080+1024+0", "1024x768+0+0", "2944x1080"}; // the screen grows to hold DUMMY0
-const std::string kSecondToShowsMode = "--output DUMMY1 --mode 1024x768";
-const Outputs kSecondKeptAtShowsMode{kDesktopState, "1024x768+1920+0", "2944x1080"};
-
-const LayoutCase kLayouts[] = {
-    {"OnThePrimaryThenEscape", kPrimaryRightOfSecond, "", "", End::Escape, kShowOnThePrimary, kShowOnPrimary,
-     kSecondLeftPrimaryRight, false},
-    {"OnThePrimaryThenTerminated", kPrimaryRightOfSecond, "", "", End::Terminated, kShowOnThePrimary, kShowOnPrimary,
-     kSecondLeftPrimaryRight, false},
-    {"OnThePrimaryThenKilled", kPrimaryRightOfSecond, "", "", End::Killed, kShowOnThePrimary, kShowOnPrimary,
-     kSecondLeftPrimaryRight, false},
-    {"SwitchRefusedThenEscape", "", kRemoveTheShowsMode, "", End::Escape, kRefusedPlaying, "1024x768", kDesktopAlone,
-     true},
-    {"SwitchRefusedThenKilled", "", kRemoveTheShowsMode, "", End::Killed, kRefusedPlaying, "1024x768", kDesktopAlone,
-     true},
-    {"UsersOtherModeThenEscape", "", "", kUsersOtherMode, End::Escape, kShowAloneOnFirst, kShowState,
-     kUsersOtherModeLeft, false},
-    {"UsersOtherModeThenKilled", "", "", kUsersOtherMode, End::Killed, kShowAloneOnFirst, kShowState,
-     kUsersOtherModeLeft, false},
-    // The user's own density, set mid-show, is the one the screen keeps.
-    {"UsersDensityThenEscape", "", "", "--dpi 144", End::Escape, kShowAloneOnFirst, kShowState, kDesktopAlone, false,
-     144},
-    {"UsersDensityThenKilled", "", "", "--dpi 144", End::Killed, kShowAloneOnFirst, kShowState, kDesktopAlone, false,
-     144},
-    {"SecondTurnedOffThenEscape", kSecondAtDesktopRightOfFirst, "", "--output DUMMY1 --off", End::Escape,
-     kShowBesideSecond, kShowState, kDesktopAlone, false},
-    {"SecondTurnedOffThenKilled", kSecondAtDesktopRightOfFirst, "", "--output DUMMY1 --off", End::Killed,
-     kShowBesideSecond, kShowState, kDesktopAlone, false},
-    {"SwappedThenEscape", kSecondRightOfFirst, "", kSwap, End::Escape, kShowBesideSmallSecond, kShowState, kSwapped,
-     false},
-    {"SwappedThenKilled", kSecondRightOfFirst, "", kSwap, End::Killed, kShowBesideSmallSecond, kShowState, kSwapped,
-     false},
-    {"SecondChangedInTheSwitchThenEscape", kSecondAtDesktopRightOfFirst, kSecondToShowsMode, "", End::Escape,
-     kShowBesideSmallSecond, kShowState, kSecondKeptAtShowsMode, false},
-    {"SecondChangedInTheSwitchThenKilled", kSecondAtDesktopRightOfFirst, kSecondToShowsMode, "", End::Killed,
-     kShowBesideSmallSecond, kShowState, kSecondKeptAtShowsMode, false},
+const Row kRows[] = {
+    {"OneMonitorThenEscape", Desktop::One, false, Act::Nothing, End::Escape},
+    {"OneMonitorThenKilled", Desktop::One, false, Act::Nothing, End::Killed},
+    {"RightThenEscape", Desktop::Right, false, Act::Nothing, End::Escape},
+    {"RightThenTerminated", Desktop::Right, false, Act::Nothing, End::Terminated},
+    {"UnderThenEscape", Desktop::Under, false, Act::Nothing, End::Escape},
+    {"RightWithUsersWindowUnderAWindowManagerThenEscape", Desktop::Right, true, Act::UsersWindow, End::Escape},
+    {"RightWithASecondPlayerThenTerminated", Desktop::Right, false, Act::SecondPlayer, End::Terminated},
+    // The window follows its monitor's new size as the window manager resizes it: with none,
+    // nothing in X does.
+    {"UsersModeUnderAWindowManagerThenEscape", Desktop::One, true, Act::UsersMode, End::Escape},
+    {"UsersDensityAndFocusUnderAWindowManagerThenEscape", Desktop::One, true, Act::DensityAndFocus, End::Escape},
+    {"WestonThenEscape", Desktop::Weston, false, Act::Nothing, End::Escape},
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LayoutsTest, testing::ValuesIn(kLayouts), PlayerTest::caseName<LayoutCase>);
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutsTest, testing::ValuesIn(kRows), PlayerTest::caseName<Row>);
 
 } // namespace

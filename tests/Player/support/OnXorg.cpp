@@ -15,20 +15,19 @@ int ignoreXErrors(Display*, XErrorEvent*)
 
 } // namespace
 
+const char* const kDesktopLayout =
+    "--output DUMMY1 --off --output DUMMY0 --mode 1920x1080 --pos 0x0 --primary --fb 1920x1080 --dpi 96";
+
 void DisplayCloser::operator()(Display* display) const
 {
     XCloseDisplay(display);
 }
 
-DisplayHandle connectAtDesktopMode(const XorgServer& on)
+DisplayHandle connectTo(const std::string& displayName)
 {
-    DisplayHandle display(XOpenDisplay(on.name().c_str()));
-    if (display) {
+    DisplayHandle display(XOpenDisplay(displayName.c_str()));
+    if (display)
         XSetErrorHandler(ignoreXErrors);
-        // A case that failed may have left the show's mode: each starts from the desktop's.
-        if (currentMode(display.get()) != XorgServer::kDesktopMode)
-            setMode(display.get(), XorgServer::kDesktopMode);
-    }
     return display;
 }
 
@@ -36,9 +35,10 @@ void OnXorg::SetUp()
 {
     if (!sharedServer->running())
         GTEST_SKIP() << "Xorg with the dummy video driver could not start: " << sharedServer->failure();
-    display = connectAtDesktopMode(*sharedServer);
+    std::string why;
+    ASSERT_TRUE(runXrandr(sharedServer->name(), kDesktopLayout, why)) << why;
+    display = connectTo(sharedServer->name());
     ASSERT_TRUE(display) << "no connection to " << sharedServer->name();
-    ASSERT_EQ(currentMode(display.get()), XorgServer::kDesktopMode) << "the desktop's mode before the case";
 }
 
 } // namespace PlayerTest

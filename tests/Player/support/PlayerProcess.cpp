@@ -279,8 +279,11 @@ PlayerRun PlayerProcess::stopWhen(const std::function<bool(pid_t player)>& ready
             result.seconds = secondsSince(startedAt);
             playerEnded = true;
         }
-        if (ended > 0)
+        if (ended > 0) {
+            if (plan.onEnd)
+                plan.onEnd(ended, status);
             continue;
+        }
         if (ended < 0)
             break; // no child left: the player and all it made have ended
         if (!playerEnded && plan.whileRunning)

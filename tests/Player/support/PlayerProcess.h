@@ -55,6 +55,8 @@ struct StopPlan {
                                     // launchers start programs (2 closed: no error text is kept)
     bool dummyAudio = true;      // SDL's dummy audio driver; false: the machine's own, as a user runs it
     std::function<void(pid_t player)> whileRunning; // called at each look until the player has ended
+    std::function<void(pid_t process, int status)> onEnd; // called as each process the run waits for
+                                                         // ends (the player, what it or the test started)
     double timeoutSec = 300;     // then everything gets SIGKILL: a hang detector only
 };
 
@@ -105,10 +107,10 @@ public:
 
     Frame frame(const std::string& name) const; // a saved "loading-<n>" or "show-<i>"; invalid when absent
     int loadingFrameCount() const;
+    std::string errorText() const; // all the last run wrote to standard error
 
 private:
     pid_t start(const std::string& captureTimes, bool captureFrames, const StopPlan& plan = {}) const;
-    std::string errorText() const;
 
     std::string workDir;
     std::string framesDir;

@@ -5,7 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace PlayerTest {
@@ -63,6 +66,43 @@ Window findWindow(Display* display, pid_t owner, const std::string& title, bool 
     return 0;
 }
 
+namespace {
+
+// Every window below `parent`, each before its children.
+void collectWindows(Display* display, Window parent, std::vector<Window>& windows)
+{
+    for (const Window child : childrenOf(display, parent)) {
+        windows.push_back(child);
+        collectWindows(display, child, windows);
+    }
+}
+
+} // namespace
+
+std::vector<Window> allWindows(Display* display)
+{
+    std::vector<Window> windows;
+    collectWindows(display, DefaultRootWindow(display), windows);
+    return windows;
+}
+
+std::vector<Window> windowsOf(Display* display, pid_t owner)
+{
+    std::vector<Window> owned;
+    for (const Window window : allWindows(display))
+        if (Rend::windowOwner(display, window) == owner)
+            owned.push_back(window);
+    return owned;
+}
+
+Window shownWindowOf(Display* display, pid_t owner)
+{
+    for (const Window window : windowsOf(display, owner))
+        if (isMapped(display, window))
+            return window;
+    return 0;
+}
+
 // A key pressed and released over the window, as the keyboard would send it.
 void sendKey(Display* display, Window window, KeySym key)
 {
@@ -92,6 +132,52 @@ void askToClose(Display* display, Window window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+bool answersPing(Display* display, Window window)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::seconds kAnswerLimit{60}; // a hang detector: a program answers in a frame
+    static long count = 0;
+    const long token = ++count;
+    const Window root = DefaultRootWindow(display);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    // The answer goes to the root, to those that select its children's changes.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XSelectInput(display, root, attributes.your_event_mask | SubstructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = token; // the timestamp: what tells this ping's answer
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    const auto deadline = Clock::now() + kAnswerLimit;
+    while (Clock::now() < deadline) {
+        while (XPending(display)) {
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                event.xclient.data.l[0] == static_cast<long>(ping) && event.xclient.data.l[1] == token &&
+                event.xclient.data.l[2] == static_cast<long>(window))
+                return true;
+        }
+        pollfd readable{ConnectionNumber(display), POLLIN, 0};
+        poll(&readable, 1, 50);
+    }
+    return false;
+}
+
+Window focusedWindow(Display* display)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
 }
 
 std::string placeOnScreen(Display* display, Window window)

@@ -1,4 +1,4 @@
-// sharedServer: one Xorg server (XorgServer, with the player's mode) for a whole test binary,
+// sharedServer: one Xorg server (XorgServer) for a whole test binary,
 // started before its first test and ended after its last. Test support only.
 #pragma once
 

@@ -29,22 +29,17 @@ struct Mode {
 
 const Mode kModes[] = {
     {"1920x1080", "148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"},
-    {XorgServer::kShowMode, XorgServer::kShowModeTimings},
     {"800x600", "40.00 800 840 968 1056 600 601 605 628 +hsync +vsync"},
 };
 
 // No input devices and no virtual terminal: it needs neither, and a machine's console must
 // not be switched away from.
-std::string config(bool withShowMode)
+std::string config()
 {
-    // The driver adds standard modes of its own within the monitor's ranges: without the
-    // player's size, the ranges leave out each standard 1024x768 mode (48.4 kHz at 60 Hz).
-    const std::string sync = withShowMode ? "  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\n"
-                                          : "  HorizSync 30.0-40.0, 60.0-70.0\n  VertRefresh 55.0-65.0\n";
+    // The driver adds the standard modes (1280x1024 among them) within the monitor's ranges.
+    const std::string sync = "  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\n";
     std::string modelines, names;
     for (const Mode& mode : kModes) {
-        if (!withShowMode && std::string(mode.name) == XorgServer::kShowMode)
-            continue;
         modelines += std::string("  Modeline \"") + mode.name + "\" " + mode.timings + "\n";
         names += std::string(" \"") + mode.name + "\"";
     }
@@ -108,13 +103,13 @@ bool isNumber(const std::string& text)
 
 } // namespace
 
-XorgServer::XorgServer(bool withShowMode)
+XorgServer::XorgServer()
 {
     std::string pattern = (fs::temp_directory_path() / "xorg-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     folder = pattern;
-    std::ofstream(folder + "/xorg.conf") << config(withShowMode);
+    std::ofstream(folder + "/xorg.conf") << config();
     start();
 }
 

@@ -1,0 +1,86 @@
+#include "Player/support/WestonServer.h"
+
+#include "Player/support/WaitUntil.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace PlayerTest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::seconds kStartLimit{60}; // a hang detector: it listens within a second
+constexpr std::chrono::milliseconds kPoll{50};
+
+// The line of Weston's log that names the X display it listens on.
+const std::string kListening = "xserver listening on display ";
+
+// X servers keep their sockets in this shared folder, which the first one makes; Weston
+// does not make it, and fails to listen without it.
+constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
+
+std::string textOf(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+WestonServer::WestonServer()
+{
+    std::string pattern = (fs::temp_directory_path() / "weston-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) // private to its owner, as a runtime folder must be
+        throw std::runtime_error("mkdtemp failed");
+    folder = pattern;
+    if (mkdir(kXSocketFolder, 01777) == 0)
+        chmod(kXSocketFolder, 01777); // past the umask
+    const std::string log = folder + "/weston.log";
+    compositor = std::make_unique<DetachedProcess>(
+        std::vector<std::string>{"weston", "--backend=headless-backend.so", "--xwayland",
+                                 "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight),
+                                 "--socket=player-test", "--no-config", "--idle-time=0", "--log=" + log},
+        std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder}, folder + "/output.txt");
+    std::string said;
+    const auto listening = [&] {
+        said = logText();
+        return said.find(kListening) != std::string::npos || !compositor->alive();
+    };
+    if (compositor->started() && waitUntil(listening, kPoll, kStartLimit) && compositor->alive()) {
+        const size_t at = said.find(kListening) + kListening.size();
+        displayName = said.substr(at, said.find_first_of("\r\n", at) - at);
+        return;
+    }
+    if (!compositor->started())
+        why = "could not start weston";
+    else if (compositor->alive())
+        why = "weston did not listen for X programs within a minute";
+    else
+        why = "weston ended at its start";
+    said += textOf(folder + "/output.txt");
+    why += said.empty() ? " and said nothing: is it installed (weston, xwayland)?" : "; it said:\n" + said;
+    compositor.reset();
+}
+
+WestonServer::~WestonServer()
+{
+    compositor.reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+std::string WestonServer::logText() const
+{
+    return textOf(folder + "/weston.log");
+}
+
+} // namespace PlayerTest

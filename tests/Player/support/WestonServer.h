@@ -1,0 +1,36 @@
+// WestonServer: a Wayland compositor as a desktop runs one, Weston with its headless backend
+// (one 1920x1080 output, drawn nowhere) and XWayland for X programs, for as long as the object
+// lives. Its runtime folder (XDG_RUNTIME_DIR, with its socket and log) is a temporary one of
+// its own, it reads no configuration, and it is no child of the process that starts it
+// (DetachedProcess). Weston starts XWayland when the first X program connects; the X display
+// it listens on is known at once. Test support.
+#pragma once
+
+#include "Player/support/DetachedProcess.h"
+
+#include <memory>
+#include <string>
+
+namespace PlayerTest {
+
+class WestonServer {
+public:
+    static constexpr int kWidth = 1920, kHeight = 1080;
+
+    WestonServer();  // starts it and waits until its X display listens
+    ~WestonServer(); // ends it (it ends XWayland) and removes its folder
+
+    bool running() const { return !displayName.empty(); }
+    const std::string& failure() const { return why; } // why it is not running
+    const std::string& name() const { return displayName; } // XWayland's ":N"
+
+private:
+    std::string logText() const;
+
+    std::string folder;
+    std::string displayName;
+    std::string why;
+    std::unique_ptr<DetachedProcess> compositor;
+};
+
+} // namespace PlayerTest
