@@ -399,8 +399,9 @@ const Row kRows[] = {
     {"UnderThenEscape", Desktop::Under, false, Act::Nothing, End::Escape},
     {"RightWithUsersWindowUnderAWindowManagerThenEscape", Desktop::Right, true, Act::UsersWindow, End::Escape},
     {"RightWithASecondPlayerThenTerminated", Desktop::Right, false, Act::SecondPlayer, End::Terminated},
-    // The window follows its monitor's new size as the window manager resizes it: with none,
-    // nothing in X does.
+    // The window follows its monitor's new size: the player moves it itself where no window
+    // manager does.
+    {"UsersModeThenEscape", Desktop::One, false, Act::UsersMode, End::Escape},
     {"UsersModeUnderAWindowManagerThenEscape", Desktop::One, true, Act::UsersMode, End::Escape},
     {"UsersDensityAndFocusUnderAWindowManagerThenEscape", Desktop::One, true, Act::DensityAndFocus, End::Escape},
     {"WestonThenEscape", Desktop::Weston, false, Act::Nothing, End::Escape},

@@ -189,7 +189,10 @@ SDL_Window* RendererSDL::makeWindow()
         // X the window manager is asked for full screen as the window maps (hintFullScreen);
         // elsewhere SDL's own full screen on the desktop's mode does it.
         const char* driver = SDL_GetCurrentVideoDriver();
-        flags |= driver && std::strcmp(driver, "x11") == 0 ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Resizable, so that its size hints leave the window manager free to fit it to the
+        // monitor when the monitor's mode changes.
+        flags |= driver && std::strcmp(driver, "x11") == 0 ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE
+                                                           : SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_Rect bounds{};
         if (SDL_GetDisplayBounds(monitor.display, &bounds) == 0) {
             x = bounds.x;
