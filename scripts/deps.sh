@@ -13,9 +13,9 @@ packages=(
   xvfb xauth fonts-dejavu-core
   xfonts-base libx11-dev  # the X core fonts SDL draws the error box with; Xlib to find it in tests
   libxrandr-dev  # XRandR, read to find the primary monitor a full-screen show plays on
-  xserver-xorg-core xserver-xorg-video-dummy  # an X server whose mode changes, for the display-mode tests
-  x11-xserver-utils  # xrandr, to plug monitors in and out of that server as a user does
-  openbox  # a window manager that frames windows, for the last-resort box test
+  xserver-xorg-core xserver-xorg-video-dummy  # an X server with monitors of its own, for the display tests
+  x11-xserver-utils  # xrandr, to lay out that server's monitors and change them as a user does
+  openbox  # a window manager, for the display tests and the last-resort box
   weston xwayland  # for the display tests under a Wayland compositor
   gdb  # a test holds the player under a debugger
 )
