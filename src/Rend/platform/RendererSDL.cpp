@@ -115,11 +115,12 @@ void RendererSDL::open()
 void RendererSDL::openScreen()
 {
     // More samples than one are searched for, down to none, as the driver allows.
-    const int asked = windowSettings.samples;
-    const int samples = asked > 1 ? findMultisampleFormat([&](int count, int sampleBuffers) {
-        return Renderer::openScreen(sampleBuffers ? count : 1);
-    })
-                                  : (Renderer::openScreen(1) ? 1 : -1);
+    int samples = -1;
+    if (windowSettings.samples > 1)
+        samples = findMultisampleFormat(
+            [&](int count, int sampleBuffers) { return Renderer::openScreen(sampleBuffers ? count : 1); });
+    else if (Renderer::openScreen(1))
+        samples = 1;
     if (samples < 0)
         throw std::runtime_error("Unable to make the show's picture (" + std::to_string(windowSettings.width) +
                                  " x " + std::to_string(windowSettings.height) + " framebuffer)");
@@ -185,12 +186,11 @@ SDL_Window* RendererSDL::makeWindow()
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
     int width = windowSettings.width, height = windowSettings.height;
     if (windowSettings.fullscreen) {
-        // A borderless window over the whole monitor; the display's mode stays as it is. On
-        // X the window manager is asked for full screen as the window maps (hintFullScreen);
-        // elsewhere SDL's own full screen on the desktop's mode does it.
+        // A borderless window over the whole monitor; the display's mode stays as it is. On X
+        // the window manager is asked for full screen as the window maps (hintFullScreen), and
+        // the window is resizable so that its size hints leave the window manager free to fit
+        // it to the monitor's next mode; elsewhere SDL's full screen on the desktop's mode.
         const char* driver = SDL_GetCurrentVideoDriver();
-        // Resizable, so that its size hints leave the window manager free to fit it to the
-        // monitor when the monitor's mode changes.
         flags |= driver && std::strcmp(driver, "x11") == 0 ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE
                                                            : SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_Rect bounds{};
