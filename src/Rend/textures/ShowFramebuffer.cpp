@@ -191,21 +191,11 @@ void ShowFramebuffer::present(int windowWidth, int windowHeight)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 
-    // The bars: black, cleared where the picture does not go (none where it fills the window).
+    // The bars: black. The whole window is cleared, which a driver does at once, faster than
+    // the bars alone through the scissor (a draw on a software rasteriser).
     if (to.width < windowWidth || to.height < windowHeight) {
         glClearColor(0, 0, 0, 1);
-        glEnable(GL_SCISSOR_TEST);
-        const auto clearBar = [](int x, int y, int w, int h) {
-            if (w <= 0 || h <= 0)
-                return;
-            glScissor(x, y, w, h);
-            glClear(GL_COLOR_BUFFER_BIT);
-        };
-        clearBar(0, 0, to.x, windowHeight);                                            // left
-        clearBar(to.x + to.width, 0, windowWidth - to.x - to.width, windowHeight);     // right
-        clearBar(to.x, 0, to.width, to.y);                                             // below
-        clearBar(to.x, to.y + to.height, to.width, windowHeight - to.y - to.height);   // above
-        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     const bool sameSize = to.width == width && to.height == height;
     glBlitFramebuffer(0, 0, width, height, to.x, to.y, to.x + to.width, to.y + to.height, GL_COLOR_BUFFER_BIT,
