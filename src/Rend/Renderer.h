@@ -145,7 +145,6 @@ public:
     bool openScreen(int samples);
     void presentScreen(int pixelsWide, int pixelsHigh) { screen.present(pixelsWide, pixelsHigh); }
     uint32_t getScreenFramebuffer() const { return screen.name(); } // 0: the window's own
-    int getScreenSamples() const { return screen.getSamples(); }
     // Before a copy from the screen: a multisampled screen bound for reading is resolved.
     void prepareScreenRead() { screen.prepareRead(); }
 

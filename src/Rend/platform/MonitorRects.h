@@ -15,7 +15,6 @@ struct MonitorRect {
     {
         return x == o.x && y == o.y && width == o.width && height == o.height;
     }
-    bool operator!=(const MonitorRect& o) const { return !(*this == o); }
 };
 
 // The primary output's monitor; none where no primary is set, it is dark, or the server has
