@@ -1,8 +1,9 @@
 // The show's picture (1024 x 768) copied into a full-screen window of the display's size
 // (1920 x 1080 in the test script's display), with llvmpipe on 2 threads:
-//   PresentCopy:       the renderer's own copy, as each swap makes it (bars, picture);
-//   BlitCopy/linear:   one scaling blit with linear filtering, and nothing more;
-//   BlitCopy/nearest:  the same with nearest filtering.
+//   PresentCopy/scaled:1  the renderer's own copy, as each swap makes it (bars, picture);
+//   PresentCopy/scaled:0  the same copy 1:1, as into a window of the picture's size;
+//   BlitCopy/linear:1     one scaling blit with linear filtering, and nothing more;
+//   BlitCopy/linear:0     the same with nearest filtering.
 // Each copy is finished before the next (glFinish), so the time is the copy's whole cost.
 #include "Rend/ApplicationAdapter.h"
 
@@ -47,8 +48,9 @@ void windowSize(benchmark::State& state, int& width, int& height)
 void PresentCopy(benchmark::State& state)
 {
     CopyApp& a = app();
-    int width = 0, height = 0;
-    windowSize(state, width, height);
+    int width = a.getWindowWidth(), height = a.getWindowHeight(); // the picture's size
+    if (state.range(0))
+        windowSize(state, width, height);
     for (auto _ : state) {
         a.presentScreen(width, height);
         glFinish();
@@ -70,7 +72,7 @@ void BlitCopy(benchmark::State& state)
     glBindFramebuffer(GL_FRAMEBUFFER, a.getScreenFramebuffer());
 }
 
-BENCHMARK(PresentCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PresentCopy)->ArgName("scaled")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BlitCopy)->ArgName("linear")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,7 +14,7 @@ struct WindowSettings {
     int32_t colorBits = 32;    // 32 asks for 8 bits of alpha as well
     int32_t depthBits = 24;
     int32_t stencilBits = 8;
-    int32_t accumBits = 0;     // all four accumulation channels together
+    int32_t accumBits = 0;     // kept for stored settings; the picture, a framebuffer object, has none
     int32_t samples = 1;       // > 1 searches for a multisampled picture; holds the count found
     bool fullscreen = false;   // a borderless window over the primary monitor, the picture scaled into it
     bool eventDriven = false;  // true: wait for each event and never call onIdle

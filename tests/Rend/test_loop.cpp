@@ -405,14 +405,15 @@ TEST_P(WindowCreation, GivesTheWindowAndPictureTheDisplayAndDriverAllow)
 INSTANTIATE_TEST_SUITE_P(Window, WindowCreation, testing::ValuesIn(kWindowCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
-TEST(WindowFailure, RefusedPixelFormat)
+// The window has colour alone; the depth the settings ask for is the picture's.
+TEST(WindowFailure, DepthNoPictureCanHold)
 {
     RecordingApp app;
     Rend::WindowSettings settings;
     settings.depthBits = 64;
     app.setWindowSettings(settings);
-    EXPECT_EQ(runFailing(app), "Unable to choose pixel format");
-    EXPECT_TRUE(app.log.empty());
+    EXPECT_EQ(runFailing(app), "Unable to make the show's picture (640 x 480 framebuffer)");
+    EXPECT_EQ(app.log, Log{"exit"}) << "the window's close path ran; onInit did not";
     expectReleased(app);
 }
 

@@ -2,6 +2,8 @@
 // window (the bars black, the picture's halves where they belong, the GL state left as it was).
 #include "Rend/GLTest.h"
 
+#include "Rend/GlObject.h"
+#include "Rend/programs/GLSLProgram.h"
 #include "Rend/textures/ShowFramebuffer.h"
 
 #include <GL/glew.h>
@@ -153,6 +155,80 @@ TEST_F(Present, LeavesTheStateItChangesAndDrawsOnThePictureAgain)
     EXPECT_EQ(GLuint(drawing), renderer().getScreenFramebuffer());
     EXPECT_EQ(GLuint(reading), renderer().getScreenFramebuffer());
     EXPECT_NE(renderer().getScreenFramebuffer(), 0u);
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
+// The copy is a draw: whatever the show left switched on, bound or current must neither
+// change it nor stay changed after it.
+TEST_F(Present, DrawsPastTheShowsStateAndPutsItBack)
+{
+    drawPicture(320, 120);
+    Rend::GLSLProgram program;
+    program.setWeight(1);
+    program.setVertexSource("void main() { gl_Position = ftransform(); }");
+    program.setFragmentSource("void main() { gl_FragColor = vec4(1.0); }");
+    program.compile();
+    program.bind();
+    const GLhandleARB current = glGetHandleARB(GL_PROGRAM_OBJECT_ARB);
+    ASSERT_NE(current, 0u);
+    const Rend::GlTexture texture = Rend::makeGlTexture();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    glActiveTexture(GL_TEXTURE2);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ZERO); // would draw black
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER); // would draw nothing
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT_AND_BACK);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glViewport(5, 6, 7, 8);
+    whitenWindow();
+    renderer().presentScreen(640, 480);
+
+    EXPECT_EQ(windowPixel(10, 240), kRed);
+    EXPECT_EQ(windowPixel(630, 240), kGreen);
+    EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), current);
+    GLint unit = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE2);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), texture.get());
+    for (const GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE})
+        EXPECT_TRUE(glIsEnabled(capability)) << capability;
+    GLint viewport[4] = {}, polygonMode[2] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{5, 6, 7, 8}));
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(polygonMode[0], GL_LINE);
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+
+    program.unbind();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDepthFunc(GL_LESS);
+    glCullFace(GL_BACK);
+}
+
+// Scaled, the picture is filtered: two pixels, red and green, blend where they meet; the
+// edges stay what they are.
+TEST_F(Present, ScalingIsSmooth)
+{
+    drawPicture(2, 1);
+    renderer().presentScreen(640, 480);
+    EXPECT_EQ(windowPixel(0, 240), kRed);
+    EXPECT_EQ(windowPixel(639, 240), kGreen);
+    const Pixel middle = windowPixel(319, 240);
+    EXPECT_GT(middle[0], 64);
+    EXPECT_LT(middle[0], 192);
+    EXPECT_GT(middle[1], 64);
+    EXPECT_LT(middle[1], 192);
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 

@@ -21,22 +21,19 @@ namespace Rend {
 
 namespace {
 
-// Pixel format of the window. Its samples are the show's picture's (ShowFramebuffer): the
-// window only receives the picture's copy.
+// Pixel format of the window, which only ever receives the copy of the show's picture
+// (ShowFramebuffer): colour alone. The picture has the settings' alpha, depth, stencil and
+// samples; a depth buffer in the window would only slow the copy (a software rasteriser
+// leaves its fast path for a framebuffer with one).
 void setPixelFormat(const WindowSettings& settings)
 {
     const int channelBits = settings.colorBits >= 24 ? 8 : 5;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channelBits);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, settings.colorBits == 32 ? 8 : 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, settings.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, settings.stencilBits);
-    const int accumChannelBits = settings.accumBits / 4;
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, accumChannelBits);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, accumChannelBits);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, accumChannelBits);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, accumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);

@@ -5,7 +5,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -20,9 +19,35 @@ GLenum colorFormat(const WindowSettings& settings)
     return settings.colorBits >= 24 ? GL_RGB8 : GL_RGB5;
 }
 
-// The depth-stencil format nearest the settings' bits; 0 for none.
-GLenum depthStencilFormat(const WindowSettings& settings)
+// The picture's single-sampled colour: the texture the window's copy samples. With alpha it
+// is asked for in the window's channel order (an unsized format given as BGRA), which a
+// software rasteriser copies into the window without reordering; a multisampled picture's
+// resolve needs the samples' own format.
+GlTexture makePictureTexture(const WindowSettings& settings, bool resolving, int width, int height)
 {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GlTexture texture = makeGlTexture();
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    const GLenum format = colorFormat(settings);
+    if (format == GL_RGBA8 && !resolving)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST); // no mipmaps
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return texture;
+}
+
+// The depth-stencil format nearest the settings' bits: 0 for none, -1 for more bits than any
+// format holds.
+GLint depthStencilFormat(const WindowSettings& settings)
+{
+    if (settings.depthBits > 32 || settings.stencilBits > 8)
+        return -1;
     if (settings.stencilBits > 0)
         return settings.depthBits > 24 ? GL_DEPTH32F_STENCIL8 : GL_DEPTH24_STENCIL8;
     if (settings.depthBits <= 0)
@@ -39,13 +64,6 @@ GlRenderbuffer makeStorage(GLenum format, int samples, int width, int height)
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     return storage;
-}
-
-bool softwareRasteriser()
-{
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
-                        std::strstr(renderer, "swrast"));
 }
 
 } // namespace
@@ -75,8 +93,10 @@ bool ShowFramebuffer::create(const WindowSettings& settings, int newWidth, int n
 {
     if (!GLEW_ARB_framebuffer_object)
         return false;
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limit);
+    GLint renderbufferLimit = 0, textureLimit = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferLimit);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureLimit);
+    const GLint limit = std::min(renderbufferLimit, textureLimit);
     if (newWidth < 1 || newHeight < 1 || newWidth > limit || newHeight > limit)
         throw std::runtime_error("the show's picture: size " + std::to_string(newWidth) + " x " +
                                  std::to_string(newHeight) + " outside the driver's limit 1.." + std::to_string(limit));
@@ -87,15 +107,25 @@ bool ShowFramebuffer::create(const WindowSettings& settings, int newWidth, int n
     if (newSamples > 1 && newSamples > sampleLimit)
         return false;
 
+    const GLint depthFormat = depthStencilFormat(settings);
+    if (depthFormat < 0)
+        return false;
+
     // Made aside and kept only when complete.
-    GlRenderbuffer newColor = makeStorage(colorFormat(settings), newSamples, newWidth, newHeight);
+    const bool multisampled = newSamples > 1;
+    GlTexture newPicture = makePictureTexture(settings, multisampled, newWidth, newHeight);
+    GlRenderbuffer newColor;
+    if (multisampled)
+        newColor = makeStorage(colorFormat(settings), newSamples, newWidth, newHeight);
     GlRenderbuffer newDepthStencil;
-    const GLenum depthFormat = depthStencilFormat(settings);
     if (depthFormat)
-        newDepthStencil = makeStorage(depthFormat, newSamples, newWidth, newHeight);
+        newDepthStencil = makeStorage(GLenum(depthFormat), newSamples, newWidth, newHeight);
     GlFramebuffer newFramebuffer = makeGlFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, newFramebuffer.get());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, newColor.get());
+    if (multisampled)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, newColor.get());
+    else
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, newPicture.get(), 0);
     if (depthFormat)
         glFramebufferRenderbuffer(GL_FRAMEBUFFER,
                                   settings.stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
@@ -105,31 +135,28 @@ bool ShowFramebuffer::create(const WindowSettings& settings, int newWidth, int n
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     GlFramebuffer newResolved;
-    GlRenderbuffer newResolvedColor;
-    if (complete && newSamples > 1) {
-        newResolvedColor = makeStorage(colorFormat(settings), 1, newWidth, newHeight);
+    if (complete && multisampled) {
         newResolved = makeGlFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, newResolved.get());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, newResolvedColor.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, newPicture.get(), 0);
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glGetError(); // a format or count the driver refused shows as an incomplete framebuffer
-    if (!complete) {
+    if (!complete || (!copy.exists() && !copy.create())) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return false;
     }
 
     framebuffer = std::move(newFramebuffer);
+    picture = std::move(newPicture);
     color = std::move(newColor);
     depthStencil = std::move(newDepthStencil);
     resolved = std::move(newResolved);
-    resolvedColor = std::move(newResolvedColor);
     width = newWidth;
     height = newHeight;
     samples = newSamples;
-    smooth = !softwareRasteriser();
     bind();
     return true;
 }
@@ -140,10 +167,10 @@ void ShowFramebuffer::release()
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     framebuffer.reset();
+    picture.reset();
     color.reset();
     depthStencil.reset();
     resolved.reset();
-    resolvedColor.reset();
     width = height = 0;
     samples = 1;
 }
@@ -178,30 +205,29 @@ void ShowFramebuffer::present(int windowWidth, int windowHeight)
     if (!framebuffer)
         return;
     const Placement to = fit(width, height, windowWidth, windowHeight);
-    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLuint source = framebuffer.get();
     if (resolved) {
+        glPushAttrib(GL_SCISSOR_BIT);
+        glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.get());
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = resolved.get();
+        glPopAttrib();
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     // The bars: black. The whole window is cleared, which a driver does at once, faster than
     // the bars alone through the scissor (a draw on a software rasteriser).
     if (to.width < windowWidth || to.height < windowHeight) {
+        glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
     }
     const bool sameSize = to.width == width && to.height == height;
-    glBlitFramebuffer(0, 0, width, height, to.x, to.y, to.x + to.width, to.y + to.height, GL_COLOR_BUFFER_BIT,
-                      smooth && !sameSize ? GL_LINEAR : GL_NEAREST);
-    bind(); // first: the colour buffer's attributes are the picture's draw buffer
-    glPopAttrib();
+    copy.draw(picture.get(), to.x, to.y, to.width, to.height, !sameSize);
+    bind();
 }
 
 } // namespace Rend

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Rend/GlObject.h"
+#include "Rend/textures/ScaledCopy.h"
 
 #include <cstdint>
 
@@ -28,7 +29,7 @@ public:
 
     // Makes the framebuffer in the settings' format with `samples` samples (1: none) and
     // leaves it bound; false, with nothing made and the window's framebuffer bound, where the
-    // driver cannot make it complete. Throws std::runtime_error for a size outside 1..the
+    // driver cannot make it complete or copy it (no GLSL). Throws std::runtime_error for a size outside 1..the
     // driver's limit.
     bool create(const WindowSettings& settings, int width, int height, int samples);
     void release();
@@ -47,18 +48,18 @@ public:
     void prepareRead();
 
     // Copies the picture into the window's back buffer (framebuffer 0) at fit()'s place, the
-    // rest black, and binds the picture again. Linear filtering, nearest where the driver
-    // rasterises in software (a linear copy costs there a hundred times a nearest one) or the
+    // rest black, and binds the picture again. Scaled with linear filtering; 1:1 where the
     // sizes match. Leaves every other GL state as it was.
     void present(int windowWidth, int windowHeight);
 
 private:
     GlFramebuffer framebuffer;
-    GlRenderbuffer color, depthStencil;
-    GlFramebuffer resolved; // single-sampled copy of a multisampled picture
-    GlRenderbuffer resolvedColor;
+    GlTexture picture;            // the colour: drawn into, or a multisampled picture resolved into
+    GlRenderbuffer color;         // a multisampled picture's colour
+    GlRenderbuffer depthStencil;
+    GlFramebuffer resolved;       // holds `picture` where the colour is multisampled
+    ScaledCopy copy;
     int width = 0, height = 0, samples = 1;
-    bool smooth = true; // linear scaling (not a software rasteriser)
 };
 
 } // namespace Rend
