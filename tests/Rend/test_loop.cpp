@@ -17,6 +17,7 @@ namespace {
 
 using RendTest::RecordingApp;
 using Log = std::vector<std::string>;
+using Pixel = std::array<GLubyte, 4>;
 
 class HoldVideo : public testing::Environment {
     void SetUp() override { RendTest::holdVideoSession(); }
@@ -223,6 +224,29 @@ TEST(FrameLoop, RedrawOutsideTheLoopDisplaysAndSwapsAtOnce)
     app.run();
     EXPECT_EQ(app.only({"init", "display", "exit"}), (Log{"init", "display", "exit"}));
     EXPECT_EQ(app.swaps, 1);
+}
+
+// A renderer run again makes a new context: the window's copy of the picture works in it too.
+TEST(FrameLoop, RunAgainTheWindowStillGetsThePicture)
+{
+    RecordingApp app;
+    for (int run = 0; run < 2; ++run) {
+        Pixel shown{};
+        GLenum error = GL_NO_ERROR;
+        app.initHook = [&](RecordingApp& a) {
+            a.setClearColor(1, 0, 0, 1);
+            a.clear(1);
+            a.presentScreen(a.getWindowWidth(), a.getWindowHeight());
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+            error = glGetError();
+            a.quit();
+        };
+        app.run();
+        EXPECT_EQ(shown, (Pixel{255, 0, 0, 255})) << "run " << run;
+        EXPECT_EQ(error, GLenum(GL_NO_ERROR)) << "run " << run;
+    }
 }
 
 // Closing from outside: the close button and the system's quit request.

@@ -57,6 +57,15 @@ GLint depthStencilFormat(const WindowSettings& settings)
     return settings.depthBits <= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32;
 }
 
+// Draws and reads go to the bound framebuffer's one colour attachment; true where the driver
+// takes it as it is.
+bool completeWithOneColor()
+{
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 GlRenderbuffer makeStorage(GLenum format, int samples, int width, int height)
 {
     GlRenderbuffer storage = makeGlRenderbuffer();
@@ -100,7 +109,7 @@ bool ShowFramebuffer::create(const WindowSettings& settings, int newWidth, int n
     if (newWidth < 1 || newHeight < 1 || newWidth > limit || newHeight > limit)
         throw std::runtime_error("the show's picture: size " + std::to_string(newWidth) + " x " +
                                  std::to_string(newHeight) + " outside the driver's limit 1.." + std::to_string(limit));
-    release();
+    dropPicture();
     newSamples = std::max(newSamples, 1);
     GLint sampleLimit = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &sampleLimit);
@@ -130,18 +139,14 @@ bool ShowFramebuffer::create(const WindowSettings& settings, int newWidth, int n
         glFramebufferRenderbuffer(GL_FRAMEBUFFER,
                                   settings.stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                   GL_RENDERBUFFER, newDepthStencil.get());
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool complete = completeWithOneColor();
 
     GlFramebuffer newResolved;
     if (complete && multisampled) {
         newResolved = makeGlFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, newResolved.get());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, newPicture.get(), 0);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete = completeWithOneColor();
     }
     glGetError(); // a format or count the driver refused shows as an incomplete framebuffer
     if (!complete || (!copy.exists() && !copy.create())) {
@@ -162,6 +167,12 @@ bool ShowFramebuffer::create(const WindowSettings& settings, int newWidth, int n
 }
 
 void ShowFramebuffer::release()
+{
+    dropPicture();
+    copy.release(); // its program belongs to this context; a new one compiles it again
+}
+
+void ShowFramebuffer::dropPicture()
 {
     if (!framebuffer)
         return;

@@ -32,7 +32,7 @@ public:
     // driver cannot make it complete or copy it (no GLSL). Throws std::runtime_error for a size outside 1..the
     // driver's limit.
     bool create(const WindowSettings& settings, int width, int height, int samples);
-    void release();
+    void release(); // with the context current: everything it made goes
     bool exists() const { return bool(framebuffer); }
 
     // Draws and reads go to it again (after a render target, or the window's copy).
@@ -53,6 +53,8 @@ public:
     void present(int windowWidth, int windowHeight);
 
 private:
+    void dropPicture(); // everything but the copy's program
+
     GlFramebuffer framebuffer;
     GlTexture picture;            // the colour: drawn into, or a multisampled picture resolved into
     GlRenderbuffer color;         // a multisampled picture's colour
