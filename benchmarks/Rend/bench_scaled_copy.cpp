@@ -3,7 +3,10 @@
 //   PresentCopy/scaled:1  the renderer's own copy, as each swap makes it (bars, picture);
 //   PresentCopy/scaled:0  the same copy 1:1, as into a window of the picture's size;
 //   BlitCopy/linear:1     one scaling blit with linear filtering, and nothing more;
-//   BlitCopy/linear:0     the same with nearest filtering.
+//   BlitCopy/linear:0     the same with nearest filtering;
+//   WindowFill/scaled:1   the floor under PresentCopy/scaled:1: the same window pixels written
+//                         by a clear, the cheapest write the GL has (no texture is read);
+//   WindowFill/scaled:0   the same for the 1:1 copy's pixels (a scissored clear).
 // Each copy is finished before the next (glFinish), so the time is the copy's whole cost.
 #include "Rend/ApplicationAdapter.h"
 
@@ -72,7 +75,26 @@ void BlitCopy(benchmark::State& state)
     glBindFramebuffer(GL_FRAMEBUFFER, a.getScreenFramebuffer());
 }
 
+void WindowFill(benchmark::State& state)
+{
+    CopyApp& a = app();
+    int width = a.getWindowWidth(), height = a.getWindowHeight();
+    if (state.range(0))
+        windowSize(state, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glScissor(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, a.getScreenFramebuffer());
+}
+
 BENCHMARK(PresentCopy)->ArgName("scaled")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BlitCopy)->ArgName("linear")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowFill)->ArgName("scaled")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
