@@ -8,8 +8,8 @@
 #include "Player/support/CaseName.h"
 #include "Player/support/DesktopModes.h"
 #include "Player/support/LayoutWatcher.h"
-#include "Player/support/OnXorg.h"
-#include "Player/support/SharedXorgServer.h"
+#include "Player/support/desktop/OnXorg.h"
+#include "Player/support/desktop/SharedXorgServer.h"
 
 #include "Rend/platform/GuardProtocol.h"
 

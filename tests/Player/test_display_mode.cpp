@@ -14,10 +14,10 @@
 #include "Player/support/ManyResources.h"
 #include "Player/support/DesktopModes.h"
 #include "Player/support/LayoutWatcher.h"
-#include "Player/support/OnXorg.h"
+#include "Player/support/desktop/OnXorg.h"
 #include "Player/support/PlayerWindows.h"
-#include "Player/support/WindowManager.h"
-#include "Player/support/SharedXorgServer.h"
+#include "Player/support/desktop/WindowManager.h"
+#include "Player/support/desktop/SharedXorgServer.h"
 
 #include "show/ShowWriter.h"
 #include "show/TrackParts.h"

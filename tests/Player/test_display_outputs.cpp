@@ -12,13 +12,13 @@
 #include "Player/support/DesktopModes.h"
 #include "Player/support/DisplayLayout.h"
 #include "Player/support/LayoutWatcher.h"
-#include "Player/support/OnXorg.h"
+#include "Player/support/desktop/OnXorg.h"
 #include "Player/support/PlayerWindows.h"
-#include "Player/support/SharedXorgServer.h"
+#include "Player/support/desktop/SharedXorgServer.h"
 #include "Player/support/ShownPicture.h"
 #include "Player/support/UserWindow.h"
-#include "Player/support/WestonServer.h"
-#include "Player/support/WindowManager.h"
+#include "Player/support/desktop/WestonServer.h"
+#include "Player/support/desktop/WindowManager.h"
 
 #include <gtest/gtest.h>
 

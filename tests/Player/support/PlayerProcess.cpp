@@ -72,25 +72,14 @@ void killAll(pid_t player)
 
 } // namespace
 
-PlayerProcess::PlayerProcess()
+PlayerProcess::PlayerProcess() : framesDir(work.path() + "/frames")
 {
-    std::string pattern = (fs::temp_directory_path() / "player-run-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    workDir = pattern;
-    framesDir = workDir + "/frames";
     fs::create_directory(framesDir);
-}
-
-PlayerProcess::~PlayerProcess()
-{
-    std::error_code ignored;
-    fs::remove_all(workDir, ignored);
 }
 
 void PlayerProcess::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const
 {
-    std::ofstream out(workDir + "/" + name, std::ios::binary);
+    std::ofstream out(work.path() + "/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -104,7 +93,7 @@ void PlayerProcess::setFrameLimit(double seconds)
 pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, const StopPlan& plan) const
 {
     const double frameSeconds = plan.frameSeconds;
-    const std::string errorFile = workDir + "/stderr.txt";
+    const std::string errorFile = work.path() + "/stderr.txt";
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -124,7 +113,7 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (chdir(workDir.c_str()) != 0)
+        if (chdir(work.path().c_str()) != 0)
             _exit(127);
         const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0)
@@ -163,7 +152,7 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
 
 std::string PlayerProcess::errorText() const
 {
-    std::ifstream err(workDir + "/stderr.txt");
+    std::ifstream err(work.path() + "/stderr.txt");
     return std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
 }
 

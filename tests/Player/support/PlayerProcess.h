@@ -4,6 +4,8 @@
 // Test and benchmark support only.
 #pragma once
 
+#include "Player/support/PrivateFolder.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -78,10 +80,9 @@ GuardRun runGuardProcess(const std::string& mark, const std::vector<int>& inheri
 
 class PlayerProcess {
 public:
-    PlayerProcess();  // makes the working directory
-    ~PlayerProcess(); // removes it with everything in it
+    PlayerProcess(); // makes the working directory, removed with the object
 
-    const std::string& folder() const { return workDir; }
+    const std::string& folder() const { return work.path(); }
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
     // The frame watchdog's limit for the runs from now on (PLAYER_FRAME_LIMIT); 0: as this
@@ -112,7 +113,7 @@ public:
 private:
     pid_t start(const std::string& captureTimes, bool captureFrames, const StopPlan& plan = {}) const;
 
-    std::string workDir;
+    PrivateFolder work{"player-run"};
     std::string framesDir;
     std::string frameLimit; // PLAYER_FRAME_LIMIT's value; empty: inherited
     std::string displayName; // DISPLAY's value; empty: inherited

@@ -1,4 +1,4 @@
-#include "Player/support/DetachedProcess.h"
+#include "Player/support/desktop/DetachedProcess.h"
 
 #include "Player/support/WaitUntil.h"
 
@@ -118,6 +118,19 @@ void DetachedProcess::killNow()
     if (process > 0 && alive())
         kill(process, SIGKILL);
     process = 0;
+}
+
+std::string DetachedProcess::whyNotServing(const std::string& name, const std::string& awaited,
+                                           const std::string& said, const std::string& packages) const
+{
+    std::string why;
+    if (!started())
+        why = "could not start " + name;
+    else if (alive())
+        why = name + " did not " + awaited + " within a minute";
+    else
+        why = name + " ended at its start";
+    return why + (said.empty() ? " and said nothing: is it installed (" + packages + ")?" : "; it said:\n" + said);
 }
 
 } // namespace PlayerTest

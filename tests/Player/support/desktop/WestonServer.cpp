@@ -1,20 +1,15 @@
-#include "Player/support/WestonServer.h"
+#include "Player/support/desktop/WestonServer.h"
 
 #include "Player/support/WaitUntil.h"
 
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <vector>
 
 namespace PlayerTest {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,18 +33,14 @@ std::string textOf(const std::string& file)
 
 WestonServer::WestonServer()
 {
-    std::string pattern = (fs::temp_directory_path() / "weston-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) // private to its owner, as a runtime folder must be
-        throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
     if (mkdir(kXSocketFolder, 01777) == 0)
         chmod(kXSocketFolder, 01777); // past the umask
-    const std::string log = folder + "/weston.log";
+    const std::string log = folder.path() + "/weston.log";
     compositor = std::make_unique<DetachedProcess>(
         std::vector<std::string>{"weston", "--backend=headless-backend.so", "--xwayland",
                                  "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight),
                                  "--socket=player-test", "--no-config", "--idle-time=0", "--log=" + log},
-        std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder}, folder + "/output.txt");
+        std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder.path()}, folder.path() + "/output.txt");
     std::string said;
     const auto listening = [&] {
         said = logText();
@@ -60,27 +51,14 @@ WestonServer::WestonServer()
         displayName = said.substr(at, said.find_first_of("\r\n", at) - at);
         return;
     }
-    if (!compositor->started())
-        why = "could not start weston";
-    else if (compositor->alive())
-        why = "weston did not listen for X programs within a minute";
-    else
-        why = "weston ended at its start";
-    said += textOf(folder + "/output.txt");
-    why += said.empty() ? " and said nothing: is it installed (weston, xwayland)?" : "; it said:\n" + said;
+    said += textOf(folder.path() + "/output.txt");
+    why = compositor->whyNotServing("weston", "listen for X programs", said, "weston, xwayland");
     compositor.reset();
-}
-
-WestonServer::~WestonServer()
-{
-    compositor.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 std::string WestonServer::logText() const
 {
-    return textOf(folder + "/weston.log");
+    return textOf(folder.path() + "/weston.log");
 }
 
 } // namespace PlayerTest

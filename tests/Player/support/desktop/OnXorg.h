@@ -4,7 +4,7 @@
 // why, where the server could not start. Test support only.
 #pragma once
 
-#include "Player/support/SharedXorgServer.h"
+#include "Player/support/desktop/SharedXorgServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Player/support/OnXorg.h"
+#include "Player/support/desktop/OnXorg.h"
 
 #include "Player/support/DesktopModes.h"
 

@@ -1,4 +1,4 @@
-#include "Player/support/XorgServer.h"
+#include "Player/support/desktop/XorgServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace PlayerTest {
@@ -105,19 +104,8 @@ bool isNumber(const std::string& text)
 
 XorgServer::XorgServer()
 {
-    std::string pattern = (fs::temp_directory_path() / "xorg-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
-    std::ofstream(folder + "/xorg.conf") << config();
+    std::ofstream(folder.path() + "/xorg.conf") << config();
     start();
-}
-
-XorgServer::~XorgServer()
-{
-    server.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 void XorgServer::start()
@@ -130,7 +118,7 @@ void XorgServer::start()
         why = "could not make a pipe for Xorg's display number";
         return;
     }
-    const std::string config = folder + "/xorg.conf", log = folder + "/xorg.log";
+    const std::string config = folder.path() + "/xorg.conf", log = folder.path() + "/xorg.log";
     // Not a child of this process: see DetachedProcess.
     server = std::make_unique<DetachedProcess>(
         std::vector<std::string>{"Xorg", "-displayfd", std::to_string(numberPipe[1]), "-config", config, "-noreset",
@@ -165,7 +153,7 @@ void XorgServer::start()
 
 std::string XorgServer::logTail() const
 {
-    std::ifstream in(folder + "/xorg.log");
+    std::ifstream in(folder.path() + "/xorg.log");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }

@@ -4,7 +4,8 @@
 // Test support.
 #pragma once
 
-#include "Player/support/DetachedProcess.h"
+#include "Player/support/PrivateFolder.h"
+#include "Player/support/desktop/DetachedProcess.h"
 
 #include <memory>
 #include <string>
@@ -13,16 +14,16 @@ namespace PlayerTest {
 
 class WindowManager {
 public:
-    explicit WindowManager(const std::string& display); // starts it and waits until it manages the screen
-    ~WindowManager(); // ends it and removes its folder
+    // Starts it and waits until it manages the screen; it ends, and its folder goes, with the object.
+    explicit WindowManager(const std::string& display);
 
     bool running() const { return manager != nullptr; }
     const std::string& failure() const { return why; } // why it is not running
 
 private:
-    std::string folder; // its configuration, cache and output
+    PrivateFolder folder{"window-manager"}; // its configuration, cache and output
     std::string why;
-    std::unique_ptr<DetachedProcess> manager;
+    std::unique_ptr<DetachedProcess> manager; // ends before its folder goes
 };
 
 } // namespace PlayerTest

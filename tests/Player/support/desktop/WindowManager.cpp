@@ -1,4 +1,4 @@
-#include "Player/support/WindowManager.h"
+#include "Player/support/desktop/WindowManager.h"
 
 #include "Player/support/WaitUntil.h"
 
@@ -8,15 +8,11 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <vector>
 
 namespace PlayerTest {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,36 +50,20 @@ bool managed(const std::string& name)
 
 WindowManager::WindowManager(const std::string& display)
 {
-    std::string pattern = (fs::temp_directory_path() / "window-manager-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
-    const std::string output = folder + "/output.txt";
+    const std::string& home = folder.path();
+    const std::string output = home + "/output.txt";
     manager = std::make_unique<DetachedProcess>(
         std::vector<std::string>{"openbox", "--sm-disable"},
-        std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + folder, "XDG_CACHE_HOME=" + folder,
-                                 "XDG_DATA_HOME=" + folder},
+        std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home,
+                                 "XDG_DATA_HOME=" + home},
         output);
     if (manager->started() && waitUntil([&] { return managed(display) || !manager->alive(); }, kPoll, kStartLimit) &&
         manager->alive())
         return;
-    if (!manager->started())
-        why = "could not start openbox";
-    else if (manager->alive())
-        why = "openbox did not manage " + display + " within a minute";
-    else
-        why = "openbox ended at its start";
     std::ifstream in(output);
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    why += said.empty() ? " and said nothing: is it installed (openbox)?" : "; it said:\n" + said;
+    why = manager->whyNotServing("openbox", "manage " + display, said, "openbox");
     manager.reset();
-}
-
-WindowManager::~WindowManager()
-{
-    manager.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 } // namespace PlayerTest

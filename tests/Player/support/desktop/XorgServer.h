@@ -6,7 +6,8 @@
 // process that starts it (DetachedProcess). Test support.
 #pragma once
 
-#include "Player/support/DetachedProcess.h"
+#include "Player/support/PrivateFolder.h"
+#include "Player/support/desktop/DetachedProcess.h"
 
 #include <memory>
 #include <string>
@@ -15,9 +16,9 @@ namespace PlayerTest {
 
 class XorgServer {
 public:
-    // Starts the server on a display number it chooses free and waits until it answers.
+    // Starts the server on a display number it chooses free and waits until it answers; it
+    // ends, and its folder goes, with the object.
     XorgServer();
-    ~XorgServer(); // ends it and removes its folder
 
     bool running() const { return !displayName.empty(); }
     const std::string& failure() const { return why; } // why it is not running
@@ -27,10 +28,10 @@ private:
     void start();
     std::string logTail() const;
 
-    std::string folder;
+    PrivateFolder folder{"xorg"}; // its configuration and log
     std::string displayName;
     std::string why;
-    std::unique_ptr<DetachedProcess> server;
+    std::unique_ptr<DetachedProcess> server; // ends before its folder goes
 };
 
 } // namespace PlayerTest

@@ -29,6 +29,12 @@ public:
     void end();         // SIGTERM, and SIGKILL when it has not ended within 20 s
     void killNow();     // SIGKILL
 
+    // Why `name`, this program, is not serving after a wait for it to do `awaited`: it could
+    // not be started, it ended, or it is still running without having done it; then what it
+    // said, or, when it said nothing, a hint to install `packages`.
+    std::string whyNotServing(const std::string& name, const std::string& awaited, const std::string& said,
+                              const std::string& packages) const;
+
 private:
     pid_t process = 0;
 };

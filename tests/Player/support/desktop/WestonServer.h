@@ -6,7 +6,8 @@
 // it listens on is known at once. Test support.
 #pragma once
 
-#include "Player/support/DetachedProcess.h"
+#include "Player/support/PrivateFolder.h"
+#include "Player/support/desktop/DetachedProcess.h"
 
 #include <memory>
 #include <string>
@@ -17,8 +18,9 @@ class WestonServer {
 public:
     static constexpr int kWidth = 1920, kHeight = 1080;
 
-    WestonServer();  // starts it and waits until its X display listens
-    ~WestonServer(); // ends it (it ends XWayland) and removes its folder
+    // Starts it and waits until its X display listens; it ends (ending XWayland), and its
+    // folder goes, with the object.
+    WestonServer();
 
     bool running() const { return !displayName.empty(); }
     const std::string& failure() const { return why; } // why it is not running
@@ -27,10 +29,10 @@ public:
 private:
     std::string logText() const;
 
-    std::string folder;
+    PrivateFolder folder{"weston"}; // private to its owner, as a runtime folder must be
     std::string displayName;
     std::string why;
-    std::unique_ptr<DetachedProcess> compositor;
+    std::unique_ptr<DetachedProcess> compositor; // ends before its folder goes
 };
 
 } // namespace PlayerTest

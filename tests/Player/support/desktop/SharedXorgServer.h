@@ -2,7 +2,7 @@
 // started before its first test and ended after its last. Test support only.
 #pragma once
 
-#include "Player/support/XorgServer.h"
+#include "Player/support/desktop/XorgServer.h"
 
 #include <gtest/gtest.h>
 
