@@ -101,8 +101,11 @@ public:
         // The test scripts keep llvmpipe's rasteriser on the calling thread for repeatable
         // pixels; here it gets threads of its own (read when the first context is made), so
         // a frame's thread CPU time is the player's work and the driver's command set-up,
-        // with the drawing itself left out.
-        setenv("LP_NUM_THREADS", std::to_string(std::max(2u, std::thread::hardware_concurrency())).c_str(), 1);
+        // with the drawing itself left out. A count of 1 or more set from outside is kept
+        // (LP_NUM_THREADS=2 measures as a two-core machine does); else one thread per core.
+        const char* given = getenv("LP_NUM_THREADS");
+        if (!given || atoi(given) < 1)
+            setenv("LP_NUM_THREADS", std::to_string(std::max(2u, std::thread::hardware_concurrency())).c_str(), 1);
         player = std::make_unique<Player>();
         Rend::WindowSettings settings = player->getWindowSettings();
         settings.fullscreen = fullscreen; // else a window of the show's own size
