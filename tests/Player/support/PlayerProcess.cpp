@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -152,8 +151,7 @@ pid_t PlayerProcess::start(const std::string& captureTimes, bool captureFrames, 
 
 std::string PlayerProcess::errorText() const
 {
-    std::ifstream err(work.path() + "/stderr.txt");
-    return std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return work.text("stderr.txt");
 }
 
 PlayerRun PlayerProcess::run(const std::string& captureTimes, double terminateAfterSec, double timeoutSec) const

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -29,6 +31,12 @@ public:
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
     const std::string& path() const { return where; }
+    // What the file `name` in it holds; empty when there is none.
+    std::string text(const std::string& name) const
+    {
+        std::ifstream in(where + "/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
 private:
     std::string where;

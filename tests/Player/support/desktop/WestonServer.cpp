@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace PlayerTest {
@@ -23,12 +21,6 @@ const std::string kListening = "xserver listening on display ";
 // does not make it, and fails to listen without it.
 constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
 
-std::string textOf(const std::string& file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 WestonServer::WestonServer()
@@ -43,7 +35,7 @@ WestonServer::WestonServer()
         std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder.path()}, folder.path() + "/output.txt");
     std::string said;
     const auto listening = [&] {
-        said = logText();
+        said = folder.text("weston.log");
         return said.find(kListening) != std::string::npos || !compositor->alive();
     };
     if (compositor->started() && waitUntil(listening, kPoll, kStartLimit) && compositor->alive()) {
@@ -51,14 +43,9 @@ WestonServer::WestonServer()
         displayName = said.substr(at, said.find_first_of("\r\n", at) - at);
         return;
     }
-    said += textOf(folder.path() + "/output.txt");
+    said += folder.text("output.txt");
     why = compositor->whyNotServing("weston", "listen for X programs", said, "weston, xwayland");
     compositor.reset();
-}
-
-std::string WestonServer::logText() const
-{
-    return textOf(folder.path() + "/weston.log");
 }
 
 } // namespace PlayerTest

@@ -27,8 +27,6 @@ public:
     const std::string& name() const { return displayName; } // XWayland's ":N"
 
 private:
-    std::string logText() const;
-
     PrivateFolder folder{"weston"}; // private to its owner, as a runtime folder must be
     std::string displayName;
     std::string why;

@@ -8,8 +8,6 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace PlayerTest {
@@ -51,18 +49,15 @@ bool managed(const std::string& name)
 WindowManager::WindowManager(const std::string& display)
 {
     const std::string& home = folder.path();
-    const std::string output = home + "/output.txt";
     manager = std::make_unique<DetachedProcess>(
         std::vector<std::string>{"openbox", "--sm-disable"},
         std::vector<std::string>{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home,
                                  "XDG_DATA_HOME=" + home},
-        output);
+        home + "/output.txt");
     if (manager->started() && waitUntil([&] { return managed(display) || !manager->alive(); }, kPoll, kStartLimit) &&
         manager->alive())
         return;
-    std::ifstream in(output);
-    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    why = manager->whyNotServing("openbox", "manage " + display, said, "openbox");
+    why = manager->whyNotServing("openbox", "manage " + display, folder.text("output.txt"), "openbox");
     manager.reset();
 }
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -153,8 +152,7 @@ void XorgServer::start()
 
 std::string XorgServer::logTail() const
 {
-    std::ifstream in(folder.path() + "/xorg.log");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = folder.text("xorg.log");
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
