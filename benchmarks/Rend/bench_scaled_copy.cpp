@@ -1,7 +1,10 @@
 // The show's picture (1024 x 768) copied into a full-screen window of the display's size
 // (1920 x 1080 in the test script's display), with llvmpipe on 2 threads:
-//   PresentCopy/scaled:1  the renderer's own copy, as each swap makes it (bars, picture);
-//   PresentCopy/scaled:0  the same copy 1:1, as into a window of the picture's size;
+//   PresentCopy/scaled:1  the picture cleared, as a frame draws it, then the renderer's own
+//                         copy as each swap makes it (picture, bars): the copy meets the
+//                         picture still being drawn, as in a frame;
+//   PresentCopy/scaled:0  the same with the copy 1:1, as into a window of the picture's size;
+//   PictureClear          the picture's clear alone, the part of PresentCopy that is no copy;
 //   BlitCopy/linear:1     one scaling blit with linear filtering, and nothing more;
 //   BlitCopy/linear:0     the same with nearest filtering;
 //   WindowFill/scaled:1   the floor under PresentCopy/scaled:1: the same window pixels written
@@ -54,8 +57,20 @@ void PresentCopy(benchmark::State& state)
     int width = a.getWindowWidth(), height = a.getWindowHeight(); // the picture's size
     if (state.range(0))
         windowSize(state, width, height);
+    glClearColor(0, 0, 0, 1);
     for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
         a.presentScreen(width, height);
+        glFinish();
+    }
+}
+
+void PictureClear(benchmark::State& state)
+{
+    app();
+    glClearColor(0, 0, 0, 1);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
     }
 }
@@ -94,6 +109,7 @@ void WindowFill(benchmark::State& state)
 }
 
 BENCHMARK(PresentCopy)->ArgName("scaled")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PictureClear)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BlitCopy)->ArgName("linear")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowFill)->ArgName("scaled")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 

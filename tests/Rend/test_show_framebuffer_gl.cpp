@@ -3,7 +3,9 @@
 #include "Rend/GLTest.h"
 
 #include "Rend/GlObject.h"
+#include "Rend/SoftwareRasteriser.h"
 #include "Rend/programs/GLSLProgram.h"
+#include "Rend/textures/ScaledCopy.h"
 #include "Rend/textures/ShowFramebuffer.h"
 
 #include <GL/glew.h>
@@ -106,9 +108,9 @@ struct PresentCase {
 const PresentCase kPresentCases[] = {
     {"SameSizeIsExact", 640, 480, {{0, 0, kRed}, {319, 479, kRed}, {320, 0, kGreen}, {639, 479, kGreen}, {200, 200, kRed}}},
     {"WiderPictureBarsBelowAndAbove", 320, 120,
-     {{320, 119, kBlack}, {10, 240, kRed}, {630, 240, kGreen}, {320, 360, kBlack}, {0, 479, kBlack}}},
+     {{320, 119, kBlack}, {10, 120, kRed}, {630, 359, kGreen}, {320, 360, kBlack}, {0, 479, kBlack}}},
     {"TallerPictureBarsBeside", 160, 240,
-     {{159, 240, kBlack}, {170, 10, kRed}, {470, 470, kGreen}, {480, 240, kBlack}, {639, 0, kBlack}}},
+     {{159, 240, kBlack}, {160, 10, kRed}, {479, 470, kGreen}, {480, 240, kBlack}, {639, 0, kBlack}}},
 };
 
 class PresentInto : public Present, public testing::WithParamInterface<PresentCase> {};
@@ -216,19 +218,57 @@ TEST_F(Present, DrawsPastTheShowsStateAndPutsItBack)
     glCullFace(GL_BACK);
 }
 
-// Scaled, the picture is filtered: two pixels, red and green, blend where they meet; the
-// edges stay what they are.
-TEST_F(Present, ScalingIsSmooth)
+// Scaled, the picture is filtered where the driver draws on a GPU: two pixels, red and green,
+// blend where they meet. A software rasteriser takes the nearest texel: the halves meet
+// unblended in the middle. The edges stay what they are either way.
+TEST_F(Present, ScalingIsSmoothOnAGpuAndNearestInSoftware)
 {
     drawPicture(2, 1);
     renderer().presentScreen(640, 480);
     EXPECT_EQ(windowPixel(0, 240), kRed);
     EXPECT_EQ(windowPixel(639, 240), kGreen);
-    const Pixel middle = windowPixel(319, 240);
-    EXPECT_GT(middle[0], 64);
-    EXPECT_LT(middle[0], 192);
-    EXPECT_GT(middle[1], 64);
-    EXPECT_LT(middle[1], 192);
+    const Pixel left = windowPixel(319, 240), right = windowPixel(320, 240);
+    if (Rend::drawsInSoftware()) {
+        EXPECT_EQ(left, kRed);
+        EXPECT_EQ(right, kGreen);
+    } else {
+        EXPECT_GT(left[0], 64);
+        EXPECT_LT(left[0], 192);
+        EXPECT_GT(left[1], 64);
+        EXPECT_LT(left[1], 192);
+    }
+    EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
+}
+
+// The copy itself filters as it is asked, whatever the driver: a 2 x 1 texture, red and green,
+// over the whole window.
+TEST_F(Present, TheCopyFiltersLinearlyOrTakesTheNearestTexelAsAsked)
+{
+    const Rend::GlTexture texture = Rend::makeGlTexture();
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    const unsigned char texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Rend::ScaledCopy copy;
+    ASSERT_TRUE(copy.create());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (const bool smooth : {true, false}) {
+        copy.draw(texture.get(), 0, 0, 640, 480, smooth);
+        EXPECT_EQ(windowPixel(0, 240), kRed) << smooth;
+        EXPECT_EQ(windowPixel(639, 240), kGreen) << smooth;
+        const Pixel middle = windowPixel(319, 240);
+        if (smooth) {
+            EXPECT_GT(middle[0], 64);
+            EXPECT_LT(middle[0], 192);
+            EXPECT_GT(middle[1], 64);
+        } else {
+            EXPECT_EQ(middle, kRed);
+            EXPECT_EQ(windowPixel(320, 240), kGreen);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, RendTest::glRenderer().getScreenFramebuffer());
+    copy.release();
     EXPECT_EQ(glError(), GLenum(GL_NO_ERROR));
 }
 

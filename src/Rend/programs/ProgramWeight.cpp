@@ -1,6 +1,7 @@
 #include "Rend/programs/ProgramWeight.h"
 
 #include "Rend/GlObject.h"
+#include "Rend/SoftwareRasteriser.h"
 
 #include <GL/glew.h>
 
@@ -8,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -110,8 +110,7 @@ public:
                            GL_LIGHTING, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T})
             glDisable(cap);
         glColor4f(1, 1, 1, 1);
-        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+        software_ = drawsInSoftware();
     }
 
     bool ready() const { return ready_; }

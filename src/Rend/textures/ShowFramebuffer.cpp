@@ -1,5 +1,6 @@
 #include "Rend/textures/ShowFramebuffer.h"
 
+#include "Rend/SoftwareRasteriser.h"
 #include "Rend/WindowSettings.h"
 
 #include <GL/glew.h>
@@ -73,6 +74,30 @@ GlRenderbuffer makeStorage(GLenum format, int samples, int width, int height)
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     return storage;
+}
+
+// Clears the window outside the picture's rectangle to black. It comes after the picture's
+// copy: a clear of the whole window before it would be drawn apart from the copy on a
+// software rasteriser, whose draw flushes the commands before it as it samples a picture just
+// drawn, and so would write every pixel once more.
+void blackenAround(int x, int y, int width, int height, int windowWidth, int windowHeight)
+{
+    const int bars[4][4] = {{0, 0, x, windowHeight},
+                            {x + width, 0, windowWidth - x - width, windowHeight},
+                            {x, 0, width, y},
+                            {x, y + height, width, windowHeight - y - height}};
+    glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    if (GLEW_VERSION_3_0)
+        glDisable(GL_RASTERIZER_DISCARD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    for (const auto& bar : bars)
+        if (bar[2] > 0 && bar[3] > 0) {
+            glScissor(bar[0], bar[1], bar[2], bar[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    glPopAttrib();
 }
 
 } // namespace
@@ -162,6 +187,7 @@ bool ShowFramebuffer::create(const WindowSettings& settings, int newWidth, int n
     width = newWidth;
     height = newHeight;
     samples = newSamples;
+    smoothScaling = !drawsInSoftware();
     bind();
     return true;
 }
@@ -226,18 +252,11 @@ void ShowFramebuffer::present(int windowWidth, int windowHeight)
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    // The bars: black. The whole window is cleared, which a driver does at once, faster than
-    // the bars alone through the scissor (a draw on a software rasteriser).
-    if (to.width < windowWidth || to.height < windowHeight) {
-        glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glPopAttrib();
-    }
     const bool sameSize = to.width == width && to.height == height;
-    copy.draw(picture.get(), to.x, to.y, to.width, to.height, !sameSize);
+    copy.draw(picture.get(), to.x, to.y, to.width, to.height, !sameSize && smoothScaling);
+
+    if (to.width < windowWidth || to.height < windowHeight)
+        blackenAround(to.x, to.y, to.width, to.height, windowWidth, windowHeight);
     bind();
 }
 

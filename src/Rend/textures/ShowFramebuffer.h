@@ -48,8 +48,9 @@ public:
     void prepareRead();
 
     // Copies the picture into the window's back buffer (framebuffer 0) at fit()'s place, the
-    // rest black, and binds the picture again. Scaled with linear filtering; 1:1 where the
-    // sizes match. Leaves every other GL state as it was.
+    // rest black, and binds the picture again. 1:1 where the sizes match; scaled, it is
+    // filtered linearly unless the driver draws in software, where the nearest texel costs it
+    // less. Leaves every other GL state as it was.
     void present(int windowWidth, int windowHeight);
 
 private:
@@ -62,6 +63,7 @@ private:
     GlFramebuffer resolved;       // holds `picture` where the colour is multisampled
     ScaledCopy copy;
     int width = 0, height = 0, samples = 1;
+    bool smoothScaling = true; // chosen by the driver at create()
 };
 
 } // namespace Rend
