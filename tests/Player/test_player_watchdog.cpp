@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,17 +74,27 @@ size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// Whether the player's process still runs: not yet ended (its parent, the test, has not
-// reaped it, so an ended one is a zombie until then).
+// Whether the player's process still runs and has not begun to end. An ended one is a zombie
+// until its parent, the test, reaps it. One ending is flagged exiting (PF_EXITING) from the
+// start of the kernel's exit, which closes its X connection on the way, so the server may
+// drop its window before it is a zombie.
 bool stillRunning(pid_t pid)
 {
+    constexpr unsigned long kExiting = 0x4; // PF_EXITING
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(stat, line))
         return false;
     const size_t nameEnd = line.rfind(')');
-    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z' &&
-           line[nameEnd + 2] != 'X';
+    if (nameEnd == std::string::npos)
+        return false;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    char state = 0;
+    long ppid = 0, group = 0, session = 0, terminal = 0, terminalGroup = 0;
+    unsigned long flags = 0;
+    if (!(fields >> state >> ppid >> group >> session >> terminal >> terminalGroup >> flags))
+        return false;
+    return state != 'Z' && state != 'X' && (flags & kExiting) == 0;
 }
 
 struct HeldFrame {
