@@ -1,10 +1,12 @@
 // The 27 drawing modes drawn for real: a known colour over a known target colour, read
 // back and compared with the blend equations worked out on the CPU from an independent
 // transcription of the modes. Draws into an RGBA8 frame-buffer object, so the modes that
-// use destination alpha see a real one.
+// use destination alpha see a real one. Also which draws of a faded-out colour may be left
+// out: exactly those that keep every target as it is.
 #include "Rend/GLTest.h"
 
 #include "EFX/track/Node.h"
+#include "Math/Vector4.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -159,9 +161,9 @@ protected:
     }
 
     // The whole target, in the source colour: what an effect's geometry pass does.
-    static void drawQuad()
+    static void drawQuad(const Colour& source = kSource)
     {
-        glColor4f(kSource[0], kSource[1], kSource[2], kSource[3]);
+        glColor4f(source[0], source[1], source[2], source[3]);
         glBegin(GL_QUADS);
         glVertex2f(-1, -1);
         glVertex2f(1, -1);
@@ -171,17 +173,17 @@ protected:
     }
 
     // The drawing sequence every blending effect follows; returns the number of passes.
-    static int drawWithMode(int mode)
+    static int drawWithMode(int mode, const Colour& source = kSource)
     {
         int passes = 0;
         EFX::Node::beginBlend(mode);
         if (EFX::Node::isTwoPassMode(mode)) {
             EFX::Node::beginFirstPass(mode);
-            drawQuad();
+            drawQuad(source);
             ++passes;
             EFX::Node::beginSecondPass(mode);
         }
-        drawQuad();
+        drawQuad(source);
         EFX::Node::endBlend(mode);
         return passes + 1;
     }
@@ -222,6 +224,42 @@ TEST_P(EveryDrawMode, BlendsAsItsEquation)
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(got[c], want[c], 2.5f / 255) << "channel " << c;
     expectBlendReset();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Faded out: nothing in any channel, or in alpha only.
+const Colour kFadedOut[] = {{0, 0, 0, 0}, {0.8f, 0.4f, 0.2f, 0}};
+
+// Whether the CPU's equations keep each of a spread of targets under the source.
+bool keepsEveryTarget(const ModeCase& m, const Colour& source)
+{
+    const Colour targets[] = {kTarget, {0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 0.4f, 0}, {0, 1, 0.6f, 1}};
+    for (const Colour& target : targets) {
+        Colour d = blend(m.first, source, target);
+        if (m.twoPass)
+            d = blend(m.secondDiffers ? m.second : m.first, source, d);
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(d[c] - target[c]) > 0.5f / 255)
+                return false;
+    }
+    return true;
+}
+
+// A faded-out draw is said to draw nothing exactly where the equations keep every target,
+// and where it is said to, the driver's blending leaves the target to the last bit.
+TEST_P(EveryDrawMode, IsLeftOutFadedOutExactlyWhereItKeepsTheTarget)
+{
+    const ModeCase& m = GetParam();
+    for (const Colour& source : kFadedOut) {
+        const bool nothing = EFX::Node::drawsNothing(m.mode, Math::Vector4(source[0], source[1], source[2], source[3]));
+        EXPECT_EQ(nothing, keepsEveryTarget(m, source)) << "alpha only: " << (source[0] != 0);
+        if (!nothing)
+            continue;
+        clearTo(kTarget);
+        drawWithMode(m.mode, source);
+        const RendTest::Pixel p = readPixel(kSize / 2, kSize / 2);
+        EXPECT_EQ(p, (RendTest::Pixel{77, 153, 230, 128})) << "alpha only: " << (source[0] != 0);
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -307,3 +345,41 @@ TEST_F(DrawModeTest, OverlayPassesUseTheirOwnSetUps)
 }
 
 } // namespace
+
+// Fog, a secondary colour, a program or a logic operation makes more of the fragment than its
+// colour, and a stencil test writes what the colour cannot hide: then nothing is left out. Nor
+// where blending is not set up, nor for a colour that is not faded out.
+TEST_F(DrawModeTest, NothingIsLeftOutWhereMoreThanTheColourReachesThePixel)
+{
+    const int additive = 9;
+    const Math::Vector4 fadedOut(0, 0, 0, 0);
+    ASSERT_TRUE(EFX::Node::drawsNothing(additive, fadedOut));
+    for (const GLenum state : {GL_FOG, GL_COLOR_SUM, GL_COLOR_LOGIC_OP, GL_STENCIL_TEST}) {
+        glEnable(state);
+        EXPECT_FALSE(EFX::Node::drawsNothing(additive, fadedOut)) << state;
+        glDisable(state);
+    }
+
+    const char* white = "void main() { gl_FragColor = vec4(1.0); }";
+    const GLhandleARB shader = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+    glShaderSourceARB(shader, 1, &white, nullptr);
+    glCompileShaderARB(shader);
+    const GLhandleARB program = glCreateProgramObjectARB();
+    glAttachObjectARB(program, shader);
+    glLinkProgramARB(program);
+    glUseProgramObjectARB(program);
+    EXPECT_FALSE(EFX::Node::drawsNothing(additive, fadedOut));
+    glUseProgramObjectARB(0);
+    glDeleteObjectARB(shader);
+    glDeleteObjectARB(program);
+
+    EXPECT_FALSE(EFX::Node::drawsNothing(additive, Math::Vector4(0, 0, 0, 1 / 255.0f)));
+    EXPECT_FALSE(EFX::Node::drawsNothing(27, fadedOut));
+    EXPECT_FALSE(EFX::Node::drawsNothing(-1, fadedOut));
+    {
+        WithoutExtension noMinMax(__GLEW_EXT_blend_minmax);
+        EXPECT_FALSE(EFX::Node::drawsNothing(additive, fadedOut));
+    }
+    EXPECT_TRUE(EFX::Node::drawsNothing(additive, fadedOut));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

@@ -1,7 +1,7 @@
 // The image effect drawn for real: where the rectangle lands for positions, pivots,
 // turns, scales and sizes; the texture's orientation and the colour's modulation; a
-// missing texture; one and two passes of the drawing modes; re-initialisation through
-// notifying parameters only; the GL state it leaves behind.
+// missing texture; one and two passes of the drawing modes; a faded-out image left out;
+// re-initialisation through notifying parameters only; the GL state it leaves behind.
 #include "EFX/EffectGLTest.h"
 
 #include "Core/variables/EnumVariable.h"
@@ -169,6 +169,58 @@ TEST_P(ImagePasses, DrawModesBlendInTheirNumberOfPasses)
 INSTANTIATE_TEST_SUITE_P(Modes, ImagePasses, testing::Values(PassCase{"ScreenTwice", "screen"},
                                                              PassCase{"AdditiveOnce", "additive"}),
                          EFXTest::caseName<PassCase>);
+
+struct FadeCase {
+    const char* name;
+    const char* mode;
+    Math::Vector4 color;
+    bool drawn;
+    Pixel after; // on grey 0.5, under a white texture
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FadeCase kFades[] = {
+    {"AdditiveFadedOut", "additive", {0, 0, 0, 0}, false, rgba(128, 128, 128)},
+    {"AlphaFadedOut", "src", {1, 0.5f, 0.25f, 0}, false, rgba(128, 128, 128)},
+    {"AdditiveAlmostOut", "additive", {1, 1, 1, 2 / 255.0f}, true, rgba(130, 130, 130)},
+    {"OpaqueFadedOutStillCovers", "opaque", {1, 1, 1, 0}, true, rgba(0, 0, 0)},
+};
+
+class ImageFades : public ImageEffectTest, public testing::WithParamInterface<FadeCase> {};
+
+// A faded-out image that blends in nothing passes no sample, and the picture and the state
+// it leaves are as if it had been drawn.
+TEST_P(ImageFades, AFadedOutImageIsLeftOutWhereItBlendsInNothing)
+{
+    const FadeCase& c = GetParam();
+    clearWindow(128 / 255.0f, 128 / 255.0f, 128 / 255.0f);
+    addImageTexture("white", 1, 1, {rgba(255, 255, 255)});
+    Core::Ref<EFX::ImageEffect> effect = makeEffect();
+    set<Core::StringVariable>(*effect, "Texture", "white");
+    setMode(*effect, c.mode);
+    set<Core::Vector4Variable>(*effect, "Color", c.color);
+    glDepthMask(GL_FALSE);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    effect->render(&renderer(), 0);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    EXPECT_EQ(samples > 0, c.drawn) << samples;
+    EXPECT_TRUE(near(screenPixel(320, 240), c.after, c.drawn ? 1 : 0)) << show(screenPixel(320, 240));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fades, ImageFades, testing::ValuesIn(kFades), EFXTest::caseName<FadeCase>);
 
 TEST_F(ImageEffectTest, DrawModeIsReadOnlyByInit)
 {

@@ -99,9 +99,12 @@ void ImageEffect::render(Rend::Renderer* renderer, float timeSec)
         glDisable(GL_TEXTURE_GEN_T);
     }
 
+    // Faded out, it blends in nothing (the texture is modulated by the colour): its state is
+    // set as ever, but a whole pass over its pixels is saved.
+    const bool invisible = drawsNothing(getDrawMode(), color.getValue());
     const float halfWidth = float(width.getValue()) / 2, halfHeight = float(height.getValue()) / 2;
     drawWithMode(getDrawMode(), [&] {
-        if (admitRectDraw(renderer, 2, -halfWidth, -halfHeight, halfWidth, halfHeight))
+        if (!invisible && admitRectDraw(renderer, 2, -halfWidth, -halfHeight, halfWidth, halfHeight))
             drawQuad(color.getValue(), halfWidth, halfHeight);
     });
 

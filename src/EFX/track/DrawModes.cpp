@@ -22,7 +22,25 @@ constexpr DrawMode twoPass(const char* name, BlendSetup first, X needs, BlendSet
     return {name, first, true, needs, true, second};
 }
 
+bool keeps(const BlendSetup& b, bool alphaOnly)
+{
+    if (b.equation == GL_MAX)
+        return !alphaOnly; // max(0, d) is d; max takes no factors
+    if (b.equation != GL_FUNC_ADD && b.equation != GL_FUNC_REVERSE_SUBTRACT)
+        return false;
+    const bool termZero = !alphaOnly || b.sourceFactor == GL_SRC_ALPHA || b.sourceFactor == GL_ZERO;
+    const bool factorOne = b.destinationFactor == GL_ONE || b.destinationFactor == GL_ONE_MINUS_SRC_ALPHA ||
+                           (!alphaOnly && b.destinationFactor == GL_ONE_MINUS_SRC_COLOR);
+    return termZero && factorOne;
+}
+
 } // namespace
+
+bool keepsDestination(const DrawMode& mode, bool alphaOnly)
+{
+    // A second pass without its own set-up, or without the extension it needs, blends as the first.
+    return keeps(mode.blend, alphaOnly) && (!mode.changesSecondPass || keeps(mode.secondPass, alphaOnly));
+}
 
 const DrawMode kDrawModes[kDrawModeCount] = {
     onePass("src", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD),

@@ -28,6 +28,11 @@ struct DrawMode {
 constexpr int kDrawModeCount = 27;
 extern const DrawMode kDrawModes[kDrawModeCount];
 
+// Whether every pass of the mode leaves a pixel as it was under a fragment that is zero in
+// every channel or, where `alphaOnly`, zero in alpha only: the fragment's blended term is then
+// zero and the destination's factor one (or the equation is max, for an all-zero fragment).
+bool keepsDestination(const DrawMode& mode, bool alphaOnly);
+
 // The row of a mode; null outside 0..26.
 inline const DrawMode* findDrawMode(int mode)
 {

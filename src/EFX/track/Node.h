@@ -12,6 +12,7 @@
 #include "Core/budget/FrameCost.h"
 #include "Core/variables/VariableMap.h"
 #include "EFX/track/TimeInterval.h"
+#include "Math/Vector4.h"
 
 #include <cstdint>
 #include <typeinfo>
@@ -81,6 +82,12 @@ public:
     static bool isTwoPassMode(int mode);
     static void beginFirstPass(int mode) {}
     static void beginSecondPass(int mode);
+    // Whether drawing fragments of `color` times a texture (values in 0..1) in the mode leaves
+    // every pixel as it was, so that the draw may be left out: the colour's alpha is zero (its
+    // whole colour, for a mode that blends by more than the fragment's alpha), the mode keeps
+    // the destination under such a fragment, and nothing in the GL state adds to the fragment
+    // (a program, fog, a secondary colour, a logic operation) or writes the stencil buffer.
+    static bool drawsNothing(int mode, const Math::Vector4& color);
 
 private:
     friend class WalkScope;

@@ -46,6 +46,22 @@ void Node::endBlend(int mode)
     glBlendFunc(GL_ONE, GL_ZERO);
 }
 
+bool Node::drawsNothing(int mode, const Math::Vector4& color)
+{
+    const DrawMode* row = findDrawMode(mode);
+    if (!row || !hasBlendExtensions() || color.w != 0)
+        return false;
+    const bool alphaOnly = color.x != 0 || color.y != 0 || color.z != 0;
+    if (!keepsDestination(*row, alphaOnly))
+        return false;
+    for (const GLenum adds : {GL_FOG, GL_COLOR_SUM, GL_COLOR_LOGIC_OP, GL_STENCIL_TEST})
+        if (glIsEnabled(adds))
+            return false;
+    if (GLEW_ARB_fragment_program && glIsEnabled(GL_FRAGMENT_PROGRAM_ARB))
+        return false;
+    return !GLEW_ARB_shader_objects || glGetHandleARB(GL_PROGRAM_OBJECT_ARB) == 0;
+}
+
 bool Node::isTwoPassMode(int mode)
 {
     const DrawMode* row = findDrawMode(mode);
