@@ -6,20 +6,24 @@
 //   QuadShowFrame:     a show of kQuads full-screen image effects (one texture, additive);
 //   BareQuads:         what a program without the player does for the same picture: clear,
 //                      kQuads textured full-screen quads with the same blending, swap.
-//   WholeSampleShow/fullscreen:0 and 1: in a window of the show's size, then full screen
-//                      (fps_over_windowed: the second's median frame rate over the first's);
-//                      the whole sample show, stepped at kWholeShowFps frames per second of
-//                      show time (the music sought to each time, outside the measures),
-//                      kWarmUpPasses times to warm up and once measured (the driver compiles
-//                      shader variants for new state in the first pass and a few more in the
-//                      second: allocations of its own, counted apart as allocs_warm_up); the
-//                      frame rate from each frame's wall time (update, render, swap, finish)
-//                      as median and 5th percentile; the thread's CPU time of update + render
-//                      alone (llvmpipe draws on threads of its own, so this is the player's
-//                      work with the drawing left out) as median and worst second; heap
-//                      allocations over all frames; the player's waits on the GPU
-//                      (GlSyncCount: glFinish, fence and query-result waits) per frame, from
-//                      the update to the swap's end (the benchmark's own glFinish left out);
+//   WholeSampleShow/fullscreen:0 and 1: in a window of the show's size, then full screen,
+//                      where the window takes the show's size for every other second of show
+//                      time (fps_windowed; fps_over_windowed: full screen's median frame rate
+//                      over the show size's, met at the same times and machine load); the
+//                      whole sample show, stepped at kWholeShowFps frames per second of show
+//                      time (the music sought to each time, outside the measures),
+//                      kWarmUpPasses times to warm up and then measured: once, or full screen
+//                      twice with the sizes' seconds swapped and each resize's first frame
+//                      left out (the driver compiles shader variants for new state in the
+//                      first pass and a few more in the second: allocations of its own,
+//                      counted apart as allocs_warm_up); the frame rate from each frame's wall
+//                      time (update, render, swap, finish) as median and 5th percentile; the
+//                      thread's CPU time of update + render alone (llvmpipe draws on threads
+//                      of its own, so this is the player's work with the drawing left out) as
+//                      median and worst second; heap allocations over all frames; the
+//                      player's waits on the GPU (GlSyncCount: glFinish, fence and
+//                      query-result waits) per frame, from the update to the swap's end (the
+//                      benchmark's own glFinish left out);
 //   FirstFrames/n:     a show of n 2048 x 2048 pictures, each drawn by a small image effect in
 //                      every frame, loaded afresh: its first and second frame (update, render,
 //                      swap, finish) and their ratio. At kPictures the pictures fill the memory
@@ -325,18 +329,53 @@ double percentile(std::vector<double> values, double p)
     return values.empty() ? 0.0 : values[size_t(p * double(values.size() - 1) + 0.5)];
 }
 
+// Sets the window to width x height and has the player take the new size in, as after a
+// window manager's resize: the copy into the window fits it from the next frame on. False
+// where the window system kept another size.
+bool resizeWindow(Player& player, int width, int height)
+{
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SetWindowSize(window, width, height);
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        player.processMessages();
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    return drawableWidth == width && drawableHeight == height;
+}
+
 void WholeSampleShow(benchmark::State& state)
 {
-    static double windowedFps = 0; // the run in a window of the show's size, which comes first
     const bool fullscreen = state.range(0) != 0;
     Player& player = session(fullscreen ? Which::Sample : Which::SampleWindowed);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    int openedWidth = 0, openedHeight = 0; // the monitor's size full screen
+    SDL_GL_GetDrawableSize(window, &openedWidth, &openedHeight);
+    if (fullscreen)
+        player.processMessages(); // takes the window's first events before any resize
+    const int showWidth = player.getWindowSettings().width, showHeight = player.getWindowSettings().height;
+    // Full screen alternates with the show's own size second by second of show time, the
+    // other way round in the second measured pass: both sizes meet every second of the show
+    // and the same load on the machine, so their ratio is not the drift of a shared machine
+    // between two runs a minute apart.
+    const int measuredPasses = fullscreen ? 2 : 1;
     const float end = Show::kShowEndSec;
-    std::vector<double> fps, cpuMs, secondMs(size_t(end) + 1, 0.0), framesInSecond(size_t(end) + 1, 0.0);
+    std::vector<double> fps, windowedFps, cpuMs, secondMs(size_t(end) + 1, 0.0), framesInSecond(size_t(end) + 1, 0.0);
     size_t allocations = 0, warmUpAllocations = 0, frames = 0;
     uint64_t syncs = 0;
+    bool full = fullscreen;
     for (auto _ : state) {
-        for (int pass = 0; pass <= kWarmUpPasses; ++pass) {
+        for (int pass = 0; pass < kWarmUpPasses + measuredPasses; ++pass) {
             for (float t = 0; t < end; t += 1 / kWholeShowFps) {
+                bool resized = false;
+                if (fullscreen && full != ((int(t) + pass) % 2 == 0)) {
+                    full = !full;
+                    if (!resizeWindow(player, full ? openedWidth : showWidth, full ? openedHeight : showHeight)) {
+                        state.SkipWithError("the window system kept the window's size");
+                        return;
+                    }
+                    resized = true; // the next frame makes the window's buffers afresh
+                }
                 musicSeek(t);
                 const auto wall = std::chrono::steady_clock::now();
                 const double cpu = threadCpuSec();
@@ -350,13 +389,17 @@ void WholeSampleShow(benchmark::State& state)
                 const uint64_t frameSyncs = PlayerTest::GlSyncCount::count() - syncsBefore;
                 glFinish();
                 const double wallSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-                if (pass < kWarmUpPasses) {
+                if (pass < kWarmUpPasses || resized) {
                     warmUpAllocations += allocated;
                     continue;
                 }
                 allocations += allocated;
                 syncs += frameSyncs;
                 ++frames;
+                if (!full && fullscreen) { // the show's size, between full-screen seconds
+                    windowedFps.push_back(1 / wallSec);
+                    continue;
+                }
                 fps.push_back(1 / wallSec);
                 cpuMs.push_back(cpuSpent * 1e3);
                 secondMs[size_t(t)] += cpuSpent * 1e3;
@@ -364,6 +407,8 @@ void WholeSampleShow(benchmark::State& state)
             }
         }
     }
+    if (fullscreen && !full && !resizeWindow(player, openedWidth, openedHeight))
+        state.SkipWithError("the window system kept the window's size");
     double worst = 0, worstAt = 0;
     for (size_t i = 0; i < secondMs.size(); ++i)
         if (framesInSecond[i] > 0 && secondMs[i] / framesInSecond[i] > worst) {
@@ -372,14 +417,12 @@ void WholeSampleShow(benchmark::State& state)
         }
     musicSeek(kSampleTimeSec);
     state.counters["fps_median"] = percentile(fps, 0.5);
-    if (!fullscreen)
-        windowedFps = percentile(fps, 0.5);
-    else if (windowedFps > 0)
-        state.counters["fps_over_windowed"] = percentile(fps, 0.5) / windowedFps;
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &windowWidth, &windowHeight);
-    state.counters["window_width"] = windowWidth;
-    state.counters["window_height"] = windowHeight;
+    if (fullscreen) {
+        state.counters["fps_windowed"] = percentile(windowedFps, 0.5);
+        state.counters["fps_over_windowed"] = percentile(fps, 0.5) / percentile(windowedFps, 0.5);
+    }
+    state.counters["window_width"] = openedWidth;
+    state.counters["window_height"] = openedHeight;
     state.counters["fps_p5"] = percentile(fps, 0.05);
     state.counters["cpu_ms_median"] = percentile(cpuMs, 0.5);
     state.counters["cpu_ms_worst_second"] = worst;
