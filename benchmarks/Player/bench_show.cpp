@@ -337,8 +337,9 @@ bool resizeWindow(Player& player, int width, int height)
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     SDL_SetWindowSize(window, width, height);
     SDL_PumpEvents();
-    while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-        player.processMessages();
+    bool windowOpen = true; // a player whose window has gone takes no more events
+    while (windowOpen && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        windowOpen = player.processMessages();
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     return drawableWidth == width && drawableHeight == height;
