@@ -373,6 +373,7 @@ void WholeSampleShow(benchmark::State& state)
                     full = !full;
                     if (!resizeWindow(player, full ? openedWidth : showWidth, full ? openedHeight : showHeight)) {
                         state.SkipWithError("the window system kept the window's size");
+                        resizeWindow(player, openedWidth, openedHeight); // the benchmarks after run full screen
                         return;
                     }
                     resized = true; // the next frame makes the window's buffers afresh
@@ -420,7 +421,10 @@ void WholeSampleShow(benchmark::State& state)
     state.counters["fps_median"] = percentile(fps, 0.5);
     if (fullscreen) {
         state.counters["fps_windowed"] = percentile(windowedFps, 0.5);
-        state.counters["fps_over_windowed"] = percentile(fps, 0.5) / percentile(windowedFps, 0.5);
+        if (windowedFps.empty())
+            state.SkipWithError("no frame at the show's size was measured");
+        else
+            state.counters["fps_over_windowed"] = percentile(fps, 0.5) / percentile(windowedFps, 0.5);
     }
     state.counters["window_width"] = openedWidth;
     state.counters["window_height"] = openedHeight;
